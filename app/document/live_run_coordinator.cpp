@@ -51,13 +51,55 @@ void CLiveRunCoordinator::Step(CKavDoc& document)
     CDocumentRunControl& control = document.RunControl();
     if (!control.EnterStep())
         return;
+    if (RunInStep(document, [&] { Live().DoProcessingStep(document); }) && !IsAwaitingAnswer(document))
+        control.LeaveStep();
+}
+
+bool CLiveRunCoordinator::RunInStep(CKavDoc& document, const std::function<void()>& step)
+{
+    SetInStep(document, true);
     try {
-        Live().DoProcessingStep(document);
+        step();
     } catch (const std::exception& exception) {
-        control.FailStep(exception);
+        SetInStep(document, false);
+        if (auto found = m_runs.find(&document); found != m_runs.end())
+            found->second.awaitingAnswer = false;
+        document.RunControl().FailStep(exception);
+        return false;
+    }
+    SetInStep(document, false);
+    return true;
+}
+
+void CLiveRunCoordinator::SetInStep(const CKavDoc& document, bool inStep)
+{
+    // A document forgotten inside its step (it closed) is not made again.
+    if (auto found = m_runs.find(&document); found != m_runs.end())
+        found->second.inStep = inStep;
+    else if (inStep)
+        m_runs[&document].inStep = true;
+}
+
+void CLiveRunCoordinator::AwaitAnswer(const CKavDoc& document) { m_runs[&document].awaitingAnswer = true; }
+
+bool CLiveRunCoordinator::IsAwaitingAnswer(const CKavDoc& document) const
+{
+    const auto found = m_runs.find(&document);
+    return found != m_runs.end() && found->second.awaitingAnswer;
+}
+
+void CLiveRunCoordinator::ContinueStep(CKavDoc& document, const std::function<void()>& step)
+{
+    const auto found = m_runs.find(&document);
+    if (found == m_runs.end() || !found->second.awaitingAnswer)
+        return;
+    found->second.awaitingAnswer = false;
+    if (found->second.inStep) {
+        step();
         return;
     }
-    control.LeaveStep();
+    if (RunInStep(document, step) && !IsAwaitingAnswer(document))
+        document.RunControl().LeaveStep();
 }
 
 void CLiveRunCoordinator::CompleteCollection(CKavDoc& document) { Live().OnCollectionComplete(document); }

@@ -73,6 +73,14 @@ public:
     void Step(CKavDoc& document);
     // The collection-complete event, an FTIR error or the completion delay ended the collection.
     void CompleteCollection(CKavDoc& document);
+    // The step asked a device without waiting (AwaitAnswer): it goes on with the answer
+    // (ContinueStep), and the run control leaves it only once no answer is awaited. An answer
+    // that came at once, inside the step, just goes on; one from the event loop is run as Step
+    // runs the live step (a step that throws is ended by the run control). An answer the step no
+    // longer waits for (it ended otherwise, the document closed) is dropped.
+    void AwaitAnswer(const CKavDoc& document);
+    bool IsAwaitingAnswer(const CKavDoc& document) const;
+    void ContinueStep(CKavDoc& document, const std::function<void()>& step);
     // RequestStop, and the FTIR is told to stop a collection in flight.
     void Stop(CKavDoc& document);
     void ReleaseFtir(CKavDoc& document);
@@ -104,8 +112,15 @@ private:
         bool stopRequested = false;
         // The device step a Stop found under way (filling or positioning) while stopping.
         ELiveRunPhase stoppedIn = ELiveRunPhase::kIdle;
+        // The step waits for a device's answer; the step is being run now.
+        bool awaitingAnswer = false;
+        bool inStep = false;
     };
     void RunAll(int mode);
+    // Runs the live step (or what follows an answer) with the step marked as being run; false
+    // when it threw (the run control has ended it).
+    bool RunInStep(CKavDoc& document, const std::function<void()>& step);
+    void SetInStep(const CKavDoc& document, bool inStep);
     bool IsAt(const CKavDoc& document, ELiveRunPhase devicePhase) const;
     // Moves the document to the phase; from a phase not in allowed the move is logged (and made).
     void Move(const CKavDoc& document, const char* transition, std::initializer_list<ELiveRunPhase> allowed,

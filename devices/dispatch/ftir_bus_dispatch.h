@@ -34,6 +34,13 @@ public:
     int32_t GetLastTimeoutDelayCount() override;
     int32_t GetLastTimeoutMaximumDelayCount() override;
     double GetHardwareGain(short gainSetting) override;
+    void IsAllocatedLater(short alloc, DeviceAnswerHandler<bool> done) override;
+    void AllocateLater(short alloc, DeviceAnswerHandler<short> done) override;
+    void GetAllocationIdLater(DeviceAnswerHandler<short> done) override;
+    void SetNotifyWindowLater(short alloc, int32_t windowHandle, DeviceAnswerHandler<short> done) override;
+    void StartCollectionLater(short alloc, bool calibrationScan, bool automaticGain, short gain,
+                              int32_t pointsPerRawScan, short scansToCoAdd, DeviceAnswerHandler<short> done) override;
+    void DeallocateLater(short alloc, DeviceAnswerHandler<short> done) override;
     // Watches the server's connection: its end calls the handler.
     void SetServerLostHandler(std::function<void()> handler) override;
 

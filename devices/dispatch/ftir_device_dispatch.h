@@ -6,6 +6,8 @@
 // The raw scans and the end of a collection come back to the window registered with
 // SetNotifyWindow (ftir_events.h).
 
+#include "devices/dispatch/device_answer.h"
+
 #include <cstdint>
 #include <functional>
 #include <string>
@@ -56,6 +58,38 @@ public:
     virtual int32_t GetLastTimeoutDelayCount() = 0;
     virtual int32_t GetLastTimeoutMaximumDelayCount() = 0;
     virtual double GetHardwareGain(short gainSetting) = 0;
+
+    // The calls of every frame without waiting for the server: the answer, or the failure the
+    // call would have thrown, goes to done (on the bus through the event loop, even when the
+    // driver was dropped meanwhile). The server takes the calls in the order they were sent,
+    // waited for or not. Here they are the calls above, answered at once.
+    virtual void IsAllocatedLater(short alloc, DeviceAnswerHandler<bool> done)
+    {
+        AnswerNow<bool>([this, alloc] { return IsAllocated(alloc); }, done);
+    }
+    virtual void AllocateLater(short alloc, DeviceAnswerHandler<short> done)
+    {
+        AnswerNow<short>([this, alloc] { return Allocate(alloc); }, done);
+    }
+    virtual void GetAllocationIdLater(DeviceAnswerHandler<short> done)
+    {
+        AnswerNow<short>([this] { return GetAllocationId(); }, done);
+    }
+    virtual void SetNotifyWindowLater(short alloc, int32_t windowHandle, DeviceAnswerHandler<short> done)
+    {
+        AnswerNow<short>([this, alloc, windowHandle] { return SetNotifyWindow(alloc, windowHandle); }, done);
+    }
+    virtual void StartCollectionLater(short alloc, bool calibrationScan, bool automaticGain, short gain,
+                                      int32_t pointsPerRawScan, short scansToCoAdd, DeviceAnswerHandler<short> done)
+    {
+        AnswerNow<short>([=, this] { return StartCollection(alloc, calibrationScan, automaticGain, gain,
+                                                            pointsPerRawScan, scansToCoAdd); },
+                         done);
+    }
+    virtual void DeallocateLater(short alloc, DeviceAnswerHandler<short> done)
+    {
+        AnswerNow<short>([this, alloc] { return Deallocate(alloc); }, done);
+    }
     // Called (from the event loop, never inside a call of this driver) when the server leaves
     // the bus; a driver that cannot tell never calls it.
     virtual void SetServerLostHandler(std::function<void()> /*handler*/) {}

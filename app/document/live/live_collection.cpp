@@ -28,6 +28,7 @@
 #include <cstdio>
 #include <ctime>
 #include <stdexcept>
+#include <utility>
 
 namespace {
 
@@ -91,6 +92,10 @@ struct CLiveCollection::CDocumentState : IFtirEventSink, IDeviceStepTimer {
     bool weatherPolled = false;
     unsigned weatherPollNumber = 0;
     unsigned weatherStartNumber = 0;
+    // The FTIR's answer to the collection's start is on its way: the server's scans and end that
+    // come before it belong to this collection; an end waits for the answer.
+    bool startPending = false;
+    bool completionWaitsForStart = false;
     // Answers that come once the document is forgotten are not looked at.
     std::shared_ptr<bool> alive = std::make_shared<bool>(true);
     bool preparationFailureShown = false;
@@ -107,10 +112,16 @@ struct CLiveCollection::CDocumentState : IFtirEventSink, IDeviceStepTimer {
     {
         live->OnFtirProgress(*document, raw, calibration);
     }
-    void OnCollectionComplete() override { document->RunControl().OnCollectionComplete(); }
+    void OnCollectionComplete() override
+    {
+        if (startPending)
+            completionWaitsForStart = true;
+        else
+            document->RunControl().OnCollectionComplete();
+    }
     void StopProcessing(const std::string& reason) override { document->RunControl().StopProcessing(reason, true); }
     void EndWaitCursor() override { document->Windows().EndWaitCursor(); }
-    bool IsCollecting() const override { return live->m_runs.IsCollecting(*document); }
+    bool IsCollecting() const override { return startPending || live->m_runs.IsCollecting(*document); }
     void StartStepTimer(int milliseconds) override
     {
         if (IDocumentEventTarget* target = document->GetEventTarget())
@@ -190,7 +201,11 @@ CLiveCollection::CLiveCollection(CLiveRunCoordinator& runs, CSiteDeviceSet devic
     m_runs.AttachLiveCollection(*this);
 }
 
-CLiveCollection::~CLiveCollection() { m_runs.DetachLiveCollection(*this); }
+CLiveCollection::~CLiveCollection()
+{
+    *m_alive = false;
+    m_runs.DetachLiveCollection(*this);
+}
 
 void CLiveCollection::SetFollowTarget(std::unique_ptr<IDocumentEventTarget> target)
 {
@@ -278,11 +293,14 @@ void CLiveCollection::Deallocate(CKavDoc& document)
 {
     if (!m_pFtir)
         return;
-    try {
-        m_pFtir->Deallocate(State(document).allocationId);
-    } catch (const CDispatchException& e) {
-        DropFtir(e.what());
-    }
+    // The release goes without waiting: the server takes it before any later call. A failure
+    // drops the driver it came from, if that is still the one in use.
+    const CFtirDeviceDispatch* driver = m_pFtir.get();
+    m_pFtir->DeallocateLater(State(document).allocationId,
+                             [this, driver, alive = m_alive](const CDeviceAnswer<short>& answer) {
+                                 if (*alive && answer.Failed() && m_pFtir.get() == driver)
+                                     DropFtir(answer.failure->what());
+                             });
 }
 
 void CLiveCollection::ReleaseFtir(CKavDoc& document)
@@ -345,6 +363,8 @@ void CLiveCollection::EndCycleOnClose(CKavDoc& document, CDocumentState& state)
         state.weatherCollectionStarted = false;
         m_devices.weather->SetDeviceStatus(CWeatherStation::kStatusNormal);
     }
+    if (state.startPending)
+        document.Frames().GetProgressCallback().EndProgress();
     if (m_runs.IsCollecting(document)) {
         document.Frames().GetProgressCallback().EndProgress();
         document.Windows().EndWaitCursor();
@@ -360,45 +380,130 @@ float CLiveCollection::GetScanDuration(int scans, int resolutionClass)
 
 // --- allocation ----------------------------------------------------------------------------------
 
-int CLiveCollection::AllocateFtir(CKavDoc& document)
+void CLiveCollection::AllocateFtir(CKavDoc& document, AllocationDone done)
 {
     CDocumentState& state = State(document);
     CFtirDeviceDispatch* ftir = GetFtir();
     if (!ftir) {
         ShowMessage("Error attaching to the FTIR server");
-        return -1;
+        done(-1);
+        return;
     }
+    // Each call goes without waiting; its answer carries the allocation on (an answer with no
+    // result asked the next call).
+    AskFtir<bool>(document, done, [ftir, &state](DeviceAnswerHandler<bool> on) { ftir->IsAllocatedLater(state.allocationId, on); },
+                  [this, &document, &state, done](bool held) -> std::optional<int> {
+        if (held)
+            return FinishAllocation(document);
+        AskFtir<short>(document, done, [this, &state](DeviceAnswerHandler<short> on) { Ftir().AllocateLater(state.allocationId, on); },
+                       [this, &document, &state, done](short result) -> std::optional<int> {
+            if (result == kFtirAlreadyAllocated) {
+                m_runs.WaitForFtir(document);
+                return 0;
+            }
+            if (result != 0) {
+                CUserReport report;
+                ReportFtirError("An error occurred when allocating the FTIR.", result, m_pFtir.get(), report);
+                ShowUserReport(report);
+                return -1;
+            }
+            AskFtir<short>(document, done, [this](DeviceAnswerHandler<short> on) { Ftir().GetAllocationIdLater(on); },
+                           [this, &document, &state, done](short id) -> std::optional<int> {
+                state.allocationId = id;
+                if (state.allocationId == 0) {
+                    ShowMessage("Invalid FTIR allocation identifier from FTIR server.");
+                    return -1;
+                }
+                if (!document.GetEventTarget()) {
+                    Deallocate(document);
+                    ShowMessage(kTextNoEventWindow);
+                    return -1;
+                }
+                if (m_onBus && !state.busObject)
+                    state.busObject = std::make_unique<CFtirEventsBusObject>(state.handler);
+                AskFtir<short>(document, done,
+                               [this, &state](DeviceAnswerHandler<short> on) {
+                                   Ftir().SetNotifyWindowLater(state.allocationId, state.handler.GetHandle(), on);
+                               },
+                               [this, &document](short notified) -> std::optional<int> {
+                    if (notified != 0) {
+                        Deallocate(document);
+                        ShowMessage(kTextNotifyWindowFailed);
+                        return -1;
+                    }
+                    return FinishAllocation(document);
+                });
+                return std::nullopt;
+            });
+            return std::nullopt;
+        });
+        return std::nullopt;
+    });
+}
+
+CFtirDeviceDispatch& CLiveCollection::Ftir()
+{
+    if (!m_pFtir)
+        throw CDispatchException("Sorvane.Dispatch.ServerLost", "the FTIR server left the bus");
+    return *m_pFtir;
+}
+
+template <typename T>
+void CLiveCollection::AskFtir(CKavDoc& document, const AllocationDone& done,
+                              const std::function<void(DeviceAnswerHandler<T>)>& ask,
+                              std::function<std::optional<int>(T)> then)
+{
+    CDocumentState& state = State(document);
+    // A server that fails ends the allocation as a refusal does, said on the status line only.
+    const auto serverFailed = [this](const std::string& why) {
+        DropFtir(why);
+        ShowStatusMessage("Error preparing for the next collection", true);
+        return kAllocationServerFailed;
+    };
+    // An answer may come at once, inside the call: what the step does next is then not the
+    // call's failure.
+    auto answered = std::make_shared<bool>(false);
+    m_runs.AwaitAnswer(document);
+    try {
+        ask([this, &document, &state, alive = state.alive, answered, serverFailed, done,
+             then = std::move(then)](const CDeviceAnswer<T>& answer) {
+            *answered = true;
+            if (!*alive)
+                return;
+            Resume(document, [&] {
+                std::optional<int> result;
+                {
+                    // While a failure of the allocation has been shown once, its boxes go to the log.
+                    std::unique_ptr<CLoggedBoxes> logged;
+                    std::unique_ptr<CScopedUserInteraction> scoped;
+                    if (state.preparationFailureShown) {
+                        logged = std::make_unique<CLoggedBoxes>(UserInteraction());
+                        scoped = std::make_unique<CScopedUserInteraction>(*logged);
+                    }
+                    try {
+                        if (answer.Failed())
+                            throw *answer.failure;
+                        result = then(answer.value);
+                    } catch (const CDispatchException& e) {
+                        result = serverFailed(e.what());
+                    }
+                }
+                if (result)
+                    done(*result);
+            });
+        });
+    } catch (const CDispatchException& e) {
+        if (*answered)
+            throw;
+        Resume(document, [&] { done(serverFailed(e.what())); });
+    }
+}
+
+int CLiveCollection::FinishAllocation(CKavDoc& document)
+{
+    CDocumentState& state = State(document);
+    CFtirDeviceDispatch* ftir = &Ftir();
     CInterferogram* interferogram = document.Reads().GetSignalInterferogram();
-    if (!ftir->IsAllocated(state.allocationId)) {
-        const short result = ftir->Allocate(state.allocationId);
-        if (result == kFtirAlreadyAllocated) {
-            m_runs.WaitForFtir(document);
-            return 0;
-        }
-        if (result != 0) {
-            CUserReport report;
-            ReportFtirError("An error occurred when allocating the FTIR.", result, ftir, report);
-            ShowUserReport(report);
-            return -1;
-        }
-        state.allocationId = ftir->GetAllocationId();
-        if (state.allocationId == 0) {
-            ShowMessage("Invalid FTIR allocation identifier from FTIR server.");
-            return -1;
-        }
-        if (!document.GetEventTarget()) {
-            Deallocate(document);
-            ShowMessage(kTextNoEventWindow);
-            return -1;
-        }
-        if (m_onBus && !state.busObject)
-            state.busObject = std::make_unique<CFtirEventsBusObject>(state.handler);
-        if (ftir->SetNotifyWindow(state.allocationId, state.handler.GetHandle()) != 0) {
-            Deallocate(document);
-            ShowMessage(kTextNotifyWindowFailed);
-            return -1;
-        }
-    }
     if (document.State().run.currentFrame == 0 && interferogram) {
         auto& source = interferogram->GetSourceParameters();
         source.Acquisition().Instrument().SetFullScaleCount(ftir->GetFullScaleCount(state.allocationId));
@@ -528,32 +633,36 @@ void CLiveCollection::RunStep(CKavDoc& document)
         EndStep(document);
         return;
     }
+    AllocateFtir(document, [this, &document](int allocation) { RunStepWithFtir(document, allocation); });
+}
+
+void CLiveCollection::Resume(CKavDoc& document, const std::function<void()>& step)
+{
+    m_runs.ContinueStep(document, [&] {
+        try {
+            step();
+        } catch (const CDispatchException& e) {
+            SkipFrameForFtirFailure(document, e.what());
+        }
+    });
+}
+
+void CLiveCollection::RunStepWithFtir(CKavDoc& document, int allocation)
+{
+    CDocumentState& state = State(document);
+    CInterferogram* interferogram = document.Reads().GetSignalInterferogram();
     auto& source = interferogram->GetSourceParameters();
-    int allocation = -1;
-    try {
-        std::unique_ptr<CLoggedBoxes> logged;
-        std::unique_ptr<CScopedUserInteraction> scoped;
-        if (state.preparationFailureShown) {
-            logged = std::make_unique<CLoggedBoxes>(UserInteraction());
-            scoped = std::make_unique<CScopedUserInteraction>(*logged);
-        }
-        allocation = AllocateFtir(document);
-        if (allocation == -1) {
-            WriteStatusLog("Error preparing for the next collection");
-            if (!state.preparationFailureShown)
-                ShowMessage("Error preparing for the next collection");
-        }
-    } catch (const CDispatchException& e) {
-        DropFtir(e.what());
-        ShowStatusMessage("Error preparing for the next collection", true);
-        allocation = -1;
+    if (allocation == -1) {
+        WriteStatusLog("Error preparing for the next collection");
+        if (!state.preparationFailureShown)
+            ShowMessage("Error preparing for the next collection");
     }
     if (allocation == 0) {
         // Queued for the FTIR: the step is over, the run waits.
         document.RunControl().EndStep();
         return;
     }
-    if (allocation == -1) {
+    if (allocation < 0) {
         // The run goes on: this frame is skipped and the next cycle tries again.
         state.preparationFailureShown = true;
         SkipFrame(document, 1000);
@@ -663,20 +772,45 @@ void CLiveCollection::RunStep(CKavDoc& document)
     interferogram->SetDocumentPath(document.Reads().GetPathName());
     const int points = interferogram->GetRawScanPointCount();
     const bool repeat = interferogram->IsAlignmentMode() && document.State().run.currentFrame > 0;
-    // The driver is dropped when its server left the bus while this step ran.
-    CFtirDeviceDispatch* ftir = m_pFtir.get();
-    short result = 0;
+    // The start goes without waiting: the server's scans and end that come before its answer
+    // belong to this collection. The driver is dropped when its server left the bus while this
+    // step ran.
+    const bool calibrationScan = !repeat;
+    const bool automaticGain = repeat ? false : interferogram->IsAutomaticGain();
+    const short gain = repeat ? previousGain : static_cast<short>(interferogram->GetGain());
+    state.startPending = true;
+    state.completionWaitsForStart = false;
+    m_runs.AwaitAnswer(document);
+    auto answered = std::make_shared<bool>(false);
     try {
-        if (!ftir)
-            throw CDispatchException("Sorvane.Dispatch.ServerLost", "the FTIR server left the bus");
-        result = ftir->StartCollection(state.allocationId, !repeat, repeat ? false : interferogram->IsAutomaticGain(),
-                                       repeat ? previousGain : interferogram->GetGain(), points,
-                                       static_cast<short>(scans));
+        Ftir().StartCollectionLater(state.allocationId, calibrationScan, automaticGain, gain, points,
+                                    static_cast<short>(scans),
+                                    [this, &document, &state, alive = state.alive, answered](const CDeviceAnswer<short>& answer) {
+                                        *answered = true;
+                                        if (*alive)
+                                            Resume(document, [&] { OnCollectionStarted(document, answer); });
+                                    });
     } catch (const CDispatchException& e) {
+        if (*answered)
+            throw;
+        CDeviceAnswer<short> failed;
+        failed.failure = e;
+        Resume(document, [&] { OnCollectionStarted(document, failed); });
+    }
+}
+
+void CLiveCollection::OnCollectionStarted(CKavDoc& document, const CDeviceAnswer<short>& answer)
+{
+    CDocumentState& state = State(document);
+    state.startPending = false;
+    const bool endCame = std::exchange(state.completionWaitsForStart, false);
+    CInterferogram* interferogram = document.Reads().GetSignalInterferogram();
+    if (answer.Failed()) {
         document.Frames().GetProgressCallback().EndProgress();
-        SkipFrameForFtirFailure(document, e.what());
+        SkipFrameForFtirFailure(document, answer.failure->what());
         return;
     }
+    const short result = answer.value;
     if (result == kFtirCollectionInProgress) {
         // The collection under way ends with its own completion event: this frame waits for it.
         const char* text = interferogram->IsAlignmentMode() ? "Ignoring in process collection for alignment mode."
@@ -687,7 +821,7 @@ void CLiveCollection::RunStep(CKavDoc& document)
         document.RunControl().StopProcessing("Stop collection since starting collection failed", true);
         document.Frames().GetProgressCallback().EndProgress();
         CUserReport report;
-        ReportFtirError("An error occurred when starting the FTIR data collection.", result, ftir, report);
+        ReportFtirError("An error occurred when starting the FTIR data collection.", result, m_pFtir.get(), report);
         ShowUserReport(report);
         Deallocate(document);
         EndStep(document);
@@ -695,12 +829,20 @@ void CLiveCollection::RunStep(CKavDoc& document)
     }
     document.RunControl().BeginFrameCollection();
     m_runs.BeginCollecting(document);
+    const auto& source = interferogram->GetSourceParameters();
+    const int scans = source.Acquisition().Instrument().GetCoadditionCount();
     if (IDocumentEventTarget* target = document.GetEventTarget()) {
         const float duration = GetScanDuration(scans, CFtirResolution(source.Axis().GetResolution()).GetResolutionClass());
         target->StartStepDelayTimer(static_cast<int>(duration * 1000.0f) + kCollectionEndAllowanceMs);
     }
     document.Windows().BeginWaitCursor();
     ShowStatusMessage("Data collection started", true);
+    // A Stop that came while the start's answer was on its way stops the collection now.
+    if (m_runs.IsStopRequested(document))
+        StopCollection(document);
+    // The server's end came before the answer: the collection ends now.
+    if (endCame)
+        document.RunControl().OnCollectionComplete();
 }
 
 void CLiveCollection::OnFtirProgress(CKavDoc& document, const CRawData& raw, const CCalibrationBlock& calibration)

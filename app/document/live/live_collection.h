@@ -17,8 +17,10 @@
 #include "devices/dispatch/ftir_events.h"
 
 #include <cstdint>
+#include <functional>
 #include <map>
 #include <memory>
+#include <optional>
 #include <string>
 
 class CLiveRunCoordinator;
@@ -54,8 +56,13 @@ public:
     void ForgetDocument(CKavDoc& document) override;
     CLiveRunCoordinator* Runs() const override { return &m_runs; }
 
-    // 1 ready, 0 queued behind another document, -1 failed.
-    int AllocateFtir(CKavDoc& document);
+    // What an allocation came to: 1 ready, 0 queued behind another document, -1 failed (said),
+    // kAllocationServerFailed (the server failed; the driver is dropped).
+    static constexpr int kAllocationServerFailed = -2;
+    using AllocationDone = std::function<void(int)>;
+    // The FTIR's allocation and its event window, the calls made without waiting: done gets the
+    // outcome once the answers are in (at once with a driver that answers at once).
+    void AllocateFtir(CKavDoc& document, AllocationDone done);
     void OnFtirProgress(CKavDoc& document, const CRawData& raw, const CCalibrationBlock& calibration);
     void WaitForNextCollection(CKavDoc& document, int minimumMs);
     // A frame was collected and kept, before the FTIR is released: the place of the work that
@@ -97,6 +104,22 @@ private:
     void EndLostCollection(CKavDoc& document);
     void OnFtirServerLost();
     void RunStep(CKavDoc& document);
+    // The step once the FTIR's allocation came to its outcome, up to the collection's start.
+    void RunStepWithFtir(CKavDoc& document, int allocation);
+    void OnCollectionStarted(CKavDoc& document, const CDeviceAnswer<short>& answer);
+    // Goes on with the step after an answer (through the coordinator, which leaves the step once
+    // no answer is awaited); a failed device server skips the frame.
+    void Resume(CKavDoc& document, const std::function<void()>& step);
+    // One call of the allocation: asked now, its answer handed to then, whose result (none: it
+    // asked the next call) ends the allocation.
+    template <typename T>
+    void AskFtir(CKavDoc& document, const AllocationDone& done, const std::function<void(DeviceAnswerHandler<T>)>& ask,
+                 std::function<std::optional<int>(T)> then);
+    // What follows the allocation's calls (the digitiser's constants, the run's files and the
+    // site devices at the first frame).
+    int FinishAllocation(CKavDoc& document);
+    // The driver in use; throws as a lost server does when it was dropped.
+    CFtirDeviceDispatch& Ftir();
     void SkipFrame(CKavDoc& document, int minimumMs);
     // A failed FTIR bus call before the collection started: drop the driver, skip the frame.
     void SkipFrameForFtirFailure(CKavDoc& document, const std::string& why);
@@ -115,4 +138,6 @@ private:
     std::unique_ptr<CPositionerFollower> m_follower;
     CDefaultInterferogramEnvironment m_defaultEnvironment;
     IInterferogramEnvironment* m_environment = &m_defaultEnvironment;
+    // Answers that come once the collection is gone are not looked at.
+    std::shared_ptr<bool> m_alive = std::make_shared<bool>(true);
 };

@@ -22,6 +22,27 @@
 
 namespace {
 
+// An FTIR server whose answer to a collection's start comes only when the test gives it, as a
+// server slow to answer does (its scans may come first).
+class CSlowStartFtir : public CFakeFtirDeviceDispatch {
+public:
+    void StartCollectionLater(short alloc, bool calibrationScan, bool automaticGain, short gain, int32_t points,
+                              short scans, DeviceAnswerHandler<short> done) override
+    {
+        CDeviceAnswer<short> answer;
+        answer.value = StartCollection(alloc, calibrationScan, automaticGain, gain, points, scans);
+        m_pending = [done, answer] { done(answer); };
+    }
+    void Answer()
+    {
+        if (auto pending = std::exchange(m_pending, nullptr))
+            pending();
+    }
+
+private:
+    std::function<void()> m_pending;
+};
+
 // Hands out one fake FTIR server at a time; the live collection owns what it gets.
 class CFtirFactory : public IDispatchFactory {
 public:
@@ -41,7 +62,11 @@ public:
             error = "no server";
             return nullptr;
         }
-        auto fake = std::make_unique<CFakeFtirDeviceDispatch>();
+        std::unique_ptr<CFakeFtirDeviceDispatch> fake;
+        if (slowStart)
+            fake = std::make_unique<CSlowStartFtir>();
+        else
+            fake = std::make_unique<CFakeFtirDeviceDispatch>();
         fake->holder = sharedHolder;
         current = fake.get();
         return fake;
@@ -55,6 +80,7 @@ public:
     CFakeWeatherDispatch* weather = nullptr;
     int created = 0;
     bool refuse = false;
+    bool slowStart = false;
     short sharedHolder = 0;
 };
 
@@ -690,6 +716,74 @@ TEST_F(LiveCollection, AReleaseStartsTheNextQueuedDocumentOnlyInStartAllMode)
     EXPECT_EQ(runs.Queue().GetQueue(), std::vector<CKavDoc*>{c.doc.get()}) << "Stop all keeps the queue";
     collection->GetEventHandler(*b.doc).DllMessage(1, 0);
     EXPECT_EQ(runs.Queue().GetQueue(), std::vector<CKavDoc*>{c.doc.get()}) << "a release after Stop all starts nothing";
+}
+
+// The start's answer comes after the step went on: the server's scans and end that come before
+// it belong to the collection, a Stop meanwhile stops the collection once it is known to run, and
+// a document closed meanwhile hears nothing of it.
+TEST_F(LiveCollection, TheStartsAnswerMayComeAfterTheScansAStopOrAClose)
+{
+    enum class EMeanwhile { kScansAndEnd, kStop, kClose };
+    for (EMeanwhile meanwhile : {EMeanwhile::kScansAndEnd, EMeanwhile::kStop, EMeanwhile::kClose}) {
+        const int name = static_cast<int>(meanwhile);
+        liveParts.Clear();
+        factory.slowStart = true;
+        auto live = std::make_unique<CLiveCollection>(runs, CLiveCollection::CSiteDeviceSet{}, false, &factory);
+        collection = live.get();
+        liveParts.Install(std::move(live));
+        auto doc = std::make_unique<CDocumentRig>();
+        Share(*doc);
+        SetUpLiveCollection(*doc->doc, 60);
+        Interferogram(*doc->doc).GetSourceParameters().Acquisition().Instrument().SetCoadditionCount(4);
+        documents = {doc->doc.get()};
+        const size_t linesBefore = log.lines.size();
+
+        ASSERT_TRUE(doc->doc->RunControl().StartProcessing()) << name;
+        auto& ftir = static_cast<CSlowStartFtir&>(Ftir());
+        ASSERT_EQ(ftir.Count("StartCollection"), 1) << name;
+        EXPECT_TRUE(doc->doc->Reads().IsBusy()) << name << ": the step waits for the answer";
+        EXPECT_FALSE(doc->doc->RunControl().IsCollectingFrame()) << name;
+        switch (meanwhile) {
+        case EMeanwhile::kScansAndEnd:
+            SendScans(*doc->doc, 4, 0);
+            collection->GetEventHandler(*doc->doc).DllMessage(1, 0);
+            EXPECT_TRUE(doc->doc->Reads().IsBusy()) << "the end waits for the answer";
+            ftir.Answer();
+            EXPECT_FALSE(doc->doc->Reads().IsBusy());
+            EXPECT_EQ(Interferogram(*doc->doc).GetScanHeader().GetScansCoAdded(), 4);
+            EXPECT_EQ(doc->doc->Reads().GetCurrentFrame(), 1);
+            EXPECT_EQ(ftir.calls.back(), "Deallocate");
+            EXPECT_EQ(doc->doc->Reads().GetRunMode(), kRunRunning);
+            break;
+        case EMeanwhile::kStop:
+            doc->doc->RunControl().StopProcessing("Stop requested by user", true);
+            EXPECT_EQ(ftir.Count("StopCollection"), 0) << "not known to run yet";
+            ftir.Answer();
+            EXPECT_EQ(ftir.Count("StopCollection"), 1);
+            collection->GetEventHandler(*doc->doc).DllMessage(1, 0);
+            EXPECT_FALSE(doc->doc->Reads().IsBusy());
+            EXPECT_EQ(doc->doc->Reads().GetRunMode(), kRunStopped);
+            break;
+        case EMeanwhile::kClose:
+            documents.clear();
+            doc.reset();
+            ftir.Answer();
+            EXPECT_EQ(ftir.calls.back(), "Deallocate") << "nothing follows the close's release";
+            EXPECT_EQ(ftir.Count("StopCollection"), 0);
+            break;
+        }
+        const std::vector<std::string> lines(log.lines.begin() + static_cast<std::ptrdiff_t>(linesBefore), log.lines.end());
+        for (const std::string& line : lines)
+            EXPECT_EQ(line.find("while not collecting"), std::string::npos) << name << ": " << line;
+        const bool started = std::any_of(lines.begin(), lines.end(), [](const std::string& line) {
+            return line.find("Data collection started") != std::string::npos;
+        });
+        EXPECT_EQ(started, meanwhile != EMeanwhile::kClose) << name;
+        if (doc)
+            doc->doc->RunControl().StopProcessing("end of case", false);
+        liveParts.Clear();
+        factory.slowStart = false;
+    }
 }
 
 TEST_F(LiveCollection, AClosedDocumentLeavesTheQueue)

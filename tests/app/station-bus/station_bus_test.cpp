@@ -2,7 +2,7 @@
 // started on demand. A background and then a known mix are collected from the same simulator
 // and the mix reads back within its uncertainties; two documents share the FTIR through the
 // queue; a stop ends a collection in flight at once; a server killed mid-run leaves no document busy and the run goes on after the bus
-// starts it again.
+// starts it again; a server slow to answer the FTIR calls of a frame does not hold the GUI thread.
 
 #include "tests/app/station-bus/station_bus_fixture.h"
 
@@ -11,6 +11,11 @@
 #include "core/results/result_hdr.h"
 #include "core/util/kav_file.h"
 #include "processing/execution/algorithms_execution.h"
+
+#include <QElapsedTimer>
+#include <QTimer>
+
+#include <algorithm>
 
 namespace {
 
@@ -80,6 +85,42 @@ TEST_F(StationBus, AStopWhileCollectingEndsTheCollectionAtOnce)
     EXPECT_LT(stopping.elapsed(), 2000) << "the server's completion ends it, not the collection's time limit";
     EXPECT_FALSE(run->RunControl().IsCollectingFrame());
     EXPECT_EQ(run->Reads().GetRunMode(), kRunStopped);
+    EXPECT_TRUE(sandbox.recorder.BoxTexts().empty()) << sandbox.recorder.BoxTexts().front();
+}
+
+// The FTIR's calls of a frame (allocation, event window, start, release) go without waiting:
+// with the server slow to answer each of them, the GUI thread's timer never stands still for a
+// call, the scans that come before the start's answer are kept, and the frames still come.
+TEST_F(StationBus, TheFtirCallsOfAFrameDoNotHoldTheGuiThread)
+{
+    CKavDoc* run = NewLiveDocument(kCollectionDocument, "slow.dat", kSaveInterferogram);
+    ASSERT_NE(run, nullptr);
+    constexpr int kSlowMs = 400;
+    for (const char* method : {"IsAllocated", "Allocate", "GetAllocationId", "SetNotifyWindow", "StartCollection", "Deallocate"})
+        ASSERT_EQ(Control("Brantis", "SetMethodFault", {QString(method), QString("slow"), kSlowMs}).type(),
+                  QDBusMessage::ReplyMessage)
+            << method;
+    // The longest the GUI thread's 20 ms timer waited between two ticks.
+    QElapsedTimer sinceTick;
+    qint64 longestGap = 0;
+    QTimer ticker;
+    ticker.callOnTimeout([&] {
+        longestGap = std::max(longestGap, sinceTick.restart());
+    });
+    sinceTick.start();
+    ticker.start(20);
+    QElapsedTimer start;
+    start.start();
+    ASSERT_TRUE(run->RunControl().StartProcessing());
+    EXPECT_LT(start.elapsed(), kSlowMs / 2) << "the Start waited for the server";
+    ASSERT_TRUE(WaitForFrames(run, 2)) << run->Reads().GetCurrentFrame() << "\n" << Recent();
+    ticker.stop();
+    EXPECT_LT(longestGap, kSlowMs * 3 / 4) << "the GUI thread waited for an FTIR call";
+    EXPECT_FALSE(Logged("while not collecting")) << Recent();
+    EXPECT_GT(run->Reads().GetSignalInterferogram()->GetScanHeader().GetScansCoAdded(), 0);
+    run->RunControl().StopProcessing("test over", true);
+    ASSERT_TRUE(WaitUntil([&] { return !run->Reads().IsBusy(); }, 20000)) << Recent();
+    Control("Brantis", "ClearFaults");
     EXPECT_TRUE(sandbox.recorder.BoxTexts().empty()) << sandbox.recorder.BoxTexts().front();
 }
 
