@@ -107,10 +107,6 @@ talking='(^|[^A-Za-z0-9_])(ShowMessage|ShowMessageBox|ShowErrorWithLocation|Show
 # must leave the list.
 still_talking=(
   "core/util/callback.cpp: the progress object itself pumps the events; it becomes a service passed down with the other process-wide hooks"
-  "core/spectra/spectrum.cpp: a copy that cannot get its memory shows the box before it throws"
-  "core/fft/fft_engine_state.cpp: an engine that cannot get its memory shows the box before it throws"
-  "core/fft/forman_phase_correction.cpp: shows the memory box before it throws"
-  "core/fft/mertz.cpp: shows the memory box before it throws from its constructor"
   "processing/cls_setup/cls_input_restriction.cpp: asks OK or Cancel for each unreadable reference file; a question needs a prompt passed down"
   "analysis/library-search/spectral_library_search_parameters.cpp: its boxes come between the questions of the reference files it loads"
   "devices/site/positioner.cpp: its move step's status lines are shown between its own log lines; they need a listener handed to the devices when the machine's devices are made"

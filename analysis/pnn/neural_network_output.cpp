@@ -3,6 +3,7 @@
 #include "analysis/pnn/neural_network_info.h"
 #include "analysis/pnn/pnn.h"
 #include "core/util/array_file_io.h"
+#include "core/util/out_of_memory.h"
 #include "platform/status_reporting.h"
 #include "platform/string_table.h"
 #include "platform/user_report.h"
@@ -55,7 +56,9 @@ int CNeuralNetworkOutput::Run(const CNeuralNetworkInfo* setup, int pointCount, c
                 fresh.push_back(std::move(molResults));
             }
         }
-    } catch (const std::bad_alloc&) {
+    } catch (const std::bad_alloc& shortage) {
+        // The transform engine's box (where the memory ran out) first.
+        AppendCarriedReport(shortage, report);
         report.InternalError(LoadStringResource(kTextInsufficientMemory), "Nnout", 226);
         results = std::move(fresh);
         return 2;

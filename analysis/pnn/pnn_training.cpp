@@ -4,12 +4,14 @@
 #include "core/spectra/spc_file.h"
 #include "core/util/double_vector.h"
 #include "core/util/file.h"
+#include "core/util/out_of_memory.h"
 #include "core/util/string_printf.h"
 #include "platform/status_reporting.h"
 #include "platform/user_report.h"
 
 #include <algorithm>
 #include <cctype>
+#include <memory>
 #include <new>
 
 namespace {
@@ -113,8 +115,18 @@ bool TrainPnn(const CPnnTrainingValues& values, CUserReport& report)
         report.Box("Memory allocation error in PNN");
         return false;
     }
-    CPNN engine(values.weightsPath, values.firPath, values.regionStart, values.regionEnd, values.samplingStart,
-                values.samplingEnd, values.trainingPointCount);
+    // An engine that cannot get its memory ends the training with the box that says where,
+    // instead of leaving the dialog through an exception.
+    std::unique_ptr<CPNN> made;
+    try {
+        made = std::make_unique<CPNN>(values.weightsPath, values.firPath, values.regionStart, values.regionEnd,
+                                      values.samplingStart, values.samplingEnd, values.trainingPointCount);
+    } catch (const std::bad_alloc& shortage) {
+        AppendCarriedReport(shortage, report);
+        report.Box("Memory allocation error in PNN");
+        return false;
+    }
+    CPNN& engine = *made;
     // The engine's messages come before the ones that follow them.
     const auto passOn = [&engine, &report](bool result) {
         report.Append(engine.GetReport());

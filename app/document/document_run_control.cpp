@@ -15,6 +15,7 @@
 #include "core/spectra/frame_parameter_records.h"
 #include "core/results/frame_dependent_block.h"
 #include "core/util/kav_file.h"
+#include "core/util/out_of_memory.h"
 #include "platform/status_reporting.h"
 #include "platform/string_table.h"
 #include "platform/user_interaction.h"
@@ -298,6 +299,10 @@ bool CDocumentRunControl::EnterStep()
 
 void CDocumentRunControl::FailStep(const std::exception& exception)
 {
+    // A memory shortage deep in the step carries the box that says where.
+    CUserReport carried;
+    AppendCarriedReport(exception, carried);
+    ShowUserReport(carried);
     std::string text = exception.what();
     if (text.size() > 255)
         text.resize(255);

@@ -20,7 +20,6 @@
 #include "app/shell/service_seams.h"
 #include "app/windows/display_commands.h"
 #include "app/windows/document_windows.h"
-#include "app/windows/file_new_prompts.h"
 #include "app/windows/test_runs.h"
 #include "app/windows/tool_commands.h"
 #include "app/windows/window_arrangement.h"
@@ -75,7 +74,6 @@ void CDocumentCommands::CreateDocumentWindows()
     if (m_documentWindows)
         m_documentWindows->SetKeptCorner([this] { return m_frame.DeviceWindows().GetDeviceStatusWindows().GetCorner(); });
     connect(m_frame.GetMdiArea(), &QMdiArea::subWindowActivated, this, [this] { UpdateDocumentCommands(); });
-    m_frame.UiServices().SetSaveFilePromptParent(&m_frame);
     m_frame.Options().WatchComputerTimeZone(QStringLiteral("/etc/localtime"));
 }
 

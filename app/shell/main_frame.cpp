@@ -51,7 +51,6 @@
 #include "app/shell/ui_services.h"
 #include "app/shell/view_title_dialog.h"
 #include "app/windows/document_windows.h"
-#include "app/windows/file_new_prompts.h"
 #include "core/time/selected_time_zone.h"
 #include "core/util/app_paths.h"
 #include "core/util/memory_pool.h"
@@ -172,7 +171,6 @@ CMainFrame::~CMainFrame()
     warningSources.stationComputerName = nullptr;
     warningSources.openDocuments = nullptr;
     m_ui.SetStatusViewClientRectSource(nullptr);
-    m_ui.SetSaveFilePromptParent(nullptr);
 }
 
 bool CMainFrame::Create()

@@ -7,7 +7,6 @@
 #include "app/shell/document_dialogs.h"
 #include "app/shell/qt_user_interaction.h"
 #include "app/windows/chemical_setup_documents.h"
-#include "app/windows/file_new_prompts.h"
 #include "app/windows/test_runs.h"
 #include "core/interferogram/laser_wave_number_source.h"
 #include "core/time/selected_time_zone.h"
@@ -65,7 +64,6 @@ CUiServices::~CUiServices()
     if (m_chemicalRecordSet && GetChemicalRecordSet() == m_chemicalRecordSet) ::SetChemicalRecordSet(nullptr);
     if (m_helpTopicHandler) SetHelpTopicHandler(nullptr);
     if (m_peakAmplitudeSearch) RemovePeakAmplitudeSearch();
-    if (m_saveFilePrompt) SetSaveFilePromptParent(nullptr);
     if (m_displayColors) SetDisplayElementColors(nullptr);
     if (m_futureScanTimeWarning && &FutureScanTimeWarning() == m_futureScanTimeWarning)
         InstallFutureScanTimeWarning(nullptr);
@@ -110,12 +108,6 @@ void CUiServices::SetDisplayElementColors(const CDisplayElementColors* colors)
 {
     InstallDisplayElementColors(colors);
     m_displayColors = colors != nullptr;
-}
-
-void CUiServices::SetSaveFilePromptParent(QWidget* parent)
-{
-    InstallSaveFilePromptDialogs(parent);
-    m_saveFilePrompt = parent != nullptr;
 }
 
 void CUiServices::InstallPeakAmplitudeSearch(QWidget* parent, std::unique_ptr<IPeakAmplitudeSearchSetup> setup)

@@ -85,8 +85,6 @@ public:
     void SetProgressToolBar(IProgressToolBar* toolBar);
     void SetFutureScanTimeWarning(IFutureScanTimeWarning* warning);
     void SetDisplayElementColors(const CDisplayElementColors* colors);
-    // The data-to-save table's questions for missing paths: the persistent file dialog over parent.
-    void SetSaveFilePromptParent(QWidget* parent);
     // The peak amplitude search's settings dialog over parent and the search's document setup.
     void InstallPeakAmplitudeSearch(QWidget* parent, std::unique_ptr<IPeakAmplitudeSearchSetup> setup);
     void RemovePeakAmplitudeSearch();
@@ -127,7 +125,6 @@ private:
     IProgressToolBar* m_progressToolBar = nullptr;
     IFutureScanTimeWarning* m_futureScanTimeWarning = nullptr;
     bool m_displayColors = false;
-    bool m_saveFilePrompt = false;
     bool m_peakAmplitudeSearch = false;
     bool m_helpTopicHandler = false;
     bool m_hardwareGainSource = false;

@@ -128,7 +128,11 @@ CKavApplicationDocument* RunFileNew(CDocumentWindows& windows, IFileNewPrompts& 
     if (answers.automaticNaming) {
         if (!prompts.AskFolder("Automatic File Directory", folder))
             return nullptr;
-    } else if (!dataToSave.AskForMissingFilePaths(ShowUserReport)) {
+    } else if (!dataToSave.AskForMissingFilePaths(
+                   [&prompts](const CSaveFilePrompt& prompt, std::string& path, std::string& extension) {
+                       return prompts.AskMissingFilePath(prompt, path, extension);
+                   },
+                   ShowUserReport)) {
         return nullptr;
     }
 

@@ -48,6 +48,12 @@ public:
     virtual bool AskOpenFile(const CFileNewDialogRequest& request, std::string& path) = 0;
     // A folder dialog; false on Cancel.
     virtual bool AskFolder(const std::string& title, std::string& folder) = 0;
+    // The save dialog for a saved kind's missing path (the data-to-save table's question); the
+    // chosen path and its extension, false on Cancel. Cancels unless a prompt knows better.
+    virtual bool AskMissingFilePath(const CSaveFilePrompt& prompt, std::string& path, std::string& extension)
+    {
+        return false;
+    }
 };
 
 // The file dialogs File New shows, by what they ask for.

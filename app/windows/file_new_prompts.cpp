@@ -61,19 +61,14 @@ bool CFileNewDialogPrompts::AskFolder(const std::string& title, std::string& fol
     return true;
 }
 
-void InstallSaveFilePromptDialogs(QWidget* parent)
+bool CFileNewDialogPrompts::AskMissingFilePath(const CSaveFilePrompt& prompt, std::string& path,
+                                               std::string& extension)
 {
-    if (!parent) {
-        SetSaveFilePrompt(nullptr);
-        return;
-    }
-    SetSaveFilePrompt([parent](const CSaveFilePrompt& prompt, std::string& path, std::string& extension) {
-        CPersistentFileDialog dialog(prompt.title.c_str(), false, false, prompt.defaultExtension.c_str(),
-                                     prompt.initialName.c_str(), prompt.flags, prompt.filter.c_str(), parent);
-        if (dialog.DoModal() != IDOK)
-            return false;
-        path = dialog.GetPathName();
-        extension = dialog.GetFileExt();
-        return true;
-    });
+    CPersistentFileDialog dialog(prompt.title.c_str(), false, false, prompt.defaultExtension.c_str(),
+                                 prompt.initialName.c_str(), prompt.flags, prompt.filter.c_str(), m_parent);
+    if (dialog.DoModal() != IDOK)
+        return false;
+    path = dialog.GetPathName();
+    extension = dialog.GetFileExt();
+    return true;
 }

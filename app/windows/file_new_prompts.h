@@ -13,11 +13,9 @@ public:
     bool AskSaveFile(const CFileNewDialogRequest& request, std::string& path) override;
     bool AskOpenFile(const CFileNewDialogRequest& request, std::string& path) override;
     bool AskFolder(const std::string& title, std::string& folder) override;
+    // The persistent file dialog over the parent.
+    bool AskMissingFilePath(const CSaveFilePrompt& prompt, std::string& path, std::string& extension) override;
 
 private:
     QWidget* m_parent;
 };
-
-// The data-to-save table's questions for missing file paths go to the persistent file dialog
-// (over the parent); null removes them again (every question is then cancelled).
-void InstallSaveFilePromptDialogs(QWidget* parent);

@@ -1,7 +1,9 @@
 #include "app/windows/tool_commands.h"
 
+#include "core/util/out_of_memory.h"
 #include "platform/status_reporting.h"
 #include "platform/user_interaction.h"
+#include "platform/user_report.h"
 
 #include <new>
 
@@ -15,7 +17,11 @@ void RunToolCommand(const std::function<void()>& dialog, int memoryErrorLine)
     try {
         dialog();
         ShowStatusMessage("", true);
-    } catch (const std::bad_alloc&) {
+    } catch (const std::bad_alloc& shortage) {
+        // The box of the place deep inside where the memory ran out comes first.
+        CUserReport carried;
+        AppendCarriedReport(shortage, carried);
+        ShowUserReport(carried);
         ShowErrorTextWithLocation("Insufficient memory to run application.", "Kav", memoryErrorLine);
         ShowStatusMessage("Memory Error Detected", true);
     }

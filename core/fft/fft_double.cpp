@@ -59,8 +59,7 @@ void CFftDouble::BuildPlans()
             m_complexPlan = std::make_unique<CComplexPlan<double>>(m_length, &pump);
         }
     } catch (const std::bad_alloc&) {
-        ShowMemoryError(__LINE__);
-        throw;
+        ThrowMemoryError(__LINE__);
     }
 }
 

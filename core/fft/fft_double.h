@@ -3,7 +3,7 @@
 // as CFftFloat. Long transforms let the user interface run (every 500 table entries and 500
 // butterflies of the complex transform); while a transform runs, the engine refuses to start
 // another one or to give up its buffers, so a handler that runs during the pause cannot
-// corrupt it. Misuse throws CFftMisuseException; memory shortage std::bad_alloc.
+// corrupt it. Misuse throws CFftMisuseException; memory shortage COutOfMemory.
 
 #include "core/fft/fft_engine_state.h"
 

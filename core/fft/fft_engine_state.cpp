@@ -3,7 +3,7 @@
 #include "core/fft/fft_errors.h"
 #include "core/fft/fft_kernels.h"
 #include "core/util/memory_pool.h"
-#include "platform/status_reporting.h"
+#include "platform/string_table.h"
 
 #include <cmath>
 #include <cstring>
@@ -39,9 +39,9 @@ void CFftEngineState<T>::ThrowMisuse(const char* what) const
 }
 
 template <class T>
-void CFftEngineState<T>::ShowMemoryError(int line) const
+void CFftEngineState<T>::ThrowMemoryError(int line) const
 {
-    ShowErrorWithLocation(kTextInsufficientMemory, m_errorLocation, line);
+    throw COutOfMemory(LoadStringResource(kTextInsufficientMemory), m_errorLocation, line);
 }
 
 template <class T>
@@ -97,8 +97,7 @@ void* CFftEngineState<T>::Allocate(int id)
     if (*slot) return *slot;
     float* data = ApplicationMemoryPool().Allocate(static_cast<uint32_t>(m_length), size, true);
     if (!data) {
-        ShowMemoryError(__LINE__);
-        ThrowFftMemory();
+        ThrowMemoryError(__LINE__);
     }
     *slot = data;
     return data;

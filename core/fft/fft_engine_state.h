@@ -42,7 +42,7 @@ public:
     bool IsInverseDone() const { return m_inverseDone; }
 
 protected:
-    // name starts the misuse messages; errorLocation is where memory shortage is shown from.
+    // name starts the misuse messages; errorLocation names the engine in the memory-shortage box.
     // Throws on an unknown kind or a length outside 2 .. largestLength.
     CFftEngineState(const char* name, const char* errorLocation, int largestLength, int n, int kind);
     ~CFftEngineState();
@@ -51,8 +51,8 @@ protected:
     void* Allocate(int id);
     void CheckIdle() const;
     [[noreturn]] void ThrowMisuse(const char* what) const;
-    // Shows the insufficient-memory error with the engine's location.
-    void ShowMemoryError(int line) const;
+    // Throws COutOfMemory carrying the insufficient-memory box with the engine's location.
+    [[noreturn]] void ThrowMemoryError(int line) const;
     // The full L-bin spectrum of real input into the complex buffer, from the packed form
     // (Re X_k at k for k <= L/2, Im X_k at L - k).
     void ExpandPackedSpectrum(const T* packed);

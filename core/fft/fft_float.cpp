@@ -23,8 +23,7 @@ void CFftFloat::EnsurePlans()
         if (!m_realPlan) m_realPlan = std::make_unique<CRealPlan<float>>(m_length);
         if (!m_scratch) m_scratch.reset(new float[2 * static_cast<size_t>(m_length) + 2]);
     } catch (const std::bad_alloc&) {
-        ShowMemoryError(__LINE__);
-        ThrowFftMemory();
+        ThrowMemoryError(__LINE__);
     }
 }
 
@@ -152,8 +151,7 @@ void CFftFloat::Inverse()
         try {
             m_complexPlan = std::make_unique<CComplexPlan<float>>(m_length);
         } catch (const std::bad_alloc&) {
-            ShowMemoryError(__LINE__);
-            ThrowFftMemory();
+            ThrowMemoryError(__LINE__);
         }
     }
     InverseOfComplexBuffer(nullptr);

@@ -3,8 +3,8 @@
 // An engine is made for one length and input kind and used for many transforms. Conventions:
 // forward X_k = sum x_j e^(-2 pi i jk/L) unscaled; inverse x_j = (1/L) sum X_k e^(+2 pi i jk/L).
 // Misuse (bad length or kind, null arrays, outputs read before they exist) throws
-// CUserException; a pool without memory shows the internal-error box and throws
-// CMemoryException.
+// CFftMisuseException; a pool without memory throws COutOfMemory carrying the internal-error
+// box.
 
 #include "core/fft/fft_engine_state.h"
 

@@ -6,7 +6,7 @@
 #include "core/fft/fft_float.h"
 #include "core/fft/fft_vector_ops.h"
 #include "core/util/memory_pool.h"
-#include "platform/status_reporting.h"
+#include "platform/string_table.h"
 
 #include <cmath>
 #include <cstring>
@@ -16,10 +16,14 @@
 namespace {
 constexpr unsigned kTextInsufficientMemory = 59142;
 
-[[noreturn]] void MemoryFailure(int line)
+// Thrown as misuse, as the single beam expects, carrying the inner shortage's box (if any)
+// and then this one.
+[[noreturn]] void MemoryFailure(int line, const std::exception* inner = nullptr)
 {
-    ShowErrorWithLocation(kTextInsufficientMemory, "Forman", line);
-    ThrowFftMisuse("Forman phase correction: insufficient memory");
+    CUserReport carried;
+    if (inner) AppendCarriedReport(*inner, carried);
+    carried.InternalError(LoadStringResource(kTextInsufficientMemory), "Forman", line);
+    throw CFftMisuseException("Forman phase correction: insufficient memory", std::move(carried));
 }
 
 // A block of the memory pool, returned when the scope ends (also when an exception passes).
@@ -59,9 +63,9 @@ CFormanPhaseCorrection::CFormanPhaseCorrection(int n)
     try {
         m_transform = std::make_unique<CFftFloat>(2 * M, kFftRealInput);
         m_phase = std::make_unique<CFftFloat>(m_windowSize, kFftComplexInput);
-    } catch (const std::bad_alloc&) {
+    } catch (const std::bad_alloc& shortage) {
         FreeBuffers();
-        MemoryFailure(__LINE__);
+        MemoryFailure(__LINE__, &shortage);
     }
 }
 

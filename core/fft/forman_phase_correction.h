@@ -2,8 +2,8 @@
 // CFormanPhaseCorrection: makes an interferogram symmetric by convolving it with a correction
 // function computed from a short double-sided part around its centre burst (one to three
 // passes), then transforms the interferogram mirrored about its maximum into a real spectrum.
-// Misuse and data it cannot correct throw CFftMisuseException; memory shortage is shown (source
-// "Forman") and thrown as CFftMisuseException too, as its callers expect.
+// Misuse and data it cannot correct throw CFftMisuseException; memory shortage is thrown as
+// CFftMisuseException too, as its callers expect, carrying the internal-error box (source "Forman").
 
 #include <memory>
 

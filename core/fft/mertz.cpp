@@ -4,7 +4,7 @@
 #include "core/fft/fft_errors.h"
 #include "core/fft/fft_float.h"
 #include "core/fft/fft_vector_ops.h"
-#include "platform/status_reporting.h"
+#include "platform/string_table.h"
 
 #include <cmath>
 #include <algorithm>
@@ -35,9 +35,11 @@ CMertz::CMertz(int n, int zeroFillExponent)
         m_work.reset(new float[m_fftLength + 1]);
         m_transform->EnableComplexOutput(1);
         m_phase->EnableComplexOutput(1);
-    } catch (const std::bad_alloc&) {
-        ShowErrorWithLocation(kTextInsufficientMemory, "Mertz", __LINE__);
-        throw;
+    } catch (const std::bad_alloc& shortage) {
+        CUserReport carried;
+        AppendCarriedReport(shortage, carried);
+        carried.InternalError(LoadStringResource(kTextInsufficientMemory), "Mertz", __LINE__);
+        throw COutOfMemory(std::move(carried));
     }
 }
 

@@ -1,8 +1,8 @@
 #pragma once
 // CMertz: Mertz phase correction. The interferogram, ramped and rotated so that its centre
 // burst is at index 0, is transformed and multiplied by the phase of a short double-sided part
-// around the burst. Writes F/2 points. Misuse throws CFftMisuseException; memory shortage is
-// shown (source "Mertz") and thrown as std::bad_alloc.
+// around the burst. Writes F/2 points. Misuse throws CFftMisuseException; memory shortage throws
+// COutOfMemory carrying the internal-error box (source "Mertz").
 
 #include <memory>
 

@@ -88,7 +88,8 @@ bool CSingleBeam::ComputeFromInterferogram(const CInterferogram& interferogram, 
     if (!interferogram.HasExpectedPointCount()) {
         try {
             recentred = std::make_unique<CInterferogram>(interferogram, true);
-        } catch (const std::bad_alloc&) {
+        } catch (const std::bad_alloc& shortage) {
+            AppendCarriedReport(shortage, report);
             return Fail("Memory error detected", report);
         }
         source = recentred.get();
@@ -106,7 +107,8 @@ bool CSingleBeam::ComputeFromInterferogram(const CInterferogram& interferogram, 
             if (!g_mertz) {
                 try {
                     g_mertz = new CMertz(n, 1);
-                } catch (const std::bad_alloc&) {
+                } catch (const std::bad_alloc& shortage) {
+                    AppendCarriedReport(shortage, report);
                     report.InternalError(LoadStringResource(kTextBeamInsufficientMemory), "Snglbeam", __LINE__);
                     return Fail("Memory Error Detected", report);
                 }
@@ -122,7 +124,8 @@ bool CSingleBeam::ComputeFromInterferogram(const CInterferogram& interferogram, 
             if (!g_forman) {
                 try {
                     g_forman = new CFormanPhaseCorrection(n);
-                } catch (const std::bad_alloc&) {
+                } catch (const std::bad_alloc& shortage) {
+                    AppendCarriedReport(shortage, report);
                     report.InternalError(LoadStringResource(kTextBeamInsufficientMemory), "Snglbeam", __LINE__);
                     return Fail("Memory Error Detected", report);
                 }
@@ -131,9 +134,11 @@ bool CSingleBeam::ComputeFromInterferogram(const CInterferogram& interferogram, 
             if (GetPointCount() < outputs && !AllocateData(outputs)) return Fail("Memory Error Detected", report);
             g_forman->CorrectAndTransform(samples, GetData()->GetValues(), method, kFormanSquaredParabolicWindow);
         }
-    } catch (const std::bad_alloc&) {
+    } catch (const std::bad_alloc& shortage) {
+        AppendCarriedReport(shortage, report);
         return Fail("Memory Error Detected", report);
-    } catch (const CFftMisuseException&) {
+    } catch (const CFftMisuseException& misuse) {
+        AppendCarriedReport(misuse, report);
         return Fail(dataError, report);
     }
     m_computed = 1;

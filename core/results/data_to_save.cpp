@@ -31,18 +31,7 @@ constexpr KindInfo kKinds[kDataKindsToSave] = {
     {"Transmittance", "dat", true},       {"Results", "rlt", false},
 };
 
-SaveFilePromptFunction& Prompt()
-{
-    static SaveFilePromptFunction prompt;
-    return prompt;
-}
-
 } // namespace
-
-void SetSaveFilePrompt(SaveFilePromptFunction prompt)
-{
-    Prompt() = std::move(prompt);
-}
 
 CDataToSave::CDataToSave()
 {
@@ -238,7 +227,8 @@ void CDataToSave::ParseKindList(const std::string& text, CUserReport& report)
     }
 }
 
-bool CDataToSave::AskForMissingFilePaths(const std::function<void(const CUserReport&)>& showRefusal)
+bool CDataToSave::AskForMissingFilePaths(const SaveFilePromptFunction& ask,
+                                         const std::function<void(const CUserReport&)>& showRefusal)
 {
     for (int k = 0; k < kDataKindsToSave; ++k) {
         CDataToSaveEntry& entry = m_entries[k];
@@ -255,7 +245,7 @@ bool CDataToSave::AskForMissingFilePaths(const std::function<void(const CUserRep
                                  : GetPathFileName(MakeDefaultFileNameForKind(k, GetBaseNameOfDataFile(sourcePath)));
         while (entry.filePath.empty()) {
             std::string chosen, extension;
-            if (!Prompt() || !Prompt()(prompt, chosen, extension)) return false;
+            if (!ask || !ask(prompt, chosen, extension)) return false;
             CUserReport refusal;
             if (LowerCase(extension) != entry.extension) {
                 refusal.Box("Invalid file extension: A " + entry.extension + " file is required.");

@@ -63,9 +63,6 @@ struct CSaveFilePrompt {
 };
 using SaveFilePromptFunction =
     std::function<bool(const CSaveFilePrompt& prompt, std::string& chosenPath, std::string& chosenExtension)>;
-// The application installs its persistent file dialog here; with none, every prompt is
-// cancelled.
-void SetSaveFilePrompt(SaveFilePromptFunction prompt);
 
 class CAutomaticFileNameScheduler;
 
@@ -148,10 +145,11 @@ public:
     // "kind,path,kind,path," (macro form); each kind that is no data kind leaves a box in the
     // report.
     void ParseKindList(const std::string& text, CUserReport& report);
-    // Asks for the path of each saved kind that has none; false when the user cancels. A path
-    // refused (wrong extension, used by another kind) is told through showRefusal before the
-    // question is asked again.
-    bool AskForMissingFilePaths(const std::function<void(const CUserReport&)>& showRefusal);
+    // Asks prompt for the path of each saved kind that has none; false when the user cancels
+    // (an empty prompt cancels every question). A path refused (wrong extension, used by
+    // another kind) is told through showRefusal before the question is asked again.
+    bool AskForMissingFilePaths(const SaveFilePromptFunction& prompt,
+                                const std::function<void(const CUserReport&)>& showRefusal);
     // Default names for every saved kind from the scheduler's letter and folder; false when
     // there is no scheduler or it is not enabled.
     bool ApplyAutomaticFileNames(const CAutomaticFileNameScheduler* scheduler);

@@ -9,6 +9,7 @@
 #include "core/util/double_vector.h"
 #include "core/util/file.h"
 #include "core/util/kav_file.h"
+#include "core/util/out_of_memory.h"
 #include "platform/status_reporting.h"
 
 #include <algorithm>
@@ -115,10 +116,7 @@ CSpectrum::CSpectrum(const CSpectrum& other)
     if (other.m_data) {
         const uint32_t n = other.m_data->GetCount();
         m_data = NewVector(static_cast<int>(n));
-        if (!m_data) {
-            ShowErrorTextWithLocation(kInsufficientMemory, "Spectrum", __LINE__);
-            throw std::bad_alloc();
-        }
+        if (!m_data) throw COutOfMemory(kInsufficientMemory, "Spectrum", __LINE__);
         for (uint32_t i = 0; i < n; ++i) (*m_data)[i] = (*other.m_data)[i];
     }
 }

@@ -8,6 +8,7 @@
 #include "core/spectra/frame_parameter_records.h"
 #include "core/util/array_file_io.h"
 #include "core/util/double_vector.h"
+#include "core/util/out_of_memory.h"
 #include "platform/string_table.h"
 #include "processing/background-filter/adaptive_background_filtering_sub_header.h"
 #include "processing/cls/cls_algorithm.h"
@@ -104,7 +105,9 @@ bool CAdaptiveBackgroundFilteringEngine::MakeWorkObjects(CCLSAlgorithm& cls, CSp
             if (work->GetData() == nullptr) throw std::bad_alloc();
             m_work = std::move(work);
         }
-    } catch (const std::bad_alloc&) {
+    } catch (const std::bad_alloc& shortage) {
+        // A copy that ran out carries the box that says where; it comes first.
+        AppendCarriedReport(shortage, m_report);
         m_report.InternalError(LoadStringResource(kTextInsufficientMemory), __FILE__, __LINE__);
         return false;
     }

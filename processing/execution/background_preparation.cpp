@@ -9,6 +9,7 @@
 #include "core/spectra/absorbance.h"
 #include "core/spectra/data_kind.h"
 #include "core/util/frequency_range.h"
+#include "core/util/out_of_memory.h"
 #include "platform/string_table.h"
 #include "platform/user_report.h"
 #include "processing/alignment/water_line_alignment_algorithm.h"
@@ -44,7 +45,9 @@ bool CAlgorithmsExecution::PrepareBackground(CSpectrum* background, std::unique_
     if (!PassesAnalysisGate(m_report)) return false;
     m_progress.BeginProgress("Background:", kBackgroundBarColor);
 
-    auto memoryFailure = [this](int line) {
+    // The box a shortage deep inside carries comes first, as it arose first.
+    auto memoryFailure = [this](int line, const std::bad_alloc& shortage) {
+        AppendCarriedReport(shortage, m_report);
         m_report.StatusLine("Memory error detected", true);
         m_report.InternalError(LoadStringResource(kTextPreparationInsufficientMemory), "Algsexec", line);
         m_progress.EndProgress();
@@ -61,8 +64,8 @@ bool CAlgorithmsExecution::PrepareBackground(CSpectrum* background, std::unique_
     if (interferogramSource) {
         try {
             newSignal = std::make_unique<CSingleBeam>(FftSizeOf(*m_source), *m_source);
-        } catch (const std::bad_alloc&) {
-            return memoryFailure(kSignalSingleBeamLine);
+        } catch (const std::bad_alloc& shortage) {
+            return memoryFailure(kSignalSingleBeamLine, shortage);
         }
     }
     CSingleBeam* signal = newSignal ? newSignal.get() : signalSingleBeam.get();
@@ -74,8 +77,8 @@ bool CAlgorithmsExecution::PrepareBackground(CSpectrum* background, std::unique_
             auto* interferogram = dynamic_cast<CInterferogram*>(background);
             try {
                 newBackground = std::make_unique<CSingleBeam>(FftSizeOf(*background), *background);
-            } catch (const std::bad_alloc&) {
-                return memoryFailure(kBackgroundSingleBeamLine);
+            } catch (const std::bad_alloc& shortage) {
+                return memoryFailure(kBackgroundSingleBeamLine, shortage);
             }
             HandOver();
             const bool computed = interferogram && newBackground->ComputeFromInterferogram(
@@ -89,8 +92,8 @@ bool CAlgorithmsExecution::PrepareBackground(CSpectrum* background, std::unique_
             // A background file of single beams gives the background single beam itself.
             try {
                 newBackground = std::make_unique<CSingleBeam>(*background);
-            } catch (const std::bad_alloc&) {
-                return memoryFailure(kBackgroundSingleBeamLine);
+            } catch (const std::bad_alloc& shortage) {
+                return memoryFailure(kBackgroundSingleBeamLine, shortage);
             }
             backgroundBeam = newBackground.get();
         }
@@ -102,8 +105,8 @@ bool CAlgorithmsExecution::PrepareBackground(CSpectrum* background, std::unique_
             bool aligned = false;
             try {
                 aligned = backgroundBeam->AlignWaterLinesWithDefaults(alignment->GetEngine(), &m_progress, m_report);
-            } catch (const std::bad_alloc&) {
-                return memoryFailure(kBackgroundSingleBeamLine);
+            } catch (const std::bad_alloc& shortage) {
+                return memoryFailure(kBackgroundSingleBeamLine, shortage);
             }
             m_report.StatusLine(aligned ? "Background single beam aligned to water lines"
                                         : "Background single beam not aligned to water lines",
@@ -127,16 +130,16 @@ bool CAlgorithmsExecution::PrepareBackground(CSpectrum* background, std::unique_
                         signalAxis, backgroundBeam ? &backgroundBeam->GetSourceParameters() : nullptr);
                     newAbsorbance = std::make_unique<CAbsorbance>(range.GetStart(), range.GetEnd(), *m_source);
                 }
-            } catch (const std::bad_alloc&) {
-                return memoryFailure(kAbsorbanceLine);
+            } catch (const std::bad_alloc& shortage) {
+                return memoryFailure(kAbsorbanceLine, shortage);
             }
         }
         const CAbsorbance* absorbanceNow = newAbsorbance ? newAbsorbance.get() : absorbance.get();
         if (absorbanceNow) {
             try {
                 newTransmittance = std::make_unique<CTransmittance>(absorbanceNow->GetPointCount(), *absorbanceNow);
-            } catch (const std::bad_alloc&) {
-                return memoryFailure(kTransmittanceLine);
+            } catch (const std::bad_alloc& shortage) {
+                return memoryFailure(kTransmittanceLine, shortage);
             }
         }
     }

@@ -620,11 +620,17 @@ bool CSpectrumFileTool::SingleBeamFromRange(SRun& run, SWorkspace& workspace, co
             if (forman && forman->GetPointCount() != n) forman.reset();
             if (!forman) forman = std::make_unique<CFormanPhaseCorrection>(n);
         }
-    } catch (const std::bad_alloc&) {
+    } catch (const std::bad_alloc& shortage) {
+        CUserReport report;
+        AppendCarriedReport(shortage, report);
+        ShowUserReport(report);
         ShowErrorWithLocation(kTextInsufficientMemory, "spectrum_file_tool.cpp", __LINE__);
         ShowStatusMessage("Memory Error Detected", true);
         return false;
-    } catch (const CFftMisuseException&) {
+    } catch (const CFftMisuseException& misuse) {
+        CUserReport report;
+        AppendCarriedReport(misuse, report);
+        ShowUserReport(report);
         ShowStatusMessage("Error Detected", true);
         return false;
     }

@@ -7,6 +7,7 @@
 #include "core/interferogram/single_beam.h"
 #include "core/results/results.h"
 #include "core/util/kav_file.h"
+#include "core/util/out_of_memory.h"
 #include "core/util/raw_data.h"
 #include "core/util/string_printf.h"
 #include "core/results/data_to_save.h"
@@ -1053,6 +1054,10 @@ void CLiveCollection::OnCollectionComplete(CKavDoc& document)
             WaitForNextCollection(document, 1000);
         EndStep(document);
     } catch (const std::exception& exception) {
+        // A memory shortage deep in the step carries the box that says where.
+        CUserReport carried;
+        AppendCarriedReport(exception, carried);
+        ShowUserReport(carried);
         std::string text = exception.what();
         if (text.size() > 255)
             text.resize(255);

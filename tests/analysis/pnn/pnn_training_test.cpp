@@ -4,6 +4,7 @@
 #include "core/spectra/spc_writer.h"
 #include "core/util/double_vector.h"
 #include "data/pnn/pnn_demo_data.h"
+#include "tests/core/fft/address_space_limit.h"
 #include "tests/support/shown_report.h"
 #include "tests/support/test_support.h"
 
@@ -119,6 +120,38 @@ TEST_F(PnnTraining, TrainRefusesWhatCannotBeTrained)
     ASSERT_TRUE(engine.ReadWeightsFile());
     EXPECT_EQ(engine.GetHeader().trainingSetCount, 2);
     EXPECT_EQ(engine.GetHeader().pointCount, 16384);
+}
+
+// An engine that cannot get its memory ends the training with its boxes; nothing leaves the
+// dialog as an exception and nothing is shown before the caller shows the report.
+TEST_F(PnnTraining, AnEngineOutOfMemoryEndsTheTrainingWithItsBoxes)
+{
+    ASSERT_TRUE(WriteTextFile(sandbox.Path("f.fir"), "1\n"));
+    CPnnTrainingValues values;
+    values.firPath = sandbox.Path("f.fir");
+    values.weightsPath = sandbox.Path("w.pnn");
+    values.regionStart = 1000.0f;
+    values.regionEnd = 1500.0f;
+    values.samplingStart = 0;
+    values.samplingEnd = 16384;
+    ASSERT_TRUE(AddPnnTrainingFile(values, Interferogram("t1.spc", 16384), report));
+    report.Clear();
+    bool trained = true;
+    {
+        CAddressSpaceLimit limit(96u << 10);
+        if (!limit.Active()) GTEST_SKIP() << "the address space cannot be held in this process";
+        if (!CAddressSpaceLimit::Refuses(1u << 20)) GTEST_SKIP() << "memory freed earlier is still mapped";
+        EXPECT_NO_THROW(trained = TrainPnn(values, report));
+    }
+    EXPECT_FALSE(trained);
+    EXPECT_TRUE(sandbox.recorder.BoxTexts().empty());
+    const std::vector<std::string> boxes = ReportBoxes(report);
+    ASSERT_FALSE(boxes.empty());
+    EXPECT_NE(boxes.back().find("Memory allocation error"), std::string::npos) << boxes.back();
+    // The transform engine's own box, when it was the engine that ran out, comes first, once.
+    for (std::size_t i = 0; i + 1 < boxes.size(); ++i)
+        EXPECT_NE(boxes[i].find("FILE: "), std::string::npos) << boxes[i];
+    EXPECT_FALSE(static_cast<bool>(std::ifstream(values.weightsPath)));
 }
 
 } // namespace

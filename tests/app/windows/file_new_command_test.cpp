@@ -47,6 +47,16 @@ public:
         out = *folder;
         return true;
     }
+    bool AskMissingFilePath(const CSaveFilePrompt& prompt, std::string& path, std::string& extension) override
+    {
+        missingAsked.push_back(prompt.title);
+        if (missing.empty())
+            return false;
+        path = missing.front();
+        missing.pop_front();
+        extension = path.substr(path.rfind('.') + 1);
+        return true;
+    }
 
     bool dialogOk = true;
     CNewFileAnswers answers;
@@ -54,6 +64,8 @@ public:
     std::optional<std::string> folder;
     std::vector<CAsked> asked;
     std::vector<std::string> folderTitles;
+    std::deque<std::string> missing;          // answers to the missing-path questions
+    std::vector<std::string> missingAsked;    // their titles
 
 private:
     bool Answer(bool open, const CFileNewDialogRequest& request, std::string& path)
@@ -154,6 +166,25 @@ TEST_F(FileNewTest, TheResultsDialogOpensBesideTheDataFileJustChosen)
     EXPECT_EQ(prompts.asked[1].request.folder, folder);
     EXPECT_EQ(prompts.asked[1].request.initialName, "site.rlt");
     EXPECT_EQ(ResultsFileRequest("").folder, "");
+}
+
+// A saved kind without a path is asked for through the prompts File New was given; their
+// Cancel ends File New without a document.
+TEST_F(FileNewTest, AMissingSavePathIsAskedThroughItsPrompts)
+{
+    for (const bool answered : {true, false}) {
+        SCOPED_TRACE(answered ? "answered" : "cancelled");
+        CScriptedPrompts script;
+        script.answers.kind = 2;
+        script.answers.dataToSave = Saving({kSaveInterferogram, kSaveResults, kSaveAbsorbance});
+        const std::string name = answered ? "answered" : "cancelled";
+        script.files = {Path(name + ".dat"), Path(name + ".rlt")};
+        if (answered)
+            script.missing = {Path(name + "a.dat")};
+        CKavApplicationDocument* made = RunFileNew(windows, script);
+        EXPECT_EQ(script.missingAsked, std::vector<std::string>{"Absorbance File"});
+        EXPECT_EQ(made != nullptr, answered);
+    }
 }
 
 TEST_F(FileNewTest, ProcessingAFileAsksAgainUntilTheFileHoldsUsableData)

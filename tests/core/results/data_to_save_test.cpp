@@ -39,9 +39,10 @@ struct CScriptedPrompt {
     std::deque<Answer> answers;
     std::vector<CSaveFilePrompt> asked;
 
-    CScriptedPrompt()
+    // The prompt handed to the table.
+    SaveFilePromptFunction Ask()
     {
-        SetSaveFilePrompt([this](const CSaveFilePrompt& p, std::string& path, std::string& ext) {
+        return [this](const CSaveFilePrompt& p, std::string& path, std::string& ext) {
             asked.push_back(p);
             if (answers.empty()) return false;
             const Answer a = answers.front();
@@ -49,9 +50,8 @@ struct CScriptedPrompt {
             path = a.path;
             ext = a.extension;
             return a.ok;
-        });
+        };
     }
-    ~CScriptedPrompt() { SetSaveFilePrompt({}); }
 };
 
 bool WriteIdaFile(const std::string& path, int kind)
@@ -282,7 +282,7 @@ TEST(DataToSave, MissingPathsAreAskedForUntilUsable)
     d.SetFilePath(kSaveResults, "/data/run.rlt");
     prompt.answers = {{true, "/data/x.txt", "txt"}, {true, "/DATA/RUN.rlt", "dat"}, {true, "/data/0303Z07i.DAT", "DAT"},
                       {true, "/data/abs.dat", "dat"}};
-    ASSERT_TRUE(d.AskForMissingFilePaths(ShowUserReport));
+    ASSERT_TRUE(d.AskForMissingFilePaths(prompt.Ask(), ShowUserReport));
     EXPECT_EQ(d.GetFilePath(kSaveAbsorbance), "/data/abs.dat");
     ASSERT_EQ(prompt.asked.size(), 4u);
     const CSaveFilePrompt& p = prompt.asked[0];
@@ -299,9 +299,14 @@ TEST(DataToSave, MissingPathsAreAskedForUntilUsable)
 
     // Without a source path the dialog starts from a pattern; Cancel ends it all.
     CDataToSave e = SavingKinds({kSaveTransmittance});
-    EXPECT_FALSE(e.AskForMissingFilePaths(ShowUserReport));
+    EXPECT_FALSE(e.AskForMissingFilePaths(prompt.Ask(), ShowUserReport));
     EXPECT_EQ(prompt.asked.back().initialName, "*.dat");
     EXPECT_EQ(e.GetFilePath(kSaveTransmittance), "");
+
+    // With no prompt at all every question is cancelled.
+    CDataToSave f = SavingKinds({kSaveTransmittance});
+    EXPECT_FALSE(f.AskForMissingFilePaths({}, ShowUserReport));
+    EXPECT_EQ(f.GetFilePath(kSaveTransmittance), "");
 }
 
 // A refused path is told before the question is asked again, not after the last answer.
@@ -309,18 +314,17 @@ TEST(DataToSave, RefusalIsToldBeforeTheNextQuestion)
 {
     CTestSandbox box;
     std::vector<std::string> order;
-    SetSaveFilePrompt([&](const CSaveFilePrompt& p, std::string& path, std::string& extension) {
+    const auto ask = [&](const CSaveFilePrompt& p, std::string& path, std::string& extension) {
         order.push_back("ask " + p.title);
         const bool first = order.size() == 1;
         path = first ? "/data/a.txt" : "/data/a.dat";
         extension = first ? "txt" : "dat";
         return true;
-    });
+    };
     CDataToSave d = SavingKinds({kSaveAbsorbance});
-    EXPECT_TRUE(d.AskForMissingFilePaths([&](const CUserReport& refusal) {
+    EXPECT_TRUE(d.AskForMissingFilePaths(ask, [&](const CUserReport& refusal) {
         for (const CUserMessage& m : refusal.Messages()) order.push_back("told " + m.text);
     }));
-    SetSaveFilePrompt({});
     EXPECT_EQ(order, (std::vector<std::string>{"ask Absorbance File",
                                                "told Invalid file extension: A dat file is required.",
                                                "ask Absorbance File"}));
