@@ -103,7 +103,6 @@ allowed=(
   "global app/remote/mount_table.cpp g_readerMutex | moves in the next step (with SetMountTableReader)"
   "setter app/remote/remote_access_definition_file.h SetReaderLockWait | moves in the next step (a test's shorter wait)"
   "global app/remote/remote_access_definition_file.cpp g_readerLockWait | moves in the next step (with SetReaderLockWait)"
-  "setter positioner-server/trace/status_message_log.h SetFailureReportingAllowed | moves in the next step (the positioner server's own)"
 )
 
 present=()
