@@ -11,6 +11,7 @@
 #include "app/windows/test_runs.h"
 #include "core/interferogram/laser_wave_number_source.h"
 #include "core/time/selected_time_zone.h"
+#include "core/results/data_to_save.h"
 #include "core/spectra/scan_header.h"
 #include "core/util/memory_pool.h"
 #include "core/util/progress_display.h"
@@ -49,9 +50,7 @@ CUiServices::CUiServices(SParts parts) : m_parts(std::move(parts))
         InstallLongWorkBox(m_parts.longWorkBox.get());
     }
     // The chemical setup documents and the setup dialogs the processing layers open.
-    auto factory = std::make_unique<CChemicalSetupDocumentFactory>();
-    m_chemicalSetupFactory = factory.get();
-    InstallChemicalSetupDocumentFactory(std::move(factory));
+    m_chemicalSetupFactory = std::make_unique<CChemicalSetupDocumentFactory>();
     InstallAdaptiveBackgroundFilteringSetupDialog([] { return std::make_unique<CAdaptiveBackgroundFilteringDialog>(); });
 }
 
@@ -73,7 +72,6 @@ CUiServices::~CUiServices()
     if (m_progressToolBar && GetProgressToolBar() == m_progressToolBar) InstallProgressToolBar(nullptr);
     if (m_emissionPages) ::InstallEmissionRateSetupPages(nullptr);
     InstallAdaptiveBackgroundFilteringSetupDialog(nullptr);
-    if (ChemicalSetupDocumentFactory() == m_chemicalSetupFactory) InstallChemicalSetupDocumentFactory(nullptr);
     if (m_parts.longWorkBox && GetLongWorkBox() == m_parts.longWorkBox.get()) InstallLongWorkBox(m_previousLongWorkBox);
     if (m_parts.memoryPool && &ApplicationMemoryPool() == m_parts.memoryPool.get()) InstallApplicationMemoryPool(nullptr);
     m_installedInteraction.reset();
@@ -114,7 +112,7 @@ void CUiServices::SetDisplayElementColors(const CDisplayElementColors* colors)
 
 void CUiServices::SetSaveFilePromptParent(QWidget* parent)
 {
-    InstallSaveFilePromptDialogs(parent);
+    SetSaveFilePrompt(parent ? SaveFilePromptDialogs(parent) : SaveFilePromptFunction());
     m_saveFilePrompt = parent != nullptr;
 }
 

@@ -61,13 +61,9 @@ bool CFileNewDialogPrompts::AskFolder(const std::string& title, std::string& fol
     return true;
 }
 
-void InstallSaveFilePromptDialogs(QWidget* parent)
+SaveFilePromptFunction SaveFilePromptDialogs(QWidget* parent)
 {
-    if (!parent) {
-        SetSaveFilePrompt(nullptr);
-        return;
-    }
-    SetSaveFilePrompt([parent](const CSaveFilePrompt& prompt, std::string& path, std::string& extension) {
+    return [parent](const CSaveFilePrompt& prompt, std::string& path, std::string& extension) {
         CPersistentFileDialog dialog(prompt.title.c_str(), false, false, prompt.defaultExtension.c_str(),
                                      prompt.initialName.c_str(), prompt.flags, prompt.filter.c_str(), parent);
         if (dialog.DoModal() != IDOK)
@@ -75,5 +71,5 @@ void InstallSaveFilePromptDialogs(QWidget* parent)
         path = dialog.GetPathName();
         extension = dialog.GetFileExt();
         return true;
-    });
+    };
 }

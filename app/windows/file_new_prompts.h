@@ -3,6 +3,7 @@
 // dialogs (each remembers its folder) and the persistent folder chooser.
 
 #include "app/windows/file_new_command.h"
+#include "core/results/data_to_save.h"
 
 class QWidget;
 
@@ -18,6 +19,6 @@ private:
     QWidget* m_parent;
 };
 
-// The data-to-save table's questions for missing file paths go to the persistent file dialog
-// (over the parent); null removes them again (every question is then cancelled).
-void InstallSaveFilePromptDialogs(QWidget* parent);
+// The data-to-save table's questions for missing file paths, asked with the persistent file
+// dialog over the parent.
+SaveFilePromptFunction SaveFilePromptDialogs(QWidget* parent);
