@@ -93,15 +93,8 @@ allowed=(
   "setter views/status/status_view.h SetCollectionSetupSource | moves in the next step"
   "setter views/status/status_view.h SetHardwareGainSource | moves in the next step"
   "setter views/status/status_view.h SetMdiClientRectSource | moves in the next step"
-  "install app/windows/chemical_setup_documents.h InstallChemicalSetupDocumentFactory | moves in the next step"
   "install app/windows/test_runs.h InstallPeakAmplitudeSearchSetup | moves in the next step"
   "setter app/shell/help_opener.h SetHelpOpener | moves in the next step"
-  "setter app/remote/mount_table.h SetMountTableReader | moves in the next step (a test's stand-in)"
-  "global app/remote/mount_table.cpp g_reader | moves in the next step (with SetMountTableReader)"
-  "global app/remote/mount_table.cpp g_readerMutex | moves in the next step (with SetMountTableReader)"
-  "setter app/remote/remote_access_definition_file.h SetReaderLockWait | moves in the next step (a test's shorter wait)"
-  "global app/remote/remote_access_definition_file.cpp g_readerLockWait | moves in the next step (with SetReaderLockWait)"
-  "setter positioner-server/trace/status_message_log.h SetFailureReportingAllowed | moves in the next step (the positioner server's own)"
 )
 
 present=()

@@ -6,14 +6,10 @@
 
 #include <algorithm>
 #include <fstream>
-#include <mutex>
 #include <sstream>
 #include <sys/stat.h>
 
 namespace {
-
-std::mutex g_readerMutex;
-MountTableReader g_reader;
 
 std::string ReadProcMountInfo()
 {
@@ -21,16 +17,6 @@ std::string ReadProcMountInfo()
     std::stringstream text;
     text << in.rdbuf();
     return text.str();
-}
-
-std::string ReadMountTable()
-{
-    MountTableReader reader;
-    {
-        std::lock_guard<std::mutex> lock(g_readerMutex);
-        reader = g_reader;
-    }
-    return reader ? reader() : ReadProcMountInfo();
 }
 
 // "\040" and the other three-digit octal escapes of mountinfo.
@@ -102,10 +88,9 @@ std::string LongestExistingTail(const std::string& path, const std::string& root
 
 } // namespace
 
-void SetMountTableReader(MountTableReader reader)
+std::string CMountTable::Read() const
 {
-    std::lock_guard<std::mutex> lock(g_readerMutex);
-    g_reader = std::move(reader);
+    return m_reader ? m_reader() : ReadProcMountInfo();
 }
 
 std::vector<CMountEntry> ParseMountInfo(const std::string& text)
@@ -131,13 +116,13 @@ std::vector<CMountEntry> ParseMountInfo(const std::string& text)
     return mounts;
 }
 
-bool FindMount(const std::string& rawPath, CMountEntry& mount)
+bool CMountTable::FindMount(const std::string& rawPath, CMountEntry& mount) const
 {
     const std::string path = Normalised(rawPath);
     if (path.empty() || path[0] != '/' || IsUncPath(path)) return false;
     bool found = false;
     // A later mount over the same point hides the earlier one.
-    for (const CMountEntry& entry : ParseMountInfo(ReadMountTable())) {
+    for (const CMountEntry& entry : ParseMountInfo(Read())) {
         if (!IsUnder(path, entry.mountPoint)) continue;
         if (!found || entry.mountPoint.size() >= mount.mountPoint.size()) {
             mount = entry;
@@ -153,7 +138,7 @@ bool IsNetworkFileSystem(const std::string& type)
     return std::find(std::begin(kNetwork), std::end(kNetwork), type) != std::end(kNetwork);
 }
 
-std::string GetMountRoot(const std::string& rawPath)
+std::string CMountTable::GetMountRoot(const std::string& rawPath) const
 {
     const std::string path = Normalised(rawPath);
     if (IsUncPath(path)) return GetPathRoot(path);
@@ -162,7 +147,7 @@ std::string GetMountRoot(const std::string& rawPath)
     return WithSlash(mount.mountPoint);
 }
 
-std::string MapPathToRoot(const std::string& rawPath, const std::string& rawReference)
+std::string CMountTable::MapPathToRoot(const std::string& rawPath, const std::string& rawReference) const
 {
     if (rawPath.empty() || rawReference.empty()) return rawPath;
     const std::string path = Normalised(rawPath);
@@ -186,7 +171,7 @@ std::string MapPathToRoot(const std::string& rawPath, const std::string& rawRefe
     return LongestExistingTail(path, root);
 }
 
-std::string GetStationComputerName(const std::string& rawPath)
+std::string CMountTable::GetStationComputerName(const std::string& rawPath) const
 {
     const std::string path = Normalised(rawPath);
     if (IsUncPath(path)) return GetDriveDisplayName(path);
@@ -196,10 +181,19 @@ std::string GetStationComputerName(const std::string& rawPath)
     return "Unknown";
 }
 
-bool IsOnNetworkShare(const std::string& path)
+bool CMountTable::IsOnNetworkShare(const std::string& path) const
 {
     CMountEntry mount;
     return path.rfind("//", 0) == 0 || (FindMount(path, mount) && IsNetworkFileSystem(mount.fileSystemType));
 }
+
+bool FindMount(const std::string& path, CMountEntry& mount) { return CMountTable().FindMount(path, mount); }
+bool IsOnNetworkShare(const std::string& path) { return CMountTable().IsOnNetworkShare(path); }
+std::string GetMountRoot(const std::string& path) { return CMountTable().GetMountRoot(path); }
+std::string MapPathToRoot(const std::string& path, const std::string& reference)
+{
+    return CMountTable().MapPathToRoot(path, reference);
+}
+std::string GetStationComputerName(const std::string& path) { return CMountTable().GetStationComputerName(path); }
 
 SORVANE_REGISTER_AT_START(sorvane_registers_app_remote, [] { SetPathMayHangTest(IsOnNetworkShare); });

@@ -1,12 +1,13 @@
 #pragma once
 // Where a path lies as this machine sees it: the mounts of the machine (read from
-// /proc/self/mountinfo through an injectable reader), the root of a path (its mount point, or
+// /proc/self/mountinfo, or from the reader a CMountTable is given), the root of a path (its mount point, or
 // "//server/share/" for a network path), which mounts are network file systems, and from that
 // how a path that another station wrote is found here (MapPathToRoot) and the short name of the
 // station that serves a file (GetStationComputerName).
 
 #include <functional>
 #include <string>
+#include <utility>
 #include <vector>
 
 struct CMountEntry {
@@ -17,16 +18,31 @@ struct CMountEntry {
 
 // The text of a mountinfo table; the default reads /proc/self/mountinfo.
 using MountTableReader = std::function<std::string()>;
-// Replaces the reader (tests give a fake table); an empty function restores the default.
-void SetMountTableReader(MountTableReader reader);
 
 // The entries of a mountinfo text ("\040" and the other octal escapes decoded); malformed lines
 // are skipped.
 std::vector<CMountEntry> ParseMountInfo(const std::string& text);
-// The mount that holds an absolute path (the longest mount point above it); false when none.
-bool FindMount(const std::string& path, CMountEntry& mount);
 // NFS, CIFS/SMB and the other file systems whose files another machine serves.
 bool IsNetworkFileSystem(const std::string& fileSystemType);
+
+// The lookups below over one mount table, read afresh at each lookup: this machine's, or the
+// reader's (a test's or a fuzz target's table). The free functions use this machine's.
+class CMountTable {
+public:
+    explicit CMountTable(MountTableReader reader = {}) : m_reader(std::move(reader)) {}
+    bool FindMount(const std::string& path, CMountEntry& mount) const;
+    bool IsOnNetworkShare(const std::string& path) const;
+    std::string GetMountRoot(const std::string& path) const;
+    std::string MapPathToRoot(const std::string& path, const std::string& reference) const;
+    std::string GetStationComputerName(const std::string& path) const;
+
+private:
+    std::string Read() const;
+    MountTableReader m_reader;
+};
+
+// The mount that holds an absolute path (the longest mount point above it); false when none.
+bool FindMount(const std::string& path, CMountEntry& mount);
 
 // A path another machine serves ("//server/share/...", or on a network mount): its open may
 // hang while the share does not answer. Installed as the program's may-hang test, so the opens

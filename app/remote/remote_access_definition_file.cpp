@@ -61,8 +61,6 @@ constexpr auto kRecordFields = record_layout::Fields<Record::kSize>(
     Member(Number<float>{284}, &Record::m_fThreshold));
 static_assert(kRecordFields.FitAndDoNotOverlap());
 
-std::atomic<int> g_readerLockWait{CRemoteAccessDefinitionFile::kLockWaitMs};
-
 bool EqualNoCase(const std::string& a, const std::string& b)
 {
     return a.size() == b.size() && std::equal(a.begin(), a.end(), b.begin(), [](unsigned char x, unsigned char y) {
@@ -170,13 +168,13 @@ bool CRemoteAccessDefinitionFileHeader::Write(CKavFile& file, const CHardwareSta
     return true;
 }
 
-bool CRemoteAccessDefinitionFileHeader::Read(CKavFile& file, CHardwareState& state)
+bool CRemoteAccessDefinitionFileHeader::Read(CKavFile& file, CHardwareState& state, int lockWaitMs)
 {
     m_bBusy = false;
     std::array<uint8_t, kSize> bytes{};
     try {
         file.SeekToBegin();
-        CFileRangeLock lock(file, 0, kSize, false, CRemoteAccessDefinitionFile::GetReaderLockWait());
+        CFileRangeLock lock(file, 0, kSize, false, lockWaitMs);
         if (!lock.IsHeld()) {
             m_bBusy = true;
             return false;
@@ -245,13 +243,13 @@ bool CRemoteAccessRecord::Write(CKavFile& file, const std::function<void()>& mid
     return true;
 }
 
-bool CRemoteAccessRecord::Read(CKavFile& file)
+bool CRemoteAccessRecord::Read(CKavFile& file, int lockWaitMs)
 {
     m_bBusy = false;
     std::array<uint8_t, kSize> bytes{};
     try {
         const uint64_t position = file.GetPosition();
-        CFileRangeLock lock(file, position, kSize, false, CRemoteAccessDefinitionFile::GetReaderLockWait());
+        CFileRangeLock lock(file, position, kSize, false, lockWaitMs);
         if (!lock.IsHeld()) {
             m_bBusy = true;
             return false;
@@ -267,8 +265,6 @@ bool CRemoteAccessRecord::Read(CKavFile& file)
 
 // --- file -----------------------------------------------------------------------------------------
 
-void CRemoteAccessDefinitionFile::SetReaderLockWait(int milliseconds) { g_readerLockWait = milliseconds; }
-int CRemoteAccessDefinitionFile::GetReaderLockWait() { return g_readerLockWait; }
 
 CRemoteAccessDefinitionFile::CRemoteAccessDefinitionFile(bool mapRecordPaths) : m_bMapRecordPaths(mapRecordPaths) {}
 
@@ -378,7 +374,7 @@ std::string CRemoteAccessDefinitionFile::MapRecordPath(const std::string& path) 
 
 bool CRemoteAccessDefinitionFile::ReadHeader(CHardwareState& state)
 {
-    const bool read = m_Header.Read(*this, state);
+    const bool read = m_Header.Read(*this, state, m_readerLockWait);
     m_bBusy = m_Header.IsBusy();
     return read;
 }
@@ -397,7 +393,7 @@ bool CRemoteAccessDefinitionFile::FindRecord(const std::string& path, int64_t& o
         while (!IsAtEndOfFile()) {
             const int64_t position = static_cast<int64_t>(GetPosition());
             CRemoteAccessRecord record;
-            if (!record.Read(*this)) {
+            if (!record.Read(*this, m_readerLockWait)) {
                 m_bBusy = record.IsBusy();
                 return false;
             }
@@ -434,7 +430,7 @@ bool CRemoteAccessDefinitionFile::ReadRecord(int index, CRemoteAccessRecord& rec
         ShowStatusMessage("Error seeking to start of remote access definition file, " + e.GetErrorText(), true);
         return false;
     }
-    const bool read = record.Read(*this);
+    const bool read = record.Read(*this, m_readerLockWait);
     m_bBusy = record.IsBusy();
     return read;
 }

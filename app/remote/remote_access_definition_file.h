@@ -75,8 +75,9 @@ public:
     bool Write(CKavFile& file, const CHardwareState& state);
     // Reads at offset 0 under a read lock and checks the header; on success the state takes
     // the device values. Fewer than 520 bytes: false without a message. Another magic or
-    // version: its box, false. A lock that could not be had: false, IsBusy() true, no message.
-    bool Read(CKavFile& file, CHardwareState& state);
+    // version: its box, false. A lock that could not be had within lockWaitMs: false, IsBusy()
+    // true, no message.
+    bool Read(CKavFile& file, CHardwareState& state, int lockWaitMs);
     bool IsBusy() const { return m_bBusy; }
 
     std::string m_strMagic;
@@ -106,8 +107,8 @@ public:
     bool Write(CKavFile& file, const std::function<void()>& midWrite = {}) const;
     // Reads at the file's position under a read lock. Fewer bytes: false without a message; a
     // file exception: "Error reading the remote access record, " + cause (logged), false; a lock
-    // that could not be had: false and IsBusy().
-    bool Read(CKavFile& file);
+    // that could not be had within lockWaitMs: false and IsBusy().
+    bool Read(CKavFile& file, int lockWaitMs);
     bool IsBusy() const { return m_bBusy; }
 
     std::string m_strPath;
@@ -191,11 +192,12 @@ public:
     // What runs halfway through each record this file writes, between the state and the next
     // index (tests hold the writer there); none by default.
     void SetRecordWriteHook(std::function<void()> hook) { m_recordWriteHook = std::move(hook); }
-    // How long readers wait for a lock (tests shorten it).
-    static void SetReaderLockWait(int milliseconds);
-    static int GetReaderLockWait();
+    // How long this file's reads wait for a lock (tests shorten it).
+    void SetReaderLockWait(int milliseconds) { m_readerLockWait = milliseconds; }
+    int GetReaderLockWait() const { return m_readerLockWait; }
 
 private:
+    int m_readerLockWait = kLockWaitMs;
     bool m_bMapRecordPaths;
     mutable std::string m_strMappedReference;  // the path whose locality m_bReferenceIsLocal holds
     mutable bool m_bReferenceIsLocal = false;

@@ -95,7 +95,7 @@ bool CRemoteDocumentOpener::IsEmptyResultsFile(const std::string& path, bool use
     }
     CResultHdr header;
     {
-        CFileRangeLock lock(file, 0, CResultHdr::kBlockSize, false, CRemoteAccessDefinitionFile::GetReaderLockWait());
+        CFileRangeLock lock(file, 0, CResultHdr::kBlockSize, false, m_readerLockWait);
         // Held by the station: the header is being written, the file counts as not ready yet.
         if (!lock.IsHeld()) return true;
         if (!header.Read(file)) {
@@ -132,6 +132,7 @@ int CRemoteDocumentOpener::OpenRemoteAccessDefinitionFile(const std::string& pat
     } pass(m_passRunning);
     ShowStatusMessage("Looking for new remote documents");
     CRemoteAccessDefinitionFile file(true);
+    file.SetReaderLockWait(m_readerLockWait);
     CFileException error;
     CRemoteViewInformation* existing = m_stations.Lookup(path);
     // A path on a network share is looked at on a worker, so a share that does not answer

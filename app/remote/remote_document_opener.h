@@ -9,6 +9,8 @@
 // logs that once per outage and tries again at the next tick; the timer is armed again after
 // every pass while a station is followed. The user's own Open shows its boxes.
 
+#include "app/remote/remote_access_definition_file.h"
+
 #include <cstdint>
 #include <string>
 
@@ -51,6 +53,8 @@ public:
     static constexpr int kShortFileGracePasses = 3;
 
     CRemoteDocumentOpener(CRemoteViewCollection& stations, IRemoteViewingHost& host);
+    // How long its reads wait for the station's locks (a fuzz target takes none).
+    void SetReaderLockWait(int milliseconds) { m_readerLockWait = milliseconds; }
 
     // Opens the file for viewing; the number of documents opened. userOpen: the user asked
     // (boxes for a file that cannot be opened); a refresh tick only logs.
@@ -65,6 +69,7 @@ public:
     static bool IsFollowedDocumentPath(const std::string& path);
 
 private:
+    int m_readerLockWait = CRemoteAccessDefinitionFile::kLockWaitMs;
     // Logged once per outage of the station (the user's Open shows a box instead).
     void ReportOutage(CRemoteViewInformation* entry, const std::string& key, const std::string& text, bool userOpen);
     // Says once (and again only when the number changes, or at an open by the user) how many open

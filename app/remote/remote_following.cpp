@@ -106,7 +106,7 @@ bool CRemoteFollowing::RefreshSpectrumHeader(CKavDoc& document, CSpectrum& spect
     if (!ReopenSpectrumFile(document, file, path)) return false;
     {
         // The station rewrites the header under a write lock on its bytes.
-        CFileRangeLock lock(file, 0, CIntFileHdr::kSize, false, CRemoteAccessDefinitionFile::GetReaderLockWait());
+        CFileRangeLock lock(file, 0, CIntFileHdr::kSize, false, m_readerLockWait);
         if (!lock.IsHeld()) return NotNow(document, "The file " + path + " cannot be read now");
         const bool read = spectrum.ReadHeaderFromFile();
         const std::string said = ReportText(spectrum.GetReport());
@@ -135,6 +135,7 @@ bool CRemoteFollowing::CheckRemoteUpdates(CKavDoc& document)
     ShowStatusMessage("Checking for remote updates");
     const std::string definitionPath = document.Reads().GetRemoteAccessDefinitionPath();
     CRemoteAccessDefinitionFile definition(true);
+    definition.SetReaderLockWait(m_readerLockWait);
     CFileException error;
     if (!definition.Open(definitionPath, kFollowSharedRead, &error))
         return NotNow(document, OpeningFailure(definitionPath, error));
@@ -219,7 +220,7 @@ bool CRemoteFollowing::RefreshResults(CKavDoc& document, const std::string& defi
     if (!ReopenSpectrumFile(document, results, path)) return false;
     {
         // The station rewrites its header under a write lock that covers the first block.
-        CFileRangeLock lock(results, 0, CResultHdr::kBlockSize, false, CRemoteAccessDefinitionFile::GetReaderLockWait());
+        CFileRangeLock lock(results, 0, CResultHdr::kBlockSize, false, m_readerLockWait);
         if (!lock.IsHeld()) return NotNow(document, "The file " + path + " cannot be read now");
         try {
             results.SeekToBegin();

@@ -11,6 +11,7 @@
 // a readable file says closes a follower. Each outage is logged once.
 
 #include "app/document/document_seams.h"
+#include "app/remote/remote_access_definition_file.h"
 
 #include <chrono>
 #include <functional>
@@ -29,6 +30,9 @@ public:
     // (the File Close command posted to it).
     CRemoteFollowing(CRemoteViewCollection& stations, std::function<void(CKavDoc&)> postClose);
 
+    // How long the follower's reads wait for the station's locks (tests shorten it).
+    void SetReaderLockWait(int milliseconds) { m_readerLockWait = milliseconds; }
+
     std::string MapPathToRoot(const std::string& path, const std::string& definitionPath) override;
     std::string GetTitlePrefix(const CKavDoc& document, bool nameShown) override;
     bool CheckRemoteUpdates(CKavDoc& document) override;
@@ -41,6 +45,7 @@ public:
     static constexpr std::chrono::milliseconds kLongestCatchUpPerTick{200};
 
 private:
+    int m_readerLockWait = CRemoteAccessDefinitionFile::kLockWaitMs;
     bool Close(CKavDoc& document, const char* reason);
     // A failure that the next tick may mend: logged once per outage of the document.
     bool NotNow(CKavDoc& document, const std::string& text);

@@ -14,7 +14,7 @@ std::string CRemoteViewCollection::MakeKey(const std::string& definitionPath)
 
 CRemoteViewInformation& CRemoteViewCollection::Add(const std::string& definitionPath)
 {
-    auto entry = std::make_unique<CRemoteViewInformation>(false, GetStationComputerName(definitionPath));
+    auto entry = std::make_unique<CRemoteViewInformation>(false, m_mounts.GetStationComputerName(definitionPath));
     entry->key = MakeKey(definitionPath);
     entry->path = definitionPath;
     return Add(std::move(entry));

@@ -5,6 +5,7 @@
 // short name of the station and whether its file currently lists anything (attached). The
 // collection owns its entries; it visits them in the order they were added.
 
+#include "app/remote/mount_table.h"
 #include "devices/site/hardware_state.h"
 
 #include <cstdint>
@@ -40,6 +41,8 @@ using CRemoteViewEntry = CRemoteViewInformation;
 
 class CRemoteViewCollection {
 public:
+    // mounts: where the stations' files are served from (this machine's table by default).
+    explicit CRemoteViewCollection(CMountTable mounts = CMountTable()) : m_mounts(std::move(mounts)) {}
     virtual ~CRemoteViewCollection() = default;
 
     // Replaces any entry of the path's key with a new, unattached one named after the station
@@ -58,5 +61,6 @@ public:
     static std::string MakeKey(const std::string& definitionPath);
 
 private:
+    CMountTable m_mounts;
     std::vector<std::unique_ptr<CRemoteViewInformation>> m_entries;
 };

@@ -11,6 +11,7 @@
 #include "app/shell/view_commands.h"
 #include "app/station/station.h"
 
+#include "app/chemical-setup/chemical_setup_application_document.h"
 #include "app/document/document_manager.h"
 #include "app/document/ftir_queue.h"
 #include "app/document/kav_doc.h"
@@ -71,6 +72,8 @@ void CDocumentCommands::CreateDocumentWindows()
     if (auto* manager = dynamic_cast<CDocumentManager*>(m_seams.documents.get()))
         m_documentWindows = std::make_unique<CDocumentWindows>(*manager, m_frame.GetMdiArea());
     // The device status windows' corner of the area stays clear of document windows.
+    if (m_documentWindows)
+        m_documentWindows->SetChemicalSetupDocuments(&m_frame.UiServices().ChemicalSetupDocuments());
     if (m_documentWindows)
         m_documentWindows->SetKeptCorner([this] { return m_frame.DeviceWindows().GetDeviceStatusWindows().GetCorner(); });
     connect(m_frame.GetMdiArea(), &QMdiArea::subWindowActivated, this, [this] { UpdateDocumentCommands(); });

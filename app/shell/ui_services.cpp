@@ -48,9 +48,7 @@ CUiServices::CUiServices(SParts parts) : m_parts(std::move(parts))
         InstallLongWorkBox(m_parts.longWorkBox.get());
     }
     // The chemical setup documents and the setup dialogs the processing layers open.
-    auto factory = std::make_unique<CChemicalSetupDocumentFactory>();
-    m_chemicalSetupFactory = factory.get();
-    InstallChemicalSetupDocumentFactory(std::move(factory));
+    m_chemicalSetupFactory = std::make_unique<CChemicalSetupDocumentFactory>();
     InstallAdaptiveBackgroundFilteringSetupDialog([] { return std::make_unique<CAdaptiveBackgroundFilteringDialog>(); });
 }
 
@@ -71,7 +69,6 @@ CUiServices::~CUiServices()
     if (m_progressToolBar && GetProgressToolBar() == m_progressToolBar) InstallProgressToolBar(nullptr);
     if (m_emissionPages) ::InstallEmissionRateSetupPages(nullptr);
     InstallAdaptiveBackgroundFilteringSetupDialog(nullptr);
-    if (ChemicalSetupDocumentFactory() == m_chemicalSetupFactory) InstallChemicalSetupDocumentFactory(nullptr);
     if (m_parts.longWorkBox && GetLongWorkBox() == m_parts.longWorkBox.get()) InstallLongWorkBox(m_previousLongWorkBox);
     if (m_parts.memoryPool && &ApplicationMemoryPool() == m_parts.memoryPool.get()) InstallApplicationMemoryPool(nullptr);
     m_installedInteraction.reset();

@@ -2,8 +2,8 @@
 // The user-interface implementations behind the process-wide hooks of the lower layers, gathered
 // in one object. The program makes it once, in app/main, and hands it to the application object
 // and the main frame; a test makes its own through the same constructor. Made, it installs the
-// parts it is given, the chemical setup document factory and the setup dialogs the processing
-// layers open; the main frame and its parts install the hooks that need the main window
+// parts it is given and the setup dialogs the processing layers open, and makes the chemical
+// setup document factory that the document windows are given; the main frame and its parts install the hooks that need the main window
 // through its methods. Destroyed, it puts back what was there before it and removes what was
 // installed through it and is still in place.
 
@@ -74,7 +74,7 @@ public:
     const CServiceSystem& ServiceSystem() const { return *m_parts.serviceSystem; }
     // Handed to the station and the macro procedures.
     const CRunFaults& RunFaults() const;
-    // The chemical setup document factory made and installed here: the main frame gives it
+    // The chemical setup document factory made here: the main frame gives it
     // the placer of the documents' frames, a test the editors the documents open.
     CChemicalSetupDocumentFactory& ChemicalSetupDocuments() const { return *m_chemicalSetupFactory; }
 
@@ -119,7 +119,7 @@ private:
     CMemoryPool* m_previousPool = nullptr;
     ILongWorkBox* m_previousLongWorkBox = nullptr;
     std::unique_ptr<CEmissionRateSetupPages> m_emissionPages;
-    CChemicalSetupDocumentFactory* m_chemicalSetupFactory = nullptr;
+    std::unique_ptr<CChemicalSetupDocumentFactory> m_chemicalSetupFactory;
     // What was installed through the object, to take out at its end while still in place.
     IDeviceDisplays* m_deviceDisplays = nullptr;
     IProgressToolBar* m_progressToolBar = nullptr;

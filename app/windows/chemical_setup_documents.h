@@ -1,7 +1,7 @@
 #pragma once
 // The chemical setup document (a .spi file opened on its own) comes from the chemical setup
-// subsystem, whose factory the program's CUiServices installs. Without it the document
-// windows say that such documents cannot be opened in this version.
+// subsystem, whose factory the program's CUiServices makes and the document windows are given.
+// Without one they say that such documents cannot be opened in this version.
 
 #include <memory>
 #include <string>
@@ -18,7 +18,3 @@ public:
     // makes none leaves this as it is.
     virtual std::unique_ptr<CKavApplicationDocument> NewChemicalSetupDocument() { return nullptr; }
 };
-
-// The installed factory, or null.
-IChemicalSetupDocumentFactory* ChemicalSetupDocumentFactory();
-void InstallChemicalSetupDocumentFactory(std::unique_ptr<IChemicalSetupDocumentFactory> factory);

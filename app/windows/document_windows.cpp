@@ -239,7 +239,7 @@ CKavApplicationDocument* CDocumentWindows::NewChemicalSetup()
 CKavApplicationDocument* CDocumentWindows::AddChemicalSetup(
     const std::function<std::unique_ptr<CKavApplicationDocument>(IChemicalSetupDocumentFactory&)>& make)
 {
-    IChemicalSetupDocumentFactory* factory = ChemicalSetupDocumentFactory();
+    IChemicalSetupDocumentFactory* factory = m_chemicalSetups;
     if (!factory) {
         ShowMessage("Chemical setup documents are not available in this version.");
         return nullptr;

@@ -57,6 +57,8 @@ public:
     // Where other windows take the document area's top-right corner (in its viewport's
     // coordinates; empty: nowhere): the arrangements keep the document windows clear of it.
     void SetKeptCorner(std::function<QRect()> corner) { m_keptCorner = std::move(corner); }
+    // Where chemical setup documents come from (not owned); none: they are not available.
+    void SetChemicalSetupDocuments(IChemicalSetupDocumentFactory* factory) { m_chemicalSetups = factory; }
     // Who shows the context menu of the views made from now on (none: they show none).
     using ViewContextMenuHandler = std::function<void(CKavView& view, const QPoint& globalPos)>;
     void SetViewContextMenuHandler(ViewContextMenuHandler handler) { m_viewContextMenu = std::move(handler); }
@@ -157,6 +159,7 @@ private:
     QMetaObject::Connection m_activation;
     std::function<void(const std::string&)> m_remoteOpener;
     std::function<QRect()> m_keptCorner;
+    IChemicalSetupDocumentFactory* m_chemicalSetups = nullptr;
     ViewContextMenuHandler m_viewContextMenu;
     // Views that go after this object hear nothing of it.
     std::shared_ptr<bool> m_alive = std::make_shared<bool>(true);

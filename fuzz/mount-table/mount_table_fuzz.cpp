@@ -21,18 +21,18 @@ bool StartsWith(const std::string& text, const std::string& start)
     return text.compare(0, start.size(), start) == 0;
 }
 
-void LookUp(const std::string& path)
+void LookUp(const CMountTable& table, const std::string& path)
 {
     std::string normalised = path;
     std::replace(normalised.begin(), normalised.end(), '\\', '/');
     CMountEntry mount;
-    if (FindMount(path, mount)) {
+    if (table.FindMount(path, mount)) {
         if (mount.mountPoint.empty() || mount.mountPoint[0] != '/') std::abort();
         if (mount.mountPoint != "/" && !StartsWith(normalised, mount.mountPoint)) std::abort();
     }
-    const std::string root = GetMountRoot(path);
+    const std::string root = table.GetMountRoot(path);
     if (!root.empty() && root.back() != '/') std::abort();
-    (void)GetStationComputerName(path);
+    (void)table.GetStationComputerName(path);
 }
 
 } // namespace
@@ -40,7 +40,7 @@ void LookUp(const std::string& path)
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
 {
     const std::string table(reinterpret_cast<const char*>(data), size);
-    SetMountTableReader([table] { return table; });
+    const CMountTable lookups([table] { return table; });
 
     const std::vector<CMountEntry> mounts = ParseMountInfo(table);
     for (const CMountEntry& entry : mounts) {
@@ -53,13 +53,13 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
         paths.push_back(point + "/station/active.rad");
         paths.push_back(point);
     }
-    for (const std::string& path : paths) LookUp(path);
+    for (const std::string& path : paths) LookUp(lookups, path);
     for (size_t i = 0; i < mounts.size() && i < 8; ++i) {
         const std::string reference = mounts[i].mountPoint + (mounts[i].mountPoint == "/" ? "" : "/") + "view/active.rad";
         for (const char* written : {"/data/station/2026/run.rlt", "C:/Sorvane/run.rlt", "//host/export/run.rlt"}) {
-            const std::string mapped = MapPathToRoot(written, reference);
+            const std::string mapped = lookups.MapPathToRoot(written, reference);
             CMountEntry mount;
-            if (FindMount(reference, mount) && IsNetworkFileSystem(mount.fileSystemType) &&
+            if (lookups.FindMount(reference, mount) && IsNetworkFileSystem(mount.fileSystemType) &&
                 written[0] == '/' && written[1] != '/') {
                 const std::string root = mount.mountPoint == "/" ? "/" : mount.mountPoint + "/";
                 if (!StartsWith(mapped, root)) {
@@ -71,6 +71,5 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
             FuzzTrace("  %s beside %s: %s\n", written, reference.c_str(), mapped.c_str());
         }
     }
-    SetMountTableReader({});
     return 0;
 }

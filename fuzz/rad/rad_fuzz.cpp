@@ -61,7 +61,6 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
         CScopedUserInteraction install(quiet);
         WriteResultsFile(folder + "/open.rlt", 1);
         WriteResultsFile(folder + "/fresh.rlt", 0);
-        CRemoteAccessDefinitionFile::SetReaderLockWait(0);
         return true;
     }();
     (void)prepared;
@@ -73,6 +72,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
     CRemoteViewCollection stations;
     CNotingHost host;
     CRemoteDocumentOpener opener(stations, host);
+    opener.SetReaderLockWait(0);
     const int opened = opener.OpenRemoteAccessDefinitionFile(path, true);
     if (opened != host.opened) std::abort();
     if (!stations.Lookup(path) && size >= static_cast<size_t>(CRemoteAccessDefinitionFileHeader::kSize))

@@ -47,7 +47,8 @@ MessageIcon EffectiveMessageIcon(MessageButtons buttons, MessageIcon icon)
 }
 
 CTovadrexApp::CTovadrexApp(const QStringList& arguments, QObject* parent)
-    : QObject(parent), m_commandLine(CTovadrexCommandLine::Parse(arguments))
+    : QObject(parent), m_commandLine(CTovadrexCommandLine::Parse(arguments)),
+      m_boxLog({}, {}, [this] { return CanShowBoxes(); })
 {
 }
 
@@ -59,14 +60,12 @@ CTovadrexApp::~CTovadrexApp()
         bus.unregisterObject("/Tovadrex");
         bus.unregisterService(kServiceName);
     }
-    tovadrex::CStatusMessageLog::SetFailureReportingAllowed({});
 }
 
 bool CTovadrexApp::InitInstance(int& exitCode)
 {
     exitCode = 0;
     if (m_installInteraction) m_interaction = std::make_unique<CScopedUserInteraction>(*this);
-    tovadrex::CStatusMessageLog::SetFailureReportingAllowed([this] { return CanShowBoxes(); });
 
     m_mainFrame = std::make_unique<tovadrex::CMainFrame>();
     m_mainFrame->onFileNew = [this] { NewDocument(); };
@@ -125,7 +124,8 @@ bool CTovadrexApp::RegisterOnBus()
 
 CTovadrexDocument* CTovadrexApp::NewDocument()
 {
-    auto* doc = new CTovadrexDocument(this);
+    // A hidden program started by the bus shows no box when its status log cannot be opened.
+    auto* doc = new CTovadrexDocument(this, nullptr, [this] { return CanShowBoxes(); });
     doc->setObjectName(QString("Tovadrex%1").arg(m_documents.size() + 1));
     m_documents.append(doc);
     if (m_mainFrame) m_mainFrame->AddDocumentFrame(doc);

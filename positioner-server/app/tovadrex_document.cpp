@@ -11,8 +11,10 @@ const char kAlreadyConnected[] = "Already connected to a serial port communicati
 constexpr std::uint32_t kBaudRate = 19200;
 } // namespace
 
-CTovadrexDocument::CTovadrexDocument(QObject* parent, std::unique_ptr<IReopenClock> clock)
-    : QObject(parent), m_clock(clock ? std::move(clock) : std::make_unique<CQtReopenClock>())
+CTovadrexDocument::CTovadrexDocument(QObject* parent, std::unique_ptr<IReopenClock> clock,
+                                     tovadrex::CStatusMessageLog::FailureReporting reportLogFailures)
+    : QObject(parent), m_trace({}, {}, std::move(reportLogFailures)),
+      m_clock(clock ? std::move(clock) : std::make_unique<CQtReopenClock>())
 {
 }
 

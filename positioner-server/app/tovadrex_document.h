@@ -17,7 +17,9 @@ class CTovadrexDocument : public QObject {
     Q_OBJECT
 public:
     // The clock paces the opening again of a lost line (Qt's timers when none is given).
-    explicit CTovadrexDocument(QObject* parent = nullptr, std::unique_ptr<IReopenClock> clock = nullptr);
+    // reportLogFailures: whether the status log may say that it cannot be opened (none: always).
+    explicit CTovadrexDocument(QObject* parent = nullptr, std::unique_ptr<IReopenClock> clock = nullptr,
+                               tovadrex::CStatusMessageLog::FailureReporting reportLogFailures = {});
     ~CTovadrexDocument() override;
 
     // The positioner view reports itself here when it is made.

@@ -12,12 +12,6 @@
 namespace tovadrex {
 
 namespace {
-std::function<bool()>& FailureReportingAllowed()
-{
-    static std::function<bool()> allowed;
-    return allowed;
-}
-
 std::string FormatLocal(std::time_t t, const char* format)
 {
     std::tm tm{};
@@ -28,13 +22,9 @@ std::string FormatLocal(std::time_t t, const char* format)
 }
 } // namespace
 
-void CStatusMessageLog::SetFailureReportingAllowed(std::function<bool()> allowed)
-{
-    FailureReportingAllowed() = std::move(allowed);
-}
-
-CStatusMessageLog::CStatusMessageLog(std::string folder, Clock clock)
-    : m_folder(folder.empty() ? TovadrexStateFolder() : std::move(folder)), m_clock(std::move(clock))
+CStatusMessageLog::CStatusMessageLog(std::string folder, Clock clock, FailureReporting reportFailures)
+    : m_folder(folder.empty() ? TovadrexStateFolder() : std::move(folder)), m_clock(std::move(clock)),
+      m_reportFailures(std::move(reportFailures))
 {
 }
 
@@ -64,8 +54,7 @@ bool CStatusMessageLog::Open()
         m_openingTime = now;
         return true;
     }
-    const auto& allowed = FailureReportingAllowed();
-    if (!allowed || allowed())
+    if (!m_reportFailures || m_reportFailures())
         ShowMessage("Error opening log file " + m_path + ". " +
                     GetFileExceptionText(FileExceptionCauseFromErrno(error)));
     return false;

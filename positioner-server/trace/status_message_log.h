@@ -15,9 +15,12 @@ namespace tovadrex {
 class CStatusMessageLog {
 public:
     using Clock = std::function<std::time_t()>;
+    // Whether a failure to open may be shown now; none: always (a hidden program started by the
+    // bus says no).
+    using FailureReporting = std::function<bool()>;
 
     // folder empty: the Tovadrex state folder.
-    explicit CStatusMessageLog(std::string folder = {}, Clock clock = {});
+    explicit CStatusMessageLog(std::string folder = {}, Clock clock = {}, FailureReporting reportFailures = {});
     virtual ~CStatusMessageLog();
     CStatusMessageLog(const CStatusMessageLog&) = delete;
     CStatusMessageLog& operator=(const CStatusMessageLog&) = delete;
@@ -33,14 +36,12 @@ public:
     const std::string& GetPath() const { return m_path; }
     std::time_t GetOpeningTime() const { return m_openingTime; }
 
-    // Whether a failure to open may be shown; the application sets it (default: always).
-    static void SetFailureReportingAllowed(std::function<bool()> allowed);
-
 private:
     std::time_t Now() const { return m_clock ? m_clock() : std::time(nullptr); }
 
     std::string m_folder;
     Clock m_clock;
+    FailureReporting m_reportFailures;
     std::string m_path;
     int m_fd = -1;
     std::time_t m_openingTime = 0;

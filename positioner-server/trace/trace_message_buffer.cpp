@@ -1,7 +1,8 @@
 #include "positioner-server/trace/trace_message_buffer.h"
 
-CTraceMessageBuffer::CTraceMessageBuffer(std::string logFolder, tovadrex::CStatusMessageLog::Clock clock)
-    : m_log(std::move(logFolder), std::move(clock))
+CTraceMessageBuffer::CTraceMessageBuffer(std::string logFolder, tovadrex::CStatusMessageLog::Clock clock,
+                                         tovadrex::CStatusMessageLog::FailureReporting reportLogFailures)
+    : m_log(std::move(logFolder), std::move(clock), std::move(reportLogFailures))
 {
     m_messages.reserve(kCapacity);
     m_log.Open();

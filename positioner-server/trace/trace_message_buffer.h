@@ -12,7 +12,8 @@ public:
     static constexpr int kCapacity = 100;
 
     // Opens the status log (folder empty: the Tovadrex state folder).
-    explicit CTraceMessageBuffer(std::string logFolder = {}, tovadrex::CStatusMessageLog::Clock clock = {});
+    explicit CTraceMessageBuffer(std::string logFolder = {}, tovadrex::CStatusMessageLog::Clock clock = {},
+                                 tovadrex::CStatusMessageLog::FailureReporting reportLogFailures = {});
 
     void AddMessage(const std::string& message, bool log);
     void Clear();

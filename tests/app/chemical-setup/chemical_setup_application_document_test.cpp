@@ -40,7 +40,7 @@ protected:
 
     std::unique_ptr<CChemicalSetupApplicationDocument> OpenDemo()
     {
-        std::unique_ptr<CKavApplicationDocument> opened = ChemicalSetupDocumentFactory()->OpenChemicalSetupDocument(demo);
+        std::unique_ptr<CKavApplicationDocument> opened = ui.ChemicalSetupDocuments().OpenChemicalSetupDocument(demo);
         EXPECT_NE(opened, nullptr);
         return std::unique_ptr<CChemicalSetupApplicationDocument>(
             dynamic_cast<CChemicalSetupApplicationDocument*>(opened.release()));
@@ -54,7 +54,7 @@ protected:
 
 TEST_F(ChemicalSetupWindows, TheProgramHasTheSetupDialogsAndTheDocumentFromItsStart)
 {
-    ASSERT_NE(ChemicalSetupDocumentFactory(), nullptr);
+    EXPECT_NE(OpenDemo(), nullptr);
     EXPECT_NE(CreateAdaptiveBackgroundFilteringSetupDialog(), nullptr);
 }
 
@@ -68,7 +68,7 @@ TEST_F(ChemicalSetupWindows, OpensASetupFileAsADocumentOfKind4)
     EXPECT_GT(document->GetClsAlgorithmParameters()->GetChemicalCount(), 0);
     EXPECT_EQ(document->GetSpectralLibrarySearchParameters(), nullptr);
 
-    EXPECT_EQ(ChemicalSetupDocumentFactory()->OpenChemicalSetupDocument(sandbox.Path("missing.spi")), nullptr);
+    EXPECT_EQ(ui.ChemicalSetupDocuments().OpenChemicalSetupDocument(sandbox.Path("missing.spi")), nullptr);
     EXPECT_FALSE(sandbox.recorder.BoxTexts().empty());
 }
 

@@ -14,10 +14,10 @@ std::string Line(const std::string& mountPoint, const std::string& type, const s
     return "36 25 0:42 / " + mountPoint + " rw,relatime shared:1 - " + type + " " + source + " rw\n";
 }
 
-struct FakeMountTable {
-    explicit FakeMountTable(std::string table) { SetMountTableReader([table] { return table; }); }
-    ~FakeMountTable() { SetMountTableReader({}); }
-};
+CMountTable FakeMountTable(std::string table)
+{
+    return CMountTable([table] { return table; });
+}
 
 } // namespace
 
@@ -38,7 +38,7 @@ TEST(MountTable, MapsStationPathsOntoTheDefinitionFilesRoot)
     // A CIFS share of the station at the sandbox, which holds the folders runs/2026.
     std::filesystem::create_directories(box.Path("share/runs/2026"));
     const std::string share = box.Path("share");
-    FakeMountTable mounts(Line("/", "ext4", "/dev/sda1") + Line("/mnt/south", "nfs4", "south:/export/data") +
+    const CMountTable mounts = FakeMountTable(Line("/", "ext4", "/dev/sda1") + Line("/mnt/south", "nfs4", "south:/export/data") +
                       Line(share, "cifs", "//north/data") + Line("/data", "ext4", "/dev/sdb1"));
     struct Case {
         const char* name;
@@ -57,12 +57,12 @@ TEST(MountTable, MapsStationPathsOntoTheDefinitionFilesRoot)
         {"CIFS: no folder matches", "/q/w/e.rlt", share + "/active.rad", share + "/e.rlt"},
         {"network reference", "/data/runs/a.rlt", "//north/data/active.rad", "//north/data/runs/a.rlt"},
     };
-    for (const Case& c : cases) EXPECT_EQ(MapPathToRoot(c.path, c.reference), c.expected) << c.name;
+    for (const Case& c : cases) EXPECT_EQ(mounts.MapPathToRoot(c.path, c.reference), c.expected) << c.name;
 }
 
 TEST(MountTable, StationComputerNameIsTheMountsSource)
 {
-    FakeMountTable mounts(Line("/", "ext4", "/dev/sda1") + Line("/mnt/south", "nfs", "south:/export/data") +
+    const CMountTable mounts = FakeMountTable(Line("/", "ext4", "/dev/sda1") + Line("/mnt/south", "nfs", "south:/export/data") +
                       Line("/mnt/north", "cifs", "//north/data") + Line("/mnt/north/local", "ext4", "/dev/sdc1"));
     struct Case {
         std::string path, name;
@@ -75,13 +75,13 @@ TEST(MountTable, StationComputerNameIsTheMountsSource)
         {"//server/share/dir/active.rad", "//server/share"},
         {"relative.rad", "Unknown"},
     };
-    for (const Case& c : cases) EXPECT_EQ(GetStationComputerName(c.path), c.name) << c.path;
+    for (const Case& c : cases) EXPECT_EQ(mounts.GetStationComputerName(c.path), c.name) << c.path;
 }
 
 TEST(MountTable, RootOfAPathIsItsMountPoint)
 {
-    FakeMountTable mounts(Line("/", "ext4", "/dev/sda1") + Line("/mnt/south", "nfs", "south:/export"));
-    EXPECT_EQ(GetMountRoot("/mnt/south/a/b.rlt"), "/mnt/south/");
-    EXPECT_EQ(GetMountRoot("/mnt/southern/b.rlt"), "/");
-    EXPECT_EQ(GetMountRoot("//server/share/b.rlt"), "//server/share/");
+    const CMountTable mounts = FakeMountTable(Line("/", "ext4", "/dev/sda1") + Line("/mnt/south", "nfs", "south:/export"));
+    EXPECT_EQ(mounts.GetMountRoot("/mnt/south/a/b.rlt"), "/mnt/south/");
+    EXPECT_EQ(mounts.GetMountRoot("/mnt/southern/b.rlt"), "/");
+    EXPECT_EQ(mounts.GetMountRoot("//server/share/b.rlt"), "//server/share/");
 }

@@ -434,7 +434,6 @@ TEST_F(DefinitionFileTest, ReaderNeverTakesAHalfRewrittenRecord)
     ASSERT_TRUE(station.OpenActiveFile(box.Dir()));
     ASSERT_EQ(station.WriteRecord("/d/a.rlt", 1, -1, -1), 0);
     ASSERT_EQ(station.WriteRecord("/d/b.rlt", 2, -1, 0), 1);
-    CRemoteAccessDefinitionFile::SetReaderLockWait(50);
 
     for (bool locks : {true, false}) {
         CFile::SetRangeLocksEnabled(locks);
@@ -443,6 +442,7 @@ TEST_F(DefinitionFileTest, ReaderNeverTakesAHalfRewrittenRecord)
         bool readDuring = false, busyDuring = false;
         station.SetRecordWriteHook([&] {
             CRemoteAccessDefinitionFile reader;
+            reader.SetReaderLockWait(50);
             ASSERT_TRUE(reader.Open(Rad(), CFile::modeRead | CFile::shareDenyNone));
             readDuring = reader.ReadRecord(0, during);
             busyDuring = reader.IsBusy();
@@ -466,7 +466,6 @@ TEST_F(DefinitionFileTest, ReaderNeverTakesAHalfRewrittenRecord)
         EXPECT_EQ(after.m_nNextIndex, 1);
     }
     CFile::SetRangeLocksEnabled(true);
-    CRemoteAccessDefinitionFile::SetReaderLockWait(CRemoteAccessDefinitionFile::kLockWaitMs);
 }
 
 // --- the header's sync, off the writing thread ------------------------------------------------------

@@ -39,7 +39,6 @@ protected:
     {
         station.SetRecordWriteHook({});
         CFile::SetRangeLocksEnabled(true);
-        CRemoteAccessDefinitionFile::SetReaderLockWait(CRemoteAccessDefinitionFile::kLockWaitMs);
         rig.doc.reset();
         rig.parts->remote = nullptr;
         following.reset();
@@ -321,7 +320,7 @@ TEST_F(FollowerTest, HeaderCountingARecordNotOnTheFileYetWaits)
 // follower takes the torn record (closed, no next) and closes.
 TEST_F(FollowerTest, RolloverTornHalfwayIsNotTakenIn)
 {
-    CRemoteAccessDefinitionFile::SetReaderLockWait(50);
+    following->SetReaderLockWait(50);
     for (bool locks : {true, false}) {
         closes.clear();
         rig.doc = std::make_unique<CKavDoc>(rig.station, rig.windows);

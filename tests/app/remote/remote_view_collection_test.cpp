@@ -6,23 +6,19 @@
 #include <gtest/gtest.h>
 
 namespace {
-struct FakeMounts {
-    FakeMounts()
-    {
-        SetMountTableReader([] {
-            return std::string("1 0 8:1 / / rw - ext4 /dev/sda1 rw\n"
-                               "2 1 0:40 / /mnt/north rw - cifs //north/data rw\n");
-        });
-    }
-    ~FakeMounts() { SetMountTableReader({}); }
-};
+CMountTable FakeMounts()
+{
+    return CMountTable([] {
+        return std::string("1 0 8:1 / / rw - ext4 /dev/sda1 rw\n"
+                           "2 1 0:40 / /mnt/north rw - cifs //north/data rw\n");
+    });
+}
 } // namespace
 
 TEST(RemoteViewCollection, KeysIgnoreCaseAndAddReplacesWithAnUnattachedEntry)
 {
     CTestSandbox box;
-    FakeMounts mounts;
-    CRemoteViewCollection stations;
+    CRemoteViewCollection stations(FakeMounts());
     CRemoteViewInformation& first = stations.Add("/mnt/north/Active.rad");
     EXPECT_EQ(first.key, "/MNT/NORTH/ACTIVE.RAD");
     EXPECT_EQ(first.path, "/mnt/north/Active.rad");

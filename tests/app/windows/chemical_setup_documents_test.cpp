@@ -47,11 +47,11 @@ protected:
     void SetUp() override
     {
         CWindowsTest::SetUp();
-        InstallChemicalSetupDocumentFactory(std::make_unique<CFakeFactory>(opened));
+        windows.SetChemicalSetupDocuments(&factory);
     }
-    void TearDown() override { InstallChemicalSetupDocumentFactory(nullptr); }
 
     std::vector<std::string> opened;
+    CFakeFactory factory{opened};
 };
 
 TEST_F(ChemicalSetupDocumentsTest, OpensASetupFileOnceWithItsWindow)
@@ -127,7 +127,6 @@ TEST_F(ChemicalSetupDocumentsTest, ClosingTheProgramOrTheLastWindowClosesSetups)
 
 TEST_F(CWindowsTest, WithoutAFactorySetupsAreNotAvailable)
 {
-    ASSERT_EQ(ChemicalSetupDocumentFactory(), nullptr);
     EXPECT_EQ(windows.OpenDocumentFile(Station().spi), nullptr);
     EXPECT_TRUE(HasBoxContaining("not available in this version"));
     CNewDocumentRequest request;

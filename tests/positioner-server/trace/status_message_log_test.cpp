@@ -28,7 +28,6 @@ protected:
         if (m_oldTz.empty()) ::unsetenv("TZ");
         else ::setenv("TZ", m_oldTz.c_str(), 1);
         ::tzset();
-        CStatusMessageLog::SetFailureReportingAllowed({});
     }
     std::string Folder() const { return sandbox.Path("state/tovadrex"); }
 
@@ -100,8 +99,8 @@ TEST_F(StatusMessageLogTest, ReopensWhenClosedAndReportsWhenItCannot)
     EXPECT_EQ(sandbox.recorder.BoxTexts().size(), 2u);
 
     // A hidden program started by the bus shows nothing.
-    CStatusMessageLog::SetFailureReportingAllowed([] { return false; });
-    EXPECT_FALSE(blocked.Open());
+    CStatusMessageLog hidden(sandbox.Path("blocked/tovadrex"), [this] { return now; }, [] { return false; });
+    EXPECT_FALSE(hidden.Open());
     EXPECT_EQ(sandbox.recorder.BoxTexts().size(), 2u);
 }
 
