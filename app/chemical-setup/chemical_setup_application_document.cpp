@@ -93,6 +93,7 @@ CChemicalSetupApplicationDocument::CChemicalSetupApplicationDocument()
       m_saveAsChooser(AskSaveAsPath),
       m_sourceParametersEditor(RunSourceParametersSheet)
 {
+    m_setup.GetSet().AskThrough(&m_questions);
 }
 
 CChemicalSetupApplicationDocument::~CChemicalSetupApplicationDocument()

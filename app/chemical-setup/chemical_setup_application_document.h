@@ -11,6 +11,7 @@
 #include "view-document/window_command_ids.h"
 #include "app/windows/chemical_setup_documents.h"
 #include "processing/chemical-setup-document/chemical_setup_document.h"
+#include "platform/user_questions.h"
 
 #include <QObject>
 #include <QPointer>
@@ -108,6 +109,8 @@ protected:
 private:
     void RetitleFrames();
 
+    // What the setup's algorithms ask in the middle of their work is asked in a box.
+    CInteractionQuestions m_questions;
     CChemicalSetupDocument m_setup;
     std::vector<QPointer<CKavFrame>> m_frames;
     SaveAsChooser m_saveAsChooser;
