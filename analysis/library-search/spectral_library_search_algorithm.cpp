@@ -147,7 +147,7 @@ bool CSpectralLibrarySearchAlgorithm::Setup(CSpectrum*, bool selecting)
         SetSelected(true);
         return false;
     }
-    const bool edited = m_parameters.EditGroups();
+    const bool edited = m_parameters.EditGroups(Questions(), BetweenQuestions());
     if (edited) {
         DropSetState();
         SetSelected(true);
@@ -159,7 +159,7 @@ bool CSpectralLibrarySearchAlgorithm::Validate(CSpectrum* source, const CFrequen
 {
     CToolBarProgressMeterCallback progress;
     progress.BeginProgress("Validating SLS:", kValidationBarColor);
-    const bool built = m_parameters.BuildChemicalSets(range);
+    const bool built = m_parameters.BuildChemicalSets(range, Questions(), BetweenQuestions());
     DropSetState();
     bool valid = built && source;
     if (built && !source) Report().InternalError("Internal application error.", __FILE__, __LINE__);
@@ -198,7 +198,7 @@ bool CSpectralLibrarySearchAlgorithm::ReadParameters(const std::string& spiPath,
     bool result = true;
     if (FindSpiSection(in, m_sectionName)) {
         bool malformed = false;
-        selected = m_parameters.Read(in, &malformed);
+        selected = m_parameters.Read(in, Questions(), BetweenQuestions(), &malformed);
         DropSetState();
         if (malformed) {
             Report().Box("File " + spiPath + " contains invalid spectral library search algorithm parameters.");

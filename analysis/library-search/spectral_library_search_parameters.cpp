@@ -4,8 +4,9 @@
 #include "core/util/frequency_range.h"
 #include "core/util/string_printf.h"
 #include "platform/status_reporting.h"
-#include "platform/user_interaction.h"
+#include "platform/user_report.h"
 #include "processing/cls/cls_algorithm.h"
+#include "platform/user_questions.h"
 #include "processing/framework/spi_data_source_description.h"
 #include "processing/framework/spi_text.h"
 
@@ -140,7 +141,8 @@ bool CSpectralLibrarySearchAlgorithmParameters::Write(std::ostream& out) const
     return static_cast<bool>(out);
 }
 
-bool CSpectralLibrarySearchAlgorithmParameters::Read(std::istream& in, bool* malformed)
+bool CSpectralLibrarySearchAlgorithmParameters::Read(std::istream& in, IUserQuestions& questions, CUserReport& report,
+                                                     bool* malformed)
 {
     if (malformed) *malformed = false;
     std::string line;
@@ -156,17 +158,18 @@ bool CSpectralLibrarySearchAlgorithmParameters::Read(std::istream& in, bool* mal
         }
         const std::size_t equals = line.find('=');
         if (equals == std::string::npos || equals == 0) {
-            ShowMessage("Error parsing spectral library search chemical group inclusion specification: " + line);
+            report.Box("Error parsing spectral library search chemical group inclusion specification: " + line);
             if (malformed) *malformed = true;
             return false;
         }
         int group = -1;
         if (FindGroup(line.substr(0, equals), group)) SetGroupIncluded(group, line.substr(equals + 1) != "0");
     }
-    return BuildChemicalSets(nullptr);
+    return BuildChemicalSets(nullptr, questions, report);
 }
 
-bool CSpectralLibrarySearchAlgorithmParameters::BuildChemicalSets(const CFrequencyRange* range)
+bool CSpectralLibrarySearchAlgorithmParameters::BuildChemicalSets(const CFrequencyRange* range,
+                                                                  IUserQuestions& questions, CUserReport& report)
 {
     ClearSets();
     bool everyTextParsed = true;
@@ -180,29 +183,18 @@ bool CSpectralLibrarySearchAlgorithmParameters::BuildChemicalSets(const CFrequen
             std::istringstream in(text);
             if (!FindSpiSection(in, "[CLS_SETUP_PARAMETERS]")) continue;
             CClsInput set;
-            CUserReport parsed;
-            const bool read = set.Read(in, TextVersion(text), parsed);
-            ShowUserReport(parsed);
-            if (!read) {
+            if (!set.Read(in, TextVersion(text), report)) {
                 everyTextParsed = false;
-                ShowMessage("The stream contains invalid spectral library search algorithm parameters.");
+                report.Box("The stream contains invalid spectral library search algorithm parameters.");
                 continue;
             }
             someTextParsed = true;
-            // This reader still shows its own boxes; the setup's reports are shown in order with them.
-            CUserReport report;
-            const bool loaded = set.LoadReferenceFiles(true, report);
-            ShowUserReport(report);
-            if (!loaded) {
+            if (!set.LoadReferenceFiles(&questions, report)) {
                 // The user chose to abort rather than go on without a reference.
                 ClearSets();
                 return false;
             }
-            if (range) {
-                CUserReport ranged;
-                set.CheckFrequencyRange(range->GetStart(), range->GetEnd(), false, ranged);
-                ShowUserReport(ranged);
-            }
+            if (range) set.CheckFrequencyRange(range->GetStart(), range->GetEnd(), false, report);
             if (set.GetQuantifiedCount() > 0) {
                 CClsAlgorithmParameters summary;
                 if (!summary.SetFromClsInput(&set)) {
@@ -217,9 +209,9 @@ bool CSpectralLibrarySearchAlgorithmParameters::BuildChemicalSets(const CFrequen
     }
     if (m_sets.empty()) {
         if (!someTextParsed || !range) {
-            ShowMessage("No spectral library search algorithm parameters were set up.");
+            report.Box("No spectral library search algorithm parameters were set up.");
         } else {
-            ShowMessage(StringPrintf("None of the chemicals to be processed for concentration can be processed due to "
+            report.Box(StringPrintf("None of the chemicals to be processed for concentration can be processed due to "
                                      "the frequency range of the absorbance (%.2f - %.2f).",
                                      range->GetStart(), range->GetEnd()));
         }
@@ -227,7 +219,7 @@ bool CSpectralLibrarySearchAlgorithmParameters::BuildChemicalSets(const CFrequen
     return !m_sets.empty() && !m_setParameters.empty() && everyTextParsed;
 }
 
-bool CSpectralLibrarySearchAlgorithmParameters::EditGroups()
+bool CSpectralLibrarySearchAlgorithmParameters::EditGroups(IUserQuestions& questions, CUserReport& report)
 {
     const GroupEditor& editor = InstalledGroupEditor();
     if (!editor) return false;
@@ -236,11 +228,11 @@ bool CSpectralLibrarySearchAlgorithmParameters::EditGroups()
     bool any = false;
     for (bool g : groups) any = any || g;
     if (!any || groups.size() != m_groups.size()) {
-        ShowMessage("At least one of the chemical groups must be selected.");
+        report.Box("At least one of the chemical groups must be selected.");
         return false;
     }
     m_groups = groups;
-    return BuildChemicalSets(nullptr);
+    return BuildChemicalSets(nullptr, questions, report);
 }
 
 void CSpectralLibrarySearchAlgorithmParameters::SetGroupEditor(GroupEditor editor)

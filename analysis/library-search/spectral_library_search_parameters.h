@@ -18,6 +18,7 @@
 
 class CFrequencyRange;
 class CSpectrum;
+class IUserQuestions;
 
 class CSpectralLibrarySearchAlgorithmParameters : public IClsChemicalSets {
 public:
@@ -54,16 +55,19 @@ public:
     bool Write(std::ostream& out) const;
     // Reads the group lines and rebuilds the sets; the build's result. A malformed line or
     // count is reported and gives false with malformed set.
-    bool Read(std::istream& in, bool* malformed = nullptr);
+    bool Read(std::istream& in, IUserQuestions& questions, CUserReport& report, bool* malformed = nullptr);
     // Builds the sets of the included groups in group and table order, each restricted to the
-    // range when one is given; false when no set was built or a text could not be read.
-    bool BuildChemicalSets(const CFrequencyRange* range);
+    // range when one is given; false when no set was built or a text could not be read. A
+    // reference file that cannot be opened is asked about (LoadReferenceFiles); what the build
+    // has to say goes to the report in order with the questions, so a caller that faces the
+    // user passes one shown at once.
+    bool BuildChemicalSets(const CFrequencyRange* range, IUserQuestions& questions, CUserReport& report);
     // The texts the sets are built from (tools and tests; kept by the caller), checked with
     // CheckChemicalSetGroups into the report; null: the built-in ones (the default).
     bool UseChemicalSetTexts(const CChemicalSetTexts* texts, CUserReport& report);
     // Runs the installed group editor; on OK (at least one group) the sets are rebuilt and
     // the build's result is returned. False on Cancel or without an editor.
-    bool EditGroups();
+    bool EditGroups(IUserQuestions& questions, CUserReport& report);
     static void SetGroupEditor(GroupEditor editor);
     // Checks every set against the source (ValidateClsSetup) until one fails, with why in the
     // report.

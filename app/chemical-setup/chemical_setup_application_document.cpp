@@ -83,6 +83,12 @@ void CChemicalSetupApplicationDocument::SetSourceParametersEditor(SourceParamete
     m_sourceParametersEditor = editor ? std::move(editor) : SourceParametersEditor(RunSourceParametersSheet);
 }
 
+void CChemicalSetupApplicationDocument::SetSignalProcessingEditor(ChemicalSetupSignalProcessingEditor editor)
+{
+    m_signalProcessingEditor =
+        editor ? std::move(editor) : ChemicalSetupSignalProcessingEditor(RunChemicalSetupSignalProcessingDialog);
+}
+
 void CChemicalSetupApplicationDocument::SetSaveAsChooser(SaveAsChooser chooser)
 {
     m_saveAsChooser = chooser ? std::move(chooser) : SaveAsChooser(AskSaveAsPath);
@@ -91,8 +97,10 @@ void CChemicalSetupApplicationDocument::SetSaveAsChooser(SaveAsChooser chooser)
 CChemicalSetupApplicationDocument::CChemicalSetupApplicationDocument()
     : m_setup(CopyLibrarySearchParameters),
       m_saveAsChooser(AskSaveAsPath),
-      m_sourceParametersEditor(RunSourceParametersSheet)
+      m_sourceParametersEditor(RunSourceParametersSheet),
+      m_signalProcessingEditor(RunChemicalSetupSignalProcessingDialog)
 {
+    m_setup.GetSet().AskThrough(&m_questions);
 }
 
 CChemicalSetupApplicationDocument::~CChemicalSetupApplicationDocument()
@@ -165,7 +173,7 @@ bool CChemicalSetupApplicationDocument::OnCommand(int id)
             UpdateAllViews(nullptr, EUpdateHint::kSetup);
         return true;
     case kIdSignalProcessingInformation:
-        if (EditChemicalSetupSignalProcessingInformation(m_setup)) UpdateAllViews(nullptr, EUpdateHint::kSetup);
+        if (EditChemicalSetupSignalProcessingInformation(m_setup, m_signalProcessingEditor)) UpdateAllViews(nullptr, EUpdateHint::kSetup);
         return true;
     default:
         if (!HandlesCommand(id)) return false;

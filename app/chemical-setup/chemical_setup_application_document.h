@@ -11,6 +11,8 @@
 #include "view-document/window_command_ids.h"
 #include "app/windows/chemical_setup_documents.h"
 #include "processing/chemical-setup-document/chemical_setup_document.h"
+#include "platform/user_questions.h"
+#include "processing/ui/chemical_setup_commands.h"
 
 #include <QObject>
 #include <QPointer>
@@ -45,6 +47,8 @@ public:
     // its "Spectral" and "Non Spectral" pages); true on OK. Empty restores the sheet.
     using SourceParametersEditor = std::function<bool(CProcessingSourceParameters& parameters)>;
     void SetSourceParametersEditor(SourceParametersEditor editor);
+    // What edits a copy of the set (the signal processing dialog); empty restores the dialog.
+    void SetSignalProcessingEditor(ChemicalSetupSignalProcessingEditor editor);
     // What asks this document for a file to save to when it has no path; empty when cancelled.
     // The persistent file dialog unless its owner sets another; empty restores the dialog.
     using SaveAsChooser = std::function<std::string(const std::string& title)>;
@@ -108,11 +112,14 @@ protected:
 private:
     void RetitleFrames();
 
+    // What the setup's algorithms ask in the middle of their work is asked in a box.
+    CInteractionQuestions m_questions;
     CChemicalSetupDocument m_setup;
     std::vector<QPointer<CKavFrame>> m_frames;
     SaveAsChooser m_saveAsChooser;
     FramePlacer m_framePlacer;
     SourceParametersEditor m_sourceParametersEditor;
+    ChemicalSetupSignalProcessingEditor m_signalProcessingEditor;
 };
 
 // The factory the document windows open .spi files with. Every document it makes gets the

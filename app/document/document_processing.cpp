@@ -6,6 +6,7 @@
 #include "core/util/kav_file.h"
 #include "devices/diagnostics/cal_gas.h"
 #include "devices/diagnostics/peak_amplitude_search.h"
+#include "platform/user_questions.h"
 #include "platform/user_report.h"
 #include "processing/execution/algorithms_execution.h"
 #include "reports/averaging/concentration_averager.h"
@@ -13,6 +14,7 @@
 CDocumentProcessing::CDocumentProcessing()
     : resultsFile(std::make_unique<CKavFile>()),
       resultHdr(std::make_unique<CResultHdr>()),
+      questions(std::make_unique<CInteractionQuestions>()),
       // What a run says is shown as each step ends, in order with what the algorithms show.
       algorithmsExecution(
           std::make_unique<CAlgorithmsExecution>([](const CUserReport& report) { ShowUserReport(report); })),
@@ -20,6 +22,7 @@ CDocumentProcessing::CDocumentProcessing()
       calGas(std::make_unique<CCalGas>()),
       peakAmplitudeSearch(std::make_unique<CFtirPeakAmplitudeSearchData>())
 {
+    algorithmsExecution->GetSignalProcessingInformation().AskThrough(questions.get());
 }
 
 CDocumentProcessing::~CDocumentProcessing() = default;

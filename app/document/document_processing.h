@@ -6,6 +6,7 @@
 #include <memory>
 
 class CAlgorithmsExecution;
+class CInteractionQuestions;
 class CCalGas;
 class CFtirPeakAmplitudeSearchData;
 class CKavFile;
@@ -28,6 +29,8 @@ public:
     std::unique_ptr<CResultHdr> resultHdr;
     // The current frame's record (none before the document has results).
     std::unique_ptr<CResults> results;
+    // What the algorithms ask in the middle of their work is asked in a box.
+    std::unique_ptr<CInteractionQuestions> questions;
     std::unique_ptr<CAlgorithmsExecution> algorithmsExecution;
     std::unique_ptr<CMolTrack> alarmTracker;
     std::unique_ptr<CConcentrationAverager> averaging;

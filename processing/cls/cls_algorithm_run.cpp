@@ -108,7 +108,7 @@ bool CCLSAlgorithm::Validate(CSpectrum* source, const CFrequencyRange* range)
     m_solvers = std::make_unique<CClsRegionCollection>();
     if (!m_setup) {
         Report().Box("No chemical setup for concentration in CLS Setup.");
-    } else if (m_setup->LoadReferenceFiles(true, Report())) {
+    } else if (m_setup->LoadReferenceFiles(&Questions(), Report())) {
         if (range) m_setup->CheckFrequencyRange(range->GetStart(), range->GetEnd(), true, Report());
         if (!source) {
             Report().InternalError("Internal application error.", __FILE__, __LINE__);

@@ -21,6 +21,7 @@
 
 class CProcessingSourceParameters;
 class CUserReport;
+class IUserQuestions;
 class CSpiDataSourceDescription;
 
 class CClsInput {
@@ -60,10 +61,10 @@ public:
     // that are analytes in one of them, with a logged status line for each in the report; with
     // boxes, a box when nothing (or nothing quantified) is left.
     void CheckFrequencyRange(double first, double last, bool boxes, CUserReport& report);
-    // Opens every chemical's reference file. One that cannot be opened is, with ask, offered
-    // for removal (OK) or abort (Cancel: false, setup unchanged) in a box that waits for the
-    // answer; without ask it is removed.
-    bool LoadReferenceFiles(bool ask, CUserReport& report);
+    // Opens every chemical's reference file. One that cannot be opened is, with questions,
+    // offered for removal (OK) or abort (Cancel: false, setup unchanged) in a question that
+    // waits for the answer; without questions it is removed.
+    bool LoadReferenceFiles(IUserQuestions* questions, CUserReport& report);
 
     // --- editing and the database ---------------------------------------------------------
     // Runs the chemical setup dialog (the installed editor) on copies of this setup and, on

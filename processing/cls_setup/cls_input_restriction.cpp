@@ -6,8 +6,8 @@
 #include "core/util/file.h"
 #include "core/util/string_printf.h"
 #include "platform/status_reporting.h"
-#include "platform/user_interaction.h"
 #include "platform/user_report.h"
+#include "platform/user_questions.h"
 
 #include <algorithm>
 #include <cstdio>
@@ -122,7 +122,7 @@ void CClsInput::CheckFrequencyRange(double first, double last, bool boxes, CUser
     }
 }
 
-bool CClsInput::LoadReferenceFiles(bool ask, CUserReport& report)
+bool CClsInput::LoadReferenceFiles(IUserQuestions* questions, CUserReport& report)
 {
     std::vector<int> unreadable;
     for (int c = 0; c < GetChemicalCount(); ++c) {
@@ -133,7 +133,7 @@ bool CClsInput::LoadReferenceFiles(bool ask, CUserReport& report)
             file.Abort();
             continue;
         }
-        if (ask) {
+        if (questions) {
             // The cause's sentence ends in a full stop of its own; the text adds one.
             std::string cause = GetFileExceptionText(error.m_cause);
             if (!cause.empty() && cause.back() == '.') cause.pop_back();
@@ -142,8 +142,7 @@ bool CClsInput::LoadReferenceFiles(bool ask, CUserReport& report)
                           "Error opening reference file %s due to I/O error %d: %s.\n\nClick Ok to remove this "
                           "chemical from the setup and continue processing, or click Cancel to abort.",
                           path.c_str(), static_cast<int>(error.m_cause), cause.c_str());
-            if (UserInteraction().ShowMessageBox(text, MessageButtons::OkCancel, MessageIcon::Exclamation) ==
-                MessageAnswer::Cancel)
+            if (questions->Ask(text, MessageButtons::OkCancel, MessageIcon::Exclamation) == MessageAnswer::Cancel)
                 return false;
         }
         unreadable.push_back(c);

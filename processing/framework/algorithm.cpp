@@ -24,3 +24,15 @@ bool CAlgorithm::PlainSetup(bool selecting)
     SetSelected(true);
     return !alreadyValid;
 }
+
+IUserQuestions& CAlgorithm::Questions()
+{
+    static CUnansweredQuestions nobody;
+    return m_questions ? *m_questions : nobody;
+}
+
+CUserReport& CAlgorithm::BetweenQuestions()
+{
+    CUserReport* between = m_questions ? m_questions->Between() : nullptr;
+    return between ? *between : m_report;
+}

@@ -4,9 +4,11 @@
 // operations only. The base keeps the selected and valid flags and the related algorithm (the
 // CLS algorithm of the same set, not owned). An operation shows nothing itself: what the user
 // must be told goes to Report(), which whoever called the operation shows (or passes on) and
-// clears.
+// clears. What an operation must ask the user in the middle of its work it asks through the
+// questions its owner handed it (AskThrough); without them nobody is asked.
 
 #include "platform/user_report.h"
+#include "platform/user_questions.h"
 
 #include <memory>
 #include <string>
@@ -88,9 +90,19 @@ public:
     CUserReport& Report() { return m_report; }
     const CUserReport& Report() const { return m_report; }
 
+    // The questions the operations ask (kept, not owned; copies share them); null: nobody is
+    // asked and each question gets the cautious answer.
+    void AskThrough(IUserQuestions* questions) { m_questions = questions; }
+    IUserQuestions* GetQuestions() const { return m_questions; }
+
 protected:
     CAlgorithm(const CAlgorithm&) = default;
     CAlgorithm& operator=(const CAlgorithm&) = default;
+
+    // The questions handed in, or nobody to ask.
+    IUserQuestions& Questions();
+    // Where what is said between the questions goes: the questions' own report, else Report().
+    CUserReport& BetweenQuestions();
 
     // The setup shared by algorithms that have nothing to ask: selects the algorithm; false
     // (no validation needed) when selecting an algorithm that is already valid.
@@ -101,4 +113,5 @@ private:
     bool m_valid = false;
     CAlgorithm* m_related = nullptr;
     CUserReport m_report;
+    IUserQuestions* m_questions = nullptr;
 };

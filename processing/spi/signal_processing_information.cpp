@@ -57,7 +57,8 @@ CSignalProcessingInformation::CSignalProcessingInformation()
 }
 
 CSignalProcessingInformation::CSignalProcessingInformation(const CSignalProcessingInformation& other)
-    : m_phaseCorrectionMethod(other.m_phaseCorrectionMethod), m_resolutionIndex(other.m_resolutionIndex)
+    : m_phaseCorrectionMethod(other.m_phaseCorrectionMethod), m_resolutionIndex(other.m_resolutionIndex),
+      m_questions(other.m_questions)
 {
     for (const auto& algorithm : other.m_algorithms) m_algorithms.push_back(algorithm ? algorithm->Clone() : nullptr);
     RelinkAlgorithms();
@@ -71,6 +72,7 @@ CSignalProcessingInformation& CSignalProcessingInformation::operator=(const CSig
     m_algorithms = std::move(algorithms);
     m_phaseCorrectionMethod = other.m_phaseCorrectionMethod;
     m_resolutionIndex = other.m_resolutionIndex;
+    if (!m_questions) m_questions = other.m_questions;
     RelinkAlgorithms();
     return *this;
 }
@@ -79,7 +81,16 @@ void CSignalProcessingInformation::RelinkAlgorithms()
 {
     CAlgorithm* cls = GetAlgorithm(kClsIndex);
     for (auto& algorithm : m_algorithms)
-        if (algorithm) algorithm->SetRelatedAlgorithm(cls);
+        if (algorithm) {
+            algorithm->SetRelatedAlgorithm(cls);
+            algorithm->AskThrough(m_questions);
+        }
+}
+
+void CSignalProcessingInformation::AskThrough(IUserQuestions* questions)
+{
+    m_questions = questions;
+    RelinkAlgorithms();
 }
 
 CAlgorithm* CSignalProcessingInformation::GetAlgorithm(int index)

@@ -50,10 +50,16 @@ public:
     // resolution index 0.
     CSignalProcessingInformation();
     // Copies the general parameters and clones every algorithm (the description is not copied;
-    // the next read sets it).
+    // the next read sets it). A copy asks through the same questions; an assignment keeps the
+    // questions this set was handed, if any.
     CSignalProcessingInformation(const CSignalProcessingInformation& other);
     CSignalProcessingInformation& operator=(const CSignalProcessingInformation& other);
     virtual ~CSignalProcessingInformation() = default;
+
+    // The questions every algorithm of the set asks while it reads, is set up or is validated
+    // (kept, not owned); null: nobody is asked, each question gets the cautious answer.
+    void AskThrough(IUserQuestions* questions);
+    IUserQuestions* GetQuestions() const { return m_questions; }
 
     // True when CLS or the spectral library search is selected and the source is an
     // interferogram or a single beam, so that an absorbance must be formed.
@@ -86,7 +92,7 @@ public:
     void SetResolutionIndex(int index) { m_resolutionIndex = index; }
 
 private:
-    // Gives every algorithm the set's CLS algorithm.
+    // Gives every algorithm the set's CLS algorithm and the set's questions.
     void RelinkAlgorithms();
     bool WriteAlgorithmSections(const std::string& path, CUserReport& report);
 
@@ -94,4 +100,5 @@ private:
     int m_phaseCorrectionMethod = kPhaseFormanOnePass;
     int m_resolutionIndex = 0;
     std::vector<std::unique_ptr<CAlgorithm>> m_algorithms;
+    IUserQuestions* m_questions = nullptr;
 };

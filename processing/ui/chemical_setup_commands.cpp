@@ -8,31 +8,20 @@
 
 #include <QApplication>
 
-namespace {
-bool RunDialog(CSpectrum* source, CSignalProcessingInformation& copy, const CFrequencyRange& range, bool changeable)
+bool RunChemicalSetupSignalProcessingDialog(CSpectrum* source, CSignalProcessingInformation& copy,
+                                            const CFrequencyRange& range, bool changeable)
 {
     CSignalProcessingInformationDialog dialog(source, &copy, range, changeable, QApplication::activeWindow());
     return dialog.exec() == QDialog::Accepted;
 }
 
-ChemicalSetupSignalProcessingEditor& Installed()
-{
-    static ChemicalSetupSignalProcessingEditor editor = RunDialog;
-    return editor;
-}
-} // namespace
-
-void SetChemicalSetupSignalProcessingEditor(ChemicalSetupSignalProcessingEditor editor)
-{
-    Installed() = editor ? std::move(editor) : ChemicalSetupSignalProcessingEditor(RunDialog);
-}
-
-bool EditChemicalSetupSignalProcessingInformation(CChemicalSetupDocument& document)
+bool EditChemicalSetupSignalProcessingInformation(CChemicalSetupDocument& document,
+                                                  const ChemicalSetupSignalProcessingEditor& editor)
 {
     CSpectrum* source = document.GetProcessingSource();
     CSignalProcessingInformation copy(document.GetSet());
     const CFrequencyRange range = source->GetSourceParameters().Axis().GetFrequencyRange();
-    if (!Installed()(source, copy, range, true)) return false;
+    if (!editor || !editor(source, copy, range, true)) return false;
     document.ApplySignalProcessingInformation(copy);
     ShowUserReport(document.GetReport());
     return true;

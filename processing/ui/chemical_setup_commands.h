@@ -11,11 +11,13 @@ class CChemicalSetupDocument;
 class CSignalProcessingInformation;
 class CSpectrum;
 
-// What edits the copy: true on OK. The program runs CSignalProcessingInformationDialog; tests
-// may script it. An empty function restores the dialog.
+// What edits the copy: true on OK. The program runs CSignalProcessingInformationDialog
+// (RunChemicalSetupSignalProcessingDialog); tests may script it.
 using ChemicalSetupSignalProcessingEditor = std::function<bool(CSpectrum* source, CSignalProcessingInformation& copy,
                                                                const CFrequencyRange& range, bool resolutionChangeable)>;
-void SetChemicalSetupSignalProcessingEditor(ChemicalSetupSignalProcessingEditor editor);
+bool RunChemicalSetupSignalProcessingDialog(CSpectrum* source, CSignalProcessingInformation& copy,
+                                            const CFrequencyRange& range, bool resolutionChangeable);
 
-// True when the document took the edited copy.
-bool EditChemicalSetupSignalProcessingInformation(CChemicalSetupDocument& document);
+// Edits a copy of the document's set with the editor; true when the document took the copy.
+bool EditChemicalSetupSignalProcessingInformation(CChemicalSetupDocument& document,
+                                                  const ChemicalSetupSignalProcessingEditor& editor);

@@ -73,7 +73,7 @@ TEST_F(HydrocarbonFixture, TheProgressWeightIsFourPerRegion)
     ASSERT_TRUE(algorithm.GetParameters().UseChemicalSetTexts(&fixture, CShownReport()));
     algorithm.GetParameters().SetGroupIncluded(kGroupAromatics, false);
     algorithm.GetParameters().SetGroupIncluded(kGroupOtherChemicals, false);
-    EXPECT_TRUE(algorithm.GetParameters().BuildChemicalSets(nullptr));
+    EXPECT_TRUE(BuildAsking(algorithm.GetParameters()));
     EXPECT_EQ(algorithm.GetParameters().GetChemicalSetCount(), 1);
     EXPECT_EQ(algorithm.GetConcentrationDeterminationWeight(), 252.0f);
 
@@ -83,14 +83,14 @@ TEST_F(HydrocarbonFixture, TheProgressWeightIsFourPerRegion)
     algorithm.GetParameters().SetGroupIncluded(kGroupAromatics, true);
     algorithm.GetParameters().SetGroupIncluded(kGroupHydrocarbons, true);
     sandbox.recorder.Clear();
-    EXPECT_FALSE(algorithm.GetParameters().BuildChemicalSets(nullptr));
+    EXPECT_FALSE(BuildAsking(algorithm.GetParameters()));
     EXPECT_EQ(algorithm.GetParameters().GetChemicalSetCount(), 1);
     ASSERT_FALSE(sandbox.recorder.BoxTexts().empty());
     EXPECT_EQ(sandbox.recorder.BoxTexts()[0], "The stream contains invalid spectral library search algorithm parameters.");
 
     // Back to the built-in texts: every set reads again.
     ASSERT_TRUE(algorithm.GetParameters().UseChemicalSetTexts(nullptr, CShownReport()));
-    EXPECT_TRUE(algorithm.GetParameters().BuildChemicalSets(nullptr));
+    EXPECT_TRUE(BuildAsking(algorithm.GetParameters()));
 }
 
 // Texts handed in are checked against their groups: a text that no group lists, or one listed
@@ -127,14 +127,14 @@ TEST_F(HydrocarbonFixture, AMissingReferenceIsAskedAbout)
     parameters.SetGroupIncluded(kGroupAromatics, false);
     parameters.SetGroupIncluded(kGroupOtherChemicals, false);
     sandbox.recorder.QueueAnswer(MessageAnswer::Ok);
-    EXPECT_TRUE(parameters.BuildChemicalSets(nullptr));
+    EXPECT_TRUE(BuildAsking(parameters));
     ASSERT_EQ(parameters.GetChemicalSetCount(), 1);
     EXPECT_EQ(parameters.GetChemicalSet(0)->GetChemicalCount(), 2);  // ethylene and methane
     ASSERT_EQ(sandbox.recorder.BoxTexts().size(), 1u);
     EXPECT_EQ(sandbox.recorder.BoxTexts()[0].rfind("Error opening reference file " + sandbox.Path("reffile/halfwave/Velmo596/water.spc"), 0), 0u);
 
     sandbox.recorder.QueueAnswer(MessageAnswer::Cancel);
-    EXPECT_FALSE(parameters.BuildChemicalSets(nullptr));
+    EXPECT_FALSE(BuildAsking(parameters));
     EXPECT_EQ(parameters.GetChemicalSetCount(), 0);
     EXPECT_EQ(parameters.GetClsParametersCount(), 0);
 }

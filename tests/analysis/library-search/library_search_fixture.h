@@ -2,10 +2,12 @@
 // A library root in the test's sandbox holding the built-in sets' references, and the
 // absorbances the library search is run on.
 
+#include "analysis/library-search/spectral_library_search_parameters.h"
 #include "core/spectra/absorbance.h"
 #include "core/util/double_vector.h"
 #include "data/demo-library/demo_library.h"
 #include "data/library-sets/library_sets_model.h"
+#include "platform/user_questions.h"
 #include "tests/support/reference_library_root.h"
 #include "tests/support/test_support.h"
 
@@ -51,3 +53,11 @@ protected:
 
     CTestSandbox sandbox;
 };
+
+// Builds the sets as the program does: the questions and what comes between them go to the
+// user (the sandbox's recorder) at once.
+inline bool BuildAsking(CSpectralLibrarySearchAlgorithmParameters& parameters, const CFrequencyRange* range = nullptr)
+{
+    CInteractionQuestions asked;
+    return parameters.BuildChemicalSets(range, asked, *asked.Between());
+}

@@ -226,7 +226,7 @@ TEST_F(LibrarySearchRun, ARangeThatHoldsNoAnalyteNamesItself)
 {
     const CFrequencyRange narrow(2000.0, 2100.0);
     sandbox.recorder.Clear();
-    EXPECT_FALSE(algorithm.GetParameters().BuildChemicalSets(&narrow));
+    EXPECT_FALSE(BuildAsking(algorithm.GetParameters(), &narrow));
     ASSERT_FALSE(sandbox.recorder.BoxTexts().empty());
     EXPECT_EQ(sandbox.recorder.BoxTexts().back(),
               "None of the chemicals to be processed for concentration can be processed due to the frequency range of "

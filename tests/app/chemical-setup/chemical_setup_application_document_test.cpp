@@ -33,7 +33,6 @@ protected:
     }
     void TearDown() override
     {
-        SetChemicalSetupSignalProcessingEditor({});
         ui.ChemicalSetupDocuments().SetFramePlacer({});
         ui.ChemicalSetupDocuments().SetSourceParametersEditor({});
     }
@@ -121,7 +120,7 @@ TEST_F(ChemicalSetupWindows, SignalProcessingChangesMarkTheDocumentAndClosingThe
     auto document = OpenDemo();
     CKavFrame* frame = document->ShowWindow(32830);
     ASSERT_NE(frame, nullptr);
-    SetChemicalSetupSignalProcessingEditor(
+    document->SetSignalProcessingEditor(
         [](CSpectrum*, CSignalProcessingInformation& copy, const CFrequencyRange&, bool changeable) {
             EXPECT_TRUE(changeable);
             copy.GetAlgorithm(kClsIndex)->SetSelected(false);

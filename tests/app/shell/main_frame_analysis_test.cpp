@@ -17,6 +17,7 @@
 #include "app/shell/service_seams.h"
 #include "app/windows/view_registry.h"
 #include "platform/settings_store.h"
+#include "platform/user_questions.h"
 
 #include "tests/support-qt/modal_dialogs.h"
 #include "tests/support/test_support.h"
@@ -113,7 +114,8 @@ TEST(MainFrameAnalysis, PnnTrainingAndTheSetupEditorsAreInstalled)
         opened = modal->metaObject()->className();
         modal->close();
     });
-    EXPECT_FALSE(library.EditGroups());
+    CInteractionQuestions asked;
+    EXPECT_FALSE(library.EditGroups(asked, *asked.Between()));
     EXPECT_EQ(opened, "CSpectralLibrarySearchDialog");
 }
 

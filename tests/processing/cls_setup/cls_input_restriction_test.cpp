@@ -1,6 +1,7 @@
 // Restricting a CLS setup to what the processing source delivers, and dropping chemicals whose
 // reference files cannot be opened.
 
+#include "platform/user_questions.h"
 #include "platform/user_report.h"
 #include "tests/processing/cls_setup/cls_setup_fixture.h"
 
@@ -24,7 +25,8 @@ void RestrictShowing(CClsInput& input, const std::vector<int>& regions, const st
 bool LoadShowing(CClsInput& input, bool ask)
 {
     CUserReport report;
-    const bool loaded = input.LoadReferenceFiles(ask, report);
+    CInteractionQuestions asked;
+    const bool loaded = input.LoadReferenceFiles(ask ? &asked : nullptr, report);
     ShowUserReport(report);
     return loaded;
 }
