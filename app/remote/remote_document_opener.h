@@ -9,6 +9,8 @@
 // logs that once per outage and tries again at the next tick; the timer is armed again after
 // every pass while a station is followed. The user's own Open shows its boxes.
 
+#include "platform/long_work.h"
+
 #include <cstdint>
 #include <string>
 
@@ -42,6 +44,8 @@ public:
     {
     }
     virtual void RemoveBeamBlock(const std::string& /*path*/) {}
+    // How the user's open of a long definition file is shown (none: no box, one log line).
+    virtual SLongWorkDisplay LongWork() const { return {}; }
 };
 
 class CRemoteDocumentOpener {

@@ -44,10 +44,6 @@ CUiServices::CUiServices(SParts parts) : m_parts(std::move(parts))
     if (m_parts.userInteraction)
         m_installedInteraction = std::make_unique<CScopedUserInteraction>(*m_parts.userInteraction);
     if (m_parts.memoryPool) InstallApplicationMemoryPool(m_parts.memoryPool.get());
-    if (m_parts.longWorkBox) {
-        m_previousLongWorkBox = GetLongWorkBox();
-        InstallLongWorkBox(m_parts.longWorkBox.get());
-    }
     // The chemical setup documents and the setup dialogs the processing layers open.
     auto factory = std::make_unique<CChemicalSetupDocumentFactory>();
     m_chemicalSetupFactory = factory.get();
@@ -74,7 +70,6 @@ CUiServices::~CUiServices()
     if (m_emissionPages) ::InstallEmissionRateSetupPages(nullptr);
     InstallAdaptiveBackgroundFilteringSetupDialog(nullptr);
     if (ChemicalSetupDocumentFactory() == m_chemicalSetupFactory) InstallChemicalSetupDocumentFactory(nullptr);
-    if (m_parts.longWorkBox && GetLongWorkBox() == m_parts.longWorkBox.get()) InstallLongWorkBox(m_previousLongWorkBox);
     if (m_parts.memoryPool && &ApplicationMemoryPool() == m_parts.memoryPool.get()) InstallApplicationMemoryPool(nullptr);
     m_installedInteraction.reset();
 }
