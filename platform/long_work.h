@@ -6,7 +6,7 @@
 // user cancelled, the program was asked to end (SIGTERM) or long work was cancelled (the main
 // window closing).
 //
-//     CLongWork work("Loading the history of " + path, records, "records");
+//     CLongWork work(display, "Loading the history of " + path, records, "records");
 //     for (int i = 1; i <= records && work.Continue(i - 1); ++i) ...
 //     if (work.WasCancelled()) ... say once what was kept
 
@@ -17,7 +17,7 @@
 // one that blocks them while the work cannot take a second request.
 enum class ELongWorkBox { Modeless, Modal };
 
-// The progress box; the program's CUiServices installs one, tests install their own.
+// The progress box; the program's is made in app/main, tests make their own.
 class ILongWorkBox {
 public:
     virtual ~ILongWorkBox() = default;
@@ -31,23 +31,26 @@ public:
     virtual void Close() = 0;
 };
 
-// The installed box, or null (headless): the caller keeps it alive.
-void InstallLongWorkBox(ILongWorkBox* box);
-ILongWorkBox* GetLongWorkBox();
-
 // When work counts as long: after delay, or at once when it has at least steps steps.
 struct SLongWorkThresholds {
     std::chrono::milliseconds delay{500};
     int steps = 20000;
 };
-// Tests set their own; the defaults otherwise.
-void SetLongWorkThresholds(const SLongWorkThresholds& thresholds);
-SLongWorkThresholds GetLongWorkThresholds();
+
+// How long work is shown: the box (none: headless, one status log line instead), which the
+// giver keeps alive, and when work counts as long. The program makes its box once, at start,
+// and hands this down to whoever starts long work.
+struct SLongWorkDisplay {
+    ILongWorkBox* box = nullptr;
+    SLongWorkThresholds thresholds;
+};
 
 class CLongWork {
 public:
-    // unit names the steps in the headless log line ("<caption>: 120000 records").
-    CLongWork(std::string caption, int total, std::string unit, ELongWorkBox kind = ELongWorkBox::Modeless);
+    // unit names the steps in the headless log line ("<caption>: 120000 records"). The
+    // display is copied: the work keeps its box and thresholds for its whole run.
+    CLongWork(const SLongWorkDisplay& display, std::string caption, int total, std::string unit,
+              ELongWorkBox kind = ELongWorkBox::Modeless);
     ~CLongWork();
     CLongWork(const CLongWork&) = delete;
     CLongWork& operator=(const CLongWork&) = delete;
@@ -61,6 +64,7 @@ public:
 private:
     void BecomeLong();
 
+    SLongWorkDisplay m_display;
     std::string m_caption;
     int m_total;
     std::string m_unit;

@@ -10,6 +10,7 @@
 // first (CStation in app/station, with its parts), the main frame's window host the second, or
 // CNoDocumentWindows (no_document_windows.h) in a station without windows.
 
+#include "platform/long_work.h"
 #include "platform/run_fault.h"
 #include "view-document/document_dialogs.h"
 
@@ -113,6 +114,9 @@ public:
     // The dialogs the document opens (view-document/document_dialogs.h); a host without windows
     // answers Cancel to each, so a headless document never waits on a box.
     virtual IDocumentDialogs& DocumentDialogs() { return CancellingDocumentDialogs(); }
+    // How the document's long loads are shown; a host without windows has no box (one status
+    // log line says a long load runs).
+    virtual SLongWorkDisplay LongWork() const { return {}; }
     // Closes the document (after its own close handling said yes).
     virtual void CloseDocument(IDataViewDocument& /*document*/) {}
     // A menu of the main window is shown now.

@@ -53,11 +53,12 @@ int RecordsToLoad(CKavFile& file, const CResultHdr& header, const CResults* resu
 // termination signal (events are let through every 100 ms), and the load ends between two
 // records once the program is asked to end or the work is cancelled (the main window closing,
 // or the Cancel of the progress box a long load shows). While it runs the document counts as
-// processing, so a close of the main window waits for it to return.
+// processing, so a close of the main window waits for it to return. display: how the long load
+// is shown (the document's window host's).
 class CLoadGuard {
 public:
-    CLoadGuard(int& processingDepth, const std::string& caption, int records)
-        : m_depth(processingDepth), m_work(caption, records, "records")
+    CLoadGuard(int& processingDepth, const SLongWorkDisplay& display, const std::string& caption, int records)
+        : m_depth(processingDepth), m_work(display, caption, records, "records")
     {
         ++m_depth;
         ClearLongWorkCancel();

@@ -204,7 +204,7 @@ int CRemoteDocumentOpener::OpenRemoteAccessDefinitionFile(const std::string& pat
     // The user's open of a long file shows its progress and may be cancelled; a refresh tick
     // only ends when the program does.
     std::optional<CLongWork> work;
-    if (userOpen) work.emplace("Opening " + path, records, "records", ELongWorkBox::Modal);
+    if (userOpen) work.emplace(m_host.LongWork(), "Opening " + path, records, "records", ELongWorkBox::Modal);
     int index = 0;
     for (; CRemoteAccessDefinitionFile::RecordOffsetFromIndex(index) < static_cast<int64_t>(length) &&
            (work ? work->Continue(index) : !IsProgramStopRequested());

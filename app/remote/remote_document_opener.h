@@ -10,6 +10,7 @@
 // every pass while a station is followed. The user's own Open shows its boxes.
 
 #include "app/remote/remote_access_definition_file.h"
+#include "platform/long_work.h"
 
 #include <cstdint>
 #include <string>
@@ -44,6 +45,8 @@ public:
     {
     }
     virtual void RemoveBeamBlock(const std::string& /*path*/) {}
+    // How the user's open of a long definition file is shown (none: no box, one log line).
+    virtual SLongWorkDisplay LongWork() const { return {}; }
 };
 
 class CRemoteDocumentOpener {

@@ -83,6 +83,8 @@ void CMainFrameDocumentHost::CloseDocument(IDataViewDocument& document)
 
 IDocumentDialogs& CMainFrameDocumentHost::DocumentDialogs() { return m_frame.UiServices().DocumentDialogs(); }
 
+SLongWorkDisplay CMainFrameDocumentHost::LongWork() const { return m_frame.UiServices().LongWork(); }
+
 bool CMainFrameDocumentHost::IsMenuOpen() const { return m_frame.m_bInMenuLoop != 0; }
 
 void CMainFrameDocumentHost::RunIdlePass()

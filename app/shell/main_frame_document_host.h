@@ -22,6 +22,7 @@ public:
     void ShowDocumentWindow(IDataViewDocument& document, unsigned commandId) override;
     void CloseDocument(IDataViewDocument& document) override;
     IDocumentDialogs& DocumentDialogs() override;
+    SLongWorkDisplay LongWork() const override;
     bool IsMenuOpen() const override;
     void RunIdlePass() override;
     void RunStateChanged() override;

@@ -74,6 +74,7 @@ public:
     {
         if (m_frame.RemoteViewing().m_removeRemoteBeamBlock) m_frame.RemoteViewing().m_removeRemoteBeamBlock(path);
     }
+    SLongWorkDisplay LongWork() const override { return m_frame.UiServices().LongWork(); }
 
 private:
     CMainFrame& m_frame;

@@ -8,6 +8,7 @@
 
 #include "app/document/open_documents_seam.h"
 #include "app/station/station_definition_file.h"
+#include "core/util/system_utils.h"
 #include "setup/chemical-database/chemical_database_interface.h"
 
 #include <cstdint>
@@ -97,4 +98,6 @@ struct CServiceSeams {
     // Where the station's devices and the FTIR make their servers' drivers, kept by the caller
     // (none: no server is there; the program's is the session bus's).
     IDispatchFactory* dispatch = nullptr;
+    // What starts the file server (none: LaunchProcess; tests give a stand-in).
+    ProcessLauncher launchProcess;
 };

@@ -43,10 +43,6 @@ CUiServices::CUiServices(SParts parts) : m_parts(std::move(parts))
     if (m_parts.userInteraction)
         m_installedInteraction = std::make_unique<CScopedUserInteraction>(*m_parts.userInteraction);
     if (m_parts.memoryPool) InstallApplicationMemoryPool(m_parts.memoryPool.get());
-    if (m_parts.longWorkBox) {
-        m_previousLongWorkBox = GetLongWorkBox();
-        InstallLongWorkBox(m_parts.longWorkBox.get());
-    }
     // The chemical setup documents and the setup dialogs the processing layers open.
     m_chemicalSetupFactory = std::make_unique<CChemicalSetupDocumentFactory>();
     InstallAdaptiveBackgroundFilteringSetupDialog([] { return std::make_unique<CAdaptiveBackgroundFilteringDialog>(); });
@@ -69,7 +65,6 @@ CUiServices::~CUiServices()
     if (m_progressToolBar && GetProgressToolBar() == m_progressToolBar) InstallProgressToolBar(nullptr);
     if (m_emissionPages) ::InstallEmissionRateSetupPages(nullptr);
     InstallAdaptiveBackgroundFilteringSetupDialog(nullptr);
-    if (m_parts.longWorkBox && GetLongWorkBox() == m_parts.longWorkBox.get()) InstallLongWorkBox(m_previousLongWorkBox);
     if (m_parts.memoryPool && &ApplicationMemoryPool() == m_parts.memoryPool.get()) InstallApplicationMemoryPool(nullptr);
     m_installedInteraction.reset();
 }

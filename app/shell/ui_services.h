@@ -7,6 +7,8 @@
 // through its methods. Destroyed, it puts back what was there before it and removes what was
 // installed through it and is still in place.
 
+#include "platform/long_work.h"
+
 #include <QRect>
 
 #include <functional>
@@ -29,7 +31,6 @@ class IClsSetupEditor;
 class IDeviceDisplays;
 class IDocumentDialogs;
 class IFutureScanTimeWarning;
-class ILongWorkBox;
 class IPeakAmplitudeSearchSetup;
 class IProgressToolBar;
 class IStatusLogSink;
@@ -72,6 +73,9 @@ public:
     // Handed to the FTIR setup dialog, the macro's SetupFtir and the standard test runs.
     const CLaserWaveNumberSource& LaserWaveNumber() const { return *m_parts.laserWaveNumber; }
     const CServiceSystem& ServiceSystem() const { return *m_parts.serviceSystem; }
+    // The box of long work (none when the run is unattended) with the usual thresholds: handed
+    // to the documents' loads and the opening of a definition file.
+    SLongWorkDisplay LongWork() const { return {m_parts.longWorkBox.get(), {}}; }
     // Handed to the station and the macro procedures.
     const CRunFaults& RunFaults() const;
     // The chemical setup document factory made here: the main frame gives it
@@ -117,7 +121,6 @@ private:
     SParts m_parts;
     std::unique_ptr<CScopedUserInteraction> m_installedInteraction;
     CMemoryPool* m_previousPool = nullptr;
-    ILongWorkBox* m_previousLongWorkBox = nullptr;
     std::unique_ptr<CEmissionRateSetupPages> m_emissionPages;
     std::unique_ptr<CChemicalSetupDocumentFactory> m_chemicalSetupFactory;
     // What was installed through the object, to take out at its end while still in place.

@@ -21,6 +21,7 @@ CStation::CStation(IDocumentSeam& documents, IStationDefinitionFile& definitionF
       m_statusLog(parts.statusLog ? parts.statusLog : &m_messageLog),
       m_dcs(parts.dcs),
       m_runFaults(parts.runFaults),
+      m_launchProcess(parts.launchProcess ? std::move(parts.launchProcess) : LaunchProcess),
       m_runs(std::make_unique<CLiveRunCoordinator>([this] { return GetOpenDataDocuments(); },
                                                    [this]() -> ILiveCollection& { return LiveCollection(); })),
       m_dispatch(parts.dispatch),
@@ -98,7 +99,7 @@ void CStation::ConnectFtirServer(bool failureToLog, bool launchFileServer, const
     if (!launchFileServer)
         return;
     CProcessInformation process;
-    if (LaunchProcess(fileServerPath, true, true, process))
+    if (m_launchProcess(fileServerPath, true, true, process))
         m_fileServerProcessId = process.processId;
     else
         WriteStatusLog("The file server program " + fileServerPath + " could not be started.");

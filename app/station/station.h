@@ -16,6 +16,7 @@
 #include "app/document/no_document_windows.h"
 #include "app/station/station_definition_file.h"
 #include "app/station/station_status_log.h"
+#include "core/util/system_utils.h"
 
 #include <cstdint>
 #include <functional>
@@ -62,6 +63,8 @@ struct CStationParts {
     std::function<int64_t()> clock;
     // Where the faults that end the run are told (none: nobody); it outlives the station.
     const CRunFaults* runFaults = nullptr;
+    // What starts the file server (none: LaunchProcess).
+    ProcessLauncher launchProcess;
 };
 
 // Over 60 members: it answers every question a document asks of the station (IStationHost), one
@@ -171,6 +174,7 @@ private:
     IStationStatusLog* m_statusLog;
     IDcsOutputs* m_dcs;
     const CRunFaults* m_runFaults;
+    ProcessLauncher m_launchProcess;
     std::unique_ptr<CLiveRunCoordinator> m_runs;
     IDispatchFactory* m_dispatch;
     // (The live collection goes before the site devices it points at.)

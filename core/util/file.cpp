@@ -5,7 +5,6 @@
 #include "platform/status_reporting.h"
 
 #include <algorithm>
-#include <atomic>
 #include <cerrno>
 #include <chrono>
 #include <cstring>
@@ -330,17 +329,10 @@ void CFile::Flush()
     if (::fsync(m_fd) != 0 && errno != EINVAL) Throw(errno);
 }
 
-namespace {
-std::atomic<bool> g_rangeLocksEnabled{true};
-} // namespace
-
-void CFile::SetRangeLocksEnabled(bool enabled) { g_rangeLocksEnabled = enabled; }
-bool CFile::AreRangeLocksEnabled() { return g_rangeLocksEnabled; }
-
 bool CFile::LockRange(uint64_t start, uint64_t length, bool write, int waitMs)
 {
     if (m_fd < 0 || length == 0) return false;
-    if (!g_rangeLocksEnabled) return true;
+    if (!m_rangeLocks) return true;
     const auto deadline = std::chrono::steady_clock::now() + std::chrono::milliseconds(waitMs > 0 ? waitMs : 0);
     for (;;) {
         if (Lock(m_fd, write ? F_WRLCK : F_RDLCK, static_cast<off_t>(start), static_cast<off_t>(length))) return true;
@@ -352,6 +344,6 @@ bool CFile::LockRange(uint64_t start, uint64_t length, bool write, int waitMs)
 
 void CFile::UnlockRange(uint64_t start, uint64_t length) noexcept
 {
-    if (m_fd < 0 || length == 0 || !g_rangeLocksEnabled) return;
+    if (m_fd < 0 || length == 0 || !m_rangeLocks) return;
     Lock(m_fd, F_UNLCK, static_cast<off_t>(start), static_cast<off_t>(length));
 }

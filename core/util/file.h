@@ -101,12 +101,11 @@ public:
     // and revalidate their caches at them). A writer holds a write lock on the bytes it rewrites,
     // a reader a read lock on the bytes it reads. The lock is tried again every few milliseconds
     // for up to waitMs; false when it could not be had (or the file is not open). Length must
-    // be above 0. While range locks are switched off every lock is granted at once.
+    // be above 0. While this file's range locks are switched off every lock is granted at once.
     bool LockRange(uint64_t start, uint64_t length, bool write, int waitMs);
     void UnlockRange(uint64_t start, uint64_t length) noexcept;
-    // On by default; a test switches them off to show what readers see without them.
-    static void SetRangeLocksEnabled(bool enabled);
-    static bool AreRangeLocksEnabled();
+    // On by default; a test switches a writer's off to show what readers see without them.
+    void SetRangeLocksEnabled(bool enabled) { m_rangeLocks = enabled; }
 
     // Whether a writer that denies writing to others (or an exclusive holder) has the path open
     // now, in this process or another: such a writer holds its lock for as long as it lives, and
@@ -139,6 +138,7 @@ private:
     bool m_gathering = false;
     uint64_t m_gatherStart = 0;
     std::string m_gathered;
+    bool m_rangeLocks = true;
 };
 
 // Serves reads from a copy of some of a file's bytes for its lifetime (CFile::SetReadWindow).

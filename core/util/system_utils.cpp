@@ -21,7 +21,6 @@ extern char** environ;
 namespace {
 std::mutex g_systemMutex;
 DiskSpaceQuery g_diskSpaceQuery;
-ProcessLauncher g_launcher;
 
 bool QueryFileSystem(const std::string& path, uint64_t& freeBytes, uint64_t& totalBytes)
 {
@@ -100,19 +99,8 @@ void SetDiskSpaceQuery(DiskSpaceQuery query)
 
 bool LaunchProcess(const std::string& program, bool minimised, bool wait, CProcessInformation& info)
 {
-    ProcessLauncher launcher;
-    {
-        std::lock_guard lock(g_systemMutex);
-        launcher = g_launcher;
-    }
     if (program.empty()) return false;
-    return launcher ? launcher(program, minimised, wait, info) : Spawn(program, minimised, wait, info);
-}
-
-void SetProcessLauncher(ProcessLauncher launcher)
-{
-    std::lock_guard lock(g_systemMutex);
-    g_launcher = std::move(launcher);
+    return Spawn(program, minimised, wait, info);
 }
 
 std::string GetVersionInfoString(int index)

@@ -1,7 +1,6 @@
 #pragma once
 // Free disk space, launching helper programs, the program's version texts and sorting of
-// name lists. Disk space and process launch can be replaced (tests, simulations of a full
-// disk).
+// name lists. Disk space can be replaced (tests, simulations of a full disk).
 
 #include <cstdint>
 #include <functional>
@@ -31,10 +30,9 @@ struct CProcessInformation {
 // "input idle" state here), so the call returns once the program is running.
 bool LaunchProcess(const std::string& program, bool minimised, bool wait, CProcessInformation& info);
 
+// What starts a helper program: LaunchProcess, or a test's stand-in given to whoever starts one.
 using ProcessLauncher =
     std::function<bool(const std::string& program, bool minimised, bool wait, CProcessInformation& info)>;
-// Replaces the launcher; an empty function restores it.
-void SetProcessLauncher(ProcessLauncher launcher);
 
 // The program's version texts, index 0-7: company name, file description, file version,
 // internal name, legal notice, original file name, product name, product version. "Error"

@@ -43,8 +43,6 @@ protected:
     ~LongWork() override
     {
         SetStatusLogSink(nullptr);
-        InstallLongWorkBox(nullptr);
-        SetLongWorkThresholds({});
         ClearProgramStopRequest();
         ClearLongWorkCancel();
     }
@@ -79,10 +77,9 @@ TEST_F(LongWork, ShortWorkShowsNothingAndLongWorkShowsTheBoxOrOneLogLine)
         SCOPED_TRACE(c.name);
         sink.lines.clear();
         box = FakeBox{};
-        SetLongWorkThresholds(c.thresholds);
-        InstallLongWorkBox(c.withBox ? &box : nullptr);
+        const SLongWorkDisplay display{c.withBox ? &box : nullptr, c.thresholds};
         {
-            CLongWork work("Loading the history of /d/run.rlt", 100, "records", ELongWorkBox::Modal);
+            CLongWork work(display, "Loading the history of /d/run.rlt", 100, "records", ELongWorkBox::Modal);
             EXPECT_EQ(Run(work, 100), 100);
             EXPECT_FALSE(work.WasCancelled());
         }
@@ -102,7 +99,7 @@ TEST_F(LongWork, ShortWorkShowsNothingAndLongWorkShowsTheBoxOrOneLogLine)
 
 TEST_F(LongWork, EndsBetweenStepsOnCancelStopRequestOrCancelOfLongWork)
 {
-    SetLongWorkThresholds({std::chrono::milliseconds(0), 1000});
+    const SLongWorkDisplay display{&box, {std::chrono::milliseconds(0), 1000}};
     struct SCase {
         const char* name;
         std::function<void(FakeBox&, int)> atStep;  // what happens while it runs
@@ -117,9 +114,8 @@ TEST_F(LongWork, EndsBetweenStepsOnCancelStopRequestOrCancelOfLongWork)
     for (const SCase& c : cases) {
         SCOPED_TRACE(c.name);
         box = FakeBox{};
-        InstallLongWorkBox(&box);
         {
-            CLongWork work("Opening /d/active.rad", 100, "records");
+            CLongWork work(display, "Opening /d/active.rad", 100, "records");
             EXPECT_EQ(Run(work, 100, [&](int step) { if (c.atStep) c.atStep(box, step); }), c.done);
             EXPECT_EQ(work.WasCancelled(), c.cancelledByUser);
         }

@@ -33,6 +33,7 @@ public:
         return true;
     }
     IDocumentDialogs& DocumentDialogs() override { return dialogs ? *dialogs : IDocumentWindowHost::DocumentDialogs(); }
+    SLongWorkDisplay LongWork() const override { return longWork; }
     bool IsMenuOpen() const override { return menuOpen; }
     double GetDetectionMagnitude() const override { return detectionMagnitude; }
     // "name (location)" with a location.
@@ -72,6 +73,8 @@ public:
     std::string saveAsPath;
     // The dialogs the documents open (none: each answers Cancel).
     IDocumentDialogs* dialogs = nullptr;
+    // How long loads are shown (none: no box, the usual thresholds).
+    SLongWorkDisplay longWork;
     std::function<void(IDataViewDocument&)> closeDocument;
 
     // Records.

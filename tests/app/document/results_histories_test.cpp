@@ -180,13 +180,13 @@ TEST_F(ResultsHistories, AStopRequestOrACancelEndsALoadBetweenRecords)
         {"main window closing", [] { CancelLongWork(); }, false},
         {"Cancel in the progress box", [&box] { box.cancelled = true; }, false},
     };
-    SetLongWorkThresholds({std::chrono::milliseconds(0), 1000});
-    InstallLongWorkBox(&box);
+    const SLongWorkThresholds soon{std::chrono::milliseconds(0), 1000};
     for (const SCase& c : cases) {
         SCOPED_TRACE(c.name);
         box = FakeBox{};
         log.lines.clear();
         CDocumentRig rig;
+        rig.windows.longWork = {&box, soon};
         ASSERT_TRUE(rig.doc->Opening().OnOpenDocument(Path("three.rlt")));
         ASSERT_TRUE(rig.doc->Opening().LocateSourceFiles());
         Recorder().Clear();
@@ -225,17 +225,16 @@ TEST_F(ResultsHistories, AStopRequestOrACancelEndsALoadBetweenRecords)
         EXPECT_TRUE(pumps.processing) << "events came in while the document counted as processing";
         EXPECT_FALSE(rig.doc->State().run.IsProcessingFrame());
     }
-    InstallLongWorkBox(nullptr);
     // Headless, a long load says once that it runs, and loads every record.
     log.lines.clear();
     CDocumentRig rig;
+    rig.windows.longWork = {nullptr, soon};
     ASSERT_TRUE(rig.doc->Opening().OnOpenDocument(Path("three.rlt")));
     ASSERT_TRUE(rig.doc->Opening().LocateSourceFiles());
     rig.doc->OnCommand(ID_WINDOW_HISTORY_GRAPHIC);
     ASSERT_NE(rig.doc->Reads().GetConcentrationHistory(), nullptr);
     EXPECT_EQ(rig.doc->Reads().GetConcentrationHistory()->GetFrameSlotCount(), 3);
     EXPECT_EQ(log.Count("Loading the history of " + Path("three.rlt") + ": 3 records"), 1);
-    SetLongWorkThresholds({});
 }
 
 TEST_F(ResultsHistories, AChosenCalibrationGasGoesToTheSourceAndNoneClearsIt)

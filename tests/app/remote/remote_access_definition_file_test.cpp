@@ -436,7 +436,7 @@ TEST_F(DefinitionFileTest, ReaderNeverTakesAHalfRewrittenRecord)
     ASSERT_EQ(station.WriteRecord("/d/b.rlt", 2, -1, 0), 1);
 
     for (bool locks : {true, false}) {
-        CFile::SetRangeLocksEnabled(locks);
+        station.SetRangeLocksEnabled(locks);
         station.WriteRecord("/d/a.rlt", 1, -1, -1);
         CRemoteAccessRecord during;
         bool readDuring = false, busyDuring = false;
@@ -465,7 +465,6 @@ TEST_F(DefinitionFileTest, ReaderNeverTakesAHalfRewrittenRecord)
         EXPECT_EQ(after.m_nState, 0);
         EXPECT_EQ(after.m_nNextIndex, 1);
     }
-    CFile::SetRangeLocksEnabled(true);
 }
 
 // --- the header's sync, off the writing thread ------------------------------------------------------

@@ -391,6 +391,7 @@ TEST_F(OpenerTest, ACancelledOpenKeepsWhatItOpenedAndTheRefreshGoesOn)
     // The Cancel comes while the second document opens.
     struct CancellingHost : FakeHost {
         FakeBox* box = nullptr;
+        SLongWorkDisplay LongWork() const override { return {box, {std::chrono::milliseconds(0), 1000}}; }
         bool OpenRemoteDocument(const std::string& path, const std::string& definition) override
         {
             FakeHost::OpenRemoteDocument(path, definition);
@@ -407,11 +408,7 @@ TEST_F(OpenerTest, ACancelledOpenKeepsWhatItOpenedAndTheRefreshGoesOn)
         Results(name, 1);
         station.WriteRecord(Path(name), CRemoteAccessRecord::kOpen, -1, -1);
     }
-    SetLongWorkThresholds({std::chrono::milliseconds(0), 1000});
-    InstallLongWorkBox(&progress);
     EXPECT_EQ(cancellable.OpenRemoteAccessDefinitionFile(rad), 2);
-    InstallLongWorkBox(nullptr);
-    SetLongWorkThresholds({});
     EXPECT_EQ(progress.caption, "Opening " + rad);
     EXPECT_EQ(progress.kind, ELongWorkBox::Modal) << "a second request cannot come in while it runs";
     EXPECT_EQ(cancelling.opened, (std::vector<std::string>{Path("a.rlt"), Path("b.rlt")}));

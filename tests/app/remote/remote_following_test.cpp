@@ -38,7 +38,6 @@ protected:
     void TearDown() override
     {
         station.SetRecordWriteHook({});
-        CFile::SetRangeLocksEnabled(true);
         rig.doc.reset();
         rig.parts->remote = nullptr;
         following.reset();
@@ -335,11 +334,11 @@ TEST_F(FollowerTest, RolloverTornHalfwayIsNotTakenIn)
         ASSERT_TRUE(b.Append(2));
         const int ib = station.WriteRecord(Path(second), 2, -1, ia);
 
-        CFile::SetRangeLocksEnabled(locks);
+        station.SetRangeLocksEnabled(locks);
         station.SetRecordWriteHook([&] { Tick(); });
         station.WriteRecord(Path(first), 0, ib, -1);
         station.SetRecordWriteHook({});
-        CFile::SetRangeLocksEnabled(true);
+        station.SetRangeLocksEnabled(true);
         if (!locks) {
             EXPECT_EQ(closes.size(), 1u) << "without locks the torn record reads as a close";
             continue;

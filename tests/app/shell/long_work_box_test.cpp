@@ -14,11 +14,10 @@
 
 TEST(LongWorkBox, ShowsTheWorkAndItsCancelEndsIt)
 {
-    SetLongWorkThresholds({std::chrono::milliseconds(0), 1000});
     CLongWorkBox box;
-    InstallLongWorkBox(&box);
+    const SLongWorkDisplay display{&box, {std::chrono::milliseconds(0), 1000}};
     {
-        CLongWork work("Loading the history of /data/north/D1.rlt", 12000, "records");
+        CLongWork work(display, "Loading the history of /data/north/D1.rlt", 12000, "records");
         ASSERT_TRUE(work.Continue(0));
         QProgressDialog* dialog = box.GetDialog();
         ASSERT_NE(dialog, nullptr);
@@ -42,10 +41,8 @@ TEST(LongWorkBox, ShowsTheWorkAndItsCancelEndsIt)
     }
     EXPECT_EQ(box.GetDialog(), nullptr) << "the work's end takes the box away";
 
-    CLongWork opening("Opening /data/north/active.rad", 40, "records", ELongWorkBox::Modal);
+    CLongWork opening(display, "Opening /data/north/active.rad", 40, "records", ELongWorkBox::Modal);
     ASSERT_TRUE(opening.Continue(0));
     ASSERT_NE(box.GetDialog(), nullptr);
     EXPECT_EQ(box.GetDialog()->windowModality(), Qt::ApplicationModal);
-    InstallLongWorkBox(nullptr);
-    SetLongWorkThresholds({});
 }

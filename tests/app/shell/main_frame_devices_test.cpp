@@ -93,13 +93,14 @@ private:
 };
 
 struct DeviceFrame {
-    // launch: the stored "LaunchFtpServer" the frame reads.
-    explicit DeviceFrame(int launch = 0)
+    // launch: the stored "LaunchFtpServer" the frame reads; launcher: what starts the file server.
+    explicit DeviceFrame(int launch = 0, ProcessLauncher launcher = {})
     {
         WriteMachineProfileInt("FtirConfiguration", "LaunchFtpServer", launch);
         WriteMachineProfileString("FtirConfiguration", "FtpServerExecutableFilePathName", "/opt/files/server");
         seams.documents = std::make_unique<CNoDocuments>();
         seams.dispatch = &factory;
+        seams.launchProcess = std::move(launcher);
         frame = std::make_unique<CMainFrame>(seams, stations, ui);
         EXPECT_TRUE(frame->Create());
         frame->ScheduledCommand().SetClock([this] { return now; });
@@ -372,17 +373,15 @@ TEST(MainFrameDevices, ConnectServicesStartsTheFileServerAndLogsAFailure)
     };
     const Case cases[] = {{0, true, {}, -1}, {1, true, {"/opt/files/server"}, 4321}, {1, false, {"/opt/files/server"}, -1}};
     for (const Case& c : cases) {
-        DeviceFrame f(c.launch);
-        CMainFrame& frame = *f.frame;
         std::vector<std::string> started;
-        SetProcessLauncher([&](const std::string& program, bool, bool, CProcessInformation& info) {
+        DeviceFrame f(c.launch, [&](const std::string& program, bool, bool, CProcessInformation& info) {
             started.push_back(program);
             info.processId = 4321;
             return c.starts;
         });
+        CMainFrame& frame = *f.frame;
         CStatusLogCapture log;
         frame.ConnectServices();
-        SetProcessLauncher({});
         EXPECT_EQ(started, c.started);
         EXPECT_EQ(frame.GetStation().GetFileServerProcessId(), c.processId);
         EXPECT_EQ(log.Contains("could not be started"), c.launch == 1 && !c.starts);

@@ -249,6 +249,29 @@ TEST(MainFrame, ToolBarAndMessagePane)
     EXPECT_EQ(frame.GetStatusBar()->MessageText(), "Collecting");
 }
 
+// The documents' long loads and the opening of a long definition file show the services' box:
+// the frame's window host hands it to the documents (a host that lost it would leave a long load
+// without its Cancel).
+TEST(MainFrame, DocumentsShowLongWorkInTheServicesBox)
+{
+    struct QuietBox : ILongWorkBox {
+        void Open(const std::string&, int, ELongWorkBox) override {}
+        void Show(int) override {}
+        bool WasCancelled() const override { return false; }
+        void Close() override {}
+    };
+    FrameFixture f;
+    CUiServices::SParts parts;
+    parts.longWorkBox = std::make_unique<QuietBox>();
+    const ILongWorkBox* given = parts.longWorkBox.get();
+    CUiServices ui(std::move(parts));
+    CMainFrame frame(f.seams, f.stations, ui);
+    const SLongWorkDisplay display = frame.GetStation().Windows().LongWork();
+    EXPECT_EQ(display.box, given);
+    EXPECT_EQ(display.thresholds.steps, SLongWorkThresholds{}.steps);
+    EXPECT_EQ(f.ui.LongWork().box, nullptr) << "services made without a box have none to hand on";
+}
+
 TEST(MainFrame, ScheduledCommandIsPostedWhenDue)
 {
     FrameFixture f;

@@ -28,12 +28,6 @@ public:
     int refreshes = 0;
 };
 
-// The long-work box a test had before the services, put back at its end.
-struct LongWorkBoxGuard {
-    QuietBox earlier;
-    LongWorkBoxGuard() { InstallLongWorkBox(&earlier); }
-    ~LongWorkBoxGuard() { InstallLongWorkBox(nullptr); }
-};
 } // namespace
 
 // Made, the services install the parts they were given; at their end everything they or the
@@ -41,7 +35,6 @@ struct LongWorkBoxGuard {
 TEST(UiServices, InstallTheirPartsAndPutBackWhatWasThereBefore)
 {
     CTestSandbox box;
-    LongWorkBoxGuard guard;
     const void* poolBefore = &ApplicationMemoryPool();
     CountingDisplays displays;
     CRecordingFutureScanTimeWarning warning;
@@ -57,7 +50,7 @@ TEST(UiServices, InstallTheirPartsAndPutBackWhatWasThereBefore)
         EXPECT_EQ(&UserInteraction(), interaction);
         EXPECT_EQ(ui.UserInteraction(), interaction);
         EXPECT_EQ(&ApplicationMemoryPool(), pool);
-        EXPECT_EQ(GetLongWorkBox(), longWork);
+        EXPECT_EQ(ui.LongWork().box, longWork);
 
         ui.SetDeviceDisplays(&displays);
         ui.SetFutureScanTimeWarning(&warning);
@@ -71,7 +64,6 @@ TEST(UiServices, InstallTheirPartsAndPutBackWhatWasThereBefore)
     }
     EXPECT_EQ(&UserInteraction(), &box.recorder);
     EXPECT_EQ(&ApplicationMemoryPool(), poolBefore);
-    EXPECT_EQ(GetLongWorkBox(), &guard.earlier);
     EXPECT_EQ(GetDeviceDisplays(), nullptr);
     EXPECT_NE(&FutureScanTimeWarning(), &warning);
 }
