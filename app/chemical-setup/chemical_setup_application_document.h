@@ -9,6 +9,7 @@
 
 #include "view-document/kav_application_document.h"
 #include "view-document/window_command_ids.h"
+#include "plotting/frame/view_services.h"
 #include "app/windows/chemical_setup_documents.h"
 #include "processing/chemical-setup-document/chemical_setup_document.h"
 
@@ -41,6 +42,8 @@ public:
     // a placer a frame stands alone, shown.
     using FramePlacer = std::function<void(CKavFrame& frame)>;
     void SetFramePlacer(FramePlacer placer) { m_framePlacer = std::move(placer); }
+    // What the program gives the views of this document's windows; it outlives them.
+    void SetViewServices(const CViewServices* services) { m_viewServices = services; }
     // What edits the processing source parameters ("Processing Source Parameters" sheet with
     // its "Spectral" and "Non Spectral" pages); true on OK. Empty restores the sheet.
     using SourceParametersEditor = std::function<bool(CProcessingSourceParameters& parameters)>;
@@ -113,6 +116,7 @@ private:
     SaveAsChooser m_saveAsChooser;
     FramePlacer m_framePlacer;
     SourceParametersEditor m_sourceParametersEditor;
+    const CViewServices* m_viewServices = nullptr;
 };
 
 // The factory the document windows open .spi files with. Every document it makes gets the
@@ -123,6 +127,7 @@ public:
 
     // The main frame's document area; none: the documents' frames stand alone.
     void SetFramePlacer(CChemicalSetupApplicationDocument::FramePlacer placer) { m_framePlacer = std::move(placer); }
+    void SetViewServices(const CViewServices* services) { m_viewServices = services; }
     // None: the documents' own sheet.
     void SetSourceParametersEditor(CChemicalSetupApplicationDocument::SourceParametersEditor editor)
     {
@@ -132,10 +137,5 @@ public:
 private:
     CChemicalSetupApplicationDocument::FramePlacer m_framePlacer;
     CChemicalSetupApplicationDocument::SourceParametersEditor m_sourceParametersEditor;
+    const CViewServices* m_viewServices = nullptr;
 };
-
-// What the program sets when it starts: the name selection of the sort views (the document
-// factory and the setup dialogs are installed by CUiServices, which gives the analysis setup its
-// background check; each chemical setup document copies the library search parameters itself).
-// Called at start; calling it again does no harm.
-void RegisterChemicalSetupSubsystem();

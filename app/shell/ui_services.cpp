@@ -29,8 +29,8 @@
 #include "processing/cls_setup/cls_setup_editor.h"
 #include "reports/ui/convert_results_dialog.h"
 #include "setup/name-selection/adaptive_background_filtering_dialog.h"
+#include "setup/name-selection/name_selection.h"
 #include "view-document/document_dialogs.h"
-#include "views/status/status_view.h"
 
 CUiServices::SParts::SParts() = default;
 CUiServices::SParts::SParts(SParts&&) noexcept = default;
@@ -51,14 +51,14 @@ CUiServices::CUiServices(SParts parts) : m_parts(std::move(parts))
     // The chemical setup documents and the setup dialogs the processing layers open.
     auto factory = std::make_unique<CChemicalSetupDocumentFactory>();
     m_chemicalSetupFactory = factory.get();
+    factory->SetViewServices(&m_viewServices);
     InstallChemicalSetupDocumentFactory(std::move(factory));
     InstallAdaptiveBackgroundFilteringSetupDialog([] { return std::make_unique<CAdaptiveBackgroundFilteringDialog>(); });
+    m_viewServices.selectionEditor = &RunSelectChemicalNames;
 }
 
 CUiServices::~CUiServices()
 {
-    if (m_clientRectSource) SetStatusViewClientRectSource(nullptr);
-    if (m_hardwareGainSource) SetStatusViewHardwareGainSource(nullptr);
     if (m_timeZoneSelection && GetTimeZoneSelection() == m_timeZoneSelection) ::SetTimeZoneSelection(nullptr);
     if (m_statusLogSink && GetStatusLogSink() == m_statusLogSink) ::SetStatusLogSink(nullptr);
     if (m_clsSetupEditor && GetClsSetupEditor() == m_clsSetupEditor) ::SetClsSetupEditor(nullptr);
@@ -170,14 +170,12 @@ void CUiServices::SetTimeZoneSelection(CSelectedTimeZone* selection)
 
 void CUiServices::SetStatusViewHardwareGainSource(std::function<double(int gain)> source)
 {
-    m_hardwareGainSource = static_cast<bool>(source);
-    CStatusView::SetHardwareGainSource(std::move(source));
+    m_statusViewSources.hardwareGain = std::move(source);
 }
 
 void CUiServices::SetStatusViewClientRectSource(std::function<QRect()> source)
 {
-    m_clientRectSource = static_cast<bool>(source);
-    CStatusView::SetMdiClientRectSource(std::move(source));
+    m_statusViewSources.clientRect = std::move(source);
 }
 
 void CUiServices::MakeDocumentDialogs(QWidget* parent, std::function<std::optional<double>()> serverLaserWaveNumber)

@@ -7,6 +7,10 @@
 // through its methods. Destroyed, it puts back what was there before it and removes what was
 // installed through it and is still in place.
 
+#include "app/windows/view_registry.h"
+#include "plotting/frame/view_services.h"
+#include "views/status/status_view_sources.h"
+
 #include <QRect>
 
 #include <functional>
@@ -77,6 +81,10 @@ public:
     // The chemical setup document factory made and installed here: the main frame gives it
     // the placer of the documents' frames, a test the editors the documents open.
     CChemicalSetupDocumentFactory& ChemicalSetupDocuments() const { return *m_chemicalSetupFactory; }
+    // What the view factory gives every view it makes (the name selection of the sort views,
+    // the status view's sources); a test changes its parts.
+    CViewServices& ViewServices() { return m_viewServices; }
+    CViewContext ViewContext() const { return {&m_viewServices, &m_statusViewSources}; }
 
     // The hooks that need the main window or one of its parts; null (or Remove...) takes each
     // out again.
@@ -130,11 +138,11 @@ private:
     bool m_saveFilePrompt = false;
     bool m_peakAmplitudeSearch = false;
     bool m_helpTopicHandler = false;
-    bool m_hardwareGainSource = false;
-    bool m_clientRectSource = false;
     IChemicalRecordSet* m_chemicalRecordSet = nullptr;
     IClsSetupEditor* m_clsSetupEditor = nullptr;
     IStatusLogSink* m_statusLogSink = nullptr;
     CSelectedTimeZone* m_timeZoneSelection = nullptr;
     std::unique_ptr<IDocumentDialogs> m_documentDialogs;
+    CViewServices m_viewServices;
+    CStatusViewSources m_statusViewSources;
 };

@@ -162,6 +162,12 @@ void CKavView::paintEvent(QPaintEvent* event)
     DrawContents(painter);
 }
 
+const CViewServices& CKavView::Services() const
+{
+    static const CViewServices kDefaults;
+    return m_services ? *m_services : kDefaults;
+}
+
 QString CKavView::TextTipAt(const QPoint& viewportPoint) const
 {
     const QPoint at = viewportPoint + GetScrollPosition();

@@ -52,7 +52,6 @@ protected:
         std::filesystem::copy_file(s_results, s_second, std::filesystem::copy_options::overwrite_existing);
         s_third = Path("windows-run-3.rlt");
         std::filesystem::copy_file(s_results, s_third, std::filesystem::copy_options::overwrite_existing);
-        RegisterChemicalSetupSubsystem();
     }
 
     void SetUp() override

@@ -1,0 +1,17 @@
+#pragma once
+// What the program gives every view it puts in a window, chosen once where the program starts
+// and handed to the view factory, which gives it to each view it makes. A view that was given
+// none (a test's, one made before the program is up) uses the defaults: no editor.
+
+#include <functional>
+#include <string>
+#include <vector>
+
+// Edits the chemicals a chemical-sort view shows (the name selection dialog): given the
+// available names and the names shown, true on OK with the chosen names in their order.
+using ChemicalSelectionEditor =
+    std::function<bool(const std::vector<std::string>& available, std::vector<std::string>& chosen)>;
+
+struct CViewServices {
+    ChemicalSelectionEditor selectionEditor;
+};
