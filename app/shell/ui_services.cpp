@@ -66,7 +66,6 @@ CUiServices::~CUiServices()
     if (m_helpTopicHandler) SetHelpTopicHandler(nullptr);
     if (m_peakAmplitudeSearch) RemovePeakAmplitudeSearch();
     if (m_saveFilePrompt) SetSaveFilePromptParent(nullptr);
-    if (m_displayColors) SetDisplayElementColors(nullptr);
     if (m_futureScanTimeWarning && &FutureScanTimeWarning() == m_futureScanTimeWarning)
         InstallFutureScanTimeWarning(nullptr);
     if (m_deviceDisplays && GetDeviceDisplays() == m_deviceDisplays) InstallDeviceDisplays(nullptr);
@@ -108,8 +107,7 @@ void CUiServices::SetFutureScanTimeWarning(IFutureScanTimeWarning* warning)
 
 void CUiServices::SetDisplayElementColors(const CDisplayElementColors* colors)
 {
-    InstallDisplayElementColors(colors);
-    m_displayColors = colors != nullptr;
+    m_viewServices.displayColors = colors;
 }
 
 void CUiServices::SetSaveFilePromptParent(QWidget* parent)

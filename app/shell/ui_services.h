@@ -92,6 +92,7 @@ public:
     // The tool bar that shows the progress of long work (it takes itself out when it goes).
     void SetProgressToolBar(IProgressToolBar* toolBar);
     void SetFutureScanTimeWarning(IFutureScanTimeWarning* warning);
+    // The colours the views draw with (ViewServices()); null: the defaults.
     void SetDisplayElementColors(const CDisplayElementColors* colors);
     // The data-to-save table's questions for missing paths: the persistent file dialog over parent.
     void SetSaveFilePromptParent(QWidget* parent);
@@ -134,7 +135,6 @@ private:
     IDeviceDisplays* m_deviceDisplays = nullptr;
     IProgressToolBar* m_progressToolBar = nullptr;
     IFutureScanTimeWarning* m_futureScanTimeWarning = nullptr;
-    bool m_displayColors = false;
     bool m_saveFilePrompt = false;
     bool m_peakAmplitudeSearch = false;
     bool m_helpTopicHandler = false;

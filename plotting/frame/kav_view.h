@@ -6,6 +6,7 @@
 
 #include "plotting/frame/view_command_ids.h"
 #include "plotting/frame/view_services.h"
+#include "plotting/widgets/color_ref.h"
 
 #include <QAbstractScrollArea>
 #include <QImage>
@@ -136,6 +137,8 @@ public:
     // outlive the view. Without any, the defaults.
     void SetServices(const CViewServices* services) { m_services = services; }
     const CViewServices& Services() const;
+    // Display element colour 0..4 (CDisplayElementColors::Element) of the services' colours.
+    COLORREF DisplayColor(int index) const;
     // Texts a drawing shortened with an ellipsis: the mouse resting on one shows it whole in a
     // tool tip. Places are in contents coordinates, as drawn; each screen drawing sets them anew.
     void ClearTextTips() { m_textTips.clear(); }

@@ -1,7 +1,8 @@
 #pragma once
 // What the program gives every view it puts in a window, chosen once where the program starts
 // and handed to the view factory, which gives it to each view it makes. A view that was given
-// none (a test's, one made before the program is up) uses the defaults: no editor.
+// none (a test's, one made before the program is up) uses the defaults: the default display
+// colours, no editor.
 
 #include <functional>
 #include <string>
@@ -12,6 +13,11 @@
 using ChemicalSelectionEditor =
     std::function<bool(const std::vector<std::string>& available, std::vector<std::string>& chosen)>;
 
+class CDisplayElementColors;
+
 struct CViewServices {
+    // The user's display element colours (Options), read at every drawing so that a change
+    // shows at the next paint; none: the defaults.
+    const CDisplayElementColors* displayColors = nullptr;
     ChemicalSelectionEditor selectionEditor;
 };

@@ -117,8 +117,8 @@ CStatusView::CPaintedWith CStatusView::PaintedWithNow() const
 {
     return {GetWeatherUnits() == 1,
             GetScreenTextFont(),
-            ToQColor(GetDisplayElementColor(CDisplayElementColors::TextWindowText)),
-            ToQColor(GetDisplayElementColor(CDisplayElementColors::TextWindowBackground)),
+            ToQColor(DisplayColor(CDisplayElementColors::TextWindowText)),
+            ToQColor(DisplayColor(CDisplayElementColors::TextWindowBackground)),
             logicalDpiY(),
             viewport()->width()};
 }
@@ -312,7 +312,7 @@ void CStatusView::DrawView(QPainter& painter)
 {
     if (!m_panel.composed) ComposePanel(true);
     const bool printing = IsPrinting(painter);
-    const QColor textColor = ToQColor(GetDisplayElementColor(CDisplayElementColors::TextWindowText));
+    const QColor textColor = ToQColor(DisplayColor(CDisplayElementColors::TextWindowText));
     if (!printing) PaintTextWindowBackground(painter);
     const QFont font = GetTextFont(painter);
     const QFontMetrics fm(font, painter.device());
