@@ -9,7 +9,6 @@
 #include "platform/user_interaction.h"
 #include "plotting/frame/kav_frame.h"
 #include "plotting/frame/kav_view.h"
-#include "plotting/text/chemical_sort_font_scroll_view.h"
 #include "plotting/widgets/persistent_file_dialog.h"
 #include "processing/background-filter/adaptive_background_filtering_setup.h"
 #include "processing/execution/analysis_setup_dialog.h"
@@ -19,7 +18,6 @@
 #include "setup/chemical-setup-views/molecule_setup_view.h"
 #include "setup/configuration-dialogs/processing_source_parameters_pages.h"
 #include "setup/name-selection/adaptive_background_filtering_dialog.h"
-#include "setup/name-selection/name_selection.h"
 #include "setup/region-map/molecule_graphical_setup_view.h"
 
 #include <QApplication>
@@ -214,6 +212,7 @@ CKavFrame* CChemicalSetupApplicationDocument::CreateWindow(const QString& window
     frame->setAttribute(Qt::WA_DeleteOnClose);
     frame->SetViewName(windowName);
     frame->SetView(view);
+    view->SetServices(m_viewServices);
     view->SetViewTitle(windowName);
     view->SetDocument(this);
     if (auto* observer = dynamic_cast<IDocumentObserver*>(view)) {
@@ -263,12 +262,8 @@ std::unique_ptr<CKavApplicationDocument> CChemicalSetupDocumentFactory::OpenChem
 {
     auto document = std::make_unique<CChemicalSetupApplicationDocument>();
     document->SetFramePlacer(m_framePlacer);
+    document->SetViewServices(m_viewServices);
     document->SetSourceParametersEditor(m_sourceParametersEditor);
     if (!document->OnOpenDocument(path)) return nullptr;
     return document;
-}
-
-void RegisterChemicalSetupSubsystem()
-{
-    CChemicalSortFontScrollView::SetSelectionEditor(&RunSelectChemicalNames);
 }

@@ -9,6 +9,7 @@
 
 #include "view-document/kav_application_document.h"
 #include "view-document/window_command_ids.h"
+#include "plotting/frame/view_services.h"
 #include "app/windows/chemical_setup_documents.h"
 #include "processing/chemical-setup-document/chemical_setup_document.h"
 #include "platform/user_questions.h"
@@ -43,6 +44,8 @@ public:
     // a placer a frame stands alone, shown.
     using FramePlacer = std::function<void(CKavFrame& frame)>;
     void SetFramePlacer(FramePlacer placer) { m_framePlacer = std::move(placer); }
+    // What the program gives the views of this document's windows; it outlives them.
+    void SetViewServices(const CViewServices* services) { m_viewServices = services; }
     // What edits the processing source parameters ("Processing Source Parameters" sheet with
     // its "Spectral" and "Non Spectral" pages); true on OK. Empty restores the sheet.
     using SourceParametersEditor = std::function<bool(CProcessingSourceParameters& parameters)>;
@@ -120,6 +123,7 @@ private:
     FramePlacer m_framePlacer;
     SourceParametersEditor m_sourceParametersEditor;
     ChemicalSetupSignalProcessingEditor m_signalProcessingEditor;
+    const CViewServices* m_viewServices = nullptr;
 };
 
 // The factory the document windows open .spi files with. Every document it makes gets the
@@ -130,6 +134,7 @@ public:
 
     // The main frame's document area; none: the documents' frames stand alone.
     void SetFramePlacer(CChemicalSetupApplicationDocument::FramePlacer placer) { m_framePlacer = std::move(placer); }
+    void SetViewServices(const CViewServices* services) { m_viewServices = services; }
     // None: the documents' own sheet.
     void SetSourceParametersEditor(CChemicalSetupApplicationDocument::SourceParametersEditor editor)
     {
@@ -139,10 +144,5 @@ public:
 private:
     CChemicalSetupApplicationDocument::FramePlacer m_framePlacer;
     CChemicalSetupApplicationDocument::SourceParametersEditor m_sourceParametersEditor;
+    const CViewServices* m_viewServices = nullptr;
 };
-
-// What the program sets when it starts: the name selection of the sort views (the document
-// factory and the setup dialogs are installed by CUiServices, which gives the analysis setup its
-// background check; each chemical setup document copies the library search parameters itself).
-// Called at start; calling it again does no harm.
-void RegisterChemicalSetupSubsystem();

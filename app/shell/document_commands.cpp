@@ -70,7 +70,7 @@ void CDocumentCommands::ReleaseDocumentWindows() { m_documentWindows.reset(); }
 void CDocumentCommands::CreateDocumentWindows()
 {
     if (auto* manager = dynamic_cast<CDocumentManager*>(m_seams.documents.get()))
-        m_documentWindows = std::make_unique<CDocumentWindows>(*manager, m_frame.GetMdiArea());
+        m_documentWindows = std::make_unique<CDocumentWindows>(*manager, m_frame.GetMdiArea(), m_frame.UiServices().ViewContext());
     // The device status windows' corner of the area stays clear of document windows.
     if (m_documentWindows)
         m_documentWindows->SetChemicalSetupDocuments(&m_frame.UiServices().ChemicalSetupDocuments());

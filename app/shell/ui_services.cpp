@@ -28,8 +28,8 @@
 #include "processing/cls_setup/cls_setup_editor.h"
 #include "reports/ui/convert_results_dialog.h"
 #include "setup/name-selection/adaptive_background_filtering_dialog.h"
+#include "setup/name-selection/name_selection.h"
 #include "view-document/document_dialogs.h"
-#include "views/status/status_view.h"
 
 CUiServices::SParts::SParts() = default;
 CUiServices::SParts::SParts(SParts&&) noexcept = default;
@@ -45,20 +45,19 @@ CUiServices::CUiServices(SParts parts) : m_parts(std::move(parts))
     if (m_parts.memoryPool) InstallApplicationMemoryPool(m_parts.memoryPool.get());
     // The chemical setup documents and the setup dialogs the processing layers open.
     m_chemicalSetupFactory = std::make_unique<CChemicalSetupDocumentFactory>();
+    m_chemicalSetupFactory->SetViewServices(&m_viewServices);
     InstallAdaptiveBackgroundFilteringSetupDialog([] { return std::make_unique<CAdaptiveBackgroundFilteringDialog>(); });
+    m_viewServices.selectionEditor = &RunSelectChemicalNames;
 }
 
 CUiServices::~CUiServices()
 {
-    if (m_clientRectSource) SetStatusViewClientRectSource(nullptr);
-    if (m_hardwareGainSource) SetStatusViewHardwareGainSource(nullptr);
     if (m_timeZoneSelection && GetTimeZoneSelection() == m_timeZoneSelection) ::SetTimeZoneSelection(nullptr);
     if (m_statusLogSink && GetStatusLogSink() == m_statusLogSink) ::SetStatusLogSink(nullptr);
     if (m_clsSetupEditor && GetClsSetupEditor() == m_clsSetupEditor) ::SetClsSetupEditor(nullptr);
     if (m_chemicalRecordSet && GetChemicalRecordSet() == m_chemicalRecordSet) ::SetChemicalRecordSet(nullptr);
     if (m_helpTopicHandler) SetHelpTopicHandler(nullptr);
     if (m_peakAmplitudeSearch) RemovePeakAmplitudeSearch();
-    if (m_displayColors) SetDisplayElementColors(nullptr);
     if (m_futureScanTimeWarning && &FutureScanTimeWarning() == m_futureScanTimeWarning)
         InstallFutureScanTimeWarning(nullptr);
     if (m_deviceDisplays && GetDeviceDisplays() == m_deviceDisplays) InstallDeviceDisplays(nullptr);
@@ -98,8 +97,7 @@ void CUiServices::SetFutureScanTimeWarning(IFutureScanTimeWarning* warning)
 
 void CUiServices::SetDisplayElementColors(const CDisplayElementColors* colors)
 {
-    InstallDisplayElementColors(colors);
-    m_displayColors = colors != nullptr;
+    m_viewServices.displayColors = colors;
 }
 
 void CUiServices::InstallPeakAmplitudeSearch(QWidget* parent, std::unique_ptr<IPeakAmplitudeSearchSetup> setup)
@@ -154,14 +152,12 @@ void CUiServices::SetTimeZoneSelection(CSelectedTimeZone* selection)
 
 void CUiServices::SetStatusViewHardwareGainSource(std::function<double(int gain)> source)
 {
-    m_hardwareGainSource = static_cast<bool>(source);
-    CStatusView::SetHardwareGainSource(std::move(source));
+    m_statusViewSources.hardwareGain = std::move(source);
 }
 
 void CUiServices::SetStatusViewClientRectSource(std::function<QRect()> source)
 {
-    m_clientRectSource = static_cast<bool>(source);
-    CStatusView::SetMdiClientRectSource(std::move(source));
+    m_statusViewSources.clientRect = std::move(source);
 }
 
 void CUiServices::MakeDocumentDialogs(QWidget* parent, std::function<std::optional<double>()> serverLaserWaveNumber)

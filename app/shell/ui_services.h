@@ -8,6 +8,9 @@
 // installed through it and is still in place.
 
 #include "platform/long_work.h"
+#include "app/windows/view_registry.h"
+#include "plotting/frame/view_services.h"
+#include "views/status/status_view_sources.h"
 
 #include <QRect>
 
@@ -81,6 +84,10 @@ public:
     // The chemical setup document factory made here: the main frame gives it
     // the placer of the documents' frames, a test the editors the documents open.
     CChemicalSetupDocumentFactory& ChemicalSetupDocuments() const { return *m_chemicalSetupFactory; }
+    // What the view factory gives every view it makes (the name selection of the sort views,
+    // the status view's sources); a test changes its parts.
+    CViewServices& ViewServices() { return m_viewServices; }
+    CViewContext ViewContext() const { return {&m_viewServices, &m_statusViewSources}; }
 
     // The hooks that need the main window or one of its parts; null (or Remove...) takes each
     // out again.
@@ -88,6 +95,7 @@ public:
     // The tool bar that shows the progress of long work (it takes itself out when it goes).
     void SetProgressToolBar(IProgressToolBar* toolBar);
     void SetFutureScanTimeWarning(IFutureScanTimeWarning* warning);
+    // The colours the views draw with (ViewServices()); null: the defaults.
     void SetDisplayElementColors(const CDisplayElementColors* colors);
     // The peak amplitude search's settings dialog over parent and the search's document setup.
     void InstallPeakAmplitudeSearch(QWidget* parent, std::unique_ptr<IPeakAmplitudeSearchSetup> setup);
@@ -127,14 +135,13 @@ private:
     IDeviceDisplays* m_deviceDisplays = nullptr;
     IProgressToolBar* m_progressToolBar = nullptr;
     IFutureScanTimeWarning* m_futureScanTimeWarning = nullptr;
-    bool m_displayColors = false;
     bool m_peakAmplitudeSearch = false;
     bool m_helpTopicHandler = false;
-    bool m_hardwareGainSource = false;
-    bool m_clientRectSource = false;
     IChemicalRecordSet* m_chemicalRecordSet = nullptr;
     IClsSetupEditor* m_clsSetupEditor = nullptr;
     IStatusLogSink* m_statusLogSink = nullptr;
     CSelectedTimeZone* m_timeZoneSelection = nullptr;
     std::unique_ptr<IDocumentDialogs> m_documentDialogs;
+    CViewServices m_viewServices;
+    CStatusViewSources m_statusViewSources;
 };

@@ -83,7 +83,8 @@ QString ViewClassOf(const QString& windowName)
 
 } // namespace
 
-CDocumentWindows::CDocumentWindows(CDocumentManager& documents, QMdiArea* area) : m_documents(documents), m_area(area)
+CDocumentWindows::CDocumentWindows(CDocumentManager& documents, QMdiArea* area, CViewContext views)
+    : m_documents(documents), m_area(area), m_viewContext(views)
 {
     RegisterAvailableViews();
     m_recentFiles.ReadList();
@@ -517,7 +518,7 @@ void CDocumentWindows::WatchLastView(CKavView* view, CKavApplicationDocument* do
 CKavFrame* CDocumentWindows::MakeFrame(const QString& windowName, const QString& viewClass,
                                        CKavApplicationDocument* doc, bool activate)
 {
-    std::unique_ptr<CKavView> view = CViewRegistry::Instance().Create(viewClass);
+    std::unique_ptr<CKavView> view = CViewRegistry::Instance().Create(viewClass, m_viewContext);
     if (!view)
         view = std::make_unique<CPlaceholderView>(windowName);
     CKavView* rawView = view.get();

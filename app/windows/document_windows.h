@@ -8,6 +8,7 @@
 #include "app/document/document_manager.h"
 #include "app/document/new_document_request.h"
 #include "app/windows/recent_file_list.h"
+#include "app/windows/view_registry.h"
 
 #include <QPointer>
 #include <QRect>
@@ -29,7 +30,8 @@ struct CArrangedFrame;
 class CDocumentWindows {
 public:
     // The area may be null (no main window). The host's view-title options title the frames.
-    CDocumentWindows(CDocumentManager& documents, QMdiArea* area = nullptr);
+    // Each view made is given the context's services (view_registry.h).
+    CDocumentWindows(CDocumentManager& documents, QMdiArea* area = nullptr, CViewContext views = {});
     ~CDocumentWindows();
     CDocumentWindows(const CDocumentWindows&) = delete;
     CDocumentWindows& operator=(const CDocumentWindows&) = delete;
@@ -161,6 +163,7 @@ private:
     std::function<QRect()> m_keptCorner;
     IChemicalSetupDocumentFactory* m_chemicalSetups = nullptr;
     ViewContextMenuHandler m_viewContextMenu;
+    CViewContext m_viewContext;
     // Views that go after this object hear nothing of it.
     std::shared_ptr<bool> m_alive = std::make_shared<bool>(true);
 };

@@ -25,14 +25,22 @@ CViewRegistry& CViewRegistry::Instance()
     return registry;
 }
 
-void CViewRegistry::Add(const QString& className, Maker maker) { m_makers[className] = std::move(maker); }
+void CViewRegistry::Add(const QString& className, Maker maker)
+{
+    m_makers[className] = [maker = std::move(maker)](const CViewContext&) { return maker(); };
+}
+
+void CViewRegistry::AddWithContext(const QString& className, ContextMaker maker) { m_makers[className] = std::move(maker); }
 
 bool CViewRegistry::Has(const QString& className) const { return m_makers.count(className) != 0; }
 
-std::unique_ptr<CKavView> CViewRegistry::Create(const QString& className) const
+std::unique_ptr<CKavView> CViewRegistry::Create(const QString& className, const CViewContext& context) const
 {
     auto found = m_makers.find(className);
-    return found == m_makers.end() ? nullptr : found->second();
+    if (found == m_makers.end()) return nullptr;
+    std::unique_ptr<CKavView> view = found->second(context);
+    if (view) view->SetServices(context.services);
+    return view;
 }
 
 void RegisterAvailableViews()
@@ -55,8 +63,15 @@ void RegisterAvailableViews()
     const auto addWithParent = [&registry](const QString& name, CKavView* (*make)(QWidget*)) {
         registry.Add(name, [make] { return std::unique_ptr<CKavView>(make(nullptr)); });
     };
-    addWithParent("CStatusView", &MakeStatusView);
-    addWithParent("CStatusBackView", &MakeStatusBackView);
+    const auto statusMaker = []<class View>(View*) {
+        return [](const CViewContext& context) -> std::unique_ptr<CKavView> {
+            auto view = std::make_unique<View>();
+            view->SetSources(context.statusSources);
+            return view;
+        };
+    };
+    registry.AddWithContext("CStatusView", statusMaker(static_cast<CStatusView*>(nullptr)));
+    registry.AddWithContext("CStatusBackView", statusMaker(static_cast<CStatusBackView*>(nullptr)));
     addWithParent("CConcentrationsView", &MakeConcentrationsView);
     addWithParent("CTextResultsView", &MakeTextResultsView);
     add("CConcHistoryView", &MakeConcHistoryView);

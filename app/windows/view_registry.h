@@ -13,20 +13,32 @@
 #include <map>
 #include <memory>
 
+struct CStatusViewSources;
+
+// What the program gives the views the factory makes (both made where the program starts and
+// outliving every view); null: the views' defaults.
+struct CViewContext {
+    const CViewServices* services = nullptr;
+    const CStatusViewSources* statusSources = nullptr;
+};
+
 class CViewRegistry {
 public:
     using Maker = std::function<std::unique_ptr<CKavView>()>;
+    // A maker that needs more of the context than the services every view is given.
+    using ContextMaker = std::function<std::unique_ptr<CKavView>(const CViewContext& context)>;
 
     static CViewRegistry& Instance();
 
     // A later maker of a class name replaces the earlier one.
     void Add(const QString& className, Maker maker);
+    void AddWithContext(const QString& className, ContextMaker maker);
     bool Has(const QString& className) const;
-    // A new view of the class; none when no maker is registered.
-    std::unique_ptr<CKavView> Create(const QString& className) const;
+    // A new view of the class, given the context's services; none when no maker is registered.
+    std::unique_ptr<CKavView> Create(const QString& className, const CViewContext& context = {}) const;
 
 private:
-    std::map<QString, Maker> m_makers;
+    std::map<QString, ContextMaker> m_makers;
 };
 
 // Registers every view class the program has (once; later calls do nothing), with the tool

@@ -2,6 +2,7 @@
 
 #include "plotting/frame/kav_frame.h"
 #include "view-document/view_document.h"
+#include "plotting/widgets/display_element_colors.h"
 #include "plotting/widgets/persistent_file_dialog.h"
 
 #include "platform/atomic_file.h"
@@ -160,6 +161,18 @@ void CKavView::paintEvent(QPaintEvent* event)
     painter.setClipRect(clip);
     painter.translate(-GetScrollPosition());
     DrawContents(painter);
+}
+
+const CViewServices& CKavView::Services() const
+{
+    static const CViewServices kDefaults;
+    return m_services ? *m_services : kDefaults;
+}
+
+COLORREF CKavView::DisplayColor(int index) const
+{
+    const CDisplayElementColors* colors = Services().displayColors;
+    return colors ? colors->GetColor(index) : CDisplayElementColors::GetDefaultColor(index);
 }
 
 QString CKavView::TextTipAt(const QPoint& viewportPoint) const

@@ -5,6 +5,8 @@
 // sets none does not scroll.
 
 #include "plotting/frame/view_command_ids.h"
+#include "plotting/frame/view_services.h"
+#include "plotting/widgets/color_ref.h"
 
 #include <QAbstractScrollArea>
 #include <QImage>
@@ -131,6 +133,12 @@ public:
     // position is global: the mouse's, or client (5, 5) for the keyboard's menu key.
     using ContextMenuHandler = std::function<void(CKavView& view, const QPoint& globalPos)>;
     void SetContextMenuHandler(ContextMenuHandler handler) { m_contextMenuHandler = std::move(handler); }
+    // What the program gives its views (view_services.h), from whoever makes the view; it must
+    // outlive the view. Without any, the defaults.
+    void SetServices(const CViewServices* services) { m_services = services; }
+    const CViewServices& Services() const;
+    // Display element colour 0..4 (CDisplayElementColors::Element) of the services' colours.
+    COLORREF DisplayColor(int index) const;
     // Texts a drawing shortened with an ellipsis: the mouse resting on one shows it whole in a
     // tool tip. Places are in contents coordinates, as drawn; each screen drawing sets them anew.
     void ClearTextTips() { m_textTips.clear(); }
@@ -184,6 +192,7 @@ protected:
 private:
     IViewDocument* m_document = nullptr;
     ContextMenuHandler m_contextMenuHandler;
+    const CViewServices* m_services = nullptr;
     std::vector<std::pair<QRect, QString>> m_textTips;
     ExportPathChooser m_exportPathChooser;
     QString m_viewTitle;

@@ -112,7 +112,7 @@ CLineGraphics::~CLineGraphics() = default;
 
 bool CLineGraphics::IsMemoDisplayed() { return DisplayMemo(); }
 
-QColor CLineGraphics::GetCurveColor(int) { return ToQColor(GetDisplayElementColor(CDisplayElementColors::PlotWindowTrace)); }
+QColor CLineGraphics::GetCurveColor(int) { return ToQColor(DisplayColor(CDisplayElementColors::PlotWindowTrace)); }
 
 QString CLineGraphics::FormatXLabel(int index, int) { return QString::number(index); }
 
@@ -168,7 +168,7 @@ QFont CLineGraphics::GetSmallestScreenFont() { return PlotFont(kScreenFontSizes[
 
 QColor CLineGraphics::TextColor(const QPainter& painter) const
 {
-    return IsPrinting(painter) ? QColor(Qt::black) : ToQColor(GetDisplayElementColor(CDisplayElementColors::PlotWindowText));
+    return IsPrinting(painter) ? QColor(Qt::black) : ToQColor(DisplayColor(CDisplayElementColors::PlotWindowText));
 }
 
 void CLineGraphics::ComputeYRange(bool force)
@@ -504,7 +504,7 @@ void CLineGraphics::DrawCursorReadout(QPainter& painter, bool printing)
     if (!printing) {
         const int blank = fm.horizontalAdvance(m_blankText);
         const int left = std::max(0, x - blank / 2);
-        painter.fillRect(QRect(left - 1, y, blank + 2, fm.height()), ToQColor(GetDisplayElementColor(0)));
+        painter.fillRect(QRect(left - 1, y, blank + 2, fm.height()), ToQColor(DisplayColor(0)));
     }
     painter.setPen(TextColor(painter));
     DrawTextAt(painter, x, y, GetCursorReadout(), kCenter);
@@ -563,7 +563,7 @@ void CLineGraphics::paintEvent(QPaintEvent*)
     if (size.isEmpty()) return;
     if (!m_plotValid || m_plot.size() != size) {
         m_plot = QPixmap(size);
-        m_plot.fill(ToQColor(GetDisplayElementColor(CDisplayElementColors::PlotWindowBackground)));
+        m_plot.fill(ToQColor(DisplayColor(CDisplayElementColors::PlotWindowBackground)));
         QPainter plot(&m_plot);
         m_drawingScreenPlot = true;
         DrawContents(plot);

@@ -792,8 +792,8 @@ void CPreviousInterceptsView::DrawView(QPainter& painter)
         vertical = m_verticalPrinterFont;
         margin = 8;
     } else {
-        painter.fillRect(GetVisibleClientRect(), ToQColor(GetDisplayElementColor(0)));
-        painter.setPen(ToQColor(GetDisplayElementColor(1)));
+        painter.fillRect(GetVisibleClientRect(), ToQColor(DisplayColor(0)));
+        painter.setPen(ToQColor(DisplayColor(1)));
     }
     painter.setFont(horizontal);
     const QFontMetrics fm(horizontal, painter.device());

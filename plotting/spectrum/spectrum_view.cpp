@@ -24,10 +24,6 @@
 
 bool CSpectrumView::s_autoScaleOnFrameChange = false;
 
-namespace {
-QColor ElementColor(int index) { return ToQColor(GetDisplayElementColor(index)); }
-} // namespace
-
 int CSpectrumView::RunDialog(QDialog& dialog) { return m_dialogRunner ? m_dialogRunner(dialog) : dialog.exec(); }
 
 CSpectrumView::CSpectrumView(QWidget* parent) : CLineGraphics(parent)
@@ -123,8 +119,8 @@ void CSpectrumView::DrawContents(QPainter& painter)
                                         static_cast<int>(device->height() / device->devicePixelRatioF()))
                                 : QRect();
     if (!printing) {
-        painter.fillRect(client, ElementColor(CDisplayElementColors::PlotWindowBackground));
-        painter.setPen(ElementColor(CDisplayElementColors::PlotWindowText));
+        painter.fillRect(client, ToQColor(DisplayColor(CDisplayElementColors::PlotWindowBackground)));
+        painter.setPen(ToQColor(DisplayColor(CDisplayElementColors::PlotWindowText)));
     }
     SelectCurveData(0);
     if (!HasData()) {

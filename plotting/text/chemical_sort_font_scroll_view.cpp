@@ -11,16 +11,6 @@
 #include "reports/lookups/results_lookups.h"
 #include "reports/summaries/concentration_history.h"
 
-namespace {
-CChemicalSortFontScrollView::SelectionEditor& InstalledEditor()
-{
-    static CChemicalSortFontScrollView::SelectionEditor editor;
-    return editor;
-}
-} // namespace
-
-void CChemicalSortFontScrollView::SetSelectionEditor(SelectionEditor editor) { InstalledEditor() = std::move(editor); }
-
 CChemicalSortFontScrollView::CChemicalSortFontScrollView(QWidget* parent) : CConcentrationUnitsFontScrollView(parent) {}
 
 const QStringList& CChemicalSortFontScrollView::GetSortKindTitles()
@@ -167,7 +157,7 @@ void CChemicalSortFontScrollView::OnSelectedChemicals()
     m_selectionChanged = false;
     std::vector<std::string>* displayed = GetDisplayedChemicals();
     if (!displayed) return;
-    const SelectionEditor& editor = InstalledEditor();
+    const ChemicalSelectionEditor& editor = Services().selectionEditor;
     if (!editor) return;
     std::vector<std::string> available;
     GetAvailableChemicals(available);

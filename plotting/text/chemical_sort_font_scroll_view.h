@@ -42,11 +42,8 @@ public:
     static constexpr int kSourceConcentrationHistory = 0;
     static constexpr int kSourceClsParameters = 1;
 
-    // What edits the selected chemicals (the name selection dialog): given the available names
-    // and the names shown, true on OK with the chosen names in their order.
-    using SelectionEditor =
-        std::function<bool(const std::vector<std::string>& available, std::vector<std::string>& chosen)>;
-    static void SetSelectionEditor(SelectionEditor editor);
+    // Selected Chemicals asks the selection editor of the view's services (Services()); without
+    // one the command does nothing.
 
     explicit CChemicalSortFontScrollView(QWidget* parent = nullptr);
 

@@ -486,7 +486,7 @@ void CFontScrollView::OnUpdate(IDocumentObserver*, EUpdateHint hint)
 
 void CFontScrollView::PaintTextWindowBackground(QPainter& painter) const
 {
-    painter.fillRect(GetVisibleClientRect(), ToQColor(GetDisplayElementColor(CDisplayElementColors::TextWindowBackground)));
+    painter.fillRect(GetVisibleClientRect(), ToQColor(DisplayColor(CDisplayElementColors::TextWindowBackground)));
     painter.setBackgroundMode(Qt::TransparentMode);
-    painter.setPen(QPen(ToQColor(GetDisplayElementColor(CDisplayElementColors::TextWindowText)), 1));
+    painter.setPen(QPen(ToQColor(DisplayColor(CDisplayElementColors::TextWindowText)), 1));
 }

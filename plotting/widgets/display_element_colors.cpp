@@ -20,8 +20,6 @@ constexpr ElementDefault kDefaults[CDisplayElementColors::ElementCount] = {
     {"TextWindowText", MakeColorRef(0, 0, 0)},
 };
 
-const CDisplayElementColors* g_installed = nullptr;
-
 void CheckIndex(int index)
 {
     if (index < 0 || index >= CDisplayElementColors::ElementCount)
@@ -44,7 +42,6 @@ CDisplayElementColors::CDisplayElementColors()
 
 CDisplayElementColors::~CDisplayElementColors()
 {
-    if (g_installed == this) g_installed = nullptr;
     delete m_page;
 }
 
@@ -95,12 +92,4 @@ void CDisplayElementColors::ApplyColors(const std::array<COLORREF, ElementCount>
         WriteProfileInt(kSection, e.GetName() + "GValue", ColorRefGreen(e.GetColor()));
         WriteProfileInt(kSection, e.GetName() + "BValue", ColorRefBlue(e.GetColor()));
     }
-}
-
-void InstallDisplayElementColors(const CDisplayElementColors* colors) { g_installed = colors; }
-
-COLORREF GetDisplayElementColor(int index)
-{
-    if (g_installed) return g_installed->GetColor(index);
-    return CDisplayElementColors::GetDefaultColor(index);
 }

@@ -1,7 +1,7 @@
 #pragma once
 // The five display element colours (plot background, text and trace; text window background
 // and text) that plot and text views read at every drawing. The main frame owns one object for
-// the program's lifetime and installs it, so views reach it through GetDisplayElementColor.
+// the program's lifetime; the views reach it through their services (CKavView::DisplayColor).
 // Kept in the per-user profile section "DisplayElementColors" as <name>RValue/GValue/BValue.
 
 #include "plotting/widgets/color_ref.h"
@@ -56,8 +56,3 @@ private:
     std::array<CDisplayElement, ElementCount> m_elements;
     QPointer<CPlotAndTextWindowDisplayElementColorDialog> m_page;
 };
-
-// The display element colours of the running program: those of the installed object, or the
-// defaults while none is installed (tests, tools).
-void InstallDisplayElementColors(const CDisplayElementColors* colors);
-COLORREF GetDisplayElementColor(int index);

@@ -170,8 +170,8 @@ void CMoleculeSetupView::DrawView(QPainter& painter)
     const bool printing = IsPrintingPage(painter);
     const QRect client = GetVisibleClientRect();
     if (!printing) {
-        painter.fillRect(client, ToQColor(GetDisplayElementColor(3)));
-        painter.setPen(ToQColor(GetDisplayElementColor(4)));
+        painter.fillRect(client, ToQColor(DisplayColor(3)));
+        painter.setPen(ToQColor(DisplayColor(4)));
     } else {
         painter.setPen(Qt::black);
     }

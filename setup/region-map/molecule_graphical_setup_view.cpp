@@ -99,12 +99,12 @@ void CMoleculeGraphicalSetupView::DrawView(QPainter& painter)
             m_interferentPen = QPen(Qt::black, 1, Qt::DotLine);
         }
     } else {
-        painter.fillRect(client, ToQColor(GetDisplayElementColor(0)));
-        painter.setPen(ToQColor(GetDisplayElementColor(1)));
+        painter.fillRect(client, ToQColor(DisplayColor(0)));
+        painter.setPen(ToQColor(DisplayColor(1)));
         m_concentrationPen = QPen(Rgb(kConcentrationColor), 2);
         m_interferentPen = QPen(Rgb(kInterferentColor), 2);
     }
-    const QPen textPen = printing ? QPen(Qt::black) : QPen(ToQColor(GetDisplayElementColor(1)));
+    const QPen textPen = printing ? QPen(Qt::black) : QPen(ToQColor(DisplayColor(1)));
     painter.setPen(textPen);
 
     if (m_layout.GetRows().empty() || m_layout.GetSegmentCount() == 0) {

@@ -1,3 +1,4 @@
+#include "plotting/frame/kav_view.h"
 #include "plotting/widgets/colors_for_chemical_displays.h"
 #include "plotting/widgets/display_element_colors.h"
 
@@ -26,21 +27,26 @@ TEST(DisplayElementColors, DefaultsAndProfileValues)
     EXPECT_EQ(colors.GetColor(2), MakeColorRef(255, 200, 7));
 }
 
-TEST(DisplayElementColors, AppliedColorsAreStoredAndInstalled)
+// Applied colours reach the profile and, at once, every view given the object; a view given
+// none draws with the defaults.
+TEST(DisplayElementColors, AppliedColorsAreStoredAndReachTheViewsGivenThem)
 {
     CTestSandbox box;
+    CViewServices services;
+    CKavView given, alone;
+    given.SetServices(&services);
     {
         CDisplayElementColors colors;
+        services.displayColors = &colors;
         colors.ApplyColors({MakeColorRef(1, 2, 3), MakeColorRef(4, 5, 6), MakeColorRef(7, 8, 9),
                             MakeColorRef(10, 11, 12), MakeColorRef(13, 14, 15)});
         EXPECT_EQ(GetProfileInt("DisplayElementColors", "TextWindowBackgroundRValue", -1), 10);
         EXPECT_EQ(GetProfileInt("DisplayElementColors", "PlotWindowBackgroundBValue", -1), 3);
-        EXPECT_EQ(GetDisplayElementColor(1), MakeColorRef(0, 0, 0)); // none installed: defaults
-        InstallDisplayElementColors(&colors);
-        EXPECT_EQ(GetDisplayElementColor(1), MakeColorRef(4, 5, 6));
+        EXPECT_EQ(given.DisplayColor(1), MakeColorRef(4, 5, 6));
+        EXPECT_EQ(alone.DisplayColor(1), MakeColorRef(0, 0, 0));
+        services.displayColors = nullptr;
     }
-    // The destroyed object is no longer reached.
-    EXPECT_EQ(GetDisplayElementColor(0), MakeColorRef(128, 255, 255));
+    EXPECT_EQ(given.DisplayColor(0), MakeColorRef(128, 255, 255));
     CDisplayElementColors reloaded;
     EXPECT_EQ(reloaded.GetColor(4), MakeColorRef(13, 14, 15));
 }

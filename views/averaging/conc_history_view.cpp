@@ -43,8 +43,8 @@ void CConcHistoryView::DrawView(QPainter& painter)
         painter.drawText(painter.device()->width() / 2 - hm.horizontalAdvance(title), hm.ascent(), title);
         top = 3 * hm.height();
     } else {
-        painter.fillRect(GetVisibleClientRect(), ToQColor(GetDisplayElementColor(3)));
-        painter.setPen(ToQColor(GetDisplayElementColor(4)));
+        painter.fillRect(GetVisibleClientRect(), ToQColor(DisplayColor(3)));
+        painter.setPen(ToQColor(DisplayColor(4)));
     }
     auto* document = dynamic_cast<IDataViewDocument*>(GetDocument());
     const CConcentrationAverager* averaging = GetAveraging();

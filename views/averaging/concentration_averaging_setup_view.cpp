@@ -25,8 +25,8 @@ void CConcentrationAveragingSetupView::DrawView(QPainter& painter)
 {
     const bool printing = IsPrintingPage(painter);
     if (!printing) {
-        painter.fillRect(GetVisibleClientRect(), ToQColor(GetDisplayElementColor(3)));
-        painter.setPen(ToQColor(GetDisplayElementColor(4)));
+        painter.fillRect(GetVisibleClientRect(), ToQColor(DisplayColor(3)));
+        painter.setPen(ToQColor(DisplayColor(4)));
     }
     const QFont font = GetTextFont(painter);
     const QFontMetrics fm(font, painter.device());

@@ -231,8 +231,8 @@ void CCurrentInterceptsView::DrawView(QPainter& painter)
                          0, GetViewTitle(), title, painter);
     } else {
         painter.fillRect(GetVisibleClientRect(),
-                         ToQColor(GetDisplayElementColor(CDisplayElementColors::PlotWindowBackground)));
-        textColor = ToQColor(GetDisplayElementColor(CDisplayElementColors::PlotWindowText));
+                         ToQColor(DisplayColor(CDisplayElementColors::PlotWindowBackground)));
+        textColor = ToQColor(DisplayColor(CDisplayElementColors::PlotWindowText));
     }
     painter.setBackgroundMode(Qt::TransparentMode);
     painter.setPen(textColor);

@@ -170,8 +170,8 @@ void CConcentrationHistoryTextView::DrawView(QPainter& painter)
     CConcentrationHistory* history = GetConcentrationHistory();
     std::vector<std::string>* displayedList = GetDisplayedChemicals();
     if (!printing) {
-        painter.fillRect(GetVisibleClientRect(), ToQColor(GetDisplayElementColor(3)));
-        painter.setPen(ToQColor(GetDisplayElementColor(4)));
+        painter.fillRect(GetVisibleClientRect(), ToQColor(DisplayColor(3)));
+        painter.setPen(ToQColor(DisplayColor(4)));
     }
     if (!history || history->GetNames().empty() || !displayedList) {
         const QFont system = QFontDatabase::systemFont(QFontDatabase::GeneralFont);

@@ -277,10 +277,10 @@ void CSpectralLibrarySearchTextView::OnUpdate(IDocumentObserver*, EUpdateHint hi
     if (hint == EUpdateHint::kRawScan) return;
     if (GetConcentrationUnits() != m_unitsCode) MakeColumns();
     QPalette palette = m_list->palette();
-    const QColor background = ToQColor(GetDisplayElementColor(CDisplayElementColors::TextWindowBackground));
+    const QColor background = ToQColor(DisplayColor(CDisplayElementColors::TextWindowBackground));
     const bool backgroundChanged = palette.color(QPalette::Base) != background;
     palette.setColor(QPalette::Base, background);
-    palette.setColor(QPalette::Text, ToQColor(GetDisplayElementColor(CDisplayElementColors::TextWindowText)));
+    palette.setColor(QPalette::Text, ToQColor(DisplayColor(CDisplayElementColors::TextWindowText)));
     m_list->setPalette(palette);
     if (backgroundChanged) viewport()->update();
 

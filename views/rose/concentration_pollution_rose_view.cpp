@@ -486,8 +486,8 @@ void CConcentrationPollutionRoseView::DrawView(QPainter& painter)
     const QFontMetrics fm(font, painter.device());
     const int h = std::max(1, fm.height());
     if (!printing) {
-        painter.fillRect(GetVisibleClientRect(), ToQColor(GetDisplayElementColor(0)));
-        painter.setPen(QPen(ToQColor(GetDisplayElementColor(1)), 1));
+        painter.fillRect(GetVisibleClientRect(), ToQColor(DisplayColor(0)));
+        painter.setPen(QPen(ToQColor(DisplayColor(1)), 1));
     }
     const QPen textPen = painter.pen();
     auto* document = dynamic_cast<IDataViewDocument*>(GetDocument());

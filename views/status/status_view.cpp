@@ -25,27 +25,8 @@
 #include <ctime>
 
 namespace {
-CStatusView::CollectionSetupSource& SetupSource()
-{
-    static CStatusView::CollectionSetupSource source;
-    return source;
-}
-CStatusView::HardwareGainSource& GainSource()
-{
-    static CStatusView::HardwareGainSource source;
-    return source;
-}
-CStatusView::ClientRectSource& ClientSource()
-{
-    static CStatusView::ClientRectSource source;
-    return source;
-}
 const char* const kTimePattern = "%m/%d/%y %H:%M:%S %z";
 } // namespace
-
-void CStatusView::SetCollectionSetupSource(CollectionSetupSource source) { SetupSource() = std::move(source); }
-void CStatusView::SetHardwareGainSource(HardwareGainSource source) { GainSource() = std::move(source); }
-void CStatusView::SetMdiClientRectSource(ClientRectSource source) { ClientSource() = std::move(source); }
 
 CStatusView::CStatusView(QWidget* parent) : CConcentrationUnitsFontScrollView(parent)
 {
@@ -54,8 +35,6 @@ CStatusView::CStatusView(QWidget* parent) : CConcentrationUnitsFontScrollView(pa
     SetWeatherUnitsOffered(true);
 }
 
-CKavView* MakeStatusView(QWidget* parent) { return new CStatusView(parent); }
-CKavView* MakeStatusBackView(QWidget* parent) { return new CStatusBackView(parent); }
 
 QRect CStatusView::PanelGeometry(const QRect& client)
 {
@@ -64,8 +43,8 @@ QRect CStatusView::PanelGeometry(const QRect& client)
 
 void CStatusView::PlaceInMainFrame()
 {
-    if (!ClientSource()) return;
-    const QRect place = PanelGeometry(ClientSource()());
+    if (!m_sources || !m_sources->clientRect) return;
+    const QRect place = PanelGeometry(m_sources->clientRect());
     QWidget* frame = qobject_cast<CKavFrame*>(parentWidget()) ? parentWidget() : this;
     frame->setGeometry(place);
 }
@@ -86,7 +65,8 @@ void CStatusView::OnFontChanged()
     QWidget* panel = qobject_cast<CKavFrame*>(parentWidget()) ? parentWidget() : this;
     const int around = std::max(0, panel->width() - viewport()->width());
     int wanted = text + around + verticalScrollBar()->sizeHint().width() + 4;
-    if (ClientSource()) wanted = std::min(wanted, std::max(panel->width(), ClientSource()().width() / 2));
+    if (m_sources && m_sources->clientRect)
+        wanted = std::min(wanted, std::max(panel->width(), m_sources->clientRect().width() / 2));
     if (wanted > panel->width()) panel->resize(wanted, panel->height());
 }
 
@@ -96,8 +76,8 @@ QString CStatusView::GetHardwareGainText(int gain)
     auto known = m_hardwareGains.find(gain);
     if (known == m_hardwareGains.end()) {
         try {
-            if (!GainSource()) throw std::runtime_error("no FTIR server connection");
-            known = m_hardwareGains.emplace(gain, GainSource()(gain)).first;
+            if (!m_sources || !m_sources->hardwareGain) throw std::runtime_error("no FTIR server connection");
+            known = m_hardwareGains.emplace(gain, m_sources->hardwareGain(gain)).first;
         } catch (...) {
             m_hardwareGainUnavailable = true;
             return {};
@@ -137,8 +117,8 @@ CStatusView::CPaintedWith CStatusView::PaintedWithNow() const
 {
     return {GetWeatherUnits() == 1,
             GetScreenTextFont(),
-            ToQColor(GetDisplayElementColor(CDisplayElementColors::TextWindowText)),
-            ToQColor(GetDisplayElementColor(CDisplayElementColors::TextWindowBackground)),
+            ToQColor(DisplayColor(CDisplayElementColors::TextWindowText)),
+            ToQColor(DisplayColor(CDisplayElementColors::TextWindowBackground)),
             logicalDpiY(),
             viewport()->width()};
 }
@@ -198,7 +178,7 @@ CStatusPanel CStatusView::ReadPanel()
     const CScanHdr& scan = spectrum->GetScanHeader();
     CResults* results = document->GetResults();
     std::optional<CStatusCollectionSetup> setup;
-    if (SetupSource()) setup = SetupSource()(*document, signal);
+    if (m_sources && m_sources->collectionSetup) setup = m_sources->collectionSetup(*document, signal);
 
     auto add = [&](CStatusPanelItem::EKind kind, const QString& text, bool frameBound) -> CStatusPanelItem& {
         CStatusPanelItem item;
@@ -332,7 +312,7 @@ void CStatusView::DrawView(QPainter& painter)
 {
     if (!m_panel.composed) ComposePanel(true);
     const bool printing = IsPrinting(painter);
-    const QColor textColor = ToQColor(GetDisplayElementColor(CDisplayElementColors::TextWindowText));
+    const QColor textColor = ToQColor(DisplayColor(CDisplayElementColors::TextWindowText));
     if (!printing) PaintTextWindowBackground(painter);
     const QFont font = GetTextFont(painter);
     const QFontMetrics fm(font, painter.device());

@@ -4,6 +4,7 @@
 // collection, CStatusBackView the background collection.
 
 #include "views/status/status_lines.h"
+#include "views/status/status_view_sources.h"
 
 #include "plotting/text/concentration_units_font_scroll_view.h"
 
@@ -51,18 +52,9 @@ class CStatusView : public CConcentrationUnitsFontScrollView {
 public:
     static constexpr const char* kStatusViewName = "Status";
 
-    // The document's FTIR collection settings of the signal (true) or background collection;
-    // none when the document has none. Installed by the application; none until then.
-    using CollectionSetupSource =
-        std::function<std::optional<CStatusCollectionSetup>(IDataViewDocument& document, bool signal)>;
-    static void SetCollectionSetupSource(CollectionSetupSource source);
-    // The hardware gain the FTIR server reports for a gain setting; throws when it cannot tell.
-    // Until the FTIR connection installs one, the hardware gain is unavailable.
-    using HardwareGainSource = std::function<double(int gain)>;
-    static void SetHardwareGainSource(HardwareGainSource source);
-    // The MDI client rectangle the panel stands in (the main frame installs it).
-    using ClientRectSource = std::function<QRect()>;
-    static void SetMdiClientRectSource(ClientRectSource source);
+    // What the panel reads beyond its document (status_view_sources.h), from whoever makes the
+    // view; it must outlive the view. Without any, nothing of it is known.
+    void SetSources(const CStatusViewSources* sources) { m_sources = sources; }
 
     explicit CStatusView(QWidget* parent = nullptr);
 
@@ -116,6 +108,7 @@ private:
     // coordinates), and with what; none until a paint.
     std::vector<QRect> m_itemPlaces;
     std::optional<CPaintedWith> m_paintedWith;
+    const CStatusViewSources* m_sources = nullptr;
     bool m_hardwareGainUnavailable = false;
     // The server's answer per gain setting, asked once.
     std::map<int, double> m_hardwareGains;
@@ -127,7 +120,3 @@ public:
     using CStatusView::CStatusView;
     bool IsSignalStatus() const override { return false; }
 };
-
-// For the window registry.
-CKavView* MakeStatusView(QWidget* parent);
-CKavView* MakeStatusBackView(QWidget* parent);

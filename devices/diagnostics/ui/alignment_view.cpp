@@ -52,8 +52,8 @@ float CAlignmentView::RegionalFullScale(const std::array<double, 3>& averages)
 void CAlignmentView::DrawView(QPainter& painter)
 {
     const bool printing = IsPrinting(painter);
-    const QColor ink = ToQColor(GetDisplayElementColor(4));
-    if (!printing) painter.fillRect(GetVisibleClientRect(), ToQColor(GetDisplayElementColor(3)));
+    const QColor ink = ToQColor(DisplayColor(4));
+    if (!printing) painter.fillRect(GetVisibleClientRect(), ToQColor(DisplayColor(3)));
     painter.setPen(QPen(printing ? QColor(Qt::black) : ink, 1));
     m_regionalMeters = {};
     auto* document = dynamic_cast<IDataViewDocument*>(GetDocument());

@@ -132,8 +132,8 @@ void CBaselineDistortionView::DrawContents(QPainter& painter)
     const bool printing = IsPrinting(painter);
     m_drawn.clear();
     m_verdictBox = QRect();
-    const QColor ink = ToQColor(GetDisplayElementColor(4));
-    if (!printing) painter.fillRect(GetVisibleClientRect(), ToQColor(GetDisplayElementColor(3)));
+    const QColor ink = ToQColor(DisplayColor(4));
+    if (!printing) painter.fillRect(GetVisibleClientRect(), ToQColor(DisplayColor(3)));
     painter.setPen(QPen(printing ? QColor(Qt::black) : ink, 1));
     auto* document = dynamic_cast<IDataViewDocument*>(GetDocument());
     const CResults* results = document ? document->GetResults() : nullptr;

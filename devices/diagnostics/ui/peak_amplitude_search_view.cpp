@@ -183,8 +183,8 @@ QColor CFtirPeakAmplitudeSearchView::CellColor(int row, int column) const
 void CFtirPeakAmplitudeSearchView::DrawView(QPainter& painter)
 {
     const bool printing = IsPrinting(painter);
-    const QColor textColor = ToQColor(GetDisplayElementColor(4));
-    if (!printing) painter.fillRect(GetVisibleClientRect(), ToQColor(GetDisplayElementColor(3)));
+    const QColor textColor = ToQColor(DisplayColor(4));
+    if (!printing) painter.fillRect(GetVisibleClientRect(), ToQColor(DisplayColor(3)));
     painter.setPen(QPen(printing ? QColor(Qt::black) : textColor, 1));
     const CFtirPeakAmplitudeSearchData* search = GetSearch();
     auto* document = dynamic_cast<IDataViewDocument*>(GetDocument());

@@ -93,7 +93,6 @@ protected:
         CDemoStationTest::SetUpTestSuite();
         s_results = Path("menus-run.rlt");
         MakeDemoResultsFile(Station(), s_results);
-        RegisterChemicalSetupSubsystem();
     }
 
     void SetUp() override
@@ -106,13 +105,13 @@ protected:
             exported = Path("export-" + std::to_string(++exports) + "." + extension);
             return exported;
         };
-        CChemicalSortFontScrollView::SetSelectionEditor(
+        ui.ViewServices().selectionEditor =
             [this](const std::vector<std::string>& available, std::vector<std::string>& chosen) {
                 ++selections;
                 chosen.assign(available.rbegin(), available.rend());
                 if (chosen.size() > 1) chosen.pop_back();
                 return true;
-            });
+            };
         ui.ChemicalSetupDocuments().SetSourceParametersEditor([this](CProcessingSourceParameters&) {
             ++sourceEdits;
             return false;

@@ -16,9 +16,11 @@
 #include "app/shell/station_device_windows.h"
 #include "app/windows/document_windows.h"
 #include "app/windows/window_arrangement.h"
+#include "views/status/status_view.h"
 #include "plotting/frame/kav_frame.h"
 #include "plotting/graph/line_graphics.h"
 #include "plotting/widgets/data_tip_window.h"
+#include "plotting/widgets/display_element_colors.h"
 #include "plotting/widgets/progress_tool_bar.h"
 #include "tests/app/shell/main_frame_over_demo_test.h"
 #include "tests/app/windows/windows_test_fixture.h"
@@ -52,7 +54,6 @@ protected:
         std::filesystem::copy_file(s_results, s_second, std::filesystem::copy_options::overwrite_existing);
         s_third = Path("windows-run-3.rlt");
         std::filesystem::copy_file(s_results, s_third, std::filesystem::copy_options::overwrite_existing);
-        RegisterChemicalSetupSubsystem();
     }
 
     void SetUp() override
@@ -112,6 +113,28 @@ std::string MainFrameWindowsTest::s_second;
 std::string MainFrameWindowsTest::s_third;
 
 } // namespace
+
+// The views the document windows make are given what the program chose: the status panel is
+// painted on the user's text window background, not the default white.
+TEST_F(MainFrameWindowsTest, ADocumentsViewsGetTheStationsColours)
+{
+    const CDisplayElementColors* options = ui.ViewServices().displayColors;
+    ASSERT_NE(options, nullptr) << "the frame's options give the views their colours";
+    CDisplayElementColors chosen;
+    chosen.ApplyColors({MakeColorRef(10, 20, 30), MakeColorRef(40, 50, 60), MakeColorRef(70, 80, 90),
+                        MakeColorRef(200, 180, 160), MakeColorRef(1, 2, 3)});
+    ui.SetDisplayElementColors(&chosen);
+    Open(s_results);
+    CStatusView* status = nullptr;
+    for (QMdiSubWindow* window : area->subWindowList())
+        if (auto* kav = qobject_cast<CKavFrame*>(window); kav && kav->GetViewName() == "Status")
+            status = dynamic_cast<CStatusView*>(kav->GetKavView());
+    ASSERT_NE(status, nullptr);
+    const QImage image = status->RenderToImage();
+    ASSERT_FALSE(image.isNull());
+    EXPECT_EQ(image.pixelColor(image.width() - 2, image.height() - 2), QColor(200, 180, 160));
+    ui.SetDisplayElementColors(options);
+}
 
 // A chemical setup opened over a results document comes up active, in front, with its title
 // bar showing; when another window was chosen, the Window menu and a click bring it back; and

@@ -62,7 +62,7 @@ TEST(LineGraphicsScreenshot, AbsorbanceWithCursorReadoutAndMemo)
     ASSERT_TRUE(plot.IsCursorShown());
     const QImage image = plot.viewport()->grab().toImage();
     // Ink of the plot text colour in the readout band above the plot and in the memo line below.
-    const QColor background = ToQColor(GetDisplayElementColor(0));
+    const QColor background = ToQColor(CDisplayElementColors::GetDefaultColor(0));
     auto inkBetween = [&](int top, int bottom) {
         for (int y = std::max(0, top); y < std::min(bottom, image.height()); ++y)
             for (int x = l.x0; x < l.Right(); ++x)

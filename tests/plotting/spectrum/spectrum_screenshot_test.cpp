@@ -23,7 +23,7 @@ namespace {
 // Pixels of the trace colour in an image.
 int TracePixels(const QImage& image)
 {
-    const QColor trace = ToQColor(GetDisplayElementColor(CDisplayElementColors::PlotWindowTrace));
+    const QColor trace = ToQColor(CDisplayElementColors::GetDefaultColor(CDisplayElementColors::PlotWindowTrace));
     int n = 0;
     for (int y = 0; y < image.height(); ++y)
         for (int x = 0; x < image.width(); ++x) n += image.pixelColor(x, y) == trace;

@@ -107,11 +107,13 @@ TEST_F(SortFixture, SelectedKindWithNothingChosenShowsEveryChemicalAndTheEditorC
     EXPECT_EQ(Shown(), (Names{"toluene", "Ammonia", "benzene", "Methane", "Ozone", "CO"}));
 
     Names offered;
-    CChemicalSortFontScrollView::SetSelectionEditor([&](const Names& available, Names& chosen) {
+    CViewServices services;
+    services.selectionEditor = [&](const Names& available, Names& chosen) {
         offered = available;
         chosen = {"Ozone", "toluene"};
         return true;
-    });
+    };
+    view.SetServices(&services);
     view.HandleCommand(32808);
     EXPECT_TRUE(view.HandleCommand(32817));
     EXPECT_EQ(offered, (Names{"toluene", "Ammonia", "benzene", "Methane", "Ozone", "CO"}));
@@ -121,10 +123,10 @@ TEST_F(SortFixture, SelectedKindWithNothingChosenShowsEveryChemicalAndTheEditorC
     EXPECT_TRUE(view.IsSelectionChanged());
 
     // Cancel leaves the list; a later view of the kind starts with the selection kind.
-    CChemicalSortFontScrollView::SetSelectionEditor([](const Names&, Names& chosen) {
+    services.selectionEditor = [](const Names&, Names& chosen) {
         chosen = {"CO"};
         return false;
-    });
+    };
     view.HandleCommand(32817);
     EXPECT_EQ(Shown(), (Names{"Ozone", "toluene"}));
     EXPECT_FALSE(view.IsSelectionChanged());
@@ -132,7 +134,6 @@ TEST_F(SortFixture, SelectedKindWithNothingChosenShowsEveryChemicalAndTheEditorC
     later.OnInitialUpdate();
     EXPECT_EQ(later.GetSortKind(), 2);
     EXPECT_EQ(Shown(), (Names{"Ozone", "toluene"}));
-    CChemicalSortFontScrollView::SetSelectionEditor(nullptr);
 }
 
 TEST_F(SortFixture, AViewWithoutAListIgnoresTheSortCommands)

@@ -25,8 +25,8 @@ public:
     {
         rows.clear();
         const QRect visible = GetVisibleClientRect();
-        painter.fillRect(visible, ToQColor(GetDisplayElementColor(CDisplayElementColors::TextWindowBackground)));
-        painter.setPen(ToQColor(GetDisplayElementColor(CDisplayElementColors::TextWindowText)));
+        painter.fillRect(visible, ToQColor(DisplayColor(CDisplayElementColors::TextWindowBackground)));
+        painter.setPen(ToQColor(DisplayColor(CDisplayElementColors::TextWindowText)));
         const QFont& text = GetTextFont(painter);
         const QFont& heading = GetHeadingFont(painter);
         const int unit = 3;
@@ -85,7 +85,7 @@ TEST(FontViewsScreenshot, EveryUnitLabelFormInTheViewsFont)
     EXPECT_EQ(symbols, 4); // codes 4 and 6, short and long
     EXPECT_EQ(labels, 8 + 8 * 6 + symbols);
     // Ink on every row.
-    const QColor background = ToQColor(GetDisplayElementColor(CDisplayElementColors::TextWindowBackground));
+    const QColor background = ToQColor(CDisplayElementColors::GetDefaultColor(CDisplayElementColors::TextWindowBackground));
     const int lineHeight = QFontMetrics(view.GetScreenTextFont()).height();
     for (int row : view.rows) {
         bool ink = false;

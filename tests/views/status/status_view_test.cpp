@@ -32,15 +32,11 @@ protected:
         document.Spectrum().GetScanHeader().SetGain(4);
         document.Spectrum().GetScanHeader().SetScanNumber(7);
     }
-    void TearDown() override
-    {
-        CStatusView::SetCollectionSetupSource(nullptr);
-        CStatusView::SetHardwareGainSource(nullptr);
-    }
     template <typename View>
     std::unique_ptr<View> Draw()
     {
         auto view = std::make_unique<View>();
+        view->SetSources(&sources);
         view->SetDocument(&document);
         view->SetRecordTextOutput(true);
         view->resize(260, 900);
@@ -75,6 +71,8 @@ protected:
     CTestSandbox box;
     CReportDocument document;
     QImage image;
+    // What the program would give the panel; each test fills what it reads.
+    CStatusViewSources sources;
 };
 } // namespace
 
@@ -160,14 +158,14 @@ TEST_F(StatusViewTest, LiveGainAsksTheServerOncePerSettingAndStopsAfterAFailure)
     document.storedData = false;
     document.collecting = true;
     CStatusCollectionSetup setup{true, true, 25, false, 8};
-    CStatusView::SetCollectionSetupSource([&](IDataViewDocument&, bool) { return setup; });
+    sources.collectionSetup = [&](IDataViewDocument&, bool) { return setup; };
     int asked = 0;
     bool fail = false;
-    CStatusView::SetHardwareGainSource([&](int gain) {
+    sources.hardwareGain = [&](int gain) {
         ++asked;
         if (fail) throw std::runtime_error("server stalled");
         return gain * 1.25;
-    });
+    };
     auto view = Draw<CStatusView>();
     EXPECT_TRUE(RecordedTexts(*view).contains("Gain: Manual, 8x (Hw: 10.0)"));
     EXPECT_TRUE(RecordedTexts(*view).contains("Stop: after 25 intfgms"));
@@ -198,8 +196,7 @@ TEST_F(StatusViewTest, LiveGainAsksTheServerOncePerSettingAndStopsAfterAFailure)
 TEST_F(StatusViewTest, WithoutTheServerTheGainHasNoSuffix)
 {
     document.storedData = false;
-    CStatusView::SetCollectionSetupSource(
-        [](IDataViewDocument&, bool) { return CStatusCollectionSetup{true, false, 0, true, 1}; });
+    sources.collectionSetup = [](IDataViewDocument&, bool) { return CStatusCollectionSetup{true, false, 0, true, 1}; };
     auto view = Draw<CStatusView>();
     EXPECT_TRUE(RecordedTexts(*view).contains("Gain: Auto, 4x"));
 }
@@ -317,7 +314,7 @@ TEST_F(StatusViewTest, ALargerFontWidensThePanelToItsLines)
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.what);
-        CStatusView::SetMdiClientRectSource([&] { return QRect(0, 0, c.client, 900); });
+        sources.clientRect = [&] { return QRect(0, 0, c.client, 900); };
         auto view = Draw<CStatusView>();
         view->resize(200, 900);
         const int before = view->width();
@@ -327,7 +324,7 @@ TEST_F(StatusViewTest, ALargerFontWidensThePanelToItsLines)
         });
         ASSERT_TRUE(view->HandleCommand(ID_FONT));
         view->SetFontChooser(nullptr);
-        CStatusView::SetMdiClientRectSource(nullptr);
+        sources.clientRect = nullptr;
         EXPECT_EQ(view->width() > before, c.widens);
         EXPECT_LE(view->width(), std::max(before, c.client / 2));
         if (c.client / 2 < view->GetDrawnExtent().width()) continue; // capped: the panel scrolls

@@ -63,10 +63,10 @@ TEST(StatusWordContrast, EveryPairReadsAtLeastThreeToOne)
         EXPECT_EQ(colours.fill, AlarmLevelColor(level)) << "the word keeps its level's colour as its patch";
         pairs.push_back({"alarm " + AlarmLevelText(level).toStdString(), colours.text, colours.fill});
     }
-    pairs.push_back({"status lines", GetDisplayElementColor(CDisplayElementColors::TextWindowText),
-                     GetDisplayElementColor(CDisplayElementColors::TextWindowBackground)});
-    pairs.push_back({"plot labels", GetDisplayElementColor(CDisplayElementColors::PlotWindowText),
-                     GetDisplayElementColor(CDisplayElementColors::PlotWindowBackground)});
+    pairs.push_back({"status lines", CDisplayElementColors::GetDefaultColor(CDisplayElementColors::TextWindowText),
+                     CDisplayElementColors::GetDefaultColor(CDisplayElementColors::TextWindowBackground)});
+    pairs.push_back({"plot labels", CDisplayElementColors::GetDefaultColor(CDisplayElementColors::PlotWindowText),
+                     CDisplayElementColors::GetDefaultColor(CDisplayElementColors::PlotWindowBackground)});
 
     const CWarningSources noDocuments;
     CSaturationWarningWindow saturation(noDocuments);
