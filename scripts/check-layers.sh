@@ -113,9 +113,6 @@ still_talking=(
   "core/fft/mertz.cpp: shows the memory box before it throws from its constructor"
   "processing/cls_setup/cls_input_restriction.cpp: asks OK or Cancel for each unreadable reference file; a question needs a prompt passed down"
   "analysis/library-search/spectral_library_search_parameters.cpp: its boxes come between the questions of the reference files it loads"
-  "devices/site/positioner.cpp: its move step's status lines are shown between its own log lines; they need a listener handed to the devices when the machine's devices are made"
-  "devices/site/hardware_state.cpp: an unknown device kind is a programming error met in a const lookup that has no report to leave it in; it goes when the kind is a typed enum"
-  "devices/site/liquid_nitrogen_controller.cpp: the fill cycle's status lines and its bad-state box come between its own log lines; they need a listener handed to the devices when the machine's devices are made"
 )
 present=()
 for dir in "${quiet[@]}"; do [ -d "$dir" ] && present+=("$dir"); done

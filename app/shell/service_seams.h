@@ -30,6 +30,7 @@ public:
 class IDataViewDocument;
 class CHardwareState;
 class IDispatchFactory;
+class IDeviceClock;
 class CRemoteAccessDefinitionFile;
 struct CBeamBlockData;
 
@@ -97,4 +98,6 @@ struct CServiceSeams {
     // Where the station's devices and the FTIR make their servers' drivers, kept by the caller
     // (none: no server is there; the program's is the session bus's).
     IDispatchFactory* dispatch = nullptr;
+    // The clock the local machine's devices run on, kept by the caller (none: the system's).
+    IDeviceClock* deviceClock = nullptr;
 };

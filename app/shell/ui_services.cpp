@@ -16,7 +16,6 @@
 #include "core/util/progress_display.h"
 #include "devices/diagnostics/peak_amplitude_search.h"
 #include "devices/diagnostics/ui/peak_amplitude_search_dialog.h"
-#include "devices/site/device_displays.h"
 #include "platform/long_work.h"
 #include "platform/run_fault.h"
 #include "platform/settings_store.h"
@@ -69,7 +68,6 @@ CUiServices::~CUiServices()
     if (m_displayColors) SetDisplayElementColors(nullptr);
     if (m_futureScanTimeWarning && &FutureScanTimeWarning() == m_futureScanTimeWarning)
         InstallFutureScanTimeWarning(nullptr);
-    if (m_deviceDisplays && GetDeviceDisplays() == m_deviceDisplays) InstallDeviceDisplays(nullptr);
     if (m_progressToolBar && GetProgressToolBar() == m_progressToolBar) InstallProgressToolBar(nullptr);
     if (m_emissionPages) ::InstallEmissionRateSetupPages(nullptr);
     InstallAdaptiveBackgroundFilteringSetupDialog(nullptr);
@@ -82,14 +80,6 @@ CUiServices::~CUiServices()
 const CRunFaults& CUiServices::RunFaults() const
 {
     return m_parts.runFaults ? *m_parts.runFaults : NoRunFaults();
-}
-
-void CUiServices::SetDeviceDisplays(IDeviceDisplays* displays)
-{
-    // Only the displays installed here are taken out: another frame's stay.
-    if (!displays && GetDeviceDisplays() != m_deviceDisplays) return;
-    InstallDeviceDisplays(displays);
-    m_deviceDisplays = displays;
 }
 
 void CUiServices::SetProgressToolBar(IProgressToolBar* toolBar)

@@ -26,7 +26,6 @@ class CSelectedTimeZone;
 struct CServiceSystem;
 class IChemicalRecordSet;
 class IClsSetupEditor;
-class IDeviceDisplays;
 class IDocumentDialogs;
 class IFutureScanTimeWarning;
 class ILongWorkBox;
@@ -80,7 +79,6 @@ public:
 
     // The hooks that need the main window or one of its parts; null (or Remove...) takes each
     // out again.
-    void SetDeviceDisplays(IDeviceDisplays* displays);
     // The tool bar that shows the progress of long work (it takes itself out when it goes).
     void SetProgressToolBar(IProgressToolBar* toolBar);
     void SetFutureScanTimeWarning(IFutureScanTimeWarning* warning);
@@ -123,7 +121,6 @@ private:
     std::unique_ptr<CEmissionRateSetupPages> m_emissionPages;
     CChemicalSetupDocumentFactory* m_chemicalSetupFactory = nullptr;
     // What was installed through the object, to take out at its end while still in place.
-    IDeviceDisplays* m_deviceDisplays = nullptr;
     IProgressToolBar* m_progressToolBar = nullptr;
     IFutureScanTimeWarning* m_futureScanTimeWarning = nullptr;
     bool m_displayColors = false;

@@ -100,6 +100,7 @@ struct DeviceFrame {
         WriteMachineProfileString("FtirConfiguration", "FtpServerExecutableFilePathName", "/opt/files/server");
         seams.documents = std::make_unique<CNoDocuments>();
         seams.dispatch = &factory;
+        seams.deviceClock = &deviceClock;
         frame = std::make_unique<CMainFrame>(seams, stations, ui);
         EXPECT_TRUE(frame->Create());
         frame->ScheduledCommand().SetClock([this] { return now; });
@@ -107,7 +108,6 @@ struct DeviceFrame {
     CTestSandbox box;
     CFtirAndDevices factory;
     CManualDeviceClock deviceClock{1'700'000'000'000};
-    CScopedDeviceClock scopedClock{deviceClock};
     CServiceSeams seams;
     CRemoteViewCollection stations;
     CUiServices ui;

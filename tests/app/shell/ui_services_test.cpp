@@ -3,7 +3,6 @@
 #include "app/shell/qt_user_interaction.h"
 #include "core/spectra/scan_header.h"
 #include "core/util/memory_pool.h"
-#include "devices/site/device_displays.h"
 #include "platform/long_work.h"
 #include "platform/user_interaction.h"
 #include "tests/support/test_support.h"
@@ -18,14 +17,6 @@ public:
     void Show(int) override {}
     bool WasCancelled() const override { return false; }
     void Close() override {}
-};
-
-class CountingDisplays : public IDeviceDisplays {
-public:
-    void RefreshDeviceIndicator(int) override { ++refreshes; }
-    void RefreshPositionerStatusWindow() override {}
-    void RefreshLiquidNitrogenStatusWindow() override {}
-    int refreshes = 0;
 };
 
 // The long-work box a test had before the services, put back at its end.
@@ -43,7 +34,6 @@ TEST(UiServices, InstallTheirPartsAndPutBackWhatWasThereBefore)
     CTestSandbox box;
     LongWorkBoxGuard guard;
     const void* poolBefore = &ApplicationMemoryPool();
-    CountingDisplays displays;
     CRecordingFutureScanTimeWarning warning;
     {
         CUiServices::SParts parts;
@@ -59,20 +49,16 @@ TEST(UiServices, InstallTheirPartsAndPutBackWhatWasThereBefore)
         EXPECT_EQ(&ApplicationMemoryPool(), pool);
         EXPECT_EQ(GetLongWorkBox(), longWork);
 
-        ui.SetDeviceDisplays(&displays);
         ui.SetFutureScanTimeWarning(&warning);
         // The documents' dialogs answer Cancel until the services make the program's.
         EXPECT_EQ(&ui.DocumentDialogs(), &CancellingDocumentDialogs());
         ui.MakeDocumentDialogs(nullptr);
         EXPECT_NE(&ui.DocumentDialogs(), &CancellingDocumentDialogs());
-        RefreshDeviceIndicator(0);
-        EXPECT_EQ(displays.refreshes, 1);
         EXPECT_EQ(&FutureScanTimeWarning(), &warning);
     }
     EXPECT_EQ(&UserInteraction(), &box.recorder);
     EXPECT_EQ(&ApplicationMemoryPool(), poolBefore);
     EXPECT_EQ(GetLongWorkBox(), &guard.earlier);
-    EXPECT_EQ(GetDeviceDisplays(), nullptr);
     EXPECT_NE(&FutureScanTimeWarning(), &warning);
 }
 
@@ -81,17 +67,17 @@ TEST(UiServices, InstallTheirPartsAndPutBackWhatWasThereBefore)
 TEST(UiServices, LeaveAloneWhatIsNotTheirs)
 {
     CTestSandbox box;
-    CountingDisplays mine, another;
+    CRecordingFutureScanTimeWarning mine, another;
     {
         CUiServices ui;
         EXPECT_EQ(&UserInteraction(), &box.recorder);
         EXPECT_EQ(ui.UserInteraction(), nullptr);
-        ui.SetDeviceDisplays(&mine);
-        InstallDeviceDisplays(&another);
-        ui.SetDeviceDisplays(nullptr);
-        EXPECT_EQ(GetDeviceDisplays(), &another);
+        ui.SetFutureScanTimeWarning(&mine);
+        InstallFutureScanTimeWarning(&another);
+        ui.SetFutureScanTimeWarning(nullptr);
+        EXPECT_EQ(&FutureScanTimeWarning(), &another);
     }
-    EXPECT_EQ(GetDeviceDisplays(), &another);
+    EXPECT_EQ(&FutureScanTimeWarning(), &another);
     EXPECT_EQ(&UserInteraction(), &box.recorder);
-    InstallDeviceDisplays(nullptr);
+    InstallFutureScanTimeWarning(nullptr);
 }
