@@ -70,8 +70,6 @@ allowed=(
   "global core/util/system_utils.cpp g_diskSpaceQuery | moves in the next step (with SetDiskSpaceQuery)"
   "global core/util/system_utils.cpp g_launcher | moves in the next step (with SetProcessLauncher)"
   "global core/util/system_utils.cpp g_systemMutex | moves in the next step (with SetDiskSpaceQuery)"
-  "setter devices/diagnostics/peak_amplitude_search.h SetDialog | moves in the next step"
-  "install devices/diagnostics/ui/peak_amplitude_search_dialog.h InstallPeakAmplitudeSearchDialog | moves in the next step"
   "install processing/background-filter/adaptive_background_filtering_setup.h InstallAdaptiveBackgroundFilteringSetupDialog | moves in the next step"
   "setter processing/ui/chemical_setup_commands.h SetChemicalSetupSignalProcessingEditor | moves in the next step"
   "setter processing/cls_setup/chemical_record_set.h SetChemicalRecordSet | moves in the next step"

@@ -14,8 +14,6 @@
 #include "core/spectra/scan_header.h"
 #include "core/util/memory_pool.h"
 #include "core/util/progress_display.h"
-#include "devices/diagnostics/peak_amplitude_search.h"
-#include "devices/diagnostics/ui/peak_amplitude_search_dialog.h"
 #include "platform/long_work.h"
 #include "platform/run_fault.h"
 #include "platform/settings_store.h"
@@ -108,16 +106,14 @@ void CUiServices::SetSaveFilePromptParent(QWidget* parent)
     m_saveFilePrompt = parent != nullptr;
 }
 
-void CUiServices::InstallPeakAmplitudeSearch(QWidget* parent, std::unique_ptr<IPeakAmplitudeSearchSetup> setup)
+void CUiServices::InstallPeakAmplitudeSearch(std::unique_ptr<IPeakAmplitudeSearchSetup> setup)
 {
-    InstallPeakAmplitudeSearchDialog(parent);
     InstallPeakAmplitudeSearchSetup(std::move(setup));
     m_peakAmplitudeSearch = true;
 }
 
 void CUiServices::RemovePeakAmplitudeSearch()
 {
-    CFtirPeakAmplitudeSearchData::SetDialog(nullptr);
     InstallPeakAmplitudeSearchSetup(nullptr);
     m_peakAmplitudeSearch = false;
 }

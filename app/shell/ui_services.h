@@ -85,8 +85,8 @@ public:
     void SetDisplayElementColors(const CDisplayElementColors* colors);
     // The data-to-save table's questions for missing paths: the persistent file dialog over parent.
     void SetSaveFilePromptParent(QWidget* parent);
-    // The peak amplitude search's settings dialog over parent and the search's document setup.
-    void InstallPeakAmplitudeSearch(QWidget* parent, std::unique_ptr<IPeakAmplitudeSearchSetup> setup);
+    // The peak amplitude search's document setup (with its settings dialog).
+    void InstallPeakAmplitudeSearch(std::unique_ptr<IPeakAmplitudeSearchSetup> setup);
     void RemovePeakAmplitudeSearch();
     // The emission-rate setup's property pages.
     void InstallEmissionRateSetupPages();
