@@ -107,9 +107,6 @@ talking='(^|[^A-Za-z0-9_])(ShowMessage|ShowMessageBox|ShowErrorWithLocation|Show
 # must leave the list.
 still_talking=(
   "core/util/callback.cpp: the progress object itself pumps the events; it becomes a service passed down with the other process-wide hooks"
-  "devices/site/positioner.cpp: its move step's status lines are shown between its own log lines; they need a listener handed to the devices when the machine's devices are made"
-  "devices/site/hardware_state.cpp: an unknown device kind is a programming error met in a const lookup that has no report to leave it in; it goes when the kind is a typed enum"
-  "devices/site/liquid_nitrogen_controller.cpp: the fill cycle's status lines and its bad-state box come between its own log lines; they need a listener handed to the devices when the machine's devices are made"
 )
 present=()
 for dir in "${quiet[@]}"; do [ -d "$dir" ] && present+=("$dir"); done

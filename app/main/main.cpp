@@ -7,6 +7,7 @@
 #include "app/shell/kav_app.h"
 #include "app/shell/long_work_box.h"
 #include "devices/dispatch/dispatch_factory.h"
+#include "devices/site/device_clock.h"
 #include "app/shell/qt_user_interaction.h"
 #include "app/shell/ui_services.h"
 #include "core/interferogram/laser_wave_number_source.h"
@@ -76,7 +77,9 @@ int main(int argc, char** argv)
     CUiServices ui(std::move(parts));
     // The station's servers are reached over the session bus.
     CBusDispatchFactory dispatch;
-    const int status = SorvaneMain(argc, argv, ui, std::make_unique<CStationDesktopBus>(), &dispatch);
+    // The station's devices keep the wall clock's time.
+    CSystemDeviceClock deviceClock;
+    const int status = SorvaneMain(argc, argv, ui, std::make_unique<CStationDesktopBus>(), &dispatch, &deviceClock);
     // A fault that ended an unattended run is what its service manager must see.
     return UnattendedFaultStatus() != 0 ? UnattendedFaultStatus() : status;
 }

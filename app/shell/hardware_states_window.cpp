@@ -94,7 +94,7 @@ QRect CHardwareStatesWindow::DrawGroup(QPainter* painter, int x, int y, const st
         painter->drawText(QRect(x, y, group.width(), group.height()), Qt::AlignLeft | Qt::AlignTop, text);
     int cx = x;
     int cy = y + metrics.height();
-    for (int kind = 0; kind < 3; ++kind) {
+    for (const DeviceKind kind : kDeviceKinds) {
         const CDevice& device = state.GetDevice(kind);
         const QString name = QString::fromStdString(device.GetShortName());
         const QSize size(metrics.horizontalAdvance(name), metrics.height());
@@ -210,7 +210,7 @@ void CHardwareStatesWindow::mouseMoveEvent(QMouseEvent* event)
         const CRemoteViewInformation* entry = m_stations.Lookup(info.key);
         if (!entry)
             continue;
-        for (int kind = 0; kind < 3; ++kind) {
+        for (const DeviceKind kind : kDeviceKinds) {
             const CDevice& device = entry->hardwareState.GetDevice(kind);
             if (!info.buttons[kind].contains(point) || !device.IsConnected())
                 continue;

@@ -275,7 +275,7 @@ int CKavApp::ExitInstance(int loopResult)
 }
 
 int SorvaneMain(int argc, char** argv, CUiServices& ui, std::unique_ptr<IDesktopBus> desktopBus,
-                IDispatchFactory* dispatch)
+                IDispatchFactory* dispatch, IDeviceClock* deviceClock)
 {
     std::unique_ptr<QApplication> ownApplication;
     if (!QApplication::instance()) ownApplication = std::make_unique<QApplication>(argc, argv);
@@ -290,6 +290,7 @@ int SorvaneMain(int argc, char** argv, CUiServices& ui, std::unique_ptr<IDesktop
         CDocumentHosts{}, [](CDocumentHosts hosts) { return std::make_unique<CTimerView>(hosts); });
     seams.desktopBus = std::move(desktopBus);
     seams.dispatch = dispatch;
+    seams.deviceClock = deviceClock;
     CKavApp app(ui, std::move(seams));
     if (!app.InitInstance(arguments)) return app.GetExitCode();
     const int result = QApplication::exec();

@@ -81,9 +81,10 @@ private:
 // The program's entry: makes the application object over ui, starts it, runs the event loop and
 // shuts down. Uses the QApplication that exists, or makes one. Returns the process's exit code.
 // The program gives the station's session bus (without it the station is not on the bus) and the
-// factory of its servers' dispatches (without it no server is reached).
+// factory of its servers' dispatches (without it no server is reached), and the clock of the
+// station's devices (without it the system's).
 int SorvaneMain(int argc, char** argv, CUiServices& ui, std::unique_ptr<IDesktopBus> desktopBus = nullptr,
-                IDispatchFactory* dispatch = nullptr);
+                IDispatchFactory* dispatch = nullptr, IDeviceClock* deviceClock = nullptr);
 
 // The starts that need no display and make no window: --help and --version, -REGSERVER and
 // /Unregister (they only write or remove the user's desktop files). The program checks these

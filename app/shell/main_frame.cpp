@@ -121,7 +121,7 @@ CMainFrame::CMainFrame(CServiceSeams& seams, CRemoteViewCollection& remoteViews,
                                                          &ui.RunFaults(), seams.launchProcess})),
       m_ClsSetupDialogs(std::make_unique<CClsSetupDialogs>(m_ChemicalDatabase, [this] { return this; })),
       m_options(std::make_unique<COptionCommands>(*this, *m_station)),
-      m_deviceWindows(std::make_unique<CStationDeviceWindows>(*this, *m_station, remoteViews)),
+      m_deviceWindows(std::make_unique<CStationDeviceWindows>(*this, *m_station, remoteViews, seams.deviceClock)),
       m_scheduledCommand(std::make_unique<CScheduledCommand>(*m_station)),
       m_documents(std::make_unique<CDocumentCommands>(*this, seams, *m_station)),
       m_files(std::make_unique<CFileCommands>(*this)), m_views(std::make_unique<CViewCommands>(*this)),
@@ -166,7 +166,8 @@ CMainFrame::~CMainFrame()
     m_seams.stationDefinitionFile->Close();
     // The log goes with the frame; nothing may write to it afterwards.
     if (GetStatusLogSink() == m_StatusMessageLog.get()) m_ui.SetStatusLogSink(nullptr);
-    if (GetDeviceDisplays() == m_deviceWindows.get()) m_ui.SetDeviceDisplays(nullptr);
+    // The devices outlive the windows that follow them by a little: nothing is refreshed now.
+    m_deviceWindows->StopDisplays();
     CWarningSources& warningSources = m_warningWindows->Sources();
     warningSources.stationComputerName = nullptr;
     warningSources.openDocuments = nullptr;
@@ -197,7 +198,7 @@ bool CMainFrame::Create()
             throw std::runtime_error("no FTIR server connection");
         return ftir->GetHardwareGain(static_cast<short>(gain));
     });
-    m_ui.SetDeviceDisplays(m_deviceWindows.get());
+    m_deviceWindows->StartDisplays();
     m_documents->CreateDocumentWindows();
     m_remoteViewing->CreateRemoteViewing();
     CreateMenus();

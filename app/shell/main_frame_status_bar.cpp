@@ -101,7 +101,7 @@ int CMainFrameStatusBar::GetDeviceKind(int indicatorId)
 
 const CDevice* CMainFrameStatusBar::CurrentDevice(int kind) const
 {
-    return m_source ? &m_source->GetCurrentMachineState().GetDevice(kind) : nullptr;
+    return m_source ? &m_source->GetCurrentMachineState().GetDevice(static_cast<DeviceKind>(kind)) : nullptr;
 }
 
 bool CMainFrameStatusBar::IsDeviceIndicatorShown(int kind) const
@@ -110,7 +110,7 @@ bool CMainFrameStatusBar::IsDeviceIndicatorShown(int kind) const
     const CRemoteViewCollection& stations = m_source->GetRemoteViewCollection();
     if (stations.GetAttachedCount() < 2) return CurrentDevice(kind)->IsConnected();
     for (const auto& station : stations.Entries())
-        if (station->attached && station->hardwareState.GetDevice(kind).IsConnected()) return true;
+        if (station->attached && station->hardwareState.GetDevice(static_cast<DeviceKind>(kind)).IsConnected()) return true;
     return false;
 }
 
@@ -122,7 +122,7 @@ QRgb CMainFrameStatusBar::GetDeviceIndicatorColor(int kind) const
     QRgb result = kDeviceLightGrey;
     for (const auto& station : stations.Entries()) {
         if (!station->attached) continue;
-        const CDevice& device = station->hardwareState.GetDevice(kind);
+        const CDevice& device = station->hardwareState.GetDevice(static_cast<DeviceKind>(kind));
         if (!device.IsConnected()) continue;
         const QRgb color = device.GetIndicatorColor();
         if (result == kDeviceRed) continue;

@@ -64,6 +64,9 @@ public:
         m_frame.DeviceWindows().RefreshDeviceIndicator(kLiquidNitrogenController);
         m_frame.DeviceWindows().RefreshDeviceIndicator(kPositioner);
         m_frame.DeviceWindows().RefreshDeviceIndicator(kWeatherStation);
+        // A followed station's devices refresh nothing themselves: its read states show here.
+        m_frame.DeviceWindows().RefreshPositionerStatusWindow();
+        m_frame.DeviceWindows().RefreshLiquidNitrogenStatusWindow();
     }
     void SetBeamBlock(const std::string& path, int64_t start, float amplitude, float threshold,
                       const std::string& node) override

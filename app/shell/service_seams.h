@@ -31,6 +31,7 @@ public:
 class IDataViewDocument;
 class CHardwareState;
 class IDispatchFactory;
+class IDeviceClock;
 class CRemoteAccessDefinitionFile;
 struct CBeamBlockData;
 
@@ -100,4 +101,6 @@ struct CServiceSeams {
     IDispatchFactory* dispatch = nullptr;
     // What starts the file server (none: LaunchProcess; tests give a stand-in).
     ProcessLauncher launchProcess;
+    // The clock the local machine's devices run on, kept by the caller (none: the system's).
+    IDeviceClock* deviceClock = nullptr;
 };

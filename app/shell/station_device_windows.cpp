@@ -26,6 +26,8 @@
 #include "devices/ui/ftir_configuration_page.h"
 #include "plotting/widgets/data_tip_window.h"
 #include "plotting/widgets/dialog_ids.h"
+#include "platform/status_reporting.h"
+#include "platform/user_interaction.h"
 
 #include <QApplication>
 #include <QDockWidget>
@@ -34,8 +36,9 @@
 
 #include <cstdio>
 
-CStationDeviceWindows::CStationDeviceWindows(CMainFrame& frame, CStation& station, CRemoteViewCollection& remoteViews)
-    : m_HardwareState(station.GetDispatchFactory()), m_strCurrentMachine("LocalMachine"),
+CStationDeviceWindows::CStationDeviceWindows(CMainFrame& frame, CStation& station, CRemoteViewCollection& remoteViews,
+                                             IDeviceClock* deviceClock)
+    : m_HardwareState(station.GetDispatchFactory(), CDeviceServices{&m_devicesDisplays, this, deviceClock}), m_strCurrentMachine("LocalMachine"),
       m_strLocalMachine("LocalMachine"), m_frame(frame), m_station(&station),
       m_remoteViews(remoteViews),
       m_deviceStatusWindows(std::make_unique<CDeviceStatusWindows>(
@@ -50,7 +53,28 @@ CStationDeviceWindows::CStationDeviceWindows(CMainFrame& frame, CStation& statio
     });
 }
 
-CStationDeviceWindows::~CStationDeviceWindows() = default;
+// The devices go after the windows (members in reverse order): a fill stopped on the way
+// refreshes nothing.
+CStationDeviceWindows::~CStationDeviceWindows() { StopDisplays(); }
+
+void CStationDeviceWindows::CDevicesDisplays::RefreshDeviceIndicator(int kind)
+{
+    if (m_on) m_windows.RefreshDeviceIndicator(kind);
+}
+
+void CStationDeviceWindows::CDevicesDisplays::RefreshPositionerStatusWindow()
+{
+    if (m_on) m_windows.RefreshPositionerStatusWindow();
+}
+
+void CStationDeviceWindows::CDevicesDisplays::RefreshLiquidNitrogenStatusWindow()
+{
+    if (m_on) m_windows.RefreshLiquidNitrogenStatusWindow();
+}
+
+void CStationDeviceWindows::StatusLine(const std::string& text, bool log) { ShowStatusMessage(text, log); }
+
+void CStationDeviceWindows::Alert(const std::string& text) { ShowMessage(text); }
 
 void CStationDeviceWindows::CreateFtirConfiguration() { m_FtirConfiguration = std::make_unique<CFtirEcotConfiguration>(); }
 

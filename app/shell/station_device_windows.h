@@ -6,6 +6,7 @@
 
 #include "app/shell/main_frame_status_bar.h"
 #include "devices/site/device_displays.h"
+#include "devices/site/device_services.h"
 #include "devices/site/hardware_state.h"
 
 #include <QObject>
@@ -23,9 +24,16 @@ class CStation;
 class QDialog;
 class QDockWidget;
 
-class CStationDeviceWindows : public QObject, public IStatusBarMachineSource, public IDeviceDisplays {
+// The local machine's devices are made here, handed these windows as their displays and as
+// their listener (their status lines go to the status bar and the log, their alerts to a box),
+// and the clock given.
+class CStationDeviceWindows : public QObject,
+                              public IStatusBarMachineSource,
+                              public IDeviceDisplays,
+                              public IDeviceListener {
 public:
-    CStationDeviceWindows(CMainFrame& frame, CStation& station, CRemoteViewCollection& remoteViews);
+    CStationDeviceWindows(CMainFrame& frame, CStation& station, CRemoteViewCollection& remoteViews,
+                          IDeviceClock* deviceClock = nullptr);
     ~CStationDeviceWindows() override;
 
     // The state of the machine whose devices show: a followed station's while one is chosen and
@@ -39,6 +47,13 @@ public:
     void RefreshDeviceIndicator(int kind) override;
     void RefreshPositionerStatusWindow() override;
     void RefreshLiquidNitrogenStatusWindow() override;
+    // The devices' own refreshes reach the windows between these (from the main frame's
+    // making until it goes).
+    void StartDisplays() { m_devicesDisplays.m_on = true; }
+    void StopDisplays() { m_devicesDisplays.m_on = false; }
+    // What the devices tell the user.
+    void StatusLine(const std::string& text, bool log) override;
+    void Alert(const std::string& text) override;
     CDeviceStatusWindows& GetDeviceStatusWindows() const { return *m_deviceStatusWindows; }
     // The hardware states band at the left, in a dock of its own.
     void CreateHardwareStatesWindow();
@@ -61,6 +76,19 @@ public:
     void OnSetupDcs();
     bool IsDcsSetupEnabled();
 
+private:
+    // What the devices refresh: these windows, while they are there.
+    struct CDevicesDisplays : IDeviceDisplays {
+        explicit CDevicesDisplays(CStationDeviceWindows& windows) : m_windows(windows) {}
+        void RefreshDeviceIndicator(int kind) override;
+        void RefreshPositionerStatusWindow() override;
+        void RefreshLiquidNitrogenStatusWindow() override;
+        CStationDeviceWindows& m_windows;
+        bool m_on = false;
+    };
+    CDevicesDisplays m_devicesDisplays{*this};
+
+public:
     // The local machine's devices.
     CHardwareState m_HardwareState;
     std::string m_strCurrentMachine;

@@ -13,9 +13,6 @@
 #include "core/spectra/scan_header.h"
 #include "core/util/memory_pool.h"
 #include "core/util/progress_display.h"
-#include "devices/diagnostics/peak_amplitude_search.h"
-#include "devices/diagnostics/ui/peak_amplitude_search_dialog.h"
-#include "devices/site/device_displays.h"
 #include "platform/long_work.h"
 #include "platform/run_fault.h"
 #include "platform/settings_store.h"
@@ -60,7 +57,6 @@ CUiServices::~CUiServices()
     if (m_peakAmplitudeSearch) RemovePeakAmplitudeSearch();
     if (m_futureScanTimeWarning && &FutureScanTimeWarning() == m_futureScanTimeWarning)
         InstallFutureScanTimeWarning(nullptr);
-    if (m_deviceDisplays && GetDeviceDisplays() == m_deviceDisplays) InstallDeviceDisplays(nullptr);
     if (m_progressToolBar && GetProgressToolBar() == m_progressToolBar) InstallProgressToolBar(nullptr);
     if (m_emissionPages) ::InstallEmissionRateSetupPages(nullptr);
     InstallAdaptiveBackgroundFilteringSetupDialog(nullptr);
@@ -71,14 +67,6 @@ CUiServices::~CUiServices()
 const CRunFaults& CUiServices::RunFaults() const
 {
     return m_parts.runFaults ? *m_parts.runFaults : NoRunFaults();
-}
-
-void CUiServices::SetDeviceDisplays(IDeviceDisplays* displays)
-{
-    // Only the displays installed here are taken out: another frame's stay.
-    if (!displays && GetDeviceDisplays() != m_deviceDisplays) return;
-    InstallDeviceDisplays(displays);
-    m_deviceDisplays = displays;
 }
 
 void CUiServices::SetProgressToolBar(IProgressToolBar* toolBar)
@@ -100,16 +88,14 @@ void CUiServices::SetDisplayElementColors(const CDisplayElementColors* colors)
     m_viewServices.displayColors = colors;
 }
 
-void CUiServices::InstallPeakAmplitudeSearch(QWidget* parent, std::unique_ptr<IPeakAmplitudeSearchSetup> setup)
+void CUiServices::InstallPeakAmplitudeSearch(std::unique_ptr<IPeakAmplitudeSearchSetup> setup)
 {
-    InstallPeakAmplitudeSearchDialog(parent);
     InstallPeakAmplitudeSearchSetup(std::move(setup));
     m_peakAmplitudeSearch = true;
 }
 
 void CUiServices::RemovePeakAmplitudeSearch()
 {
-    CFtirPeakAmplitudeSearchData::SetDialog(nullptr);
     InstallPeakAmplitudeSearchSetup(nullptr);
     m_peakAmplitudeSearch = false;
 }

@@ -31,7 +31,6 @@ class CSelectedTimeZone;
 struct CServiceSystem;
 class IChemicalRecordSet;
 class IClsSetupEditor;
-class IDeviceDisplays;
 class IDocumentDialogs;
 class IFutureScanTimeWarning;
 class IPeakAmplitudeSearchSetup;
@@ -91,14 +90,13 @@ public:
 
     // The hooks that need the main window or one of its parts; null (or Remove...) takes each
     // out again.
-    void SetDeviceDisplays(IDeviceDisplays* displays);
     // The tool bar that shows the progress of long work (it takes itself out when it goes).
     void SetProgressToolBar(IProgressToolBar* toolBar);
     void SetFutureScanTimeWarning(IFutureScanTimeWarning* warning);
     // The colours the views draw with (ViewServices()); null: the defaults.
     void SetDisplayElementColors(const CDisplayElementColors* colors);
-    // The peak amplitude search's settings dialog over parent and the search's document setup.
-    void InstallPeakAmplitudeSearch(QWidget* parent, std::unique_ptr<IPeakAmplitudeSearchSetup> setup);
+    // The peak amplitude search's document setup (with its settings dialog).
+    void InstallPeakAmplitudeSearch(std::unique_ptr<IPeakAmplitudeSearchSetup> setup);
     void RemovePeakAmplitudeSearch();
     // The emission-rate setup's property pages.
     void InstallEmissionRateSetupPages();
@@ -132,7 +130,6 @@ private:
     std::unique_ptr<CEmissionRateSetupPages> m_emissionPages;
     std::unique_ptr<CChemicalSetupDocumentFactory> m_chemicalSetupFactory;
     // What was installed through the object, to take out at its end while still in place.
-    IDeviceDisplays* m_deviceDisplays = nullptr;
     IProgressToolBar* m_progressToolBar = nullptr;
     IFutureScanTimeWarning* m_futureScanTimeWarning = nullptr;
     bool m_peakAmplitudeSearch = false;

@@ -55,14 +55,18 @@ namespace {
 // and starts at the search's first point.
 class CDocumentPeakAmplitudeSearchSetup : public IPeakAmplitudeSearchSetup {
 public:
+    explicit CDocumentPeakAmplitudeSearchSetup(CFtirPeakAmplitudeSearchData::Dialog dialog) : m_dialog(std::move(dialog)) {}
     bool Setup(CKavDoc& document, float& startAzimuth, float& startElevation) override
     {
         CFtirPeakAmplitudeSearchData* search = document.Reads().GetPeakAmplitudeSearch();
-        if (!search || !search->Setup()) return false;
+        if (!search || !search->Setup(m_dialog)) return false;
         startAzimuth = search->GetCurrentAzimuth();
         startElevation = search->GetCurrentElevation();
         return true;
     }
+
+private:
+    CFtirPeakAmplitudeSearchData::Dialog m_dialog;
 };
 } // namespace
 
@@ -132,7 +136,8 @@ void CWarningWindows::CreateDiagnostics()
     m_sources.playSoundEvent = [this](int event, const std::string&) { m_frame.Options().GetSoundConfiguration().PlayEvent(event); };
 
     RegisterDiagnosticViews();
-    m_frame.UiServices().InstallPeakAmplitudeSearch(&m_frame, std::make_unique<CDocumentPeakAmplitudeSearchSetup>());
+    m_frame.UiServices().InstallPeakAmplitudeSearch(
+        std::make_unique<CDocumentPeakAmplitudeSearchSetup>(PeakAmplitudeSearchDialog(&m_frame)));
 }
 
 void CWarningWindows::DestroyDiagnostics()

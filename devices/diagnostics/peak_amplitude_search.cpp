@@ -12,12 +12,6 @@
 
 namespace {
 
-CFtirPeakAmplitudeSearchData::Dialog& InstalledDialog()
-{
-    static CFtirPeakAmplitudeSearchData::Dialog dialog;
-    return dialog;
-}
-
 std::string FormatFloat(float value)
 {
     return StringPrintf("%f", static_cast<double>(value));
@@ -57,8 +51,6 @@ void CPeakAmplitudeSearchSettings::Save() const
 
 // --- the search ----------------------------------------------------------------------------------
 
-void CFtirPeakAmplitudeSearchData::SetDialog(Dialog dialog) { InstalledDialog() = std::move(dialog); }
-
 int CFtirPeakAmplitudeSearchData::CountGridSteps(float extent, float step)
 {
     if (!(step > 0.0f) || !std::isfinite(extent))
@@ -70,12 +62,11 @@ int CFtirPeakAmplitudeSearchData::CountGridSteps(float extent, float step)
     return n;
 }
 
-bool CFtirPeakAmplitudeSearchData::Setup()
+bool CFtirPeakAmplitudeSearchData::Setup(const Dialog& dialog)
 {
     if (m_active)
         return false;
     CPeakAmplitudeSearchSettings settings = CPeakAmplitudeSearchSettings::Load();
-    const Dialog& dialog = InstalledDialog();
     if (!dialog || !dialog(settings))
         return false;
     settings.Save();

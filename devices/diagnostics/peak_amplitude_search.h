@@ -43,10 +43,9 @@ struct CPeakAmplitudeSearchSettings {
 class CFtirPeakAmplitudeSearchData {
 public:
     using Matrix = CMatrix<CPeakToPeakAmplitudeInformation>;
-    // The set-up dialog: true for OK with the values edited in place. The program installs the
-    // dialog; without one Setup answers as Cancel.
+    // The set-up dialog: true for OK with the values edited in place. The caller hands it to
+    // Setup (the program's is PeakAmplitudeSearchDialog); none answers as Cancel.
     using Dialog = std::function<bool(CPeakAmplitudeSearchSettings& settings)>;
-    static void SetDialog(Dialog dialog);
 
     // A 16-bit ZPD peak-to-peak count is this many volts.
     static constexpr float kVoltsPerCount = 0.001953125f;
@@ -58,7 +57,7 @@ public:
 
     // The dialog with the profile's values; on OK the values are written back and a new search
     // is armed. False at once while a search is active, and for Cancel.
-    bool Setup();
+    bool Setup(const Dialog& dialog);
     // Arms a new search with the values (what Setup does on OK, without the profile).
     void Arm(const CPeakAmplitudeSearchSettings& settings);
     // Advances to the next point; false when the grid is done (the search is then inactive).

@@ -18,7 +18,7 @@ constexpr const char* kAttachFailed = "Error attaching to the DCS server";
 double HardwareStatusLevel(const CHardwareState& machine)
 {
     bool red = false, yellow = false, green = false;
-    for (int kind = 0; kind < 3; ++kind) {
+    for (const DeviceKind kind : kDeviceKinds) {
         const CDevice& device = machine.GetDevice(kind);
         if (!device.IsConnected()) continue;
         const QRgb color = device.GetIndicatorColor();

@@ -4,10 +4,6 @@
 #include <ctime>
 #include <thread>
 
-namespace {
-IDeviceClock* g_installed = nullptr;
-} // namespace
-
 int64_t CSystemDeviceClock::NowMs()
 {
     using namespace std::chrono;
@@ -19,14 +15,12 @@ void CSystemDeviceClock::Pause(int milliseconds)
     if (milliseconds > 0) std::this_thread::sleep_for(std::chrono::milliseconds(milliseconds));
 }
 
-IDeviceClock& DeviceClock()
+IDeviceClock& SystemDeviceClock()
 {
+    // Stateless: one for the whole process is no choice made for anybody.
     static CSystemDeviceClock system;
-    return g_installed ? *g_installed : system;
+    return system;
 }
-
-CScopedDeviceClock::CScopedDeviceClock(IDeviceClock& clock) : m_previous(g_installed) { g_installed = &clock; }
-CScopedDeviceClock::~CScopedDeviceClock() { g_installed = m_previous; }
 
 std::string FormatClockTime(int64_t seconds)
 {

@@ -2,7 +2,8 @@
 // Time as the devices see it, and the one-shot timer that carries a device's steps.
 //
 // The clock gives the wall time and the pause a device takes between two questions to its
-// server; tests install a manual clock, so that waits of seconds to hours take no time. The
+// server; the devices are handed theirs when they are made (CDeviceServices), a test a manual
+// clock, so that waits of seconds to hours take no time. The
 // step timer is the one-shot timer of the document that runs the step (its timer 31): a step
 // that is not finished starts it and returns, and the document runs the step again when it
 // fires. A document's event target provides both.
@@ -47,19 +48,8 @@ private:
     int64_t m_pausedMs = 0;
 };
 
-// The installed clock (the system clock unless a test installs another with CScopedDeviceClock).
-IDeviceClock& DeviceClock();
-
-class CScopedDeviceClock {
-public:
-    explicit CScopedDeviceClock(IDeviceClock& clock);
-    ~CScopedDeviceClock();
-    CScopedDeviceClock(const CScopedDeviceClock&) = delete;
-    CScopedDeviceClock& operator=(const CScopedDeviceClock&) = delete;
-
-private:
-    IDeviceClock* m_previous;
-};
+// The system clock, for devices handed none.
+IDeviceClock& SystemDeviceClock();
 
 // The document's one-shot step timer.
 class IDeviceStepTimer {

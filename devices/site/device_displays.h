@@ -1,7 +1,7 @@
 #pragma once
 // The displays that follow the devices' states: the main status bar's device indicators and
-// the main frame's "Positioner" and "LN2 Status" windows. The main frame installs its device
-// windows (through CUiServices) while it exists; without them a refresh does nothing.
+// the main frame's "Positioner" and "LN2 Status" windows. The main frame's device windows are
+// handed to the local machine's devices when it makes them (CDeviceServices).
 
 class IDeviceDisplays {
 public:
@@ -11,12 +11,3 @@ public:
     virtual void RefreshPositionerStatusWindow() = 0;
     virtual void RefreshLiquidNitrogenStatusWindow() = 0;
 };
-
-// The installed displays, or null.
-IDeviceDisplays* GetDeviceDisplays();
-void InstallDeviceDisplays(IDeviceDisplays* displays);
-
-// Shorthands that do nothing without installed displays.
-void RefreshDeviceIndicator(int kind);
-void RefreshPositionerStatusWindow();
-void RefreshLiquidNitrogenStatusWindow();

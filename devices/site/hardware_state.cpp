@@ -3,13 +3,13 @@
 #include "devices/site/liquid_nitrogen_controller.h"
 #include "devices/site/positioner.h"
 #include "devices/site/weather_station.h"
-#include "platform/user_interaction.h"
+#include "platform/status_reporting.h"
 
-CHardwareState::CHardwareState(IDispatchFactory* dispatch)
+CHardwareState::CHardwareState(IDispatchFactory* dispatch, const CDeviceServices& services)
 {
-    m_devices[kLiquidNitrogenController] = std::make_unique<CLiquidNitrogenController>(dispatch);
-    m_devices[kPositioner] = std::make_unique<CPositioner>(dispatch);
-    m_devices[kWeatherStation] = std::make_unique<CWeatherStation>(dispatch);
+    m_devices[kLiquidNitrogenController] = std::make_unique<CLiquidNitrogenController>(dispatch, services);
+    m_devices[kPositioner] = std::make_unique<CPositioner>(dispatch, services);
+    m_devices[kWeatherStation] = std::make_unique<CWeatherStation>(dispatch, services);
 }
 
 CHardwareState::~CHardwareState()
@@ -19,16 +19,16 @@ CHardwareState::~CHardwareState()
     m_devices[kLiquidNitrogenController].reset();
 }
 
-CDevice& CHardwareState::GetDevice(int kind) const
+CDevice& CHardwareState::GetDevice(DeviceKind kind) const
 {
-    if (kind < 0 || kind > 2) {
-        ShowMessage("Internal application error: unknown device kind requested.");
+    if (kind < kLiquidNitrogenController || kind > kWeatherStation) {
+        WriteStatusLog("Internal application error: unknown device kind requested.");
         kind = kWeatherStation;
     }
     return *m_devices[kind];
 }
 
-void CHardwareState::SetDevice(int kind, std::unique_ptr<CDevice> device)
+void CHardwareState::SetDevice(DeviceKind kind, std::unique_ptr<CDevice> device)
 {
     if (kind >= 0 && kind <= 2 && device) m_devices[kind] = std::move(device);
 }
@@ -54,14 +54,15 @@ void GetHardwareStatusText(int kind, bool useGivenState, const CHardwareState* g
                            std::string& values)
 {
     if (kind < 0 || kind > 2 || (useGivenState && !givenState)) return;
+    const DeviceKind device = static_cast<DeviceKind>(kind);
     labels.clear();
     values.clear();
     if (useGivenState) {
-        givenState->GetDevice(kind).GetStatusTip("", labels, values);
+        givenState->GetDevice(device).GetStatusTip("", labels, values);
         return;
     }
     if (attachedMachines.size() <= 1) {
-        currentMachine.GetDevice(kind).GetStatusTip("", labels, values);
+        currentMachine.GetDevice(device).GetStatusTip("", labels, values);
         return;
     }
     for (const SMachineHardwareState& machine : attachedMachines) {
@@ -73,7 +74,7 @@ void GetHardwareStatusText(int kind, bool useGivenState, const CHardwareState* g
         labels += machine.computerName + ": \n";
         values += "\n";
         std::string machineLabels, machineValues;
-        machine.state->GetDevice(kind).GetStatusTip("  ", machineLabels, machineValues);
+        machine.state->GetDevice(device).GetStatusTip("  ", machineLabels, machineValues);
         labels += machineLabels;
         values += machineValues;
     }

@@ -1,6 +1,7 @@
 #pragma once
 // The three site devices of one machine, in device-kind order: the liquid-nitrogen controller
-// (0), the positioner (1) and the weather station (2). The main frame holds the local machine's;
+// (0), the positioner (1) and the weather station (2), each made with the machine's device
+// services (the displays, the listener and the clock; see device_services.h). The main frame holds the local machine's;
 // each followed station's entry holds one filled from that station's remote access file. The
 // devices are destroyed in the order weather station, positioner, liquid-nitrogen controller,
 // each releasing its server.
@@ -20,16 +21,16 @@ class CHardwareState {
 public:
     // The devices make their servers' drivers with the factory (none: a state only shown, as a
     // followed station's).
-    explicit CHardwareState(IDispatchFactory* dispatch = nullptr);
+    explicit CHardwareState(IDispatchFactory* dispatch = nullptr, const CDeviceServices& services = {});
     virtual ~CHardwareState();
     CHardwareState(const CHardwareState&) = delete;
     CHardwareState& operator=(const CHardwareState&) = delete;
 
-    // 0, 1, 2 as above; another kind shows "Internal application error: unknown device kind
-    // requested." and gives the weather station.
-    CDevice& GetDevice(int kind) const;
+    // A value outside the kinds (an int cast to one) is a programming error: it is logged as
+    // "Internal application error: unknown device kind requested." and gives the weather station.
+    CDevice& GetDevice(DeviceKind kind) const;
     // Puts another device in a kind's place (a display fed from elsewhere, a test's stand-in).
-    void SetDevice(int kind, std::unique_ptr<CDevice> device);
+    void SetDevice(DeviceKind kind, std::unique_ptr<CDevice> device);
 
     // The devices by their class; null when SetDevice put something else in their place.
     CLiquidNitrogenController* GetLiquidNitrogenController() const;

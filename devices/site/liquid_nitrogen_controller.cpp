@@ -4,11 +4,9 @@
 #include "devices/dispatch/dispatch_exception.h"
 #include "devices/dispatch/dispatch_factory.h"
 #include "devices/site/device_clock.h"
-#include "devices/site/device_displays.h"
 #include "devices/site/positioner.h"
 #include "platform/settings_store.h"
 #include "platform/status_reporting.h"
-#include "platform/user_interaction.h"
 
 #include <algorithm>
 #include <cstdlib>
@@ -31,16 +29,13 @@ void WriteLevel(const char* entry, float value)
 {
     WriteMachineProfileString(kSection, entry, StringPrintf("%f", value));
 }
-
-// (s): shown in the status bar and logged.
-void Say(const std::string& text) { ShowStatusMessage(text, true); }
 } // namespace
 
-CLiquidNitrogenController::CLiquidNitrogenController(IDispatchFactory* dispatch)
-    : m_server(dispatch, &IDispatchFactory::CreateLn2ControllerDispatch, kLn2AttachFailed,
+CLiquidNitrogenController::CLiquidNitrogenController(IDispatchFactory* dispatch, const CDeviceServices& services)
+    : CDevice(services), m_server(dispatch, &IDispatchFactory::CreateLn2ControllerDispatch, kLn2AttachFailed,
                "Liquid nitrogen controller server")
 {
-    const int64_t now = DeviceClock().Now();
+    const int64_t now = Clock().Now();
     m_tHighestLevel = m_tFillCommanded = m_tReadings = m_tLastRunning = m_tSuppressionEnd = now;
     m_nCommPort = static_cast<short>(GetMigratedProfileInt(kSection, "CommPort", 5));
     m_fStartFillLevel = ReadLevel("StartFillLevel", 10.0f, 0.0f, 99.0f);
@@ -74,8 +69,8 @@ void CLiquidNitrogenController::SetFillState(int state)
     const bool wasFilling = IsFilling();
     m_nFillState = state;
     if (wasFilling == IsFilling()) return;
-    RefreshLiquidNitrogenStatusWindow();
-    RefreshDeviceIndicator(kLiquidNitrogenController);
+    RefreshLiquidNitrogenWindow();
+    RefreshIndicator(kLiquidNitrogenController);
 }
 
 QRgb CLiquidNitrogenController::GetStatusColor(int status)
@@ -160,15 +155,15 @@ void CLiquidNitrogenController::SetDeviceStatus(int status)
     m_nDeviceStatus = status;
     if (status != kStatusNone && status != kStatusNormal)
         WriteStatusLog("Set LN2 controller device status to " + GetStatusText(status));
-    RefreshLiquidNitrogenStatusWindow();
-    RefreshDeviceIndicator(kLiquidNitrogenController);
+    RefreshLiquidNitrogenWindow();
+    RefreshIndicator(kLiquidNitrogenController);
 }
 
 void CLiquidNitrogenController::SetLevels(bool probe2Valid, float detectorLevel, float detectorLossRate,
                                           float supplyLevel, float supplyLossRate, int64_t time)
 {
     StoreLevels(probe2Valid, detectorLevel, detectorLossRate, supplyLevel, supplyLossRate, time);
-    RefreshLiquidNitrogenStatusWindow();
+    RefreshLiquidNitrogenWindow();
 }
 
 void CLiquidNitrogenController::StoreLevels(bool probe2Valid, float detectorLevel, float detectorLossRate,
@@ -186,8 +181,8 @@ void CLiquidNitrogenController::StoreLevels(bool probe2Valid, float detectorLeve
 void CLiquidNitrogenController::SetProbe2ValuesValid(bool connected)
 {
     m_bProbe2Connected = connected;
-    RefreshLiquidNitrogenStatusWindow();
-    RefreshDeviceIndicator(kLiquidNitrogenController);
+    RefreshLiquidNitrogenWindow();
+    RefreshIndicator(kLiquidNitrogenController);
 }
 
 void CLiquidNitrogenController::SetSettings(short commPort, float startFillLevel, float stopFillLevel,
@@ -207,7 +202,7 @@ void CLiquidNitrogenController::SetSettings(short commPort, float startFillLevel
 
 bool CLiquidNitrogenController::WaitForCommandComplete(int64_t& waitedMs)
 {
-    IDeviceClock& clock = DeviceClock();
+    IDeviceClock& clock = Clock();
     const int64_t start = clock.NowMs();
     int64_t pause = kFirstPollMs;
     for (;;) {
@@ -306,9 +301,9 @@ bool CLiquidNitrogenController::ReadLevels()
     const float detectorLevel = m_server->GetDetectorLevel();
     const bool probe2Valid = m_server->IsProbe2Valid();
     // The status refreshes the window (and the indicator) with the new readings: once a step.
-    StoreLevels(probe2Valid, detectorLevel, detectorLossRate, supplyLevel, supplyLossRate, DeviceClock().Now());
+    StoreLevels(probe2Valid, detectorLevel, detectorLossRate, supplyLevel, supplyLossRate, Clock().Now());
     SetDeviceStatus(kStatusNormal);
-    ShowStatusMessage(StringPrintf("Detector dewar is %.2f percent full", detectorLevel), false);
+    Tell(StringPrintf("Detector dewar is %.2f percent full", detectorLevel), false);
     WriteStatusLog(StringPrintf("Detector dewar: %.2f %% full, losing %.2f %%/hour", detectorLevel, detectorLossRate));
     return true;
 }
@@ -338,7 +333,7 @@ bool CLiquidNitrogenController::IsFillSuppressed(int64_t now)
 
 int CLiquidNitrogenController::StartLevelCheckWait(IDeviceStepTimer& timer)
 {
-    const int64_t now = DeviceClock().Now();
+    const int64_t now = Clock().Now();
     timer.StartStepTimer(m_Parameters.m_nSecondsToWait * 1000);
     SetFillState(kWaitForLevelCheck);
     Say(StringPrintf("Waiting until %s for level check after LN2 fill cycle %d",
@@ -348,7 +343,7 @@ int CLiquidNitrogenController::StartLevelCheckWait(IDeviceStepTimer& timer)
 
 int CLiquidNitrogenController::EndFillPulse(IDeviceStepTimer& timer)
 {
-    const int64_t now = DeviceClock().Now();
+    const int64_t now = Clock().Now();
     if (m_fDetectorLevel >= m_fStopFillLevel) {
         Say("Detector dewar is full");
     } else if (now - m_tFillCommanded > m_Parameters.m_nSecondsToFill) {
@@ -373,7 +368,7 @@ int CLiquidNitrogenController::RunStep(bool usePositioner, CPositioner* position
     }
     m_Parameters.Load();
     if (!ReadLevels()) return EndCycle();
-    const int64_t now = DeviceClock().Now();
+    const int64_t now = Clock().Now();
     if (m_nFillState == kIdle) {
         m_fHighestLevel = 0.0f;
         m_tHighestLevel = now;
@@ -508,7 +503,7 @@ int CLiquidNitrogenController::RunStep(bool usePositioner, CPositioner* position
             return EndCycle();
 
         default:
-            ShowMessage(StringPrintf("Unrecognized Ln2 controller state = %d", m_nFillState));
+            Alert(StringPrintf("Unrecognized Ln2 controller state = %d", m_nFillState));
             return kCycleOver;
         }
     }

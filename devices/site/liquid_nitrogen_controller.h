@@ -57,7 +57,7 @@ public:
 
     // Reads the settings; every time member is now.
     // The server's driver is made by the factory (none: the server is not there).
-    explicit CLiquidNitrogenController(IDispatchFactory* dispatch = nullptr);
+    explicit CLiquidNitrogenController(IDispatchFactory* dispatch = nullptr, const CDeviceServices& services = {});
     // Tells a commanded or running fill to stop first.
     ~CLiquidNitrogenController() override;
 
@@ -134,6 +134,8 @@ public:
     static QRgb GetStatusColor(int status);
 
 private:
+    // A fill-cycle line for the user, logged too.
+    void Say(const std::string& text) const { Tell(text, true); }
     int RunStep(bool usePositioner, CPositioner* positioner, IDeviceStepTimer& timer, bool stopRequested);
     // Reads the state values (steps 3 to 5); false when the cycle has ended.
     bool ReadLevels();

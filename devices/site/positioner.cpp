@@ -5,10 +5,8 @@
 #include "devices/dispatch/dispatch_exception.h"
 #include "devices/dispatch/dispatch_factory.h"
 #include "devices/site/device_clock.h"
-#include "devices/site/device_displays.h"
 #include "platform/settings_store.h"
 #include "platform/status_reporting.h"
-#include "platform/user_interaction.h"
 
 #include <cmath>
 
@@ -20,11 +18,11 @@ constexpr ProgressColor kProgressBarColor = 0x00FF0000;
 constexpr ProgressColor kProgressBackgroundColor = 0x00FFFFFF;
 } // namespace
 
-CPositioner::CPositioner(IDispatchFactory* dispatch)
-    : m_server(dispatch, &IDispatchFactory::CreatePositionerDispatch, kPositionerAttachFailed, "Positioner server")
+CPositioner::CPositioner(IDispatchFactory* dispatch, const CDeviceServices& services)
+    : CDevice(services), m_server(dispatch, &IDispatchFactory::CreatePositionerDispatch, kPositionerAttachFailed, "Positioner server")
 {
     m_nCommPort = static_cast<short>(GetMigratedProfileInt(kPositionerSection, "CommPort", 1));
-    m_tMoveStart = m_tCurrentPosition = DeviceClock().Now();
+    m_tMoveStart = m_tCurrentPosition = Clock().Now();
 }
 
 CPositioner::~CPositioner() { EndProgress(); }
@@ -98,7 +96,7 @@ bool CPositioner::ReadPosition(bool wait)
     try {
         const bool asked = m_server->ReadPosition();
         if (!asked || !wait) return asked;
-        IDeviceClock& clock = DeviceClock();
+        IDeviceClock& clock = Clock();
         const int64_t start = clock.NowMs();
         while (!m_server->IsPositionerCommandComplete() && clock.NowMs() - start < kReadWaitMs)
             clock.Pause(kPollIntervalMs);
@@ -126,7 +124,7 @@ bool CPositioner::ReadCurrentPositionFromServer()
     const float elevation = m_server->GetCurrentElevation();
     const float azimuth = m_server->GetCurrentAzimuth();
     if (IsValidPositionerAngle(azimuth) && IsValidPositionerAngle(elevation)) {
-        SetCurrentPosition(azimuth, elevation, DeviceClock().Now());
+        SetCurrentPosition(azimuth, elevation, Clock().Now());
         if (m_bPositionLost) {
             m_bPositionLost = false;
             WriteStatusLog(StringPrintf("Positioner reports its position again: %.3f deg. azimuth, %.3f deg. elevation",
@@ -146,12 +144,12 @@ bool CPositioner::ReadCurrentPositionFromServer()
 
 bool CPositioner::WaitForPosition(IDeviceStepTimer& timer)
 {
-    const int64_t now = DeviceClock().Now();
+    const int64_t now = Clock().Now();
     // A wait that nobody carried on (its step was abandoned) is not continued later.
     if (!m_bWaitingForPosition || now - m_tLastWaitStep > 5) {
         m_bWaitingForPosition = true;
         m_tWaitStart = now;
-        ShowStatusMessage("Waiting for the positioner's position", true);
+        Tell("Waiting for the positioner's position", true);
     }
     m_tLastWaitStep = now;
     if (now - m_tWaitStart <= AllowedMoveSeconds(0.0f, 0.0f)) {
@@ -168,7 +166,7 @@ void CPositioner::SetCurrentPosition(float azimuth, float elevation, int64_t tim
     m_fCurrentElevation = elevation;
     m_tCurrentPosition = time;
     m_bPositionKnown = true;
-    RefreshPositionerStatusWindow();
+    RefreshPositionerWindow();
 }
 
 void CPositioner::SetStatus(int status)
@@ -177,8 +175,8 @@ void CPositioner::SetStatus(int status)
     m_nStatus = status;
     if (changed && status != kStatusNone && status != kStatusNormal)
         WriteStatusLog("Set positioner device status to " + GetStatusText(status));
-    RefreshPositionerStatusWindow();
-    RefreshDeviceIndicator(kPositioner);
+    RefreshPositionerWindow();
+    RefreshIndicator(kPositioner);
 }
 
 void CPositioner::SetCommPort(short commPort)
@@ -226,11 +224,11 @@ int CPositioner::StartMove(float azimuth, float elevation, bool flag, IDeviceSte
         SetStatus(kStatusDeviceError);
         return kMoveNotStarted;
     }
-    m_tMoveStart = DeviceClock().Now();
+    m_tMoveStart = Clock().Now();
     m_fTargetAzimuth = azimuth;
     m_fTargetElevation = elevation;
     timer.StartStepTimer(1000);
-    ShowStatusMessage(StringPrintf("Moving positioner to %.3f az, %.3f el", azimuth, elevation), true);
+    Tell(StringPrintf("Moving positioner to %.3f az, %.3f el", azimuth, elevation), true);
     StartProgress();
     return kMoveInProgress;
 }
@@ -269,7 +267,7 @@ int CPositioner::ContinueMove(float azimuth, float elevation, bool positionRead,
         FinishMove();
         return kMoveArrived;
     }
-    if (DeviceClock().Now() - m_tMoveStart <= AllowedMoveSeconds(azimuthChange, elevationChange)) {
+    if (Clock().Now() - m_tMoveStart <= AllowedMoveSeconds(azimuthChange, elevationChange)) {
         timer.StartStepTimer(1000);
         return kMoveInProgress;
     }

@@ -36,7 +36,7 @@ public:
 
     // Reads the comm port; both times are now.
     // The server's driver is made by the factory (none: the server is not there).
-    explicit CPositioner(IDispatchFactory* dispatch = nullptr);
+    explicit CPositioner(IDispatchFactory* dispatch = nullptr, const CDeviceServices& services = {});
     ~CPositioner() override;
 
     std::string GetStatusText() const override { return GetStatusText(m_nStatus); }

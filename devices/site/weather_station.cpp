@@ -2,10 +2,8 @@
 
 #include "devices/dispatch/dispatch_exception.h"
 #include "devices/dispatch/dispatch_factory.h"
-#include "devices/site/device_displays.h"
 #include "platform/settings_store.h"
 #include "platform/status_reporting.h"
-#include "platform/user_interaction.h"
 
 #include <algorithm>
 
@@ -16,8 +14,9 @@ constexpr const char* kWeatherAttachFailed = "Attaching to the weather station s
 int Severity(QRgb color) { return color == kDeviceRed ? 2 : color == kDeviceYellow ? 1 : 0; }
 } // namespace
 
-CWeatherStation::CWeatherStation(IDispatchFactory* dispatch)
-    : m_server(dispatch, &IDispatchFactory::CreateWeatherStationDispatch, kWeatherAttachFailed, "Weather station server")
+CWeatherStation::CWeatherStation(IDispatchFactory* dispatch, const CDeviceServices& services)
+    : CDevice(services),
+      m_server(dispatch, &IDispatchFactory::CreateWeatherStationDispatch, kWeatherAttachFailed, "Weather station server")
 {
     m_nCommPort = static_cast<short>(GetMigratedProfileInt(kWeatherSection, "CommPort", 0));
     m_nStationKind = static_cast<short>(GetMachineProfileInt(kWeatherSection, "WeatherStationKind", 0));
@@ -127,7 +126,7 @@ void CWeatherStation::SetDeviceStatus(int status)
     }
     if (m_nDeviceStatus != kStatusNone && m_nDeviceStatus != kStatusNormal)
         WriteStatusLog("Set weather station device status to " + GetDeviceStatusText(m_nDeviceStatus));
-    RefreshDeviceIndicator(kWeatherStation);
+    RefreshIndicator(kWeatherStation);
 }
 
 void CWeatherStation::UpdateIoStatus()
@@ -141,7 +140,7 @@ void CWeatherStation::UpdateIoStatus()
         return;
     }
     if (m_nIoStatus != kIoSuccess) WriteStatusLog("Set weather station I/O status to " + GetIoStatusText(m_nIoStatus));
-    RefreshDeviceIndicator(kWeatherStation);
+    RefreshIndicator(kWeatherStation);
 }
 
 bool CWeatherStation::StartDataCollection(short seconds)

@@ -50,7 +50,7 @@ public:
 
     // Reads the comm port and the station kind.
     // The server's driver is made by the factory (none: the server is not there).
-    explicit CWeatherStation(IDispatchFactory* dispatch = nullptr);
+    explicit CWeatherStation(IDispatchFactory* dispatch = nullptr, const CDeviceServices& services = {});
     ~CWeatherStation() override;
 
     std::string GetStatusText() const override;

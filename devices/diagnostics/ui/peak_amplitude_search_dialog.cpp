@@ -74,14 +74,14 @@ void CFtirPeakAmplitudeSearchDialog::accept()
     QDialog::accept();
 }
 
-void InstallPeakAmplitudeSearchDialog(QWidget* parent)
+CFtirPeakAmplitudeSearchData::Dialog PeakAmplitudeSearchDialog(QWidget* parent)
 {
     QPointer<QWidget> owner(parent);
-    CFtirPeakAmplitudeSearchData::SetDialog([owner](CPeakAmplitudeSearchSettings& settings) {
+    return [owner](CPeakAmplitudeSearchSettings& settings) {
         CFtirPeakAmplitudeSearchDialog dialog(settings, owner);
         if (dialog.exec() != QDialog::Accepted)
             return false;
         settings = dialog.GetSettings();
         return true;
-    });
+    };
 }

@@ -26,5 +26,5 @@ private:
     CDialogControls m_controls;
 };
 
-// Installs the dialog as the search's set-up dialog (parent: the main window).
-void InstallPeakAmplitudeSearchDialog(QWidget* parent);
+// The dialog as the search's set-up dialog, over parent (the main window; gone, none).
+CFtirPeakAmplitudeSearchData::Dialog PeakAmplitudeSearchDialog(QWidget* parent);

@@ -19,6 +19,7 @@
 #include "tests/app/document/document_test_support.h"
 #include "tests/devices/dispatch/fake_ftir_device_dispatch.h"
 #include "tests/devices/site/device_test_support.h"
+#include "tests/devices/site/showing_device_listener.h"
 
 #include "platform/user_interaction.h"
 
@@ -200,10 +201,10 @@ protected:
     CCycleProgressBar bar;
     std::vector<short> ln2Requests;
     CCycleDevicesFactory factory;
-    CHardwareState hardware{&factory};
     CDocumentRig rig;
     CManualClockDeviceClock deviceClock{rig.clock, int64_t(1700000000) * 1000};
-    CScopedDeviceClock scopedClock{deviceClock};
+    CShowingDeviceListener listener;
+    CHardwareState hardware{&factory, CDeviceServices{nullptr, &listener, &deviceClock}};
     std::vector<CKavDoc*> documents;
     CLiveRunCoordinator runs{[this] { return documents; }};
     CInstalledLiveParts liveParts{rig};

@@ -15,6 +15,7 @@
 #include "tests/app/document/document_test_support.h"
 #include "tests/devices/dispatch/fake_ftir_device_dispatch.h"
 #include "tests/devices/site/device_test_support.h"
+#include "tests/devices/site/showing_device_listener.h"
 
 #include "core/interferogram/interferogram.h"
 #include "core/results/data_to_save.h"
@@ -76,9 +77,17 @@ protected:
     CTestSandbox sandbox;
     CStatusLines log;
     CManualDeviceClock deviceClock{1'700'000'000'000};
-    CScopedDeviceClock scopedClock{deviceClock};
+    // The devices' clock: the one above unless a test puts them on another.
+    struct CChosenClock : IDeviceClock {
+        explicit CChosenClock(IDeviceClock* clock) : chosen(clock) {}
+        IDeviceClock* chosen;
+        int64_t NowMs() override { return chosen->NowMs(); }
+        void Pause(int milliseconds) override { chosen->Pause(milliseconds); }
+    } devicesClock{&deviceClock};
+    CShowingDeviceListener listener;
+    CDeviceServices services{nullptr, &listener, &devicesClock};
     CStationFactory factory;
-    CHardwareState hardware{&factory};
+    CHardwareState hardware{&factory, services};
     std::vector<short> ln2Requests;
     CDocumentRig rig;
     std::vector<CKavDoc*> documents;
@@ -134,7 +143,7 @@ TEST_F(StationSiteDevices, ClosingADocumentStopsTheFillItsCycleCommanded)
             return fake;
         };
         // Devices of their own: the controller of a case before would keep its server.
-        CHardwareState devices{&factory};
+        CHardwareState devices{&factory, services};
         auto installed = std::make_unique<CStationSiteDevices>(devices, &factory);
         auto live = std::make_unique<CLiveCollection>(runs, installed->GetDeviceSet(), false, &factory);
         liveParts.InstallDevices(std::move(installed));
@@ -167,7 +176,7 @@ TEST_F(StationSiteDevices, ACancelledCloseLeavesTheFillGoing)
         fake->requestsOut = &ln2Requests;
         return fake;
     };
-    CHardwareState devices{&factory};
+    CHardwareState devices{&factory, services};
     auto installed = std::make_unique<CStationSiteDevices>(devices, &factory);
     auto live = std::make_unique<CLiveCollection>(runs, installed->GetDeviceSet(), false, &factory);
     liveParts.InstallDevices(std::move(installed));
@@ -229,7 +238,7 @@ TEST_F(StationSiteDevices, ProgramEndStopsARunningFill)
 TEST_F(StationSiteDevices, AFillCycleRunsOnTheDocumentsClockBeforeTheCollection)
 {
     CManualClockDeviceClock documentClock(rig.clock, int64_t(1700000000) * 1000);
-    CScopedDeviceClock onDocumentClock(documentClock);
+    devicesClock.chosen = &documentClock;
     factory.makeLn2 = [&] {
         auto fake = std::make_unique<CFakeLn2Dispatch>();
         fake->levels = {10.0f, 10.0f, 40.0f, 70.0f, 95.0f, 95.0f};

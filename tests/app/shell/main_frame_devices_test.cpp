@@ -101,6 +101,7 @@ struct DeviceFrame {
         seams.documents = std::make_unique<CNoDocuments>();
         seams.dispatch = &factory;
         seams.launchProcess = std::move(launcher);
+        seams.deviceClock = &deviceClock;
         frame = std::make_unique<CMainFrame>(seams, stations, ui);
         EXPECT_TRUE(frame->Create());
         frame->ScheduledCommand().SetClock([this] { return now; });
@@ -108,7 +109,6 @@ struct DeviceFrame {
     CTestSandbox box;
     CFtirAndDevices factory;
     CManualDeviceClock deviceClock{1'700'000'000'000};
-    CScopedDeviceClock scopedClock{deviceClock};
     CServiceSeams seams;
     CRemoteViewCollection stations;
     CUiServices ui;

@@ -23,7 +23,7 @@ public:
 };
 
 // A station entry with one device of the kind set.
-std::unique_ptr<CRemoteViewEntry> Station(const std::string& name, bool attached, int kind, bool connected, QRgb color)
+std::unique_ptr<CRemoteViewEntry> Station(const std::string& name, bool attached, DeviceKind kind, bool connected, QRgb color)
 {
     auto entry = std::make_unique<CRemoteViewEntry>();
     entry->key = "/rad/" + name + ".rad";

@@ -3,7 +3,6 @@
 #include "app/shell/qt_user_interaction.h"
 #include "core/spectra/scan_header.h"
 #include "core/util/memory_pool.h"
-#include "devices/site/device_displays.h"
 #include "platform/long_work.h"
 #include "platform/user_interaction.h"
 #include "tests/support/test_support.h"
@@ -20,14 +19,6 @@ public:
     void Close() override {}
 };
 
-class CountingDisplays : public IDeviceDisplays {
-public:
-    void RefreshDeviceIndicator(int) override { ++refreshes; }
-    void RefreshPositionerStatusWindow() override {}
-    void RefreshLiquidNitrogenStatusWindow() override {}
-    int refreshes = 0;
-};
-
 } // namespace
 
 // Made, the services install the parts they were given; at their end everything they or the
@@ -36,7 +27,6 @@ TEST(UiServices, InstallTheirPartsAndPutBackWhatWasThereBefore)
 {
     CTestSandbox box;
     const void* poolBefore = &ApplicationMemoryPool();
-    CountingDisplays displays;
     CRecordingFutureScanTimeWarning warning;
     {
         CUiServices::SParts parts;
@@ -52,19 +42,15 @@ TEST(UiServices, InstallTheirPartsAndPutBackWhatWasThereBefore)
         EXPECT_EQ(&ApplicationMemoryPool(), pool);
         EXPECT_EQ(ui.LongWork().box, longWork);
 
-        ui.SetDeviceDisplays(&displays);
         ui.SetFutureScanTimeWarning(&warning);
         // The documents' dialogs answer Cancel until the services make the program's.
         EXPECT_EQ(&ui.DocumentDialogs(), &CancellingDocumentDialogs());
         ui.MakeDocumentDialogs(nullptr);
         EXPECT_NE(&ui.DocumentDialogs(), &CancellingDocumentDialogs());
-        RefreshDeviceIndicator(0);
-        EXPECT_EQ(displays.refreshes, 1);
         EXPECT_EQ(&FutureScanTimeWarning(), &warning);
     }
     EXPECT_EQ(&UserInteraction(), &box.recorder);
     EXPECT_EQ(&ApplicationMemoryPool(), poolBefore);
-    EXPECT_EQ(GetDeviceDisplays(), nullptr);
     EXPECT_NE(&FutureScanTimeWarning(), &warning);
 }
 
@@ -73,17 +59,17 @@ TEST(UiServices, InstallTheirPartsAndPutBackWhatWasThereBefore)
 TEST(UiServices, LeaveAloneWhatIsNotTheirs)
 {
     CTestSandbox box;
-    CountingDisplays mine, another;
+    CRecordingFutureScanTimeWarning mine, another;
     {
         CUiServices ui;
         EXPECT_EQ(&UserInteraction(), &box.recorder);
         EXPECT_EQ(ui.UserInteraction(), nullptr);
-        ui.SetDeviceDisplays(&mine);
-        InstallDeviceDisplays(&another);
-        ui.SetDeviceDisplays(nullptr);
-        EXPECT_EQ(GetDeviceDisplays(), &another);
+        ui.SetFutureScanTimeWarning(&mine);
+        InstallFutureScanTimeWarning(&another);
+        ui.SetFutureScanTimeWarning(nullptr);
+        EXPECT_EQ(&FutureScanTimeWarning(), &another);
     }
-    EXPECT_EQ(GetDeviceDisplays(), &another);
+    EXPECT_EQ(&FutureScanTimeWarning(), &another);
     EXPECT_EQ(&UserInteraction(), &box.recorder);
-    InstallDeviceDisplays(nullptr);
+    InstallFutureScanTimeWarning(nullptr);
 }

@@ -40,16 +40,17 @@ CPeakAmplitudeSearchSettings Settings(float azimuth, float elevation, float exte
 }
 
 struct CDialogStub {
-    CDialogStub(bool ok, CPeakAmplitudeSearchSettings answer) : ok(ok), answer(answer)
+    CDialogStub(bool ok, CPeakAmplitudeSearchSettings answer) : ok(ok), answer(answer) {}
+    // The dialog Setup is handed.
+    CFtirPeakAmplitudeSearchData::Dialog Dialog()
     {
-        CFtirPeakAmplitudeSearchData::SetDialog([this](CPeakAmplitudeSearchSettings& settings) {
+        return [this](CPeakAmplitudeSearchSettings& settings) {
             ++calls;
             shown = settings;
-            if (this->ok) settings = this->answer;
-            return this->ok;
-        });
+            if (ok) settings = answer;
+            return ok;
+        };
     }
-    ~CDialogStub() { CFtirPeakAmplitudeSearchData::SetDialog(nullptr); }
     bool ok;
     CPeakAmplitudeSearchSettings answer;
     CPeakAmplitudeSearchSettings shown;
@@ -191,7 +192,7 @@ TEST(PeakAmplitudeSearchSetup, DialogStartsFromTheProfileAndOkWritesIt)
     CTestSandbox sandbox;
     CDialogStub dialog(true, Settings(12.5f, -3.25f, 0.5f, 0.25f));
     CFtirPeakAmplitudeSearchData search;
-    ASSERT_TRUE(search.Setup());
+    ASSERT_TRUE(search.Setup(dialog.Dialog()));
     EXPECT_FLOAT_EQ(dialog.shown.initialAzimuth, -98.0f);
     EXPECT_FLOAT_EQ(dialog.shown.initialElevation, 0.5f);
     EXPECT_FLOAT_EQ(dialog.shown.extent, 1.0f);
@@ -206,12 +207,12 @@ TEST(PeakAmplitudeSearchSetup, DialogStartsFromTheProfileAndOkWritesIt)
     EXPECT_FLOAT_EQ(search.GetCurrentElevation(), -4.25f);
 
     // While it is active a second set-up is refused without a dialog.
-    EXPECT_FALSE(search.Setup());
+    EXPECT_FALSE(search.Setup(dialog.Dialog()));
     EXPECT_EQ(dialog.calls, 1);
 
     // The next set-up starts from what was written.
     search.SetActive(false);
-    ASSERT_TRUE(search.Setup());
+    ASSERT_TRUE(search.Setup(dialog.Dialog()));
     EXPECT_FLOAT_EQ(dialog.shown.initialAzimuth, 12.5f);
     EXPECT_FLOAT_EQ(dialog.shown.step, 0.25f);
 }
@@ -221,7 +222,7 @@ TEST(PeakAmplitudeSearchSetup, CancelWritesNothingAndArmsNothing)
     CTestSandbox sandbox;
     CDialogStub dialog(false, Settings(1.0f, 1.0f, 1.0f, 1.0f));
     CFtirPeakAmplitudeSearchData search;
-    EXPECT_FALSE(search.Setup());
+    EXPECT_FALSE(search.Setup(dialog.Dialog()));
     EXPECT_EQ(dialog.calls, 1);
     EXPECT_FALSE(search.IsActive());
     EXPECT_FALSE(UserValueExists("FtirPeakAmplitudeSearch", "InitialAzimuth"));

@@ -6,6 +6,7 @@
 #include "devices/dispatch/dispatch_factory.h"
 #include "devices/site/device_clock.h"
 #include "devices/site/device_displays.h"
+#include "tests/devices/site/showing_device_listener.h"
 #include "platform/status_reporting.h"
 #include "platform/user_report.h"
 #include "tests/support/test_support.h"
@@ -140,10 +141,9 @@ protected:
         env << QVariant::fromValue(vars);
         const QDBusMessage reply = QDBusConnection::sessionBus().call(env, QDBus::Block, kControlTimeoutMs);
         ASSERT_NE(reply.type(), QDBusMessage::ErrorMessage) << reply.errorMessage().toStdString();
-        InstallDeviceDisplays(&displays);
         SetLogStatusMessages(true);
     }
-    void TearDown() override { InstallDeviceDisplays(nullptr); }
+    void TearDown() override {}
 
     void WriteSimIni(const QString& name, const QString& text)
     {
@@ -207,6 +207,9 @@ protected:
     CTestSandbox sandbox;
     CBusJournal journal;
     CRecordingDisplays displays;
+    // What the devices are made with: the displays above, their lines shown as the main window does.
+    CShowingDeviceListener listener;
+    CDeviceServices services{&displays, &listener, nullptr};
     CRecordingTimer timer;
     QString simConfig;
 };

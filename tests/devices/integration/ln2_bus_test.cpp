@@ -33,7 +33,7 @@ protected:
     }
     S& Device()
     {
-        if (!ln2) ln2 = std::make_unique<S>(dispatch);
+        if (!ln2) ln2 = std::make_unique<S>(dispatch, services);
         return *ln2;
     }
     int Step() { return Device().DoFillCycleStep(false, nullptr, timer, false); }

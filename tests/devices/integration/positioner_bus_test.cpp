@@ -33,7 +33,7 @@ protected:
 TEST_F(PositionerBus, AMoveThroughTovadrexArrives)
 {
     StartPositionerSim();
-    positioner = std::make_unique<CPositioner>(&bus);
+    positioner = std::make_unique<CPositioner>(&bus, services);
     ASSERT_TRUE(positioner->AttachServer());
     EXPECT_TRUE(ServerRunning("Tovadrex")) << "started by the bus";
     ASSERT_TRUE(positioner->Connect());
@@ -59,7 +59,7 @@ TEST_F(PositionerBus, AMoveThroughTovadrexArrives)
 TEST_F(PositionerBus, WithoutAPositionReadNothingIsCommandedAndTheMoveWaitsForTheFirstOne)
 {
     // No positioner on the line: tovadrex answers 400 degrees until it has read one.
-    positioner = std::make_unique<CPositioner>(&bus);
+    positioner = std::make_unique<CPositioner>(&bus, services);
     ASSERT_TRUE(positioner->AttachServer());
     EXPECT_EQ(positioner->MoveToPositionStep(30.0f, 5.0f, false, timer), CPositioner::kMoveInProgress);
     EXPECT_TRUE(positioner->IsWaitingForPosition());

@@ -24,7 +24,7 @@ protected:
     }
     CWeatherStation& Station()
     {
-        if (!station) station = std::make_unique<CWeatherStation>(&bus);
+        if (!station) station = std::make_unique<CWeatherStation>(&bus, services);
         return *station;
     }
     // The set readings of the INI above; the wind turns from 90 degrees.

@@ -16,7 +16,7 @@ protected:
     {
         definitions.Add("Ammonia", CChemicalDefinition("Ammonia", "", 17.0f, 10.0f, 20.0f, 1, 1, true, 0.0f));
         definitions.Add("Methane", CChemicalDefinition("Methane", "", 16.0f, 100.0f, 200.0f, 1, 1, true, 0.0f));
-        for (int kind = 0; kind < 3; ++kind)
+        for (const DeviceKind kind : kDeviceKinds)
             local.SetDevice(kind, std::make_unique<CFakeSiteDevice>(false, kDeviceLightGrey));
     }
     void Attach()
@@ -44,7 +44,7 @@ protected:
 
     CAnalogSignal dcs{&factory};
     CChemicalDefinitions definitions;
-    CHardwareState local{&factory};
+    CHardwareState local{&factory, services};
 };
 
 TEST_F(AnalogSignalTest, AttachingReadsTheBoardsAndTrustsNoMoreThanEightChannels)
@@ -155,7 +155,7 @@ TEST_F(AnalogSignalTest, ChemicalStatusIsTheHighestLevelAndHardwareStatusTheWors
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
-        for (int kind = 0; kind < 3; ++kind)
+        for (const DeviceKind kind : kDeviceKinds)
             local.SetDevice(kind, std::make_unique<CFakeSiteDevice>(c.devices[kind].first, c.devices[kind].second));
         Run({Result("Ammonia", 1.0)});
         EXPECT_DOUBLE_EQ(Written(1, 2), c.level);

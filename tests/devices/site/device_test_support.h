@@ -7,6 +7,7 @@
 #include "devices/dispatch/dispatch_factory.h"
 #include "devices/site/device.h"
 #include "devices/site/device_clock.h"
+#include "tests/devices/site/showing_device_listener.h"
 #include "devices/site/liquid_nitrogen_controller.h"
 #include "platform/status_reporting.h"
 #include "platform/user_report.h"
@@ -408,11 +409,12 @@ private:
     bool m_previousOn;
 };
 
-// A sandbox with the fakes, a manual clock (at a fixed time) and the journal installed.
+// A sandbox with the fakes, a manual clock (at a fixed time) and the journal installed; the
+// devices made with services run on the clock and show their lines through the sandbox.
 class CDeviceTestBase {
 public:
     static constexpr int64_t kStartMs = 1'700'000'000'000;
-    CDeviceTestBase() : clock(kStartMs), m_clock(clock) {}
+    CDeviceTestBase() : clock(kStartMs) {}
 
     bool Shown(const std::string& text) const
     {
@@ -437,9 +439,8 @@ public:
     CFakeDispatchFactory factory;
     CDeviceJournal journal;
     CRecordingStepTimer timer;
-
-private:
-    CScopedDeviceClock m_clock;
+    CShowingDeviceListener listener;
+    CDeviceServices services{nullptr, &listener, &clock};
 };
 
 // A liquid-nitrogen controller whose fake server is attached and connected at first use.
@@ -453,5 +454,5 @@ public:
         }
         return *factory.ln2;
     }
-    CLiquidNitrogenController ln2{&factory};
+    CLiquidNitrogenController ln2{&factory, services};
 };

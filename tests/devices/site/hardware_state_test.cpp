@@ -13,7 +13,7 @@ class HardwareStateTest : public CDeviceTestBase, public testing::Test {};
 
 TEST_F(HardwareStateTest, DevicesByKind)
 {
-    CHardwareState state{&factory};
+    CHardwareState state{&factory, services};
     EXPECT_EQ(state.GetDevice(kLiquidNitrogenController).GetShortName(), "LN2");
     EXPECT_EQ(state.GetDevice(kPositioner).GetShortName(), "POS");
     EXPECT_EQ(state.GetDevice(kWeatherStation).GetShortName(), "WTHR");
@@ -21,8 +21,10 @@ TEST_F(HardwareStateTest, DevicesByKind)
     EXPECT_EQ(&state.GetDevice(kLiquidNitrogenController), state.GetLiquidNitrogenController());
     EXPECT_TRUE(Boxes().empty());
 
-    EXPECT_EQ(&state.GetDevice(3), state.GetWeatherStation());
-    EXPECT_EQ(Boxes(), std::vector<std::string>{"Internal application error: unknown device kind requested."});
+    // An int cast to a kind that is none is a programming error: logged, never a box.
+    EXPECT_EQ(&state.GetDevice(static_cast<DeviceKind>(3)), state.GetWeatherStation());
+    EXPECT_TRUE(Boxes().empty());
+    EXPECT_TRUE(journal.Logged("Internal application error: unknown device kind requested."));
 
     state.SetDevice(kPositioner, std::make_unique<CFakeSiteDevice>(true, kDeviceRed));
     EXPECT_EQ(state.GetDevice(kPositioner).GetShortName(), "FAKE");
@@ -48,7 +50,7 @@ TEST_F(HardwareStateTest, DevicesReleaseTheirServersWeatherFirstThenPositionerTh
         return fake;
     };
     {
-        CHardwareState state{&factory};
+        CHardwareState state{&factory, services};
         ASSERT_TRUE(state.GetLiquidNitrogenController()->AttachServer());
         ASSERT_TRUE(state.GetPositioner()->AttachServer());
         ASSERT_TRUE(state.GetWeatherStation()->AttachServer());
@@ -86,7 +88,7 @@ TEST_F(HardwareStateTest, TipListsEveryAttachedMachineWithItsName)
 
 TEST_F(HardwareStateTest, TipAsksForNothingItCannotGive)
 {
-    CHardwareState local{&factory};
+    CHardwareState local{&factory, services};
     std::string labels = "kept", values = "kept";
     GetHardwareStatusText(3, false, nullptr, local, {}, labels, values);
     GetHardwareStatusText(kPositioner, true, nullptr, local, {}, labels, values);

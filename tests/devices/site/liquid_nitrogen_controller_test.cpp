@@ -37,7 +37,7 @@ TEST_F(LiquidNitrogenControllerTest, ColourAndTipFollowTheStatusAndTheSupplyDewa
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
-        CLiquidNitrogenController device{&factory};
+        CLiquidNitrogenController device{&factory, services};
         device.SetConnected(true);
         device.SetDeviceStatus(c.status);
         device.SetProbe2ValuesValid(c.probeConnected);
@@ -70,7 +70,7 @@ TEST_F(LiquidNitrogenControllerTest, LevelSettingsOutOfRangeReadAsTheirDefaults)
     for (const Case& c : cases) {
         SCOPED_TRACE(std::string(c.key) + "=" + c.stored);
         WriteMachineProfileString("LiquidNitrogenController", c.key, c.stored);
-        CLiquidNitrogenController device{&factory};
+        CLiquidNitrogenController device{&factory, services};
         const std::string key = c.key;
         const float read = key == "StartFillLevel"  ? device.GetStartFillLevel()
                            : key == "StopFillLevel" ? device.GetStopFillLevel()
@@ -90,7 +90,7 @@ TEST_F(LiquidNitrogenControllerTest, SettingsDefaultMigrateAndAreWrittenAsText)
 
     WriteProfileString("LiquidNitrogenController", "StopFillLevel", "90.5");
     WriteProfileInt("LiquidNitrogenController", "Probe2ValuesValid", 0);
-    CLiquidNitrogenController migrated{&factory};
+    CLiquidNitrogenController migrated{&factory, services};
     EXPECT_FLOAT_EQ(migrated.GetStopFillLevel(), 90.5f);
     EXPECT_FALSE(migrated.IsProbe2Connected());
     EXPECT_EQ(GetMachineProfileString("LiquidNitrogenController", "StopFillLevel"), "90.5");

@@ -308,7 +308,7 @@ TEST_F(FillCycleTest, FillsFurtherApartThanTheThresholdAreNotSuppressed)
 
 TEST_F(FillCycleTest, WithAPositionerTheFillWaitsForTheMoveToTheFillPort)
 {
-    CPositioner device{&factory};
+    CPositioner device{&factory, services};
     positioner = &device;
     ASSERT_TRUE(device.AttachServer());
     CFakePositionerDispatch& pos = *factory.positioner;
@@ -352,7 +352,7 @@ TEST_F(FillCycleTest, WithAPositionerTheFillWaitsForTheMoveToTheFillPort)
 
 TEST_F(FillCycleTest, APositionerThatCannotMoveSkipsTheFill)
 {
-    CPositioner device{&factory};
+    CPositioner device{&factory, services};
     positioner = &device;
     ASSERT_TRUE(device.AttachServer());
     factory.positioner->initialized = true;
@@ -412,7 +412,7 @@ TEST_F(FillCycleTest, ClosingWhileAFillRunsClosesTheValve)
 {
     std::vector<short> requests;
     {
-        CLiquidNitrogenController closing{&factory};
+        CLiquidNitrogenController closing{&factory, services};
         factory.makeLn2 = [&] {
             auto fake = std::make_unique<CFakeLn2Dispatch>();
             fake->requestsOut = &requests;
@@ -430,7 +430,7 @@ TEST_F(FillCycleTest, ClosingWhileAFillRunsClosesTheValve)
 
     requests.clear();
     {
-        CLiquidNitrogenController idle{&factory};
+        CLiquidNitrogenController idle{&factory, services};
         ASSERT_TRUE(idle.AttachServer());
         ASSERT_TRUE(idle.Connect());
     }

@@ -72,7 +72,7 @@ protected:
     }
 
     CRecordingProgressBar bar;
-    CPositioner positioner{&factory};
+    CPositioner positioner{&factory, services};
 };
 
 TEST_F(PositionerTest, StatusTable)
@@ -409,7 +409,7 @@ TEST_F(PositionerTest, CommPortSetting)
 {
     EXPECT_EQ(positioner.GetCommPort(), 1);
     WriteProfileInt("Positioner", "CommPort", 9);
-    CPositioner migrated{&factory};
+    CPositioner migrated{&factory, services};
     EXPECT_EQ(migrated.GetCommPort(), 9) << "kept; the page shows COM1 for it";
     migrated.SetCommPort(3);
     EXPECT_EQ(GetMachineProfileInt("Positioner", "CommPort", -1), 3);

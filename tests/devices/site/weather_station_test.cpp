@@ -18,7 +18,7 @@ protected:
         factory.weather->calls.clear();
         return station;
     }
-    CWeatherStation station{&factory};
+    CWeatherStation station{&factory, services};
 };
 
 TEST_F(WeatherStationTest, StatusTextAndColourCombineBothStatuses)
@@ -132,7 +132,7 @@ TEST_F(WeatherStationTest, ConnectInitializesOnlyAStationThatIsNotInitialized)
 {
     WriteMachineProfileInt("WeatherStation", "CommPort", 3);
     WriteMachineProfileInt("WeatherStation", "WeatherStationKind", 1);
-    CWeatherStation configured{&factory};
+    CWeatherStation configured{&factory, services};
     ASSERT_TRUE(configured.AttachServer());
     EXPECT_TRUE(configured.Connect());
     EXPECT_EQ(factory.weather->initializedWith, (std::pair<short, short>{3, 1}));
@@ -140,7 +140,7 @@ TEST_F(WeatherStationTest, ConnectInitializesOnlyAStationThatIsNotInitialized)
     EXPECT_TRUE(configured.Connect());
     EXPECT_EQ(factory.weather->calls, std::vector<std::string>{"IsInitialized"});
 
-    CWeatherStation refused{&factory};
+    CWeatherStation refused{&factory, services};
     ASSERT_TRUE(refused.AttachServer());
     factory.weather->initializeAnswer = false;
     EXPECT_FALSE(refused.Connect());
@@ -151,7 +151,7 @@ TEST_F(WeatherStationTest, CommPortMigratesFromTheUserProfileAndTheKindDoesNot)
 {
     WriteProfileInt("WeatherStation", "CommPort", 4);
     WriteProfileInt("WeatherStation", "WeatherStationKind", 2);
-    CWeatherStation configured{&factory};
+    CWeatherStation configured{&factory, services};
     EXPECT_EQ(configured.GetCommPort(), 4);
     EXPECT_EQ(GetMachineProfileInt("WeatherStation", "CommPort", -1), 4) << "copied into the machine store";
     EXPECT_EQ(configured.GetStationKind(), 0) << "the kind is read from the machine store alone";
@@ -165,7 +165,7 @@ TEST_F(WeatherStationTest, StationKindNamesFillInAnEmptyNameAndNeedTheServer)
 {
     EXPECT_EQ(station.GetStationKindNames(), (std::vector<std::string>{"Tower", "Unknown weather station kind (1)"}));
 
-    CWeatherStation unattached{&factory};
+    CWeatherStation unattached{&factory, services};
     factory.available = false;
     EXPECT_TRUE(unattached.GetStationKindNames().empty());
     EXPECT_EQ(ReportedBoxes(unattached.Report()), std::vector<std::string>{"Attaching to the weather station server failed."});
