@@ -88,8 +88,6 @@ void CCurrentInterceptsView::OnInitialUpdate()
     CChemicalSortFontScrollView::OnInitialUpdate();
     m_displayType = k3dBars;
     m_scaleMaximum = 10;
-    m_baseScaleMaximum = 10;
-    m_baseCarriedBottom = 0;
     m_numericDisplay = 1;
     m_wasNumeric = 1;
     m_minimumPercentScale = 150.0f;
@@ -208,8 +206,10 @@ CInterceptsChartLayout CCurrentInterceptsView::LayOut(const QFont& font, const Q
     l.displayType = m_displayType;
     l.numeric = m_numericDisplay != 0;
     l.signedValues = m_signedValues != 0;
-    l.scaleMaximum = m_baseScaleMaximum;
-    l.carriedBottom = m_baseCarriedBottom;
+    // The scale rule gives the same top when applied again to the same data: every paint of a
+    // frame draws the axis that the frame's update compared.
+    l.scaleMaximum = m_scaleMaximum;
+    l.carriedBottom = m_carriedBottom;
     l.scaleMinimum = m_scaleMinimum;
     if (!printing) {
         l.background = ToQColor(GetDisplayElementColor(CDisplayElementColors::PlotWindowBackground));
@@ -350,8 +350,6 @@ void CCurrentInterceptsView::RefreshView() { RepaintChanges(); }
 // painted again; a new scale, window, font or set of chemicals paints the whole chart.
 void CCurrentInterceptsView::RepaintChanges()
 {
-    m_baseScaleMaximum = m_scaleMaximum;
-    m_baseCarriedBottom = m_carriedBottom;
     const QFont& font = GetScreenTextFont();
     const QFontMetrics fm(font, viewport());
     CInterceptsChartLayout now =

@@ -63,7 +63,7 @@ private:
     void WriteOptions();
     // Builds the entries; false when something needed is missing (the "No Results" case).
     bool BuildEntries();
-    // Where everything goes, from the carried scale of the last frame; the text measured with
+    // Where everything goes, from the carried scale; the text measured with
     // the painter's device (a paint) or the viewport's (an update).
     CInterceptsChartLayout LayOut(const QFont& font, const QFontMetrics& fm,
                                   const std::function<int(const QString&)>& advance, const QRect& client, int top,
@@ -84,10 +84,6 @@ private:
     std::vector<CBarEntry> m_entries;
     int m_axisTop = 10;
     int m_axisBottom = 0;
-    // The carried scale that the current frame's layout starts from: a frame moves it on, a
-    // paint does not, so that every paint of a frame draws what its update compared.
-    int m_baseScaleMaximum = 10;
-    int m_baseCarriedBottom = 0;
     std::optional<CInterceptsChartLayout> m_screenLayout;
     // A paint of only what changed was asked for and has not yet happened.
     bool m_partialPaintAsked = false;
