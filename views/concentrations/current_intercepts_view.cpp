@@ -65,25 +65,6 @@ QBrush HatchBrush(int status)
 }
 } // namespace
 
-std::vector<CValueLabel> PlaceValueLabels(std::vector<CValueLabel> labels, int rowHeight)
-{
-    // Each number in turn: where the chart puts it, else a row higher (every other one, as the
-    // staggered names), else left out; a placed number never crosses one placed before it.
-    std::vector<QRect> placed;
-    const auto free = [&placed](const QRect& r) {
-        return std::none_of(placed.begin(), placed.end(), [&r](const QRect& p) { return p.intersects(r); });
-    };
-    for (CValueLabel& label : labels) {
-        const QRect first = label.place;
-        const QRect other = first.translated(0, label.raised ? rowHeight : -rowHeight);
-        if (free(first)) label.place = first;
-        else if (free(other)) label.place = other;
-        else label.place = QRect();
-        if (!label.place.isEmpty()) placed.push_back(label.place);
-    }
-    return labels;
-}
-
 namespace {
 bool IsMonochromePrinter(const QPainter& painter)
 {
@@ -214,10 +195,181 @@ bool CCurrentInterceptsView::BuildEntries()
     return true;
 }
 
+CInterceptsChartLayout CCurrentInterceptsView::LayOut(const QFont& font, const QFontMetrics& fm,
+                                                      const std::function<int(const QString&)>& advance,
+                                                      const QRect& client, int top, bool printing)
+{
+    CInterceptsChartLayout l;
+    l.font = font;
+    l.client = client;
+    l.top = top;
+    l.displayType = m_displayType;
+    l.numeric = m_numericDisplay != 0;
+    l.signedValues = m_signedValues != 0;
+    // The scale rule gives the same top when applied again to the same data: every paint of a
+    // frame draws the axis that the frame's update compared.
+    l.scaleMaximum = m_scaleMaximum;
+    l.carriedBottom = m_carriedBottom;
+    l.scaleMinimum = m_scaleMinimum;
+    if (!printing) {
+        l.background = ToQColor(GetDisplayElementColor(CDisplayElementColors::PlotWindowBackground));
+        l.textColor = ToQColor(GetDisplayElementColor(CDisplayElementColors::PlotWindowText));
+    }
+    const int cw = advance("H"), ch = fm.height();
+    l.charWidth = cw;
+    l.lineHeight = ch;
+    if (!BuildEntries()) {
+        l.noResults = true;
+        return l;
+    }
+    l.entries = m_entries;
+
+    // Scale.
+    const bool percent = m_displayType == kPercentOfTrigger;
+    double dataMax = 0.0, dataMin = 0.0, largestPercent = 0.0;
+    for (CBarEntry& e : l.entries) {
+        if (percent) {
+            e.value = PercentOfTrigger(e.value, e.trigger);
+            e.detectionLimit = 0.0;
+            largestPercent = std::max(largestPercent, e.value);
+        }
+        if (e.notDetected || e.noData) continue;
+        dataMax = std::max(dataMax, e.value);
+        dataMin = std::min(dataMin, e.value);
+    }
+    if (percent) {
+        l.axisTop = PercentAxisTop(largestPercent, m_minimumPercentScale);
+        l.axisBottom = 0;
+    } else {
+        l.scaleMaximum = ApplyScaleRule(l.scaleMaximum, dataMax, 5, m_signedValues != 0);
+        l.axisTop = l.scaleMaximum;
+        l.axisBottom = 0;
+        if (m_signedValues) {
+            l.carriedBottom = SignedAxisBottom(l.carriedBottom, dataMin);
+            const double step = (l.axisTop - l.carriedBottom) / 5.0;
+            // Shift the bottom so that the division nearest to 0 lies at 0.
+            const double nearest = l.carriedBottom + std::round(-l.carriedBottom / step) * step;
+            l.axisBottom = static_cast<int>(std::lround(l.carriedBottom - nearest));
+            l.scaleMinimum = l.axisBottom;
+        }
+    }
+
+    // Titles and the plot's place.
+    const int sortKind = GetSortKind();
+    l.sortedTitle = "Sorted by: " + (sortKind >= 0 && sortKind < GetSortKindTitles().size()
+                                         ? GetSortKindTitles()[sortKind]
+                                         : QString());
+    const int slotCount = std::max(static_cast<int>(l.entries.size()), 5);
+    // On the screen the chart keeps to its window down to three characters a slot (the names
+    // shorten to fit); a printed page keeps six.
+    l.width = std::max(((slotCount + 1) * (printing ? 6 : 3) + 10) * cw, client.width());
+    l.height = std::max(9 * ch, client.height() - top);
+    l.axisTitle = "Percent of Trigger Level";
+    if (!percent) {
+        QString format;
+        GetConcentrationUnitsText(GetConcentrationUnits(), false, true, false, l.axisTitle, format);
+    }
+    l.left = advance(" 999e99 ") + 2 * ch;
+    l.plotTop = top + 3 * ch;
+    l.plotBottom = top + l.height - (printing ? 6 : 4) * ch;
+    l.right = l.width - 2 * cw;
+    l.slotWidth = double(l.right - l.left) / (slotCount + 1);
+    const int rowHeight = (l.plotBottom - l.plotTop) / 5;
+    const bool threeD = m_displayType == k3dBars;
+    l.dx = threeD ? static_cast<int>(l.slotWidth / 3) : 0;
+    l.dy = threeD ? rowHeight / 3 : 0;
+    l.drawn = std::min(static_cast<int>(l.entries.size()), kMaxDrawnBars);
+    if (!l.numeric || m_displayType == kErrorRange) return l;
+
+    // The numbers, placed once for all bars so that none is written over another.
+    auto numberText = [&](const CBarEntry& e) {
+        if (e.noData) return QString("NoData");
+        if (e.notDetected)
+            return GetViewStyle() == 1 && !percent ? GetNotDetectedText()
+                                                   : "<" + FormatConcentration(e.detectionLimit, 2);
+        return FormatConcentration(e.value, 2);
+    };
+    std::vector<CValueLabel> labels;
+    auto addNumber = [&](int centreX, int y, const QString& text, int alternate, const QRect& slot,
+                         const std::string& name) {
+        const int w = advance(text);
+        labels.push_back({text, QRect(centreX - w / 2, y - ch * (1 + alternate), w, ch), alternate, slot,
+                          QString::fromStdString(name) + ": " + text});
+    };
+    int alternate = 0;
+    const double slotWidth = l.slotWidth;
+    for (int i = 0; i < l.drawn; ++i) {
+        const CBarEntry& e = l.entries[i];
+        const int slotLeft = l.SlotLeft(i);
+        const int barLeft = slotLeft + static_cast<int>(slotWidth / 6);
+        const int barWidth = static_cast<int>(slotWidth * 2 / 3);
+        const int zeroY = l.YOf(std::max(0.0, double(l.axisBottom)));
+        const bool empty = e.notDetected || e.noData;
+        const int altStep = printing && empty ? (alternate++ % 2) : 0;
+        if (m_displayType == k2dBars || m_displayType == k3dBars) {
+            const int barTop = empty ? zeroY : l.YOf(e.value);
+            const QRect bar(QPoint(barLeft, std::min(barTop, zeroY)), QPoint(barLeft + barWidth, std::max(barTop, zeroY)));
+            addNumber(slotLeft + static_cast<int>(slotWidth * (threeD ? 0.55 : 0.30)),
+                      (e.value < 0 ? bar.bottom() + ch : bar.top()) - l.dy, numberText(e), altStep,
+                      QRect(QPoint(slotLeft, l.plotTop), QPoint(slotLeft + static_cast<int>(slotWidth), l.plotBottom)),
+                      e.name);
+        } else {
+            const QRect column(QPoint(barLeft, l.YOf(l.axisTop)), QPoint(barLeft + barWidth, zeroY));
+            const int level = l.YOf(empty ? 0.0 : e.value);
+            const QString text = e.noData ? QString("NoData")
+                               : e.notDetected ? QString("<0%")
+                                               : QString::asprintf("%d", static_cast<int>(e.value)) + "%";
+            const int w = advance(text);
+            addNumber(barLeft + static_cast<int>(0.05 * barWidth) + w / 2, level - static_cast<int>(0.4 * ch), text, 0,
+                      column, e.name);
+        }
+    }
+    l.labels = PlaceValueLabels(labels, ch);
+    return l;
+}
+
+void CCurrentInterceptsView::KeepScaleOf(const CInterceptsChartLayout& layout)
+{
+    m_entries = layout.entries;
+    if (layout.noResults) return;
+    m_axisTop = layout.axisTop;
+    m_axisBottom = layout.axisBottom;
+    m_scaleMaximum = layout.scaleMaximum;
+    m_carriedBottom = layout.carriedBottom;
+    m_scaleMinimum = layout.scaleMinimum;
+}
+
+void CCurrentInterceptsView::OnUpdate(IDocumentObserver*, EUpdateHint hint)
+{
+    if (IsConcernedBy(hint)) RefreshView();
+}
+
+void CCurrentInterceptsView::RefreshView() { RepaintChanges(); }
+
+// A frame changes a few bars and numbers: only those (and the numbers they pushed aside) are
+// painted again; a new scale, window, font or set of chemicals paints the whole chart.
+void CCurrentInterceptsView::RepaintChanges()
+{
+    const QFont& font = GetScreenTextFont();
+    const QFontMetrics fm(font, viewport());
+    CInterceptsChartLayout now =
+        LayOut(font, fm, [&fm](const QString& text) { return fm.horizontalAdvance(text); }, viewport()->rect(), 0, false);
+    KeepScaleOf(now);
+    const std::optional<QRegion> changed = m_screenLayout ? ChangedArea(*m_screenLayout, now) : std::nullopt;
+    m_screenLayout = std::move(now);
+    if (!changed) {
+        viewport()->update();
+    } else if (!changed->isEmpty()) {
+        viewport()->update(changed->translated(-GetScrollPosition()));
+        m_partialPaintAsked = true;
+    }
+}
+
 void CCurrentInterceptsView::DrawView(QPainter& painter)
 {
     const bool printing = IsPrinting(painter);
     const bool mono = IsMonochromePrinter(painter);
+    const bool screen = !printing && painter.device() == viewport();
     if (!printing) ClearTextTips();
     QFont font = GetTextFont(painter);
     const QRect client = printing ? QRect(0, 0, painter.device()->width(), GetPrintPageSize().height())
@@ -237,9 +389,21 @@ void CCurrentInterceptsView::DrawView(QPainter& painter)
     painter.setBackgroundMode(Qt::TransparentMode);
     painter.setPen(textColor);
     const QFontMetrics fm(font, painter.device());
-    const int cw = TextAdvance("H", font, painter), ch = fm.height();
+    const CInterceptsChartLayout l = LayOut(
+        font, fm, [&](const QString& text) { return TextAdvance(text, font, painter); }, client, top, printing);
+    KeepScaleOf(l);
+    if (screen) {
+        // A paint that lays out otherwise than the update compared (something changed in
+        // between) paints the whole chart once more.
+        if (m_partialPaintAsked && m_screenLayout &&
+            !ChangedArea(*m_screenLayout, l).value_or(QRegion(0, 0, 1, 1)).isEmpty())
+            viewport()->update();
+        m_partialPaintAsked = false;
+        m_screenLayout = l;
+    }
+    const int cw = l.charWidth, ch = l.lineHeight;
 
-    if (!BuildEntries()) {
+    if (l.noResults) {
         m_entries.clear();
         const QString text = " No Results Available";
         const QRect visible = printing ? client : GetVisibleClientRect();
@@ -247,68 +411,22 @@ void CCurrentInterceptsView::DrawView(QPainter& painter)
         return;
     }
 
-    // Scale.
-    const bool percent = m_displayType == kPercentOfTrigger;
-    double dataMax = 0.0, dataMin = 0.0, largestPercent = 0.0;
-    for (CBarEntry& e : m_entries) {
-        if (percent) {
-            e.value = PercentOfTrigger(e.value, e.trigger);
-            e.detectionLimit = 0.0;
-            largestPercent = std::max(largestPercent, e.value);
-        }
-        if (e.notDetected || e.noData) continue;
-        dataMax = std::max(dataMax, e.value);
-        dataMin = std::min(dataMin, e.value);
-    }
-    if (percent) {
-        m_axisTop = PercentAxisTop(largestPercent, m_minimumPercentScale);
-        m_axisBottom = 0;
-    } else {
-        m_scaleMaximum = ApplyScaleRule(m_scaleMaximum, dataMax, 5, m_signedValues != 0);
-        m_axisTop = m_scaleMaximum;
-        m_axisBottom = 0;
-        if (m_signedValues) {
-            m_carriedBottom = SignedAxisBottom(m_carriedBottom, dataMin);
-            const double step = (m_axisTop - m_carriedBottom) / 5.0;
-            // Shift the bottom so that the division nearest to 0 lies at 0.
-            const double nearest = m_carriedBottom + std::round(-m_carriedBottom / step) * step;
-            m_axisBottom = static_cast<int>(std::lround(m_carriedBottom - nearest));
-            m_scaleMinimum = m_axisBottom;
-        }
-    }
-
-    // Titles.
-    const int sortKind = GetSortKind();
-    const QString sorted = "Sorted by: " + (sortKind >= 0 && sortKind < GetSortKindTitles().size()
-                                                ? GetSortKindTitles()[sortKind]
-                                                : QString());
-    const int slotCount = std::max(static_cast<int>(m_entries.size()), 5);
-    // On the screen the chart keeps to its window down to three characters a slot (the names
-    // shorten to fit); a printed page keeps six.
-    const int width = std::max(((slotCount + 1) * (printing ? 6 : 3) + 10) * cw, client.width());
-    const int height = std::max(9 * ch, client.height() - top);
+    const int width = l.width, height = l.height;
     {
         // The title keeps to the right of the value axis's labels.
         const int room = width - cw - (TextAdvance(" 999e99 ", font, painter) + 2 * ch);
-        const QString title = fm.elidedText(sorted, Qt::ElideRight, std::max(cw, room));
+        const QString title = fm.elidedText(l.sortedTitle, Qt::ElideRight, std::max(cw, room));
         const int x = width - TextAdvance(title, font, painter) - cw;
         OutputText(x, top, title, font, painter);
-        if (!printing && title != sorted) AddTextTip(QRect(x, top, TextAdvance(title, font, painter), ch), sorted);
+        if (!printing && title != l.sortedTitle)
+            AddTextTip(QRect(x, top, TextAdvance(title, font, painter), ch), l.sortedTitle);
     }
-    QString axisTitle = "Percent of Trigger Level";
-    if (!percent) {
-        QString format;
-        GetConcentrationUnitsText(GetConcentrationUnits(), false, true, false, axisTitle, format);
-    }
-    const int left = TextAdvance(" 999e99 ", font, painter) + 2 * ch;
-    const int plotTop = top + 3 * ch;
-    const int plotBottom = top + height - (printing ? 6 : 4) * ch;
-    const int right = width - 2 * cw;
+    const int left = l.left, plotTop = l.plotTop, plotBottom = l.plotBottom, right = l.right;
     {
         painter.save();
-        painter.translate(ch / 2, (plotTop + plotBottom) / 2 + TextAdvance(axisTitle, font, painter) / 2);
+        painter.translate(ch / 2, (plotTop + plotBottom) / 2 + TextAdvance(l.axisTitle, font, painter) / 2);
         painter.rotate(-90);
-        painter.drawText(0, fm.ascent(), axisTitle);
+        painter.drawText(0, fm.ascent(), l.axisTitle);
         painter.restore();
     }
     if (mono) {
@@ -325,15 +443,11 @@ void CCurrentInterceptsView::DrawView(QPainter& painter)
         }
     }
 
-    const double slotWidth = double(right - left) / (slotCount + 1);
-    const int rowHeight = (plotBottom - plotTop) / 5;
+    const double slotWidth = l.slotWidth;
     const bool threeD = m_displayType == k3dBars;
-    const int dx = threeD ? static_cast<int>(slotWidth / 3) : 0, dy = threeD ? rowHeight / 3 : 0;
-    const int span = m_axisTop - m_axisBottom;
-    auto yOf = [&](double v) {
-        const double clamped = std::clamp(v, double(m_axisBottom), double(m_axisTop));
-        return plotBottom - static_cast<int>(std::lround((clamped - m_axisBottom) / span * (plotBottom - plotTop - dy)));
-    };
+    const int dx = l.dx, dy = l.dy;
+    const int span = l.axisTop - l.axisBottom;
+    auto yOf = [&l](double v) { return l.YOf(v); };
 
     // Plot area and grid.
     const QColor plotFill = printing ? QColor(Qt::white) : kLightGrey;
@@ -353,7 +467,7 @@ void CCurrentInterceptsView::DrawView(QPainter& painter)
     }
     const int tick = std::max(2, static_cast<int>(slotWidth / 30));
     for (int i = 0; i <= 5; ++i) {
-        const double level = m_axisBottom + span * i / 5.0;
+        const double level = l.axisBottom + span * i / 5.0;
         const int y = yOf(level);
         QPen pen(Qt::black);
         if (m_signedValues && std::abs(level) < 1e-9) pen.setStyle(Qt::DotLine);
@@ -376,11 +490,11 @@ void CCurrentInterceptsView::DrawView(QPainter& painter)
     // Names under their slots, staggered: a name may take the width up to the next name of its
     // row; a longer one is shortened with an ellipsis and shown whole in a tool tip.
     const int rows = printing ? 4 : 3;
-    const int drawn = std::min(static_cast<int>(m_entries.size()), kMaxDrawnBars);
+    const int drawn = l.drawn;
     const int nameTop = plotBottom + static_cast<int>((printing ? 0.6 : 0.4) * ch) + (printing ? 8 : 3);
     const int nameRoom = std::max(cw, static_cast<int>(rows * slotWidth) - cw);
     for (int i = 0; i < drawn; ++i) {
-        const QString whole = QString::fromStdString(m_entries[i].name);
+        const QString whole = QString::fromStdString(l.entries[i].name);
         const QString name = fm.elidedText(whole, Qt::ElideRight, nameRoom);
         const int centre = left + static_cast<int>((i + 0.5) * slotWidth);
         const int x = centre - TextAdvance(name, font, painter) / 2, y = nameTop + (i % rows) * ch;
@@ -389,31 +503,14 @@ void CCurrentInterceptsView::DrawView(QPainter& painter)
     }
 
     // Entries.
-    auto numberText = [&](const CBarEntry& e) {
-        if (e.noData) return QString("NoData");
-        if (e.notDetected)
-            return GetViewStyle() == 1 && !percent ? GetNotDetectedText()
-                                                   : "<" + FormatConcentration(e.detectionLimit, 2);
-        return FormatConcentration(e.value, 2);
-    };
-    // The numbers are placed once every bar is drawn, so that none is written over another.
-    std::vector<CValueLabel> labels;
-    auto drawNumber = [&](int centreX, int y, const QString& text, int alternate, const QRect& slot,
-                          const std::string& name) {
-        const int w = TextAdvance(text, font, painter);
-        labels.push_back({text, QRect(centreX - w / 2, y - ch * (1 + alternate), w, ch), alternate,
-                          slot, QString::fromStdString(name) + ": " + text});
-    };
-    int alternate = 0;
     for (int i = 0; i < drawn; ++i) {
-        const CBarEntry& e = m_entries[i];
-        const int slotLeft = left + static_cast<int>(i * slotWidth);
+        const CBarEntry& e = l.entries[i];
+        const int slotLeft = l.SlotLeft(i);
         const int barLeft = slotLeft + static_cast<int>(slotWidth / 6);
         const int barWidth = static_cast<int>(slotWidth * 2 / 3);
         const QBrush face = mono ? HatchBrush(e.status) : QBrush(FaceColor(e.status));
-        const int zeroY = yOf(std::max(0.0, double(m_axisBottom)));
+        const int zeroY = yOf(std::max(0.0, double(l.axisBottom)));
         const bool empty = e.notDetected || e.noData;
-        const int altStep = printing && empty ? (alternate++ % 2) : 0;
         if (m_displayType == k2dBars || m_displayType == k3dBars) {
             const int barTop = empty ? zeroY : yOf(e.value);
             const QRect bar(QPoint(barLeft, std::min(barTop, zeroY)), QPoint(barLeft + barWidth, std::max(barTop, zeroY)));
@@ -433,11 +530,6 @@ void CCurrentInterceptsView::DrawView(QPainter& painter)
                 painter.drawLine(barLeft, limitY, barLeft + barWidth, limitY);
                 if (threeD) painter.drawLine(barLeft + barWidth, limitY, barLeft + barWidth + dx, limitY - dy);
             }
-            if (m_numericDisplay)
-                drawNumber(slotLeft + static_cast<int>(slotWidth * (threeD ? 0.55 : 0.30)),
-                           (e.value < 0 ? bar.bottom() + ch : bar.top()) - dy, numberText(e), altStep,
-                           QRect(QPoint(slotLeft, plotTop), QPoint(slotLeft + static_cast<int>(slotWidth), plotBottom)),
-                           e.name);
         } else if (m_displayType == kErrorRange) {
             const int h = yOf(e.value);
             int u = static_cast<int>(std::lround(e.uncertainty / span * (plotBottom - plotTop)));
@@ -457,19 +549,19 @@ void CCurrentInterceptsView::DrawView(QPainter& painter)
             }
         } else {
             // Percent of trigger: a banded column behind the mark.
-            const QRect column(QPoint(barLeft, yOf(m_axisTop)), QPoint(barLeft + barWidth, zeroY));
+            const QRect column(QPoint(barLeft, yOf(l.axisTop)), QPoint(barLeft + barWidth, zeroY));
             auto band = [&](double from, double to, int status) {
                 if (to <= from) return;
                 const QRect r(QPoint(barLeft, yOf(to)), QPoint(barLeft + barWidth, yOf(from)));
                 painter.fillRect(r, mono ? HatchBrush(status) : QBrush(FaceColor(status)));
             };
             if (e.warning == 0.0 || e.noData) {
-                band(0, m_axisTop, kBarAboveTrigger);
+                band(0, l.axisTop, kBarAboveTrigger);
             } else {
                 const double warningPercent = e.trigger > 0 ? e.warning / e.trigger * 100.0 : 100.0;
                 band(0, std::min(warningPercent, 100.0), kBarBelowWarning);
                 band(warningPercent, 100.0, kBarAboveWarning);
-                band(100.0, m_axisTop, kBarAboveTrigger);
+                band(100.0, l.axisTop, kBarAboveTrigger);
             }
             painter.setPen(Qt::black);
             painter.setBrush(Qt::NoBrush);
@@ -480,18 +572,10 @@ void CCurrentInterceptsView::DrawView(QPainter& painter)
             painter.drawPolygon(QPolygon({QPoint(barLeft + static_cast<int>(0.4 * barWidth), level),
                                           QPoint(barLeft + barWidth, level - half),
                                           QPoint(barLeft + barWidth, level + half)}));
-            if (m_numericDisplay) {
-                const QString text = e.noData ? QString("NoData")
-                                   : e.notDetected ? QString("<0%")
-                                                   : QString::asprintf("%d", static_cast<int>(e.value)) + "%";
-                const int w = TextAdvance(text, font, painter);
-                drawNumber(barLeft + static_cast<int>(0.05 * barWidth) + w / 2, level - static_cast<int>(0.4 * ch), text,
-                           0, column, e.name);
-            }
         }
     }
     painter.setPen(textColor == kLightGrey && !printing ? QColor(Qt::black) : textColor);
-    for (const CValueLabel& label : PlaceValueLabels(labels, ch)) {
+    for (const CValueLabel& label : l.labels) {
         if (label.place.isEmpty()) {
             // No room for it: the value shows when the mouse rests on its bar.
             if (!printing) AddTextTip(label.slot, label.tip);

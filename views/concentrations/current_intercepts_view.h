@@ -6,6 +6,7 @@
 // signed values.
 
 #include "views/concentrations/bar_chart_model.h"
+#include "views/concentrations/intercepts_chart_layout.h"
 
 #include "plotting/text/chemical_sort_font_scroll_view.h"
 
@@ -13,23 +14,11 @@
 #include <QRect>
 #include <QString>
 
+#include <functional>
+#include <optional>
 #include <vector>
 
 class CArbitratedResult;
-
-// A bar's number: its text, where the chart would write it, whether that is a row above its
-// usual place, the bar's slot and the tip that names the chemical with the value.
-struct CValueLabel {
-    QString text;
-    QRect place;
-    int raised = 0;
-    QRect slot;
-    QString tip;
-};
-
-// The numbers placed so that none crosses another: each where it was meant, else a row higher
-// (or lower when it was raised), else with an empty place (left out; its tip stays).
-std::vector<CValueLabel> PlaceValueLabels(std::vector<CValueLabel> labels, int rowHeight);
 
 class CCurrentInterceptsView : public CChemicalSortFontScrollView {
     Q_OBJECT
@@ -64,12 +53,24 @@ public:
     bool HandleCommand(int id, ECommandSource source = ECommandSource::Menu) override;
     bool UpdateCommandUi(int id, CCommandUi& ui) override;
     void DrawView(QPainter& painter) override;
+    void OnUpdate(IDocumentObserver* sender, EUpdateHint hint) override;
+    void RefreshView() override;
+    // The layout last laid out for the screen (by a frame's update or a paint of the screen).
+    const CInterceptsChartLayout* GetScreenLayout() const { return m_screenLayout ? &*m_screenLayout : nullptr; }
 
 private:
     void SetDisplayType(int type);
     void WriteOptions();
     // Builds the entries; false when something needed is missing (the "No Results" case).
     bool BuildEntries();
+    // Where everything goes, from the carried scale; the text measured with
+    // the painter's device (a paint) or the viewport's (an update).
+    CInterceptsChartLayout LayOut(const QFont& font, const QFontMetrics& fm,
+                                  const std::function<int(const QString&)>& advance, const QRect& client, int top,
+                                  bool printing);
+    void KeepScaleOf(const CInterceptsChartLayout& layout);
+    // A frame's update: lays the chart out and asks for a paint of what changed only.
+    void RepaintChanges();
 
     int m_displayType = k3dBars;
     int m_signedValues = 0;
@@ -83,6 +84,9 @@ private:
     std::vector<CBarEntry> m_entries;
     int m_axisTop = 10;
     int m_axisBottom = 0;
+    std::optional<CInterceptsChartLayout> m_screenLayout;
+    // A paint of only what changed was asked for and has not yet happened.
+    bool m_partialPaintAsked = false;
 };
 
 class CConcentrationsView : public CCurrentInterceptsView {

@@ -20,8 +20,13 @@ TEST(BarChartModel, ScaleRule)
         {10, 12.0, false, 20},    // n = 16, k = 4 (even)
         {10, 7.5, true, 10},      // signed: 0.7 < 0.75 < 0.85 keeps
         {10, 6.0, true, 10},      // signed: n = 7 raised to 10
+        {10, 7696.0, false, 20000}, // n = 10005, k = 2001 raised to 4000: the data at 0.38 of it
     };
-    for (const Case& c : cases) EXPECT_EQ(ApplyScaleRule(c.m, c.x, 5, c.signedValues), c.expected) << c.x;
+    for (const Case& c : cases) {
+        EXPECT_EQ(ApplyScaleRule(c.m, c.x, 5, c.signedValues), c.expected) << c.x;
+        // Applied again to the same data the top stays: a frame painted in parts draws one axis.
+        EXPECT_EQ(ApplyScaleRule(c.expected, c.x, 5, c.signedValues), c.expected) << c.x << " again";
+    }
 }
 
 TEST(BarChartModel, PercentOfTriggerAndItsAxis)

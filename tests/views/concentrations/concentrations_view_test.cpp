@@ -11,9 +11,15 @@
 #include <QApplication>
 #include <QHelpEvent>
 #include <QImage>
+#include <QGuiApplication>
+#include <QPaintEvent>
+#include <QScreen>
+#include <QTest>
 #include <QToolTip>
 
 #include <gtest/gtest.h>
+
+#include <functional>
 
 namespace {
 class ConcentrationsViewTest : public ::testing::Test {
@@ -274,4 +280,111 @@ TEST_F(ConcentrationsViewTest, NumbersNeverRunIntoEachOther)
             if (size == QSize(388, 230) && type == ID_CHART_3D_BARS)
                 EXPECT_TRUE(SaveArtifact(image, "concentrations-numbers-388x230.png"));
         }
+}
+
+namespace {
+// The regions a widget is painted in.
+class CPaintRegions : public QObject {
+public:
+    explicit CPaintRegions(QWidget* widget) : m_widget(widget) { widget->installEventFilter(this); }
+    ~CPaintRegions() override { m_widget->removeEventFilter(this); }
+    bool eventFilter(QObject*, QEvent* event) override
+    {
+        if (event->type() == QEvent::Paint) painted += static_cast<QPaintEvent*>(event)->region();
+        return false;
+    }
+    QRegion painted;
+
+private:
+    QWidget* m_widget;
+};
+
+void Settle()
+{
+    for (int i = 0; i < 4; ++i) {
+        QCoreApplication::processEvents();
+        QTest::qWait(10);
+    }
+}
+
+// What the screen shows of the view's viewport (the window's pixels as last sent, not a new paint).
+QImage ShownOnScreen(CConcentrationsView& view)
+{
+    const QPoint at = view.viewport()->mapTo(&view, QPoint(0, 0));
+    const QSize size = view.viewport()->size();
+    return QGuiApplication::primaryScreen()
+        ->grabWindow(view.winId(), at.x(), at.y(), size.width(), size.height())
+        .toImage()
+        .convertToFormat(QImage::Format_RGB32);
+}
+} // namespace
+
+// A frame paints again only the bars and numbers it changed (and the numbers they pushed
+// aside); whatever it paints, the screen then shows the chart of the new frame as a paint of
+// all of it draws it.
+TEST_F(ConcentrationsViewTest, AFramePaintsOnlyWhatItChanged)
+{
+    const std::vector<CFakeChemical> chemicals = {
+        {"Carbon monoxide", 20.0, 0.1, 0, 20.0f, 100.0f, 20.0f},   {"Nitrous oxide", 0.1, 0.1, 1, 20.0f, 100.0f, 20.0f},
+        {"Methane", 20.0, 0.1, 0, 20.0f, 100.0f, 20.0f},           {"Ammonia", 9.5, 0.1, 0, 20.0f, 100.0f, 20.0f},
+        {"Ethylene", 0.1, 0.1, 1, 20.0f, 100.0f, 20.0f},           {"Sulfur hexafluoride", 0.1, 0.1, 1, 20.0f, 100.0f, 20.0f},
+        {"Hydrogen chloride", 0.1, 0.1, 1, 20.0f, 100.0f, 20.0f}, {"Nitric oxide", 0.1, 0.1, 1, 20.0f, 100.0f, 20.0f}};
+    const double limits[] = {0.0, 0.64, 0.0, 0.0, 5.6, 5.3, 1.1, 0.89};
+    auto report = [&](std::vector<CFakeChemical> list) {
+        document.SetReport(list);
+        for (size_t i = 0; i < list.size(); ++i) document.Record().GetArbitratedResults()[i].detectionLimitTerm = limits[i];
+    };
+    report(chemicals);
+    auto view = Make();
+    view->resize(388, 230);
+    ASSERT_TRUE(QTest::qWaitForWindowExposed(view.get()));
+    view->OnUpdate(nullptr, EUpdateHint::kFrameProcessed);
+    Settle();
+    const QRect whole = view->viewport()->rect();
+    auto value = [&](int i) -> double& { return document.Record().GetArbitratedResults()[i].concentration; };
+    auto labelPlace = [&](int i) { return view->GetScreenLayout()->labels.at(i).place; };
+
+    enum ERepaint { kNothing, kPart, kAll };
+    struct Case {
+        const char* what;
+        std::function<void()> change;
+        ERepaint repaint;
+    };
+    QRect neighbourBefore;
+    const Case cases[] = {
+        {"nothing changed", [] {}, kNothing},
+        {"one value, its number moving down its bar", [&] { value(3) = 5.0; }, kPart},
+        {"a number that pushes its neighbour's aside",
+         [&] {
+             neighbourBefore = labelPlace(1);
+             value(0) = 1.0;
+         },
+         kPart},
+        {"the scale", [&] { value(2) = 90.0; }, kAll},
+        {"a chemical removed", [&] { report({chemicals.begin(), chemicals.end() - 1}); }, kAll},
+        {"a chemical added", [&] { report(chemicals); }, kAll},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        CPaintRegions paints(view->viewport());
+        c.change();
+        view->OnUpdate(nullptr, EUpdateHint::kFrameProcessed);
+        Settle();
+        const QRect painted = paints.painted.boundingRect();
+        switch (c.repaint) {
+        case kNothing: EXPECT_TRUE(paints.painted.isEmpty()); break;
+        case kAll: EXPECT_EQ(painted, whole); break;
+        case kPart:
+            EXPECT_FALSE(paints.painted.isEmpty());
+            EXPECT_LT(painted.width() * painted.height(), whole.width() * whole.height() / 2) << "not the chart";
+            break;
+        }
+        if (!neighbourBefore.isNull()) {
+            EXPECT_NE(labelPlace(1), neighbourBefore) << "the neighbour's number moved";
+            neighbourBefore = QRect();
+        }
+        view->ClearRecordedText();
+        const QImage full = view->RenderToImage().convertToFormat(QImage::Format_RGB32);
+        EXPECT_EQ(ShownOnScreen(*view), full) << "the screen shows the chart of the last frame whole";
+    }
 }
