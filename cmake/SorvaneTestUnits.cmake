@@ -19,9 +19,10 @@
 set(SORVANE_TEST_UNIT_BYTES 100000 CACHE STRING "Sources of test folders compiled as one unit (bytes; 0: each folder alone)")
 # The programs whose small folders share units: each added once its units compile and its tests
 # pass (a file-local name that two folders define breaks the shared unit).
-set(SORVANE_TEST_UNIT_PROGRAMS sorvane_devices_tests sorvane_positioner_server_tests sorvane_simulators_tests)
+set(SORVANE_TEST_UNIT_PROGRAMS sorvane_devices_tests sorvane_positioner_server_tests sorvane_processing_tests
+    sorvane_simulators_tests)
 # Test folders (paths from the top folder) compiled alone.
-set(SORVANE_TEST_UNITS_ALONE)
+set(SORVANE_TEST_UNITS_ALONE tests/processing/chemicals)
 
 # Whether DEFINITIONS give a macro of BATCH_DEFINITIONS another value.
 function(_sorvane_definitions_clash batch_definitions definitions out)
