@@ -20,9 +20,10 @@ set(SORVANE_TEST_UNIT_BYTES 100000 CACHE STRING "Sources of test folders compile
 # The programs whose small folders share units: each added once its units compile and its tests
 # pass (a file-local name that two folders define breaks the shared unit).
 set(SORVANE_TEST_UNIT_PROGRAMS sorvane_devices_tests sorvane_positioner_server_tests sorvane_processing_tests
+    sorvane_reports_tests
     sorvane_simulators_tests)
 # Test folders (paths from the top folder) compiled alone.
-set(SORVANE_TEST_UNITS_ALONE tests/processing/chemicals)
+set(SORVANE_TEST_UNITS_ALONE tests/processing/chemicals tests/reports/statistics)
 
 # Whether DEFINITIONS give a macro of BATCH_DEFINITIONS another value.
 function(_sorvane_definitions_clash batch_definitions definitions out)
