@@ -23,7 +23,7 @@ set(SORVANE_TEST_UNIT_PROGRAMS sorvane_devices_tests sorvane_positioner_server_t
     sorvane_reports_tests
     sorvane_simulators_tests sorvane_views_qt_tests sorvane_setup_qt_tests
     sorvane_analysis_qt_tests sorvane_plotting_qt_tests sorvane_app_qt_tests
-    sorvane_core_tests sorvane_analysis_tests)
+    sorvane_core_tests sorvane_analysis_tests sorvane_devices_qt_tests)
 # Test folders (paths from the top folder) compiled alone.
 set(SORVANE_TEST_UNITS_ALONE tests/processing/chemicals tests/reports/statistics tests/views/history
     tests/setup/chemical-setup tests/setup/spectrum-tools-ui tests/analysis/pnn-ui)
