@@ -33,7 +33,19 @@ set(_sorvane_test_costs
     DamagedFiles.HeadersWithBrokenFieldsNeverCrash=3
     # the same as suites, with SORVANE_TEST_BATCHES (cmake/SorvaneTestBatches.cmake)
     TovadrexDocumentTest=24 MenusTest=7 FollowerTest=8 TerminationSignals=5 OpenerTest=4
-    MainFrameDocumentsTest=2 DamagedFiles=2 FftFloat=3 FftDouble=2)
+    MainFrameDocumentsTest=2 DamagedFiles=2 FftFloat=3 FftDouble=2
+    # scripts and packaging against stand-ins (a few hundred processes each), the program's doors
+    InstallDepsFreshMachine=40 Macros/Doors=30 Package.ServiceWrapper=20
+    HelpBoxInFrontUnderAWindowManager=12 ScriptsNameTheFailedStep=4 Package.ServiceUnits=4
+    Install.ConsoleStartsWithoutADisplay=4 Help.EveryTopicHasAPage=4
+    # the clang cases of the member counter, suites of several seconds
+    ClassMembers.RefusesAHeaderClangCannotReadAmongOthers=10 ClassMembers.EachHeaderOfAUnitCountsItsOwnClasses=6
+    ClassMembers.RefusesALargeClassWithoutReason=5 ClassMembers.AReasonPassesALargeClass=4
+    ClassMembers.RefusesAHeaderClangCannotRead=4
+    UnattendedRun=8 MainFrameWindowsTest=7 PnnDemoData=6 DocumentWindowsTest=5 MolForm=5 Program=5
+    CrashSafety=5 LibrarySearchRun=5 LibrarySearchViewsTest=5 TwiddleCache=4 FrameMacroRun=4
+    NumberFormat=4 KavApp=4 GoldenDemo.DemoRunNumbers=4 DemoRun=4 AllNamesTaken=4
+    Each/MacroProcedure=4 Rollover=4)
 
 set(_script "# Written by cmake/SorvaneTestCosts.cmake: the costs of the long tests.\n")
 foreach(_entry IN LISTS _sorvane_test_costs)
