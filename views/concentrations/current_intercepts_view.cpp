@@ -212,8 +212,8 @@ CInterceptsChartLayout CCurrentInterceptsView::LayOut(const QFont& font, const Q
     l.carriedBottom = m_carriedBottom;
     l.scaleMinimum = m_scaleMinimum;
     if (!printing) {
-        l.background = ToQColor(GetDisplayElementColor(CDisplayElementColors::PlotWindowBackground));
-        l.textColor = ToQColor(GetDisplayElementColor(CDisplayElementColors::PlotWindowText));
+        l.background = ToQColor(DisplayColor(CDisplayElementColors::PlotWindowBackground));
+        l.textColor = ToQColor(DisplayColor(CDisplayElementColors::PlotWindowText));
     }
     const int cw = advance("H"), ch = fm.height();
     l.charWidth = cw;
