@@ -45,6 +45,8 @@ CUiServices::CUiServices(SParts parts) : m_parts(std::move(parts))
     m_chemicalSetupFactory->SetViewServices(&m_viewServices);
     InstallAdaptiveBackgroundFilteringSetupDialog([] { return std::make_unique<CAdaptiveBackgroundFilteringDialog>(); });
     m_viewServices.selectionEditor = &RunSelectChemicalNames;
+    // The status panels read a live document's gain and stop condition from its FTIR setup.
+    m_statusViewSources.collectionSetup = DocumentCollectionSetup;
 }
 
 CUiServices::~CUiServices()

@@ -23,3 +23,7 @@ struct CStatusViewSources {
     // The MDI client rectangle the panel stands in (the main frame's document area).
     std::function<QRect()> clientRect;
 };
+
+// The collection settings the station's documents carry: those the FTIR setup gave the
+// document's signal (true) or background interferogram; none when it has no such interferogram.
+std::optional<CStatusCollectionSetup> DocumentCollectionSetup(IDataViewDocument& document, bool signal);

@@ -41,6 +41,9 @@ TEST(UiServices, InstallTheirPartsAndPutBackWhatWasThereBefore)
         EXPECT_EQ(ui.UserInteraction(), interaction);
         EXPECT_EQ(&ApplicationMemoryPool(), pool);
         EXPECT_EQ(ui.LongWork().box, longWork);
+        // The status panels read a live document's gain and stop condition from its FTIR setup.
+        ASSERT_NE(ui.ViewContext().statusSources, nullptr);
+        EXPECT_TRUE(ui.ViewContext().statusSources->collectionSetup);
 
         ui.SetFutureScanTimeWarning(&warning);
         // The documents' dialogs answer Cancel until the services make the program's.

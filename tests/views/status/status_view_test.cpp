@@ -2,6 +2,9 @@
 // gain asked once, printing, the panel's place, and the status tip.
 #include "views/status/status_tip_window.h"
 #include "views/status/status_view.h"
+#include "views/status/status_view_sources.h"
+
+#include "core/interferogram/interferogram.h"
 
 #include "core/results/result_hdr.h"
 
@@ -199,6 +202,50 @@ TEST_F(StatusViewTest, WithoutTheServerTheGainHasNoSuffix)
     sources.collectionSetup = [](IDataViewDocument&, bool) { return CStatusCollectionSetup{true, false, 0, true, 1}; };
     auto view = Draw<CStatusView>();
     EXPECT_TRUE(RecordedTexts(*view).contains("Gain: Auto, 4x"));
+}
+
+// The program's source reads the FTIR setup each collection's interferogram was given: the
+// signal panel the signal's, the background panel the background's.
+TEST_F(StatusViewTest, TheProgramsSetupSourceReadsEachCollectionsInterferogram)
+{
+    document.storedData = false;
+    document.collecting = true;
+    document.SetHasBackground(true);
+    document.BackgroundSpectrum().GetScanHeader().SetGain(2);
+    sources.collectionSetup = DocumentCollectionSetup;
+    CFtirSetup manual;
+    manual.stopAfterCount = true;
+    manual.framesToCollect = 25;
+    manual.automaticGain = false;
+    manual.gain = 8;
+    CInterferogram signal, background, notSetUp;
+    signal.ApplyFtirSetup(manual);
+    background.ApplyFtirSetup(CFtirSetup{}); // automatic gain, stopped by the button
+
+    struct Case {
+        const char* what;
+        CInterferogram* signal;
+        QStringList expected;
+    };
+    const Case cases[] = {
+        {"manual gain, stop after a count", &signal, {"Gain: Manual, 8x", "Stop: after 25 intfgms"}},
+        {"automatic gain, stop by the button", &background, {"Gain: Auto, 4x", "Stop: via Stop button"}},
+        {"an interferogram the setup never reached", &notSetUp, {"Gain: N/A", "Stop: N/A"}},
+        {"no interferogram", nullptr, {"Gain: N/A"}},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        document.spectra.signalInterferogram = c.signal;
+        document.spectra.backgroundInterferogram = nullptr;
+        auto view = Draw<CStatusView>();
+        for (const QString& text : c.expected)
+            EXPECT_TRUE(RecordedTexts(*view).contains(text)) << text.toStdString();
+    }
+
+    document.spectra.signalInterferogram = &signal;
+    document.spectra.backgroundInterferogram = &background;
+    auto back = Draw<CStatusBackView>();
+    EXPECT_TRUE(RecordedTexts(*back).contains("Gain: Auto, 2x"));
 }
 
 TEST_F(StatusViewTest, NoSpectrumAndPrinting)
