@@ -9,6 +9,7 @@
 #include "app/document/document_host.h"
 #include "app/document/document_texts.h"
 #include "app/document/live_run_coordinator.h"
+#include "app/document/step_exception.h"
 #include "core/interferogram/interferogram.h"
 #include "core/results/result_hdr.h"
 #include "core/results/results.h"
@@ -299,14 +300,7 @@ bool CDocumentRunControl::EnterStep()
 
 void CDocumentRunControl::FailStep(const std::exception& exception)
 {
-    // A memory shortage deep in the step carries the box that says where.
-    CUserReport carried;
-    AppendCarriedReport(exception, carried);
-    ShowUserReport(carried);
-    std::string text = exception.what();
-    if (text.size() > 255)
-        text.resize(255);
-    ShowStatusMessage("Exception: " + text, true);
+    ReportUnhandledStepException(exception);
     m_station.LiveRuns().ReleaseFtir(m_doc);
     m_runState.busy = false;
     StopProcessing("Stop due to unhandled exception", true);

@@ -1,27 +1,8 @@
 #include "devices/dispatch/bus_dispatch_drivers.h"
+#include "devices/dispatch/bus_ask_later.h"
 
 namespace {
 QVariant Short(short value) { return QVariant::fromValue<short>(value); }
-
-// A call whose caller goes on at once: its answer (one value of the signature) or failure comes
-// to done through the event loop, even when the driver has been dropped meanwhile.
-template <typename T>
-void AskLater(CBusDocumentClient& client, const char* method, const QList<QVariant>& args, const char* signature,
-              DeviceAnswerHandler<T> done)
-{
-    client.CallLater(
-        method, args,
-        [method, signature, done = std::move(done)](const QDBusMessage& reply) {
-            CDeviceAnswer<T> answer;
-            try {
-                answer.value = CBusDocumentClient::Answer(reply, method, signature).template value<T>();
-            } catch (const CDispatchException& failure) {
-                answer.failure = failure;
-            }
-            done(answer);
-        },
-        CBusDocumentClient::EAfterRelease::kDelivered);
-}
 } // namespace
 
 // --- Wendrel ---------------------------------------------------------------------------------

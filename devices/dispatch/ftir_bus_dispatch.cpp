@@ -1,4 +1,5 @@
 #include "devices/dispatch/ftir_bus_dispatch.h"
+#include "devices/dispatch/bus_ask_later.h"
 
 #include <QCoreApplication>
 #include <QDBusServiceWatcher>
@@ -6,26 +7,6 @@
 
 namespace {
 QVariant ShortArg(short value) { return QVariant::fromValue<short>(value); }
-
-// The caller goes on at once: the answer (one value of the signature) or the failure comes to
-// done through the event loop, also after the driver was dropped (its caller waits for it).
-template <typename T>
-void AskFtirLater(CBusDocumentClient& client, const char* method, const QList<QVariant>& args, const char* signature,
-              DeviceAnswerHandler<T> done)
-{
-    client.CallLater(
-        method, args,
-        [method, signature, done = std::move(done)](const QDBusMessage& reply) {
-            CDeviceAnswer<T> answer;
-            try {
-                answer.value = CBusDocumentClient::Answer(reply, method, signature).template value<T>();
-            } catch (const CDispatchException& failure) {
-                answer.failure = failure;
-            }
-            done(answer);
-        },
-        CBusDocumentClient::EAfterRelease::kDelivered);
-}
 } // namespace
 
 CBusFtirDeviceDispatch::CBusFtirDeviceDispatch(int timeoutMs, const QDBusConnection& bus)
@@ -106,22 +87,22 @@ double CBusFtirDeviceDispatch::GetHardwareGain(short gainSetting)
 
 void CBusFtirDeviceDispatch::IsAllocatedLater(short alloc, DeviceAnswerHandler<bool> done)
 {
-    AskFtirLater<bool>(m_client, "IsAllocated", {ShortArg(alloc)}, "b", std::move(done));
+    AskLater<bool>(m_client, "IsAllocated", {ShortArg(alloc)}, "b", std::move(done));
 }
 
 void CBusFtirDeviceDispatch::AllocateLater(short alloc, DeviceAnswerHandler<short> done)
 {
-    AskFtirLater<short>(m_client, "Allocate", {ShortArg(alloc)}, "n", std::move(done));
+    AskLater<short>(m_client, "Allocate", {ShortArg(alloc)}, "n", std::move(done));
 }
 
 void CBusFtirDeviceDispatch::GetAllocationIdLater(DeviceAnswerHandler<short> done)
 {
-    AskFtirLater<short>(m_client, "GetAllocationId", {}, "n", std::move(done));
+    AskLater<short>(m_client, "GetAllocationId", {}, "n", std::move(done));
 }
 
 void CBusFtirDeviceDispatch::SetNotifyWindowLater(short alloc, int32_t windowHandle, DeviceAnswerHandler<short> done)
 {
-    AskFtirLater<short>(m_client, "SetNotifyWindow", {ShortArg(alloc), QVariant::fromValue<int>(windowHandle)}, "n",
+    AskLater<short>(m_client, "SetNotifyWindow", {ShortArg(alloc), QVariant::fromValue<int>(windowHandle)}, "n",
                     std::move(done));
 }
 
@@ -129,7 +110,7 @@ void CBusFtirDeviceDispatch::StartCollectionLater(short alloc, bool calibrationS
                                                   int32_t pointsPerRawScan, short scansToCoAdd,
                                                   DeviceAnswerHandler<short> done)
 {
-    AskFtirLater<short>(m_client, "StartCollection",
+    AskLater<short>(m_client, "StartCollection",
                     {ShortArg(alloc), calibrationScan, automaticGain, ShortArg(gain),
                      QVariant::fromValue<int>(pointsPerRawScan), ShortArg(scansToCoAdd)},
                     "n", std::move(done));
@@ -137,5 +118,5 @@ void CBusFtirDeviceDispatch::StartCollectionLater(short alloc, bool calibrationS
 
 void CBusFtirDeviceDispatch::DeallocateLater(short alloc, DeviceAnswerHandler<short> done)
 {
-    AskFtirLater<short>(m_client, "Deallocate", {ShortArg(alloc)}, "n", std::move(done));
+    AskLater<short>(m_client, "Deallocate", {ShortArg(alloc)}, "n", std::move(done));
 }

@@ -2,6 +2,7 @@
 
 #include "app/document/live_run_coordinator.h"
 #include "app/document/kav_doc.h"
+#include "app/document/step_exception.h"
 #include "core/interferogram/ftir_resolution.h"
 #include "core/interferogram/interferogram.h"
 #include "core/interferogram/single_beam.h"
@@ -1054,14 +1055,7 @@ void CLiveCollection::OnCollectionComplete(CKavDoc& document)
             WaitForNextCollection(document, 1000);
         EndStep(document);
     } catch (const std::exception& exception) {
-        // A memory shortage deep in the step carries the box that says where.
-        CUserReport carried;
-        AppendCarriedReport(exception, carried);
-        ShowUserReport(carried);
-        std::string text = exception.what();
-        if (text.size() > 255)
-            text.resize(255);
-        ShowStatusMessage("Exception: " + text, true);
+        ReportUnhandledStepException(exception);
         m_runs.EndStep(document);
         Deallocate(document);
         EndStep(document);
