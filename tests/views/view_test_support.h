@@ -1,12 +1,18 @@
 #pragma once
 // Helpers of the report view tests: the recorded texts of a view in drawing order, finding a
-// text, and saving a screenshot under the build's artifacts folder.
+// text, saving a screenshot under the build's artifacts folder, and what the screen shows.
 
 #include "plotting/text/font_scroll_view.h"
 
 #include "tests/plotting/text/text_test_support.h"
 
+#include <QAbstractScrollArea>
+#include <QCoreApplication>
+#include <QGuiApplication>
+#include <QImage>
+#include <QScreen>
 #include <QStringList>
+#include <QTest>
 
 #include <algorithm>
 
@@ -34,4 +40,25 @@ inline QString ValueRightOf(const CFontScrollView& view, const QString& label)
     for (const CTextOutputRecord& r : view.GetRecordedText())
         if (r.page == l->page && r.y == l->y && r.x > l->x && (!best || r.x < best->x)) best = &r;
     return best ? best->text : QString("<no value>");
+}
+
+// Lets the paints asked for happen.
+inline void Settle()
+{
+    for (int i = 0; i < 4; ++i) {
+        QCoreApplication::processEvents();
+        QTest::qWait(10);
+    }
+}
+
+// What the screen shows of the view's viewport now (the window's pixels as last sent, not a new
+// paint).
+inline QImage ShownOnScreen(QAbstractScrollArea& view)
+{
+    const QPoint at = view.viewport()->mapTo(&view, QPoint(0, 0));
+    const QSize size = view.viewport()->size();
+    return QGuiApplication::primaryScreen()
+        ->grabWindow(view.winId(), at.x(), at.y(), size.width(), size.height())
+        .toImage()
+        .convertToFormat(QImage::Format_RGB32);
 }

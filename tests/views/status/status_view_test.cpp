@@ -442,27 +442,6 @@ public:
 private:
     QWidget* m_widget;
 };
-
-// Lets the paints asked for happen.
-void Settle()
-{
-    for (int i = 0; i < 4; ++i) {
-        QCoreApplication::processEvents();
-        QTest::qWait(10);
-    }
-}
-
-// What the screen shows of the view's viewport now (the window's pixels as last sent, not a new
-// paint).
-QImage ShownOnScreen(CStatusView& view)
-{
-    const QPoint at = view.viewport()->mapTo(&view, QPoint(0, 0));
-    const QSize size = view.viewport()->size();
-    return QGuiApplication::primaryScreen()
-        ->grabWindow(view.winId(), at.x(), at.y(), size.width(), size.height())
-        .toImage()
-        .convertToFormat(QImage::Format_RGB32);
-}
 } // namespace
 
 // A frame that changes one line of the panel paints that line again, not the panel; what the
