@@ -8,7 +8,7 @@
 #   static constexpr int kIdSomething = 32867; (a class's own id)
 # Headers of the Sorvane folders are read; the positioner server is a program of its own, with
 # its own numbers. A command sent or carried out by its number (`SendCommand(doc, 32773)`) in
-# a header or source fails as well.
+# a header or source fails as well, and so does a table that pairs a name with a command number.
 #
 #   scripts/check-command-ids.sh [source root]   prints each repeat and exits 1
 set -euo pipefail
@@ -46,6 +46,11 @@ repeats=$(awk '
 numbers=$(grep -rnE --include='*.h' --include='*.cpp' \
             '(SendCommand|PostCommand|ScheduleCommand|ExecuteCommand|OnCommand|HandleCommand)\([^;]*[^A-Za-z0-9_.][0-9]{4,}u?[,)]' \
             "${present[@]}" | LC_ALL=C sort || true)
+# A table that pairs a window's or command's name with a command number ({"NEA Noise", 32866}).
+tables=$(grep -rnE --include='*.h' --include='*.cpp' \
+           '\{[[:space:]]*"[^"]*",[[:space:]]*3[2-9][0-9]{3}u?[[:space:]]*\}' \
+           "${present[@]}" | LC_ALL=C sort || true)
+numbers=$(printf '%s\n%s\n' "$numbers" "$tables" | sed '/^$/d')
 
 status=0
 if [ -n "$repeats" ]; then

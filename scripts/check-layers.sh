@@ -30,8 +30,6 @@ exceptions=(
   "plotting/text/chemical_sort_font_scroll_view.cpp -> reports/summaries/concentration_history.h"
   "plotting/graph/previous_intercepts_view.cpp -> reports/lookups/results_lookups.h"
   "plotting/graph/previous_intercepts_view.cpp -> reports/summaries/concentration_history.h"
-  # The zoom dialog lists the CLS setup's regions; the plot is to hand it the regions alone.
-  "plotting/graph/line_scale_dlg.cpp -> processing/cls_setup/cls_algorithm_parameters.h"
 )
 
 status=0

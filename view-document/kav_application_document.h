@@ -6,10 +6,12 @@
 // chemical-sort views, their observers (views) and the commands by id that menus, tool bars
 // and macros send. It includes no widget header.
 
+#include "core/util/frequency_range.h"
 #include "view-document/update_hint.h"
 #include "view-document/view_document.h"
 
 #include <algorithm>
+#include <optional>
 #include <string>
 #include <vector>
 
@@ -40,6 +42,9 @@ public:
     // --- what the views read (none where the document has none) --------------------------
     virtual const CChemicalDefinitions* GetChemicalDefinitions() const { return nullptr; }
     virtual const CClsAlgorithmParameters* GetClsAlgorithmParameters() const { return nullptr; }
+    // The CLS setup's regions as wavenumber ranges, for the plots that offer them without
+    // reading the setup; none when there is no CLS setup.
+    virtual std::optional<std::vector<CFrequencyRange>> GetClsRegionRanges() const { return std::nullopt; }
     virtual const CProcessingSourceParameters* GetProcessingSourceParameters() const { return nullptr; }
     virtual const CAdaptiveBackgroundFilteringAlgorithmParameters* GetAdaptiveBackgroundFilteringParameters() const
     {

@@ -11,6 +11,7 @@
 #include "plotting/frame/kav_view.h"
 #include "plotting/widgets/persistent_file_dialog.h"
 #include "processing/background-filter/adaptive_background_filtering_setup.h"
+#include "processing/cls_setup/cls_algorithm_parameters.h"
 #include "processing/execution/analysis_setup_dialog.h"
 #include "processing/ui/analysis_setup_dialog.h"
 #include "processing/ui/chemical_setup_commands.h"
@@ -74,6 +75,12 @@ const std::vector<CChemicalSetupApplicationDocument::CDisplay>& CChemicalSetupAp
          "CAdaptiveBackgroundFilteringSetupView"},
     };
     return commands;
+}
+
+std::optional<std::vector<CFrequencyRange>> CChemicalSetupApplicationDocument::GetClsRegionRanges() const
+{
+    const CClsAlgorithmParameters* cls = m_setup.GetClsAlgorithmParameters();
+    return cls ? std::optional(cls->GetRegionRanges()) : std::nullopt;
 }
 
 void CChemicalSetupApplicationDocument::SetSourceParametersEditor(SourceParametersEditor editor)

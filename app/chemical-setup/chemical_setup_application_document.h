@@ -77,6 +77,7 @@ public:
     {
         return m_setup.GetClsAlgorithmParameters();
     }
+    std::optional<std::vector<CFrequencyRange>> GetClsRegionRanges() const override;
     const CProcessingSourceParameters* GetProcessingSourceParameters() const override
     {
         return m_setup.GetProcessingSourceParameters();

@@ -101,12 +101,13 @@ public:
     // --- the main window ----------------------------------------------------------------------
     // Posts a command to the main window (ID_RUN_COMPLETED when a run has completed).
     virtual void PostCommand(unsigned id) = 0;
-    // Sends a command to the main window for a document (window commands such as 32788, the
-    // arrange command 32893): it has run when the call returns.
+    // Sends a command to the main window for a document (window commands such as
+    // ID_WINDOW_CONCENTRATIONS, ID_WINDOW_ARRANGE_ALL): it has run when the call returns.
     virtual void SendCommand(IDataViewDocument& /*document*/, unsigned /*id*/) {}
     // Closes the document's windows of a window name.
     virtual void CloseDocumentWindows(IDataViewDocument& /*document*/, const std::string& /*windowName*/) {}
-    // Shows the document's window of a window command (32790, 32866, 32899, 32983): brings an
+    // Shows the document's window of a window command (ID_WINDOW_HISTORY_GRAPHIC,
+    // ID_WINDOW_NEA_NOISE, ID_WINDOW_HISTORY_TEXT, ID_WINDOW_LIBRARY_SEARCH_HISTORY): brings an
     // existing one to the top or creates it.
     virtual void ShowDocumentWindow(IDataViewDocument& /*document*/, unsigned /*commandId*/) {}
     // The path of Save As (the main frame's save dialog); false for Cancel.

@@ -49,11 +49,15 @@ struct CAnalysisWindow {
     unsigned command;
 };
 constexpr CAnalysisWindow kAnalysisWindows[] = {
-    {"Concentrations", 32788},          {"Concentration History", 32790},
-    {"Spectral Library Search", 32980}, {"Spectral Library Search History", 32983},
-    {"Spectral Library Search Text", 32962}, {"Baseline Distortion", 32875},
-    {"Absorbance Spectrum", 32792},     {"NEA Noise", 32866},
-    {"NEA Noise Absorbance", 32960},
+    {"Concentrations", ID_WINDOW_CONCENTRATIONS},
+    {"Concentration History", ID_WINDOW_HISTORY_GRAPHIC},
+    {"Spectral Library Search", ID_WINDOW_LIBRARY_SEARCH},
+    {"Spectral Library Search History", ID_WINDOW_LIBRARY_SEARCH_HISTORY},
+    {"Spectral Library Search Text", ID_WINDOW_LIBRARY_SEARCH_TEXT},
+    {"Baseline Distortion", ID_WINDOW_BASELINE_DISTORTION},
+    {"Absorbance Spectrum", ID_WINDOW_ABSORBANCE},
+    {"NEA Noise", ID_WINDOW_NEA_NOISE},
+    {"NEA Noise Absorbance", ID_WINDOW_NEA_NOISE_ABSORBANCE},
 };
 
 std::string Format4(const char* format, double a, double b, double c, double d)

@@ -40,6 +40,12 @@ const CClsAlgorithmParameters* CDocumentViewReads::GetClsAlgorithmParameters() c
     return cls ? &cls->GetParameters() : nullptr;
 }
 
+std::optional<std::vector<CFrequencyRange>> CDocumentViewReads::GetClsRegionRanges() const
+{
+    const CClsAlgorithmParameters* cls = GetClsAlgorithmParameters();
+    return cls ? std::optional(cls->GetRegionRanges()) : std::nullopt;
+}
+
 const CProcessingSourceParameters* CDocumentViewReads::GetProcessingSourceParameters() const
 {
     return m_state.spectra.processingSource ? &m_state.spectra.processingSource->GetSourceParameters() : nullptr;

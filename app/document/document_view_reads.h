@@ -38,6 +38,7 @@ public:
     // --- CKavApplicationDocument -------------------------------------------------------------
     const CChemicalDefinitions* GetChemicalDefinitions() const override;
     const CClsAlgorithmParameters* GetClsAlgorithmParameters() const override;
+    std::optional<std::vector<CFrequencyRange>> GetClsRegionRanges() const override;
     const CProcessingSourceParameters* GetProcessingSourceParameters() const override;
     const CAdaptiveBackgroundFilteringAlgorithmParameters* GetAdaptiveBackgroundFilteringParameters() const override;
     const CSpectralLibrarySearchAlgorithmParameters* GetSpectralLibrarySearchParameters() const override;

@@ -123,7 +123,7 @@ int CLineGraphics::DrawPageHeader(QPainter& painter, unsigned lines, bool withFr
 
 bool CLineGraphics::AskZoomCoordinates(double* start, double* end)
 {
-    CLineScaleDlg dialog(nullptr, this);
+    CLineScaleDlg dialog(std::nullopt, this);
     dialog.SetRange(*start, *end);
     if (dialog.exec() != QDialog::Accepted) return false;
     *start = dialog.GetStart();

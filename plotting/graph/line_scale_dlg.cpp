@@ -4,7 +4,6 @@
 
 #include "core/util/string_printf.h"
 #include "platform/settings_store.h"
-#include "processing/cls_setup/cls_algorithm_parameters.h"
 
 #include <QDialogButtonBox>
 #include <QEvent>
@@ -28,8 +27,8 @@ float ReadFloat(const QString& text)
 }
 } // namespace
 
-CLineScaleDlg::CLineScaleDlg(const CClsAlgorithmParameters* regions, QWidget* parent)
-    : QDialog(parent), m_regions(regions), m_endText("0"), m_startText("0")
+CLineScaleDlg::CLineScaleDlg(std::optional<std::vector<CFrequencyRange>> regions, QWidget* parent)
+    : QDialog(parent), m_regions(std::move(regions)), m_endText("0"), m_startText("0")
 {
     setWindowTitle("Zoom Coordinates");
     m_startText = QString::fromStdString(GetProfileString(kSection, "Start", m_startText.toStdString()));
@@ -59,10 +58,8 @@ CLineScaleDlg::CLineScaleDlg(const CClsAlgorithmParameters* regions, QWidget* pa
     connect(buttons, &QDialogButtonBox::helpRequested, this, [] { ShowHelpTopic(kHelpTopic); });
 
     if (m_regions) {
-        for (int i = 0; i < m_regions->GetRegionCount(); ++i) {
-            const CClsRegionAlgorithmParameters* region = m_regions->GetRegionParameters(i);
-            if (!region) continue;
-            const std::string line = StringPrintf("%.2f\t%.2f", region->start, region->end);
+        for (const CFrequencyRange& region : *m_regions) {
+            const std::string line = StringPrintf("%.2f\t%.2f", region.GetStart(), region.GetEnd());
             m_list->addItem(QString::fromStdString(line));
         }
         connect(m_list, &QListWidget::itemDoubleClicked, this, [this] { accept(); });

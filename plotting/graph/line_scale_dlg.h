@@ -4,10 +4,14 @@
 // CLS setup, its spectral regions to pick from ("%.2f\t%.2f" per region; a double click acts
 // as OK). Without regions the "Regions" group is hidden and the dialog is shortened.
 
+#include "core/util/frequency_range.h"
+
 #include <QDialog>
 #include <QString>
 
-class CClsAlgorithmParameters;
+#include <optional>
+#include <vector>
+
 class QGroupBox;
 class QLineEdit;
 class QListWidget;
@@ -19,7 +23,7 @@ public:
     static constexpr int kTextLength = 7;
     static constexpr unsigned kHelpTopic = 129;
 
-    explicit CLineScaleDlg(const CClsAlgorithmParameters* regions = nullptr, QWidget* parent = nullptr);
+    explicit CLineScaleDlg(std::optional<std::vector<CFrequencyRange>> regions = std::nullopt, QWidget* parent = nullptr);
 
     // Opens at this X range (the plot's shown range) instead of the remembered texts; each
     // value as precise as the field's seven characters allow.
@@ -45,7 +49,7 @@ protected:
 private:
     float m_start = 0.0f;
     float m_end = 0.0f;
-    const CClsAlgorithmParameters* m_regions;
+    std::optional<std::vector<CFrequencyRange>> m_regions;
     QString m_endText;
     QString m_startText;
     int m_listSelection = -1;

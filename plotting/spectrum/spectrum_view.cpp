@@ -77,7 +77,7 @@ int CSpectrumView::XToIndex(double x)
 bool CSpectrumView::AskZoomCoordinates(double* start, double* end)
 {
     const auto* document = dynamic_cast<const CKavApplicationDocument*>(GetDocument());
-    CLineScaleDlg dialog(document ? document->GetClsAlgorithmParameters() : nullptr, this);
+    CLineScaleDlg dialog(document ? document->GetClsRegionRanges() : std::nullopt, this);
     dialog.SetRange(*start, *end);
     if (RunDialog(dialog) != QDialog::Accepted) return false;
     *start = dialog.GetStart();

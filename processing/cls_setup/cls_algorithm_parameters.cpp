@@ -103,6 +103,14 @@ const CClsRegionAlgorithmParameters* CClsAlgorithmParameters::GetRegionParameter
     return &m_regions[static_cast<std::size_t>(index)];
 }
 
+std::vector<CFrequencyRange> CClsAlgorithmParameters::GetRegionRanges() const
+{
+    std::vector<CFrequencyRange> ranges;
+    ranges.reserve(m_regions.size());
+    for (const CClsRegionAlgorithmParameters& region : m_regions) ranges.emplace_back(region.start, region.end);
+    return ranges;
+}
+
 int CClsAlgorithmParameters::FindChemicalIndex(const std::string& name) const
 {
     for (std::size_t i = 0; i < m_names.size(); ++i) {

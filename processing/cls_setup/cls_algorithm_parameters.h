@@ -3,6 +3,8 @@
 // chemical its reference, factors and role in each region, per region its range. The order in
 // which chemicals were first set is the chemical order of every file record.
 
+#include "core/util/frequency_range.h"
+
 #include <map>
 #include <memory>
 #include <string>
@@ -52,6 +54,8 @@ public:
 
     const CClsChemicalAlgorithmParameters* LookupChemical(const std::string& name) const;
     const CClsRegionAlgorithmParameters* GetRegionParameters(int index) const;
+    // The regions' wavenumber ranges in their order.
+    std::vector<CFrequencyRange> GetRegionRanges() const;
     // Index in the names, compared without regard to case; -1 when absent.
     int FindChemicalIndex(const std::string& name) const;
     // Position 1 when there are chemicals, 0 when none; GetNextChemical gives the name at

@@ -41,6 +41,10 @@ public:
 
     const CChemicalDefinitions* GetChemicalDefinitions() const override { return &definitions; }
     const CClsAlgorithmParameters* GetClsAlgorithmParameters() const override { return withCls ? &cls : nullptr; }
+    std::optional<std::vector<CFrequencyRange>> GetClsRegionRanges() const override
+    {
+        return withCls ? std::optional(cls.GetRegionRanges()) : std::nullopt;
+    }
     const CProcessingSourceParameters* GetProcessingSourceParameters() const override { return &source; }
     const CAdaptiveBackgroundFilteringAlgorithmParameters* GetAdaptiveBackgroundFilteringParameters() const override
     {

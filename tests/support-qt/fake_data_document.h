@@ -126,6 +126,7 @@ public:
 
     // --- CKavApplicationDocument ----------------------------------------------------------------
     const CClsAlgorithmParameters* GetClsAlgorithmParameters() const override { return &m_cls; }
+    std::optional<std::vector<CFrequencyRange>> GetClsRegionRanges() const override { return m_cls.GetRegionRanges(); }
     const CProcessingSourceParameters* GetProcessingSourceParameters() const override { return &m_source; }
 
     // --- IDataViewDocument ----------------------------------------------------------------------

@@ -65,6 +65,16 @@ TEST_F(ChemicalSetupWindows, OpensASetupFileAsADocumentOfKind4)
     EXPECT_EQ(document->GetTitle(), "demo.spi");
     ASSERT_NE(document->GetClsAlgorithmParameters(), nullptr);
     EXPECT_GT(document->GetClsAlgorithmParameters()->GetChemicalCount(), 0);
+    // The spectrum plots' zoom offers these regions, read as ranges in the setup's order.
+    const auto ranges = document->GetClsRegionRanges();
+    const CClsAlgorithmParameters& cls = *document->GetClsAlgorithmParameters();
+    ASSERT_TRUE(ranges.has_value());
+    ASSERT_GT(cls.GetRegionCount(), 0);
+    ASSERT_EQ(ranges->size(), static_cast<std::size_t>(cls.GetRegionCount()));
+    for (int i = 0; i < cls.GetRegionCount(); ++i) {
+        EXPECT_EQ((*ranges)[static_cast<std::size_t>(i)].GetStart(), cls.GetRegionParameters(i)->start) << i;
+        EXPECT_EQ((*ranges)[static_cast<std::size_t>(i)].GetEnd(), cls.GetRegionParameters(i)->end) << i;
+    }
     EXPECT_EQ(document->GetSpectralLibrarySearchParameters(), nullptr);
 
     EXPECT_EQ(ui.ChemicalSetupDocuments().OpenChemicalSetupDocument(sandbox.Path("missing.spi")), nullptr);

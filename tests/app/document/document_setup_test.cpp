@@ -7,6 +7,7 @@
 #include "analysis/alarms/mol_track.h"
 #include "analysis/nea/nea_noise_algorithm.h"
 #include "processing/chemicals/chemical_definitions.h"
+#include "processing/cls_setup/cls_algorithm_parameters.h"
 #include "core/results/result_hdr.h"
 #include "core/results/results.h"
 #include "processing/execution/algorithms_execution.h"
@@ -88,6 +89,7 @@ TEST_F(ProcessingSetup, ABackgroundThatIsTheResultsFileIsRefused)
 TEST_F(ProcessingSetup, TheDemoSetupBuildsAHeaderWithItsSubHeadersAndOpensTheConcentrationWindows)
 {
     CDocumentRig rig;
+    EXPECT_FALSE(rig.doc->Reads().GetClsRegionRanges().has_value()) << "no CLS setup yet";
     ASSERT_TRUE(SetUpFileProcessing(*rig.doc, Station(), Path("demo.rlt"), ""));
     const CResultHdr& header = *rig.doc->Reads().GetResultHdr();
     for (EResultsSubHeader kind : {EResultsSubHeader::ChemicalDefinitions, EResultsSubHeader::Cls,
@@ -100,6 +102,16 @@ TEST_F(ProcessingSetup, TheDemoSetupBuildsAHeaderWithItsSubHeadersAndOpensTheCon
     EXPECT_EQ(header.GetChemicalSetupFileName(), Station().spi);
     ASSERT_NE(rig.doc->Reads().GetChemicalDefinitions(), nullptr);
     ASSERT_NE(rig.doc->Reads().GetClsAlgorithmParameters(), nullptr);
+    // The spectrum plots' zoom offers these regions, read as ranges in the setup's order.
+    const auto ranges = rig.doc->Reads().GetClsRegionRanges();
+    const CClsAlgorithmParameters& cls = *rig.doc->Reads().GetClsAlgorithmParameters();
+    ASSERT_TRUE(ranges.has_value());
+    ASSERT_GT(cls.GetRegionCount(), 0);
+    ASSERT_EQ(ranges->size(), static_cast<std::size_t>(cls.GetRegionCount()));
+    for (int i = 0; i < cls.GetRegionCount(); ++i) {
+        EXPECT_EQ((*ranges)[static_cast<std::size_t>(i)].GetStart(), cls.GetRegionParameters(i)->start) << i;
+        EXPECT_EQ((*ranges)[static_cast<std::size_t>(i)].GetEnd(), cls.GetRegionParameters(i)->end) << i;
+    }
     ASSERT_NE(rig.doc->Reads().GetAlarmTracker(), nullptr);
     EXPECT_EQ(rig.doc->Reads().GetAlarmTracker()->GetTrackCount(),
               rig.doc->Reads().GetChemicalDefinitions()->GetCount());

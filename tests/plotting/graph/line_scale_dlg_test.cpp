@@ -41,7 +41,7 @@ TEST(LineScaleDlg, OffersTheRegionsOfACLSSetup)
     CClsAlgorithmParameters parameters;
     parameters.SetRegionParameters(0, CClsRegionAlgorithmParameters(980.25f, 1100.0f));
     parameters.SetRegionParameters(1, CClsRegionAlgorithmParameters(2100.5f, 2200.75f));
-    CLineScaleDlg dialog(&parameters);
+    CLineScaleDlg dialog(parameters.GetRegionRanges());
     EXPECT_FALSE(dialog.RegionGroup()->isHidden());
     ASSERT_EQ(dialog.RegionList()->count(), 2);
     EXPECT_EQ(dialog.RegionList()->item(0)->text(), "980.25\t1100.00");
