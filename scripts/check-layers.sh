@@ -22,14 +22,12 @@ checked=(platform core processing macro analysis reports devices algorithm-set v
 
 # Includes that break the rule for now, one "file -> included file" a line, each with its reason.
 exceptions=(
-  # The chemical-sort and history bases read the chemical definitions, the CLS parameters, the
-  # lookups and the concentration history; they move above reports/ or get these passed in.
+  # The chemical-sort and history bases read the chemical definitions, the CLS setup's names and
+  # the results lookups; they move above reports/ or get these passed in.
   "plotting/text/chemical_sort_font_scroll_view.cpp -> processing/chemicals/chemical_definitions.h"
   "plotting/text/chemical_sort_font_scroll_view.cpp -> processing/cls_setup/cls_algorithm_parameters.h"
   "plotting/text/chemical_sort_font_scroll_view.cpp -> reports/lookups/results_lookups.h"
-  "plotting/text/chemical_sort_font_scroll_view.cpp -> reports/summaries/concentration_history.h"
   "plotting/graph/previous_intercepts_view.cpp -> reports/lookups/results_lookups.h"
-  "plotting/graph/previous_intercepts_view.cpp -> reports/summaries/concentration_history.h"
 )
 
 status=0

@@ -35,7 +35,7 @@
 #include "reports/averaging/concentration_averager.h"
 #include "reports/conversion/results_converter.h"
 #include "reports/summaries/concentration_feeding.h"
-#include "reports/summaries/concentration_history.h"
+#include "core/results/concentration_history.h"
 #include "reports/summaries/concentration_results_summary.h"
 #include "platform/user_report.h"
 

@@ -21,7 +21,7 @@
 #include "processing/cls/cls_results_records.h"
 #include "processing/execution/algorithms_execution.h"
 #include "reports/averaging/concentration_averager.h"
-#include "reports/summaries/concentration_history.h"
+#include "core/results/concentration_history.h"
 #include "reports/summaries/concentration_results_summary.h"
 
 #include <cmath>

@@ -29,7 +29,7 @@
 #include "platform/user_report.h"
 #include "processing/execution/algorithms_execution.h"
 #include "reports/averaging/concentration_averager.h"
-#include "reports/summaries/concentration_history.h"
+#include "core/results/concentration_history.h"
 #include "reports/summaries/concentration_results_summary.h"
 
 #include <algorithm>

@@ -32,7 +32,7 @@
 #include "reports/averaging/concentration_averager.h"
 #include "reports/lookups/results_lookups.h"
 #include "reports/summaries/concentration_feeding.h"
-#include "reports/summaries/concentration_history.h"
+#include "core/results/concentration_history.h"
 #include "reports/summaries/concentration_results_summary.h"
 
 #include <algorithm>

@@ -16,7 +16,7 @@
 #include "platform/status_reporting.h"
 #include "platform/user_interaction.h"
 #include "reports/summaries/concentration_feeding.h"
-#include "reports/summaries/concentration_history.h"
+#include "core/results/concentration_history.h"
 #include "reports/summaries/concentration_results_summary.h"
 #include "platform/user_report.h"
 

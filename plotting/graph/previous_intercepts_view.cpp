@@ -15,7 +15,7 @@
 #include "plotting/widgets/data_tip_window.h"
 #include "plotting/widgets/display_element_colors.h"
 #include "reports/lookups/results_lookups.h"
-#include "reports/summaries/concentration_history.h"
+#include "core/results/concentration_history.h"
 
 #include <QApplication>
 #include <QComboBox>

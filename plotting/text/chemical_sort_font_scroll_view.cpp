@@ -9,7 +9,7 @@
 #include "processing/chemicals/chemical_definitions.h"
 #include "processing/cls_setup/cls_algorithm_parameters.h"
 #include "reports/lookups/results_lookups.h"
-#include "reports/summaries/concentration_history.h"
+#include "core/results/concentration_history.h"
 
 CChemicalSortFontScrollView::CChemicalSortFontScrollView(QWidget* parent) : CConcentrationUnitsFontScrollView(parent) {}
 

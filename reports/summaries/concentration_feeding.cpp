@@ -7,7 +7,7 @@
 #include "core/util/string_printf.h"
 #include "platform/user_report.h"
 #include "reports/lookups/results_lookups.h"
-#include "reports/summaries/concentration_history.h"
+#include "core/results/concentration_history.h"
 #include "reports/summaries/concentration_results_summary.h"
 
 int AddFrameToConcentrationSummary(int frameNumber, const CResults* results, CConcentrationResultsSummary* summary,

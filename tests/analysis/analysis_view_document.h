@@ -8,7 +8,7 @@
 #include "analysis/nea/nea_noise_parameters.h"
 #include "analysis/nea/nea_noise_results.h"
 #include "processing/execution/algorithms_execution.h"
-#include "reports/summaries/concentration_history.h"
+#include "core/results/concentration_history.h"
 
 #include <functional>
 #include <memory>

@@ -21,7 +21,7 @@
 #include "processing/cls_setup/cls_algorithm_parameters.h"
 #include "processing/statistics/results_statistics_results.h"
 #include "reports/lookups/results_lookups.h"
-#include "reports/summaries/concentration_history.h"
+#include "core/results/concentration_history.h"
 
 #include <array>
 #include <memory>

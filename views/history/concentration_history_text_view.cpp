@@ -8,7 +8,7 @@
 #include "core/util/number_format.h"
 #include "plotting/text/concentration_units.h"
 #include "plotting/widgets/display_element_colors.h"
-#include "reports/summaries/concentration_history.h"
+#include "core/results/concentration_history.h"
 
 #include <QFontDatabase>
 #include <QPainter>

@@ -12,7 +12,7 @@
 #include "plotting/widgets/display_element_colors.h"
 #include "processing/statistics/results_statistics_results.h"
 #include "reports/lookups/results_lookups.h"
-#include "reports/summaries/concentration_history.h"
+#include "core/results/concentration_history.h"
 
 #include <QFontMetrics>
 #include <QHeaderView>

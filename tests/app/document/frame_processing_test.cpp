@@ -9,7 +9,7 @@
 #include "core/util/file.h"
 #include "core/util/kav_file.h"
 #include "core/util/system_utils.h"
-#include "reports/summaries/concentration_history.h"
+#include "core/results/concentration_history.h"
 
 #include <gtest/gtest.h>
 

@@ -3,7 +3,7 @@
 // whole run stays in its results file.
 
 #include "app/document/results_histories.h"
-#include "reports/summaries/concentration_history.h"
+#include "core/results/concentration_history.h"
 #include "tests/reports/summaries/summaries_fixture.h"
 #include "tests/support/recording_window_host.h"
 

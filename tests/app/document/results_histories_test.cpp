@@ -13,7 +13,7 @@
 #include "core/util/kav_file.h"
 #include "platform/long_work.h"
 #include "platform/stop_request.h"
-#include "reports/summaries/concentration_history.h"
+#include "core/results/concentration_history.h"
 #include "reports/summaries/concentration_results_summary.h"
 
 #include <gtest/gtest.h>

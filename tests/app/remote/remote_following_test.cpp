@@ -4,7 +4,7 @@
 #include "app/remote/remote_view_collection.h"
 #include "core/results/result_hdr.h"
 #include "core/spectra/processing_source_parameters.h"
-#include "reports/summaries/concentration_history.h"
+#include "core/results/concentration_history.h"
 #include "reports/summaries/concentration_results_summary.h"
 #include "tests/app/document/document_test_support.h"
 #include "tests/app/remote/station_files.h"

@@ -1,7 +1,7 @@
 #include "summaries_fixture.h"
 
 #include "reports/summaries/concentration_feeding.h"
-#include "reports/summaries/concentration_history.h"
+#include "core/results/concentration_history.h"
 #include "reports/summaries/concentration_results_summary.h"
 #include "tests/support/shown_report.h"
 

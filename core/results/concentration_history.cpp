@@ -1,4 +1,4 @@
-#include "reports/summaries/concentration_history.h"
+#include "core/results/concentration_history.h"
 
 #include "core/time/zoned_time.h"
 
