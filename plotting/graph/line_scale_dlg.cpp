@@ -56,7 +56,7 @@ CLineScaleDlg::CLineScaleDlg(const CClsAlgorithmParameters* regions, QWidget* pa
     layout->addWidget(buttons);
     connect(buttons, &QDialogButtonBox::accepted, this, &QDialog::accept);
     connect(buttons, &QDialogButtonBox::rejected, this, &QDialog::reject);
-    connect(buttons, &QDialogButtonBox::helpRequested, this, [] { ShowHelpTopic(kHelpTopic); });
+    connect(buttons, &QDialogButtonBox::helpRequested, this, [this] { ShowHelpTopic(this, kHelpTopic); });
 
     if (m_regions) {
         for (int i = 0; i < m_regions->GetRegionCount(); ++i) {
