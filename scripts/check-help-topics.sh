@@ -11,7 +11,7 @@ help="$root/help/index.html"
 mapfile -t topics < <(
   cd "$root" &&
   grep -rhoE --include='*.cpp' --include='*.h' \
-       -e 'kHelp(Topic|Context)[A-Za-z]* = [0-9]+' -e '(Show|Open)HelpTopic\([0-9]+\)' \
+       -e 'kHelp(Topic|Context)[A-Za-z]* = [0-9]+' -e '(Show|Open)HelpTopic\(([A-Za-z&_]+, )?[0-9]+\)' \
        app analysis devices plotting processing reports setup views |
   grep -oE '[0-9]+' | sort -un)
 [ ${#topics[@]} -gt 0 ] || { echo "no help topics found under $root" >&2; exit 1; }

@@ -74,9 +74,7 @@ allowed=(
   "setter analysis/library-search/spectral_library_search_parameters.h SetGroupEditor | moves in the next step: the algorithm's Setup opens it and the registry makes the algorithms without arguments; it is to ride with the set like the questions (AskThrough)"
   "setter analysis/library-search/ui/spectral_library_search_dialogs.h SetProgramOptions | moves in the next step: the library search views (views/) read the options and are to be handed them"
   "setter analysis/pnn/neural_network_info.h SetEditor | moves in the next step: the algorithm's Setup opens it and the registry makes the algorithms without arguments; it is to ride with the set like the questions (AskThrough)"
-  "setter plotting/widgets/help_topic.h SetHelpTopicHandler | moves in the next step (the Help buttons of about 30 dialogs in plotting/widgets, setup/, the ui/ folders and views/ ask it; those dialogs are made by their callers, not by the view factory, so each maker must pass the handler on)"
   "install app/windows/test_runs.h InstallPeakAmplitudeSearchSetup | moves in the next step"
-  "setter app/shell/help_opener.h SetHelpOpener | moves in the next step (a test's stand-in for the browser; goes with SetHelpTopicHandler, whose handler would carry it)"
 )
 
 present=()

@@ -1,7 +1,7 @@
 #include "app/shell/automatic_start_dialog.h"
 
 #include "app/shell/browse_for_folder_dialog.h"
-#include "app/shell/help_opener.h"
+#include "plotting/widgets/help_topic.h"
 #include "platform/user_interaction.h"
 
 #include <QDialogButtonBox>
@@ -64,7 +64,7 @@ CAutomaticStartDialog::CAutomaticStartDialog(bool beforeLogin, bool afterLogin,
     auto* buttons = new QDialogButtonBox(QDialogButtonBox::Ok | QDialogButtonBox::Cancel | QDialogButtonBox::Help, this);
     connect(buttons, &QDialogButtonBox::accepted, this, &CAutomaticStartDialog::accept);
     connect(buttons, &QDialogButtonBox::rejected, this, &QDialog::reject);
-    connect(buttons, &QDialogButtonBox::helpRequested, this, [] { OpenHelpTopic(212); });
+    connect(buttons, &QDialogButtonBox::helpRequested, this, [this] { ShowHelpTopic(this, 212); });
     connect(macroBrowse, &QPushButton::clicked, this, &CAutomaticStartDialog::BrowseMacro);
     connect(directoryBrowse, &QPushButton::clicked, this, &CAutomaticStartDialog::BrowseDirectory);
     for (auto* radio : {m_dontStart, m_beforeLogin, m_afterLogin})

@@ -1,6 +1,6 @@
 #include "app/shell/diagnostics.h"
 
-#include "app/shell/help_opener.h"
+#include "plotting/widgets/help_topic.h"
 #include "platform/settings_store.h"
 #include "platform/status_reporting.h"
 
@@ -50,7 +50,7 @@ CDiagnosticsDialog::CDiagnosticsDialog(bool saveDiscardedScans, bool logStatusMe
     auto* buttons = new QDialogButtonBox(QDialogButtonBox::Ok | QDialogButtonBox::Cancel | QDialogButtonBox::Help, this);
     connect(buttons, &QDialogButtonBox::accepted, this, &QDialog::accept);
     connect(buttons, &QDialogButtonBox::rejected, this, &QDialog::reject);
-    connect(buttons, &QDialogButtonBox::helpRequested, this, [] { OpenHelpTopic(122); });
+    connect(buttons, &QDialogButtonBox::helpRequested, this, [this] { ShowHelpTopic(this, 122); });
     auto* layout = new QVBoxLayout(this);
     layout->addWidget(m_saveDiscarded);
     layout->addWidget(m_logMessages);

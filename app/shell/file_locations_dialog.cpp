@@ -1,7 +1,7 @@
 #include "app/shell/file_locations_dialog.h"
 
 #include "app/shell/browse_for_folder_dialog.h"
-#include "app/shell/help_opener.h"
+#include "plotting/widgets/help_topic.h"
 #include "platform/user_interaction.h"
 
 #include <QDialogButtonBox>
@@ -34,7 +34,7 @@ CFileLocationsDialog::CFileLocationsDialog(std::vector<CFileLocationEntry>& entr
     auto* buttons = new QDialogButtonBox(QDialogButtonBox::Ok | QDialogButtonBox::Cancel | QDialogButtonBox::Help, this);
     connect(buttons, &QDialogButtonBox::accepted, this, &QDialog::accept);
     connect(buttons, &QDialogButtonBox::rejected, this, &QDialog::reject);
-    connect(buttons, &QDialogButtonBox::helpRequested, this, [] { OpenHelpTopic(199); });
+    connect(buttons, &QDialogButtonBox::helpRequested, this, [this] { ShowHelpTopic(this, 199); });
     connect(modify, &QPushButton::clicked, this, &CFileLocationsDialog::OnModify);
     connect(useDefault, &QPushButton::clicked, this, &CFileLocationsDialog::OnUseDefault);
 

@@ -1,7 +1,7 @@
 #include "app/shell/help_key.h"
 
-#include "app/shell/help_opener.h"
 #include "plotting/frame/kav_frame.h"
+#include "plotting/widgets/help_topic.h"
 
 #include <QApplication>
 #include <QDialogButtonBox>
@@ -98,18 +98,18 @@ void CHelpKey::ShowHelpFor(QWidget* focused)
     // A widget may name its topic itself.
     for (QWidget* w = focused; w && w->window() == window; w = w->parentWidget())
         if (const QVariant topic = w->property("helpTopic"); topic.isValid()) {
-            OpenHelpTopic(topic.toInt());
+            ShowHelpTopic(w, topic.toUInt());
             return;
         }
     if (window != m_main) {
         // A dialog's topic is the one its Help button opens.
         if (QPushButton* help = HelpButtonOf(window)) help->click();
-        else OpenHelpTopic(0);
+        else ShowHelpTopic(window, 0);
         return;
     }
     CKavFrame* frame = nullptr;
     for (QWidget* w = focused; w && !frame; w = w->parentWidget()) frame = qobject_cast<CKavFrame*>(w);
     if (!frame)
         if (auto* area = m_main->findChild<QMdiArea*>()) frame = qobject_cast<CKavFrame*>(area->currentSubWindow());
-    OpenHelpTopic(frame ? WindowHelpTopic(frame->GetViewName()) : 0);
+    ShowHelpTopic(m_main, frame ? static_cast<unsigned>(WindowHelpTopic(frame->GetViewName())) : 0u);
 }

@@ -15,16 +15,6 @@
 #include <QPushButton>
 #include <QTimer>
 
-namespace {
-HelpOpener& Opener()
-{
-    static HelpOpener opener;
-    return opener;
-}
-} // namespace
-
-void SetHelpOpener(HelpOpener opener) { Opener() = std::move(opener); }
-
 std::string GetHelpFilePath()
 {
     const std::string beside = CKavApp::GetProgramFolder() + "help/index.html";
@@ -36,7 +26,7 @@ std::string GetHelpFilePath()
     return beside;
 }
 
-bool OpenHelpTopic(int topic)
+bool OpenHelpTopic(int topic, const HelpOpener& opener)
 {
     const std::string path = GetHelpFilePath();
     if (!QFileInfo(QString::fromStdString(path)).isFile()) {
@@ -45,7 +35,7 @@ bool OpenHelpTopic(int topic)
     }
     QUrl url = QUrl::fromLocalFile(QString::fromStdString(path));
     if (topic > 0) url.setFragment(QStringLiteral("topic-%1").arg(topic));
-    if (Opener() ? Opener()(url) : OpenInDesktopBrowser(url)) return true;
+    if (opener ? opener(url) : OpenInDesktopBrowser(url)) return true;
     ShowHelpAddress(url);
     return false;
 }

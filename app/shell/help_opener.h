@@ -1,7 +1,7 @@
 #pragma once
 // The program's help: help/index.html beside the program, one anchor per topic
-// ("index.html#topic-122"), opened in the desktop's browser. The opener can be replaced (tests
-// record what would be opened).
+// ("index.html#topic-122"), opened in the desktop's browser or by the opener the program was
+// given (a test records what would be opened).
 
 #include <QUrl>
 
@@ -10,8 +10,6 @@
 
 using HelpOpener = std::function<bool(const QUrl&)>;
 
-// Replaces the opener; an empty one restores OpenInDesktopBrowser.
-void SetHelpOpener(HelpOpener opener);
 // The desktop's browser through xdg-open; false when there is none (or it refused the page).
 bool OpenInDesktopBrowser(const QUrl& url);
 
@@ -19,9 +17,10 @@ bool OpenInDesktopBrowser(const QUrl& url);
 // share/sorvane/help/index.html when only that exists.
 std::string GetHelpFilePath();
 
-// Opens the contents (topic 0) or one topic. A missing help file is named in a box, and so is
-// the page to open by hand when no browser could show it; false then.
-bool OpenHelpTopic(int topic = 0);
+// Opens the contents (topic 0) or one topic with opener (empty: OpenInDesktopBrowser). A
+// missing help file is named in a box, and so is the page to open by hand when no browser could
+// show it; false then.
+bool OpenHelpTopic(int topic, const HelpOpener& opener);
 // The box that names the page to open by hand, over the window that asked; it offers to copy
 // the page's address to the clipboard.
 void ShowHelpAddress(const QUrl& url);

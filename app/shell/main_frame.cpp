@@ -140,8 +140,8 @@ CMainFrame::CMainFrame(CServiceSeams& seams, CRemoteViewCollection& remoteViews,
     options.includeDocumentFileNameInViewTitles = GetProfileInt(kOptions, "IncludeDocumentFileNameInViewTitles", 1) != 0;
     options.includeRetroLocationNameInViewTitles = GetProfileInt(kOptions, "IncludeRetroLocationNameInViewTitles", 1) != 0;
     setObjectName("MainFrame");
-    // The Help buttons of the shared dialogs open their topics.
-    m_ui.SetHelpTopicHandler([](unsigned topic) { OpenHelpTopic(static_cast<int>(topic)); });
+    // The Help menu, F1 and the Help buttons of the dialogs over this window open their topics.
+    new CHelpTopics(*this, [opener = ui.HelpPageOpener()](unsigned topic) { OpenHelpTopic(static_cast<int>(topic), opener); });
 }
 
 CMainFrame::~CMainFrame()
@@ -161,7 +161,6 @@ CMainFrame::~CMainFrame()
     m_warningWindows->DestroyDiagnostics();
     if (GetChemicalRecordSet() == &m_ChemicalDatabase) m_ui.SetChemicalRecordSet(nullptr);
     if (GetClsSetupEditor() == m_ClsSetupDialogs.get()) m_ui.SetClsSetupEditor(nullptr);
-    m_ui.SetHelpTopicHandler(nullptr);
     GetChemicalDatabase().Close();
     m_seams.stationDefinitionFile->Close();
     // The log goes with the frame; nothing may write to it afterwards.

@@ -7,7 +7,6 @@
 #include "app/shell/command_ids.h"
 #include "app/shell/document_commands.h"
 #include "app/shell/file_locations_dialog.h"
-#include "app/shell/help_opener.h"
 #include "app/shell/main_frame.h"
 #include "app/shell/ui_services.h"
 #include "app/shell/view_title_dialog.h"
@@ -18,6 +17,7 @@
 #include "core/util/program_path.h"
 #include "plotting/frame/kav_frame.h"
 #include "plotting/widgets/color_sheet.h"
+#include "plotting/widgets/help_topic.h"
 #include "platform/settings_store.h"
 #include "platform/user_interaction.h"
 #include "setup/sound-configuration/sound_configuration.h"
@@ -164,11 +164,11 @@ void COptionCommands::OnAppAbout()
     dialog.exec();
 }
 
-void COptionCommands::OnHelpContents() { OpenHelpTopic(0); }
+void COptionCommands::OnHelpContents() { ShowHelpTopic(&m_frame, 0); }
 
 void COptionCommands::OnOptionsTimeZone()
 {
-    CTimeZoneToUseDialogEditor dialog(&m_frame, [](int topic) { OpenHelpTopic(topic); });
+    CTimeZoneToUseDialogEditor dialog(&m_frame, [this](int topic) { ShowHelpTopic(&m_frame, static_cast<unsigned>(topic)); });
     ITimeZoneChoiceEditor& editor = m_timeZoneEditor ? *m_timeZoneEditor : dialog;
     if (m_SelectedTimeZone->EditSelection(editor) && DocumentWindows())
         DocumentWindows()->UpdateAllDocumentViews();

@@ -19,7 +19,6 @@
 #include "platform/status_reporting.h"
 #include "platform/user_interaction.h"
 #include "plotting/widgets/display_element_colors.h"
-#include "plotting/widgets/help_topic.h"
 #include "processing/background-filter/adaptive_background_filtering_setup.h"
 #include "processing/cls_setup/chemical_record_set.h"
 #include "processing/cls_setup/cls_setup_editor.h"
@@ -37,6 +36,7 @@ CUiServices::CUiServices(SParts parts) : m_parts(std::move(parts))
 {
     if (!m_parts.laserWaveNumber) m_parts.laserWaveNumber = std::make_unique<CLaserWaveNumberSource>(MachineStore());
     if (!m_parts.serviceSystem) m_parts.serviceSystem = std::make_unique<CServiceSystem>(HostServiceSystem());
+    if (!m_parts.helpOpener) m_parts.helpOpener = OpenInDesktopBrowser;
     if (m_parts.userInteraction)
         m_installedInteraction = std::make_unique<CScopedUserInteraction>(*m_parts.userInteraction);
     if (m_parts.memoryPool) InstallApplicationMemoryPool(m_parts.memoryPool.get());
@@ -55,7 +55,6 @@ CUiServices::~CUiServices()
     if (m_statusLogSink && GetStatusLogSink() == m_statusLogSink) ::SetStatusLogSink(nullptr);
     if (m_clsSetupEditor && GetClsSetupEditor() == m_clsSetupEditor) ::SetClsSetupEditor(nullptr);
     if (m_chemicalRecordSet && GetChemicalRecordSet() == m_chemicalRecordSet) ::SetChemicalRecordSet(nullptr);
-    if (m_helpTopicHandler) SetHelpTopicHandler(nullptr);
     if (m_peakAmplitudeSearch) RemovePeakAmplitudeSearch();
     if (m_futureScanTimeWarning && &FutureScanTimeWarning() == m_futureScanTimeWarning)
         InstallFutureScanTimeWarning(nullptr);
@@ -106,12 +105,6 @@ void CUiServices::InstallEmissionRateSetupPages()
 {
     if (!m_emissionPages) m_emissionPages = std::make_unique<CEmissionRateSetupPages>();
     ::InstallEmissionRateSetupPages(m_emissionPages.get());
-}
-
-void CUiServices::SetHelpTopicHandler(std::function<void(unsigned topic)> handler)
-{
-    m_helpTopicHandler = static_cast<bool>(handler);
-    ::SetHelpTopicHandler(std::move(handler));
 }
 
 void CUiServices::SetChemicalRecordSet(IChemicalRecordSet* recordSet)

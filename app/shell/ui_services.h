@@ -7,6 +7,7 @@
 // through its methods. Destroyed, it puts back what was there before it and removes what was
 // installed through it and is still in place.
 
+#include "app/shell/help_opener.h"
 #include "platform/long_work.h"
 #include "app/windows/view_registry.h"
 #include "plotting/frame/view_services.h"
@@ -62,6 +63,9 @@ public:
         // Where the faults that end the run and the start-up macro's start are told (an
         // unattended run ends on them); without one, nobody.
         std::unique_ptr<CRunFaults> runFaults;
+        // What shows a page of the help (the main window's Help menu, F1 and the dialogs' Help
+        // buttons); without one, the desktop's browser.
+        HelpOpener helpOpener;
     };
 
     explicit CUiServices(SParts parts = SParts());
@@ -75,6 +79,8 @@ public:
     // Handed to the FTIR setup dialog, the macro's SetupFtir and the standard test runs.
     const CLaserWaveNumberSource& LaserWaveNumber() const { return *m_parts.laserWaveNumber; }
     const CServiceSystem& ServiceSystem() const { return *m_parts.serviceSystem; }
+    // Handed to the main window's help topics.
+    const HelpOpener& HelpPageOpener() const { return m_parts.helpOpener; }
     // The box of long work (none when the run is unattended) with the usual thresholds: handed
     // to the documents' loads and the opening of a definition file.
     SLongWorkDisplay LongWork() const { return {m_parts.longWorkBox.get(), {}}; }
@@ -100,8 +106,6 @@ public:
     void RemovePeakAmplitudeSearch();
     // The emission-rate setup's property pages.
     void InstallEmissionRateSetupPages();
-    // What the Help buttons of the shared dialogs open.
-    void SetHelpTopicHandler(std::function<void(unsigned topic)> handler);
     // The chemical database the CLS setup compares with, and the editor of the CLS setup.
     void SetChemicalRecordSet(IChemicalRecordSet* recordSet);
     void SetClsSetupEditor(IClsSetupEditor* editor);
@@ -133,7 +137,6 @@ private:
     IProgressToolBar* m_progressToolBar = nullptr;
     IFutureScanTimeWarning* m_futureScanTimeWarning = nullptr;
     bool m_peakAmplitudeSearch = false;
-    bool m_helpTopicHandler = false;
     IChemicalRecordSet* m_chemicalRecordSet = nullptr;
     IClsSetupEditor* m_clsSetupEditor = nullptr;
     IStatusLogSink* m_statusLogSink = nullptr;

@@ -1,6 +1,6 @@
 #include "app/shell/view_title_dialog.h"
 
-#include "app/shell/help_opener.h"
+#include "plotting/widgets/help_topic.h"
 #include "platform/user_interaction.h"
 
 #include <QCheckBox>
@@ -17,7 +17,7 @@ CViewTitleDialog::CViewTitleDialog(QWidget* parent) : QDialog(parent)
     auto* buttons = new QDialogButtonBox(QDialogButtonBox::Ok | QDialogButtonBox::Cancel | QDialogButtonBox::Help, this);
     connect(buttons, &QDialogButtonBox::accepted, this, &CViewTitleDialog::accept);
     connect(buttons, &QDialogButtonBox::rejected, this, &QDialog::reject);
-    connect(buttons, &QDialogButtonBox::helpRequested, this, [] { OpenHelpTopic(167); });
+    connect(buttons, &QDialogButtonBox::helpRequested, this, [this] { ShowHelpTopic(this, 167); });
     auto* layout = new QVBoxLayout(this);
     layout->addWidget(m_fileName);
     layout->addWidget(m_locationName);

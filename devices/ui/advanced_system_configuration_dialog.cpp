@@ -98,7 +98,7 @@ CAdvancedSystemConfigurationDialog::CAdvancedSystemConfigurationDialog(
     connect(reset, &QPushButton::clicked, this, &CAdvancedSystemConfigurationDialog::OnResetAll);
     connect(buttons, &QDialogButtonBox::accepted, this, &CAdvancedSystemConfigurationDialog::accept);
     connect(buttons, &QDialogButtonBox::rejected, this, &QDialog::reject);
-    connect(buttons->button(QDialogButtonBox::Help), &QPushButton::clicked, this, [] { ShowHelpTopic(kHelpTopic); });
+    connect(buttons->button(QDialogButtonBox::Help), &QPushButton::clicked, this, [this] { ShowHelpTopic(this, kHelpTopic); });
     layout->addWidget(buttons);
 
     Show(m_fillCycle, m_acceptance, m_current);

@@ -105,7 +105,7 @@ CDcsDialog::CDcsDialog(QWidget* parent) : QDialog(parent)
     connect(m_remove, &QPushButton::clicked, this, &CDcsDialog::OnRemove);
     connect(buttons, &QDialogButtonBox::accepted, this, &QDialog::accept);
     connect(buttons, &QDialogButtonBox::rejected, this, &QDialog::reject);
-    connect(buttons, &QDialogButtonBox::helpRequested, this, [] { ShowHelpTopic(kHelpContext); });
+    connect(buttons, &QDialogButtonBox::helpRequested, this, [this] { ShowHelpTopic(this, kHelpContext); });
 }
 
 QString CDcsDialog::ChannelLine(int board, int channel, const std::string& item)

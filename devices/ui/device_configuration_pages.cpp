@@ -37,7 +37,7 @@ CDevicePropertyPage::CDevicePropertyPage(const QString& caption, unsigned helpCo
     setLayout(new QVBoxLayout);
 }
 
-void CDevicePropertyPage::OnHelp() const { ShowHelpTopic(m_helpContext); }
+void CDevicePropertyPage::OnHelp() const { ShowHelpTopic(this, m_helpContext); }
 
 QComboBox* CDevicePropertyPage::AddCommPortCombo(int commPort)
 {

@@ -55,7 +55,7 @@ CLineScaleDlg::CLineScaleDlg(std::optional<std::vector<CFrequencyRange>> regions
     layout->addWidget(buttons);
     connect(buttons, &QDialogButtonBox::accepted, this, &QDialog::accept);
     connect(buttons, &QDialogButtonBox::rejected, this, &QDialog::reject);
-    connect(buttons, &QDialogButtonBox::helpRequested, this, [] { ShowHelpTopic(kHelpTopic); });
+    connect(buttons, &QDialogButtonBox::helpRequested, this, [this] { ShowHelpTopic(this, kHelpTopic); });
 
     if (m_regions) {
         for (const CFrequencyRange& region : *m_regions) {

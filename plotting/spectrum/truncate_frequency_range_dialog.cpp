@@ -72,7 +72,7 @@ CTruncateFrequencyRangeDialog::CTruncateFrequencyRangeDialog(double displayedSta
     layout->addWidget(buttons);
     connect(buttons, &QDialogButtonBox::accepted, this, &QDialog::accept);
     connect(buttons, &QDialogButtonBox::rejected, this, &QDialog::reject);
-    connect(buttons, &QDialogButtonBox::helpRequested, this, [] { ShowHelpTopic(kHelpTopic); });
+    connect(buttons, &QDialogButtonBox::helpRequested, this, [this] { ShowHelpTopic(this, kHelpTopic); });
     connect(m_displayedRange, &QPushButton::clicked, this, &CTruncateFrequencyRangeDialog::OnDisplayedRange);
 }
 

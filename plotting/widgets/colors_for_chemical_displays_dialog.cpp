@@ -150,4 +150,4 @@ void CColorsForChemicalDisplaysDialog::OnSetToOriginal()
     FillList(m_customColors);
 }
 
-void CColorsForChemicalDisplaysDialog::OnHelp() { ShowHelpTopic(kHelpTopic); }
+void CColorsForChemicalDisplaysDialog::OnHelp() { ShowHelpTopic(this, kHelpTopic); }

@@ -80,7 +80,7 @@ void CDisplayElementColorDialog::OnSelectColor()
     RefreshSamples();
 }
 
-void CDisplayElementColorDialog::OnHelp() { ShowHelpTopic(kHelpTopic); }
+void CDisplayElementColorDialog::OnHelp() { ShowHelpTopic(this, kHelpTopic); }
 
 CPlotAndTextWindowDisplayElementColorDialog::CPlotAndTextWindowDisplayElementColorDialog(QWidget* parent)
     : CDisplayElementColorDialog(parent), m_plotSample(new CPlotWindowSample(this)),

@@ -23,7 +23,7 @@ CFrameSelectDialog::CFrameSelectDialog(int frameNumber, QWidget* parent)
                                              QDialogButtonBox::Help, this);
     connect(buttons, &QDialogButtonBox::accepted, this, &CFrameSelectDialog::accept);
     connect(buttons, &QDialogButtonBox::rejected, this, &CFrameSelectDialog::reject);
-    connect(buttons, &QDialogButtonBox::helpRequested, this, [] { ShowHelpTopic(kHelpTopic); });
+    connect(buttons, &QDialogButtonBox::helpRequested, this, [this] { ShowHelpTopic(this, kHelpTopic); });
     auto* layout = new QVBoxLayout(this);
     layout->addLayout(row);
     layout->addWidget(buttons);

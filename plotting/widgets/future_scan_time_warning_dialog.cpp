@@ -36,7 +36,7 @@ CFutureScanTimeWarningDialog::CFutureScanTimeWarningDialog()
                                              QDialogButtonBox::Help, this);
     connect(buttons, &QDialogButtonBox::accepted, this, &CFutureScanTimeWarningDialog::accept);
     connect(buttons, &QDialogButtonBox::rejected, this, &CFutureScanTimeWarningDialog::reject);
-    connect(buttons, &QDialogButtonBox::helpRequested, this, [] { ShowHelpTopic(kHelpTopic); });
+    connect(buttons, &QDialogButtonBox::helpRequested, this, [this] { ShowHelpTopic(this, kHelpTopic); });
     layout->addWidget(buttons);
 }
 

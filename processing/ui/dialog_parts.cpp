@@ -15,6 +15,6 @@ QDialogButtonBox* AddOkCancelHelpButtons(QDialog& dialog, CDialogControls& contr
     ok->setDefault(true);
     QObject::connect(box, &QDialogButtonBox::accepted, &dialog, &QDialog::accept);
     QObject::connect(box, &QDialogButtonBox::rejected, &dialog, &QDialog::reject);
-    QObject::connect(help, &QPushButton::clicked, &dialog, [helpTopic] { ShowHelpTopic(helpTopic); });
+    QObject::connect(help, &QPushButton::clicked, &dialog, [help, helpTopic] { ShowHelpTopic(help, helpTopic); });
     return box;
 }

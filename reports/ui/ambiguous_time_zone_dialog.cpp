@@ -39,7 +39,7 @@ CAmbiguousTimeZoneDialog::CAmbiguousTimeZoneDialog(const std::vector<CResultsFil
     ok->setDefault(true);
     connect(ok, &QPushButton::clicked, this, &CAmbiguousTimeZoneDialog::accept);
     connect(cancel, &QPushButton::clicked, this, &CAmbiguousTimeZoneDialog::reject);
-    connect(help, &QPushButton::clicked, this, [] { ShowHelpTopic(kHelpTopic); });
+    connect(help, &QPushButton::clicked, this, [this] { ShowHelpTopic(this, kHelpTopic); });
 
     auto* buttons = new QHBoxLayout;
     buttons->addStretch();

@@ -143,7 +143,7 @@ CDialog::CConvertResultsToDelimitedAsciiTextDialog(QWidget* parent, PathLengthPr
 
     connect(convert, &QPushButton::clicked, this, [this] { OnConvert(); });
     connect(close, &QPushButton::clicked, this, [this] { OnCloseButton(); });
-    connect(help, &QPushButton::clicked, this, [] { ShowHelpTopic(kHelpTopic); });
+    connect(help, &QPushButton::clicked, this, [this] { ShowHelpTopic(this, kHelpTopic); });
     connect(selectResults, &QPushButton::clicked, this, [this] { OnSelectResultsFiles(); });
     connect(selectText, &QPushButton::clicked, this, [this] { OnSelectTextFile(); });
     for (int id : {IDC_CLS_REGION, IDC_LIBRARY_SEARCH_REGION})

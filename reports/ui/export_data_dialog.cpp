@@ -84,7 +84,7 @@ CExportData::CExportData(const CExportDataAvailability& availability, QWidget* p
     connect(select, &QPushButton::clicked, this, [this] { OnSelectFile(); });
     connect(ok, &QPushButton::clicked, this, &CExportData::accept);
     connect(cancel, &QPushButton::clicked, this, &CExportData::reject);
-    connect(help, &QPushButton::clicked, this, [] { ShowHelpTopic(kHelpTopic); });
+    connect(help, &QPushButton::clicked, this, [this] { ShowHelpTopic(this, kHelpTopic); });
 
     auto* groups = new QHBoxLayout;
     groups->addWidget(kindBox);

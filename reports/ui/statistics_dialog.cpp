@@ -89,7 +89,7 @@ CStatisticsDialog::CStatisticsDialog(QWidget* parent) : QDialog(parent)
     connect(filename, &QPushButton::clicked, this, [this] { OnFilename(); });
     connect(analyze, &QPushButton::clicked, this, [this] { OnAnalyze(); });
     connect(close, &QPushButton::clicked, this, [this] { OnCloseButton(); });
-    connect(help, &QPushButton::clicked, this, [] { ShowHelpTopic(kHelpTopic); });
+    connect(help, &QPushButton::clicked, this, [this] { ShowHelpTopic(this, kHelpTopic); });
 
     auto* settings = new QGridLayout;
     settings->addWidget(new QLabel("Interval", this), 0, 0);

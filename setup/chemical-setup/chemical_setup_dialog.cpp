@@ -96,7 +96,7 @@ std::vector<QPushButton*> CChemicalSetupDialog::AddDialogButtons(unsigned helpTo
     for (QPushButton* button : {ok, cancel, help}) button->setAutoDefault(false);
     connect(ok, &QPushButton::clicked, this, &QDialog::accept);
     connect(cancel, &QPushButton::clicked, this, &QDialog::reject);
-    connect(help, &QPushButton::clicked, this, [helpTopic] { ShowHelpTopic(helpTopic); });
+    connect(help, &QPushButton::clicked, this, [this, helpTopic] { ShowHelpTopic(this, helpTopic); });
     return {ok, cancel, help};
 }
 

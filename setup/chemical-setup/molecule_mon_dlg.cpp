@@ -39,7 +39,7 @@ CMoleculeMonDlg::CMoleculeMonDlg(const CProcessingSourceParameters& sourceParame
     connect(clear, &QPushButton::clicked, this, [this] { OnClearSetup(); });
     connect(ok, &QPushButton::clicked, this, &CMoleculeMonDlg::accept);
     connect(cancel, &QPushButton::clicked, this, &CMoleculeMonDlg::reject);
-    connect(help, &QPushButton::clicked, this, [] { ShowHelpTopic(kHelpTopic); });
+    connect(help, &QPushButton::clicked, this, [this] { ShowHelpTopic(this, kHelpTopic); });
 
     auto* commands = new QVBoxLayout;
     commands->addWidget(m_chemicalsButton);

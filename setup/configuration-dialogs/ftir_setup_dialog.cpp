@@ -141,7 +141,7 @@ CSetUpDlg::CSetUpDlg(double laserWaveNumber, ServerLaserWaveNumber server, QWidg
     grid->addWidget(buttons, 11, 0, 1, 3);
     connect(buttons, &QDialogButtonBox::accepted, this, &QDialog::accept);
     connect(buttons, &QDialogButtonBox::rejected, this, &QDialog::reject);
-    connect(buttons, &QDialogButtonBox::helpRequested, this, [] { ShowHelpTopic(kHelpTopic); });
+    connect(buttons, &QDialogButtonBox::helpRequested, this, [this] { ShowHelpTopic(this, kHelpTopic); });
     connect(m_stopWhenSelected, &QRadioButton::clicked, this, [this] {
         m_automaticStop = false;
         m_stopBox->setEnabled(false);

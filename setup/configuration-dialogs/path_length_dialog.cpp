@@ -30,7 +30,7 @@ CPathLengthDialog::CPathLengthDialog(QWidget* parent) : QDialog(parent)
     grid->addWidget(buttons, 3, 0, 1, 3);
     connect(buttons, &QDialogButtonBox::accepted, this, &QDialog::accept);
     connect(buttons, &QDialogButtonBox::rejected, this, &QDialog::reject);
-    connect(buttons, &QDialogButtonBox::helpRequested, this, [] { ShowHelpTopic(0); });
+    connect(buttons, &QDialogButtonBox::helpRequested, this, [this] { ShowHelpTopic(this, 0); });
 }
 
 void CPathLengthDialog::showEvent(QShowEvent* event)

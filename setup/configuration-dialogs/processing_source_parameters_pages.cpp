@@ -74,8 +74,8 @@ CProcessingSourceParametersSheet::CProcessingSourceParametersSheet(CProcessingSo
     layout->addWidget(buttons);
     connect(buttons, &QDialogButtonBox::accepted, this, &QDialog::accept);
     connect(buttons, &QDialogButtonBox::rejected, this, &QDialog::reject);
-    connect(buttons, &QDialogButtonBox::helpRequested, this, [tabs] {
-        ShowHelpTopic(tabs->currentIndex() == 0 ? CProcessingSourceParametersDialog::kHelpTopic
+    connect(buttons, &QDialogButtonBox::helpRequested, this, [this, tabs] {
+        ShowHelpTopic(this, tabs->currentIndex() == 0 ? CProcessingSourceParametersDialog::kHelpTopic
                                                 : CProcessingSourceParametersNonSpectralDialog::kHelpTopic);
     });
 }

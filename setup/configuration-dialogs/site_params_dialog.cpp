@@ -101,7 +101,7 @@ CSiteParamsDlg::CSiteParamsDlg(QWidget* parent) : QDialog(parent)
     grid->addWidget(buttons, line, 0, 1, 2);
     connect(buttons, &QDialogButtonBox::accepted, this, &QDialog::accept);
     connect(buttons, &QDialogButtonBox::rejected, this, &QDialog::reject);
-    connect(buttons, &QDialogButtonBox::helpRequested, this, [] { ShowHelpTopic(kHelpTopic); });
+    connect(buttons, &QDialogButtonBox::helpRequested, this, [this] { ShowHelpTopic(this, kHelpTopic); });
     connect(m_weather, &QCheckBox::toggled, this, [this](bool on) { m_useWeather = on; UpdateEnabling(); });
     connect(m_positioner, &QCheckBox::toggled, this, [this](bool on) { m_usePositioner = on; UpdateEnabling(); });
     connect(m_nitrogen, &QCheckBox::toggled, this, [this](bool on) { m_useNitrogen = on; });

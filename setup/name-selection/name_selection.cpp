@@ -124,7 +124,7 @@ CNameSelection::CNameSelection(int templateId, QWidget* parent)
     connect(box, &QDialogButtonBox::accepted, this, &QDialog::accept);
     connect(box, &QDialogButtonBox::rejected, this, &QDialog::reject);
     const unsigned topic = abf ? 136 : kHelpTopic;
-    connect(help, &QPushButton::clicked, this, [topic] { ShowHelpTopic(topic); });
+    connect(help, &QPushButton::clicked, this, [this, topic] { ShowHelpTopic(this, topic); });
 
     auto* layout = new QVBoxLayout(this);
     layout->addLayout(lists);

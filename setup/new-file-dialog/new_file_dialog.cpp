@@ -186,7 +186,7 @@ CNewFileDialog::CNewFileDialog(QWidget* parent) : QDialog(parent)
     layout->addWidget(buttons);
     connect(buttons, &QDialogButtonBox::accepted, this, &QDialog::accept);
     connect(buttons, &QDialogButtonBox::rejected, this, &QDialog::reject);
-    connect(buttons, &QDialogButtonBox::helpRequested, this, [] { ShowHelpTopic(kHelpTopic); });
+    connect(buttons, &QDialogButtonBox::helpRequested, this, [this] { ShowHelpTopic(this, kHelpTopic); });
 
     connect(m_kindList, &CListBoxOfCheckBoxes::CheckToggled, this, [this](int row) {
         if (QListWidgetItem* item = m_kindList->item(row)) {

@@ -1,8 +1,8 @@
 #include "plotting/widgets/dialog_ids.h"
 #include "plotting/widgets/frame_select_dialog.h"
 #include "plotting/widgets/future_scan_time_warning_dialog.h"
-#include "plotting/widgets/help_topic.h"
 
+#include "tests/support/help_recorder.h"
 #include "tests/support/test_support.h"
 
 #include <QCheckBox>
@@ -45,14 +45,12 @@ TEST(FrameSelectDialog, OkWithABadNumberStaysOpen)
 
 TEST(FrameSelectDialog, HelpAsksForItsTopic)
 {
-    unsigned asked = 0;
-    SetHelpTopicHandler([&](unsigned topic) { asked = topic; });
-    CFrameSelectDialog dialog(1);
+    CHelpRecorder owner;
+    CFrameSelectDialog dialog(1, &owner.window);
     auto* buttons = dialog.findChild<QDialogButtonBox*>();
     ASSERT_NE(buttons, nullptr);
     buttons->button(QDialogButtonBox::Help)->click();
-    EXPECT_EQ(asked, 209u);
-    SetHelpTopicHandler(nullptr);
+    EXPECT_EQ(owner.topics, std::vector<unsigned>{209});
 }
 
 TEST(FutureScanTimeWarningDialog, TextsAndCheckBox)

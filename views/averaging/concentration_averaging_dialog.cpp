@@ -378,7 +378,7 @@ void CConcentrationAveragingDialog::OnSaveToggled()
     UpdateFileControls();
 }
 
-void CConcentrationAveragingDialog::OnHelp() { ShowHelpTopic(60); }
+void CConcentrationAveragingDialog::OnHelp() { ShowHelpTopic(this, 60); }
 
 bool EditAveragingParameters(CConcentrationAverager& engine, CAutomaticFileNameScheduler& scheduler,
                              const AveragingSheetRunner& runner)

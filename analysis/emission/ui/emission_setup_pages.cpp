@@ -177,7 +177,7 @@ void CReceptorDialog::OnDelete()
     delete m_list->takeItem(row);
 }
 
-void CReceptorDialog::OnHelp() { ShowHelpTopic(kHelpTopic); }
+void CReceptorDialog::OnHelp() { ShowHelpTopic(this, kHelpTopic); }
 
 // --- tracer ------------------------------------------------------------------------------------
 
@@ -384,7 +384,7 @@ void CEmissionChemicalsDialog::OnTracerGas()
     UpdateTracerGroup();
 }
 
-void CEmissionChemicalsDialog::OnHelp() { ShowHelpTopic(kHelpTopic); }
+void CEmissionChemicalsDialog::OnHelp() { ShowHelpTopic(this, kHelpTopic); }
 
 // --- plume capture -----------------------------------------------------------------------------
 
@@ -487,7 +487,7 @@ CPlumeCaptureData CPlumeCaptureDialog::TakeOverGeometry(const CPlumeCaptureData&
     return g;
 }
 
-void CPlumeCaptureDialog::OnHelp() { ShowHelpTopic(kHelpTopic); }
+void CPlumeCaptureDialog::OnHelp() { ShowHelpTopic(this, kHelpTopic); }
 
 // --- the sheet ---------------------------------------------------------------------------------
 

@@ -26,7 +26,7 @@ QHBoxLayout* Buttons(QDialog* dialog, unsigned helpTopic)
     ok->setDefault(true);
     QObject::connect(ok, &QPushButton::clicked, dialog, &QDialog::accept);
     QObject::connect(cancel, &QPushButton::clicked, dialog, &QDialog::reject);
-    QObject::connect(help, &QPushButton::clicked, dialog, [helpTopic] { ShowHelpTopic(helpTopic); });
+    QObject::connect(help, &QPushButton::clicked, dialog, [help, helpTopic] { ShowHelpTopic(help, helpTopic); });
     auto* row = new QHBoxLayout;
     row->addStretch();
     row->addWidget(ok);

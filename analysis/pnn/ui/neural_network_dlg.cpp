@@ -452,7 +452,7 @@ void CNeuralNetworkDlg::OnDeleteWeightFiles()
     for (auto it = rows.rbegin(); it != rows.rend(); ++it) delete weights->takeItem(*it);
 }
 
-void CNeuralNetworkDlg::OnHelp() { ShowHelpTopic(kHelpTopic); }
+void CNeuralNetworkDlg::OnHelp() { ShowHelpTopic(this, kHelpTopic); }
 
 void CNeuralNetworkDlg::accept()
 {

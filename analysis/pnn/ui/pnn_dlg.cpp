@@ -249,4 +249,4 @@ bool CPNNDlg::OnTrain()
     return true;
 }
 
-void CPNNDlg::OnHelp() { ShowHelpTopic(kHelpTopic); }
+void CPNNDlg::OnHelp() { ShowHelpTopic(this, kHelpTopic); }

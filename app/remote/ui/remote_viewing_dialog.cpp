@@ -35,7 +35,7 @@ CRemoteViewingDialog::CRemoteViewingDialog(QWidget* parent) : QDialog(parent)
     m_controls.Add(kHelp, buttons->button(QDialogButtonBox::Help));
     connect(buttons, &QDialogButtonBox::accepted, this, &CRemoteViewingDialog::accept);
     connect(buttons, &QDialogButtonBox::rejected, this, &QDialog::reject);
-    connect(buttons, &QDialogButtonBox::helpRequested, this, [] { ShowHelpTopic(kHelpContext); });
+    connect(buttons, &QDialogButtonBox::helpRequested, this, [this] { ShowHelpTopic(this, kHelpContext); });
 
     // The check box and the radio buttons set their members as they are clicked.
     connect(resultsOnly, &QCheckBox::clicked, this, [this] { m_bUpdateResultsOnly = !m_bUpdateResultsOnly; });

@@ -53,7 +53,7 @@ CCalibrationDialog::CCalibrationDialog(QWidget* parent) : QDialog(parent)
     layout->addWidget(buttons, 1, 0, 1, 2);
     connect(buttons, &QDialogButtonBox::accepted, this, &QDialog::accept);
     connect(buttons, &QDialogButtonBox::rejected, this, &QDialog::reject);
-    connect(buttons, &QDialogButtonBox::helpRequested, this, [] { ShowHelpTopic(kHelpContext); });
+    connect(buttons, &QDialogButtonBox::helpRequested, this, [this] { ShowHelpTopic(this, kHelpContext); });
     connect(add, &QPushButton::clicked, this, &CCalibrationDialog::OnAdd);
     connect(remove, &QPushButton::clicked, this, &CCalibrationDialog::OnDelete);
     FillLists();

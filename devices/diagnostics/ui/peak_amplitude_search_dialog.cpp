@@ -46,7 +46,7 @@ CFtirPeakAmplitudeSearchDialog::CFtirPeakAmplitudeSearchDialog(const CPeakAmplit
     layout->addWidget(buttons, 3, 0, 1, 3);
     connect(buttons, &QDialogButtonBox::accepted, this, &QDialog::accept);
     connect(buttons, &QDialogButtonBox::rejected, this, &QDialog::reject);
-    connect(buttons, &QDialogButtonBox::helpRequested, this, [] { ShowHelpTopic(kHelpContext); });
+    connect(buttons, &QDialogButtonBox::helpRequested, this, [this] { ShowHelpTopic(this, kHelpContext); });
 }
 
 void CFtirPeakAmplitudeSearchDialog::accept()

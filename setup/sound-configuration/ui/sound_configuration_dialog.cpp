@@ -33,7 +33,7 @@ CSoundConfigurationDialog::CSoundConfigurationDialog(const CSoundConfiguration::
     connect(m_toggle, &QPushButton::clicked, this, [this] { ToggleSelected(); });
     connect(buttons, &QDialogButtonBox::accepted, this, &QDialog::accept);
     connect(buttons, &QDialogButtonBox::rejected, this, &QDialog::reject);
-    connect(buttons, &QDialogButtonBox::helpRequested, this, [] { ShowHelpTopic(kHelpTopic); });
+    connect(buttons, &QDialogButtonBox::helpRequested, this, [this] { ShowHelpTopic(this, kHelpTopic); });
 }
 
 void CSoundConfigurationDialog::ToggleSelected()

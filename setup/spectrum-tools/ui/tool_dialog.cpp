@@ -29,7 +29,7 @@ QLayout* CToolDialog::MakeButtonRow(unsigned helpTopic)
             OnCreate();
     });
     connect(m_close, &QPushButton::clicked, this, [this] { reject(); });
-    connect(help, &QPushButton::clicked, this, [helpTopic] { ShowHelpTopic(helpTopic); });
+    connect(help, &QPushButton::clicked, this, [this, helpTopic] { ShowHelpTopic(this, helpTopic); });
     return row;
 }
 

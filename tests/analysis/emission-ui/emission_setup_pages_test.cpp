@@ -4,12 +4,12 @@
 #include "analysis/emission/ui/emission_setup_pages.h"
 
 #include "analysis/emission/plume_model.h"
-#include "plotting/widgets/help_topic.h"
 #include "processing/cls/cls_algorithm.h"
 
 #include "tests/analysis/emission/emission_test_support.h"
 #include "tests/support-qt/modal_dialogs.h"
 #include "tests/support/shown_report.h"
+#include "tests/support/help_recorder.h"
 #include "tests/support/test_support.h"
 #include "tests/views/view_test_support.h"
 
@@ -425,9 +425,10 @@ TEST_F(EmissionPagesTest, TheSheetTakesThePagesOverOnOkAndCancelKeepsTheSetup)
     // OK after looking at every page without changes (kilometres, urban): all kept.
     CEmissionRateAlgorithmParameters again = p;
     QStringList captions;
-    std::vector<unsigned> topics;
-    SetHelpTopicHandler([&topics](unsigned topic) { topics.push_back(topic); });
-    EXPECT_TRUE(RunEdit(again, cls.get(), [&captions](CEmissionRateSheet& sheet) {
+    // The sheet is made without a parent: its Help reaches the window it is shown over.
+    CHelpRecorder owner;
+    EXPECT_TRUE(RunEdit(again, cls.get(), [&captions, &owner](CEmissionRateSheet& sheet) {
+        owner.Owns(sheet);
         for (int i = 0; i < 3; ++i) {
             sheet.SetActivePage(i);
             sheet.OnHelp();
@@ -437,9 +438,8 @@ TEST_F(EmissionPagesTest, TheSheetTakesThePagesOverOnOkAndCancelKeepsTheSetup)
         }
         sheet.accept();
     }));
-    SetHelpTopicHandler(nullptr);
     EXPECT_EQ(captions, (QStringList{"Receptors", "Emission Rate Chemical Selection", "Plume Capture"}));
-    EXPECT_EQ(topics, (std::vector<unsigned>{100, 101, 102}));
+    EXPECT_EQ(owner.topics, (std::vector<unsigned>{100, 101, 102}));
     EXPECT_EQ(again.plume, before.plume);
     EXPECT_EQ(again.chemicals.GetChemicalNames(), p.chemicals.GetChemicalNames());
     EXPECT_EQ(again.receptors.GetCount(), 2);

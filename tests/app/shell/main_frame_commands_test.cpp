@@ -7,7 +7,6 @@
 
 #include "app/shell/command_ids.h"
 #include "app/shell/disabled_item_reasons.h"
-#include "app/shell/help_opener.h"
 #include "app/shell/main_frame_status_bar.h"
 #include "app/shell/print_setup_dialog.h"
 #include "app/shell/remote_view_collection.h"
@@ -62,8 +61,20 @@ struct CommandsFrame {
     CTestSandbox box;
     CServiceSeams seams;
     CRemoteViewCollection stations;
-    CUiServices ui;
+    // The pages the help opened (the stand-in for the browser takes them all).
+    std::vector<QUrl> helpPages;
+    CUiServices ui{RecordingHelp()};
     std::unique_ptr<CMainFrame> frame;
+
+    CUiServices::SParts RecordingHelp()
+    {
+        CUiServices::SParts parts;
+        parts.helpOpener = [this](const QUrl& url) {
+            helpPages.push_back(url);
+            return true;
+        };
+        return parts;
+    }
 
     CommandsFrame()
     {
@@ -90,24 +101,16 @@ struct CommandsFrame {
     }
 };
 
-// The help file beside the program, and the opener that records the pages asked for.
+// The help file beside the program, and the pages the frame's opener was asked for.
 struct FakeHelp {
-    std::vector<QUrl> opened;
-    explicit FakeHelp(const CTestSandbox& box)
+    const std::vector<QUrl>& opened;
+    explicit FakeHelp(const CommandsFrame& f) : opened(f.helpPages)
     {
-        SetProgramFolder(box.Dir() + "/");
-        std::filesystem::create_directories(box.Dir() + "/help");
-        WriteTextFile(box.Dir() + "/help/index.html", "<html></html>");
-        SetHelpOpener([this](const QUrl& url) {
-            opened.push_back(url);
-            return true;
-        });
+        SetProgramFolder(f.box.Dir() + "/");
+        std::filesystem::create_directories(f.box.Dir() + "/help");
+        WriteTextFile(f.box.Dir() + "/help/index.html", "<html></html>");
     }
-    ~FakeHelp()
-    {
-        SetHelpOpener({});
-        SetProgramFolder("");
-    }
+    ~FakeHelp() { SetProgramFolder(""); }
     // The fragment of the last page opened ("" for the contents, "none" when none was).
     QString Last() const { return opened.empty() ? QStringLiteral("none") : opened.back().fragment(); }
 };
@@ -151,7 +154,7 @@ TEST(MainFrameCommands, EveryCommandHasAWayIn)
 TEST(MainFrameCommands, F1OpensTheHelpOfWhatHasTheFocus)
 {
     CommandsFrame f;
-    FakeHelp help(f.box);
+    FakeHelp help(f);
     f.frame->show();
     QApplication::setActiveWindow(f.frame.get());
 

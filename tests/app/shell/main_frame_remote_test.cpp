@@ -20,9 +20,9 @@
 #include "core/results/results.h"
 #include "core/results/results_append.h"
 #include "plotting/frame/kav_frame.h"
-#include "plotting/widgets/help_topic.h"
 #include "platform/settings_store.h"
 #include "tests/app/shell/test_helpers.h"
+#include "tests/support/help_recorder.h"
 #include "tests/support/test_support.h"
 
 #include <QCheckBox>
@@ -143,9 +143,8 @@ TEST(RemoteViewingDialog, ShowsStoredValuesAndChecksTheInterval)
 TEST(RemoteViewingDialog, ClicksSetTheMembersAndHelpAsksForItsTopic)
 {
     CTestSandbox box;
-    std::vector<unsigned> topics;
-    SetHelpTopicHandler([&](unsigned topic) { topics.push_back(topic); });
-    CRemoteViewingDialog dialog;
+    CHelpRecorder owner;
+    CRemoteViewingDialog dialog(&owner.window);
     dialog.m_nInterval = 4;
     WhenModalOpens([&](QWidget*) {
         dialog.Controls().Get<QCheckBox>(CRemoteViewingDialog::kUpdateResultsOnly)->click();
@@ -156,8 +155,7 @@ TEST(RemoteViewingDialog, ClicksSetTheMembersAndHelpAsksForItsTopic)
     ASSERT_EQ(dialog.exec(), QDialog::Accepted);
     EXPECT_FALSE(dialog.m_bUpdateResultsOnly);
     EXPECT_EQ(dialog.m_nButtonLayout, 0);
-    EXPECT_EQ(topics, std::vector<unsigned>{160});
-    SetHelpTopicHandler(nullptr);
+    EXPECT_EQ(owner.topics, std::vector<unsigned>{160});
     EXPECT_EQ(dialog.windowTitle(), "Remote Viewing");
 }
 

@@ -22,6 +22,7 @@
 #include "core/util/app_paths.h"
 #include "core/util/memory_pool.h"
 #include "plotting/frame/kav_frame.h"
+#include "plotting/widgets/frame_select_dialog.h"
 #include "plotting/widgets/progress_tool_bar.h"
 #include "plotting/widgets/progress_window.h"
 #include "platform/settings_store.h"
@@ -140,7 +141,10 @@ struct FrameFixture {
     FakeDatabase* database = nullptr;
     FakeFtir ftirServer;
     FakeFtir* ftir = &ftirServer;
-    CUiServices ui;
+    // The pages the help opened, and whether the stand-in for the browser takes them.
+    std::vector<QUrl> helpPages;
+    bool browserTakesPages = true;
+    CUiServices ui{RecordingHelp()};
     std::unique_ptr<CMainFrame> frame;
     int64_t now = 1'000'000;
 
@@ -155,6 +159,15 @@ struct FrameFixture {
         seams.dispatch = &ftirServer;
         // No file-server program is started unless a test asks for it.
         WriteMachineProfileInt("FtirConfiguration", "LaunchFtpServer", 0);
+    }
+    CUiServices::SParts RecordingHelp()
+    {
+        CUiServices::SParts parts;
+        parts.helpOpener = [this](const QUrl& url) {
+            helpPages.push_back(url);
+            return browserTakesPages;
+        };
+        return parts;
     }
     CMainFrame& Make()
     {
@@ -557,24 +570,66 @@ TEST(MainFrame, HelpOpensTopicsAndNamesAMissingFile)
     FrameFixture f;
     CMainFrame& frame = f.Make();
     SetProgramFolder(f.box.Dir() + "/");
-    std::vector<QUrl> opened;
-    SetHelpOpener([&](const QUrl& url) {
-        opened.push_back(url);
-        return true;
-    });
     ASSERT_TRUE(frame.ExecuteCommand(ID_HELP_FINDER));
     EXPECT_EQ(f.box.recorder.BoxTexts(), (std::vector<std::string>{"The help file " + f.box.Dir() +
                                                                     "/help/index.html does not exist."}));
-    EXPECT_TRUE(opened.empty());
+    EXPECT_TRUE(f.helpPages.empty());
 
     std::filesystem::create_directories(f.box.Dir() + "/help");
     WriteTextFile(f.box.Dir() + "/help/index.html", "<html></html>");
     ASSERT_TRUE(frame.ExecuteCommand(ID_HELP_FINDER));
-    EXPECT_TRUE(OpenHelpTopic(212));
-    ASSERT_EQ(opened.size(), 2u);
-    EXPECT_EQ(opened[0], QUrl::fromLocalFile(QString::fromStdString(f.box.Dir() + "/help/index.html")));
-    EXPECT_EQ(opened[1].fragment(), "topic-212");
-    SetHelpOpener({});
+    ASSERT_EQ(f.helpPages.size(), 1u);
+    EXPECT_EQ(f.helpPages[0], QUrl::fromLocalFile(QString::fromStdString(f.box.Dir() + "/help/index.html")));
+    SetProgramFolder("");
+}
+
+// The Help button of a dialog the menus open reaches the opener the program was given, whichever
+// layer made the dialog: with the main window as its parent, or without one (it is shown over the
+// main window).
+TEST(MainFrame, DialogHelpButtonsReachTheProgramsOpener)
+{
+    FrameFixture f;
+    CMainFrame& frame = f.Make();
+    frame.resize(900, 600);
+    frame.show();
+    QApplication::setActiveWindow(&frame);
+    SetProgramFolder(f.box.Dir() + "/");
+    std::filesystem::create_directories(f.box.Dir() + "/help");
+    WriteTextFile(f.box.Dir() + "/help/index.html", "<html></html>");
+    // Presses the dialog's Help button, then closes it.
+    const auto pressHelp = [] {
+        WhenModalOpens([](QWidget* modal) {
+            QPushButton* help = nullptr;
+            for (QPushButton* button : modal->findChildren<QPushButton*>())
+                if (button->isVisible() && button->text().remove('&') == "Help") help = button;
+            ASSERT_NE(help, nullptr) << modal->windowTitle().toStdString();
+            help->click();
+            static_cast<QDialog*>(modal)->reject();
+        });
+    };
+    struct Case {
+        const char* what;
+        std::function<void()> open;
+        const char* topic;
+    };
+    const Case cases[] = {
+        {"Options > Automatic Start (app/shell)", [&] { frame.ExecuteCommand(ID_OPTIONS_AUTOMATIC_START); }, "topic-212"},
+        {"Options > Colors (plotting/widgets)", [&] { frame.ExecuteCommand(ID_OPTIONS_COLOR); }, "topic-123"},
+        {"Options > Sound (setup/)", [&] { frame.ExecuteCommand(ID_OPTIONS_SOUND); }, "topic-124"},
+        {"a dialog made without a parent (plotting/widgets)",
+         [] {
+             CFrameSelectDialog orphan(1);
+             orphan.exec();
+         },
+         "topic-209"},
+    };
+    for (const Case& c : cases) {
+        f.helpPages.clear();
+        pressHelp();
+        c.open();
+        ASSERT_EQ(f.helpPages.size(), 1u) << c.what;
+        EXPECT_EQ(f.helpPages[0].fragment(), c.topic) << c.what;
+    }
     SetProgramFolder("");
 }
 
@@ -603,7 +658,7 @@ TEST(MainFrame, HelpWithoutABrowserNamesThePageToOpen)
             std::filesystem::permissions(bin + "/xdg-open", std::filesystem::perms::owner_all);
         }
         qputenv("PATH", QByteArray::fromStdString(bin));
-        EXPECT_EQ(OpenHelpTopic(152), c.shown);
+        EXPECT_EQ(OpenHelpTopic(152, OpenInDesktopBrowser), c.shown);
         qputenv("PATH", path);
         const std::vector<std::string> boxes = f.box.recorder.BoxTexts();
         if (c.shown) {
@@ -631,7 +686,7 @@ TEST(MainFrame, HelpWithoutABrowserComesOverItsWindowAndCopiesTheAddress)
     SetProgramFolder(f.box.Dir() + "/");
     std::filesystem::create_directories(f.box.Dir() + "/help");
     WriteTextFile(f.box.Dir() + "/help/index.html", "<html></html>");
-    SetHelpOpener([](const QUrl&) { return false; });
+    f.browserTakesPages = false;
     CQtUserInteraction boxes;
     boxes.SetStatusBar(frame.GetStatusBar());
     CScopedUserInteraction shown(boxes);
@@ -689,7 +744,6 @@ TEST(MainFrame, HelpWithoutABrowserComesOverItsWindowAndCopiesTheAddress)
     EXPECT_EQ(QApplication::clipboard()->text(), QUrl::fromLocalFile(QString::fromStdString(f.box.Dir() + "/help/index.html")).toString());
     EXPECT_EQ(frame.GetStatusBar()->MessageText().toStdString(),
               "The help's address is on the clipboard: paste it into a browser.");
-    SetHelpOpener({});
     SetProgramFolder("");
 }
 

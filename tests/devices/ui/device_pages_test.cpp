@@ -6,8 +6,8 @@
 #include "devices/site/weather_station.h"
 #include "platform/settings_store.h"
 #include "plotting/widgets/dialog_ids.h"
-#include "plotting/widgets/help_topic.h"
 #include "tests/devices/site/device_test_support.h"
+#include "tests/support/help_recorder.h"
 
 #include <QCheckBox>
 #include <QComboBox>
@@ -38,7 +38,8 @@ TEST_F(DevicePagesTest, CommPortComboListsSixPortsAndShowsCom1ForAnIndexOffTheLi
 
 TEST_F(DevicePagesTest, PositionerPageKeepsItsSelectionAndRefusesNoneSilently)
 {
-    CPositionerConfigurationDialog page(1);
+    CHelpRecorder owner;
+    CPositionerConfigurationDialog page(1, &owner.window);
     EXPECT_EQ(page.windowTitle(), "Positioner");
     page.CommPortCombo()->setCurrentIndex(-1);
     EXPECT_FALSE(page.OnKillActive());
@@ -48,11 +49,8 @@ TEST_F(DevicePagesTest, PositionerPageKeepsItsSelectionAndRefusesNoneSilently)
     EXPECT_TRUE(page.OnKillActive());
     EXPECT_EQ(page.GetCommPort(), 4);
 
-    unsigned asked = 0;
-    SetHelpTopicHandler([&](unsigned topic) { asked = topic; });
     page.OnHelp();
-    EXPECT_EQ(asked, 152u);
-    SetHelpTopicHandler({});
+    EXPECT_EQ(owner.topics, std::vector<unsigned>{152});
 }
 
 TEST_F(DevicePagesTest, WeatherPageSelectsTheStoredKindWithinTheList)

@@ -10,13 +10,13 @@
 #include "plotting/widgets/display_element_color_view.h"
 #include "plotting/widgets/display_element_colors.h"
 #include "plotting/widgets/help_property_sheet.h"
-#include "plotting/widgets/help_topic.h"
 #include "plotting/widgets/plot_window_sample.h"
 #include "plotting/widgets/text_window_sample.h"
 
 #include "platform/settings_store.h"
 #include "tests/plotting/widgets/list_test_support.h"
 #include "tests/support-qt/qt_test_environment.h"
+#include "tests/support/help_recorder.h"
 #include "tests/support/test_support.h"
 
 #include <QDrag>
@@ -47,9 +47,9 @@ struct ColorFixture {
     }
 
     // Runs the sheet; the step works it while shown and says which button closes it.
-    int Run(const std::function<int(CHelpPropertySheet&)>& step)
+    int Run(const std::function<int(CHelpPropertySheet&)>& step, QWidget* parent = nullptr)
     {
-        return RunColorSheet(elements, chemicals, nullptr, [&](CHelpPropertySheet& sheet) {
+        return RunColorSheet(elements, chemicals, parent, [&](CHelpPropertySheet& sheet) {
             sheet.resize(640, 520);
             sheet.show();
             QApplication::processEvents();
@@ -329,14 +329,14 @@ TEST(ColorSheet, DisplayElementColorsChangeOnOkAndTheSamplesFollowAtOnce)
 TEST(ColorSheet, EachPageOpensItsOwnHelp)
 {
     ColorFixture f;
-    std::vector<unsigned> topics;
-    SetHelpTopicHandler([&](unsigned topic) { topics.push_back(topic); });
-    f.Run([&](CHelpPropertySheet& sheet) {
-        sheet.HelpButton()->click();
-        ColorFixture::ChemicalPage(sheet);
-        sheet.HelpButton()->click();
-        return IDCANCEL;
-    });
-    SetHelpTopicHandler({});
-    EXPECT_EQ(topics, (std::vector<unsigned>{123, 213}));
+    CHelpRecorder owner;
+    f.Run(
+        [&](CHelpPropertySheet& sheet) {
+            sheet.HelpButton()->click();
+            ColorFixture::ChemicalPage(sheet);
+            sheet.HelpButton()->click();
+            return IDCANCEL;
+        },
+        &owner.window);
+    EXPECT_EQ(owner.topics, (std::vector<unsigned>{123, 213}));
 }
