@@ -180,6 +180,100 @@ bool CBusLn2ControllerDispatch::AreStateValuesValid() { return Client().CallBool
 bool CBusLn2ControllerDispatch::ReadStateValues() { return Client().CallBool("ReadStateValues"); }
 bool CBusLn2ControllerDispatch::IsCommandComplete() { return Client().CallBool("IsCommandComplete"); }
 
+void CBusLn2ControllerDispatch::ReadStateValuesLater(DeviceAnswerHandler<bool> done)
+{
+    AskLater<bool>(Client(), "ReadStateValues", {}, "b", std::move(done));
+}
+
+void CBusLn2ControllerDispatch::IsCommandCompleteLater(DeviceAnswerHandler<bool> done)
+{
+    AskLater<bool>(Client(), "IsCommandComplete", {}, "b", std::move(done));
+}
+
+void CBusLn2ControllerDispatch::GetFillStatusLater(DeviceAnswerHandler<short> done)
+{
+    AskLater<short>(Client(), "GetFillStatus", {}, "n", std::move(done));
+}
+
+void CBusLn2ControllerDispatch::GetStateValuesLater(DeviceAnswerHandler<CLn2StateValues> done)
+{
+    if (!m_state.IsSupported()) {
+        // The validity first, then the values one a call (all sent at once).
+        AskLater<bool>(Client(), "AreStateValuesValid", {}, "b",
+                       [this, alive = m_alive, done = std::move(done)](const CDeviceAnswer<bool>& valid) {
+                           CDeviceAnswer<CLn2StateValues> answer;
+                           answer.failure = valid.failure;
+                           answer.value.valid = valid.value;
+                           if (valid.Failed() || !valid.value || !*alive) return done(answer);
+                           GetStateValuesOneByOne(done);
+                       });
+        return;
+    }
+    // Both go out at once: the values asked for nothing are not looked at.
+    struct CAsked {
+        QDBusMessage valid, values;
+        int missing = 2;
+    };
+    auto asked = std::make_shared<CAsked>();
+    const auto keep = [this, asked, alive = m_alive, done](QDBusMessage CAsked::*slot) {
+        return [this, asked, alive, done, slot](const QDBusMessage& reply) {
+            (*asked).*slot = reply;
+            if (--asked->missing > 0) return;
+            CDeviceAnswer<CLn2StateValues> answer;
+            try {
+                answer.value.valid = CBusDocumentClient::Answer(asked->valid, "AreStateValuesValid", "b").toBool();
+                if (!answer.value.valid) return done(answer);
+                if (asked->values.type() == QDBusMessage::ErrorMessage &&
+                    asked->values.errorName() == kBusErrorUnknownMethod) {
+                    // An older server: from now on one value a call.
+                    if (!*alive) throw CDispatchException("Sorvane.Dispatch.ServerLost", "the driver was released");
+                    m_state.MarkUnsupported();
+                    return GetStateValuesOneByOne(done);
+                }
+                const QList<QVariant> values = CBusDocumentClient::Answers(asked->values, "GetStateValues", "bdddd");
+                answer.value.probe2Valid = values.value(0).toBool();
+                answer.value.detectorLevel = values.value(1).toFloat();
+                answer.value.detectorLossRate = values.value(2).toFloat();
+                answer.value.supplyLevel = values.value(3).toFloat();
+                answer.value.supplyLossRate = values.value(4).toFloat();
+            } catch (const CDispatchException& failure) {
+                answer.failure = failure;
+            }
+            done(answer);
+        };
+    };
+    Client();
+    m_client.CallLater("AreStateValuesValid", {}, keep(&CAsked::valid), CBusDocumentClient::EAfterRelease::kDelivered);
+    m_client.CallLater("GetStateValues", {}, keep(&CAsked::values), CBusDocumentClient::EAfterRelease::kDelivered);
+}
+
+void CBusLn2ControllerDispatch::GetStateValuesOneByOne(DeviceAnswerHandler<CLn2StateValues> done)
+{
+    struct CAsked {
+        CDeviceAnswer<CLn2StateValues> answer;
+        int missing = 5;
+    };
+    auto asked = std::make_shared<CAsked>();
+    asked->answer.value.valid = true;
+    // Each value's answer; the first failure in the order asked is the answer's.
+    const auto keep = [asked, done](auto store) {
+        return [asked, done, store](const auto& value) {
+            if (value.Failed() && !asked->answer.Failed()) asked->answer.failure = value.failure;
+            if (!value.Failed()) store(asked->answer.value, value.value);
+            if (--asked->missing == 0) done(asked->answer);
+        };
+    };
+    AskLater<double>(m_client, "GetSupplyLossRate", {}, "d",
+                     keep([](CLn2StateValues& s, double v) { s.supplyLossRate = static_cast<float>(v); }));
+    AskLater<double>(m_client, "GetSupplyLevel", {}, "d",
+                     keep([](CLn2StateValues& s, double v) { s.supplyLevel = static_cast<float>(v); }));
+    AskLater<double>(m_client, "GetDetectorLossRate", {}, "d",
+                     keep([](CLn2StateValues& s, double v) { s.detectorLossRate = static_cast<float>(v); }));
+    AskLater<double>(m_client, "GetDetectorLevel", {}, "d",
+                     keep([](CLn2StateValues& s, double v) { s.detectorLevel = static_cast<float>(v); }));
+    AskLater<bool>(m_client, "IsProbe2Valid", {}, "b", keep([](CLn2StateValues& s, bool v) { s.probe2Valid = v; }));
+}
+
 // --- Quelta ----------------------------------------------------------------------------------
 
 CBusDcsDispatch::CBusDcsDispatch(int timeoutMs) : m_client("Quelta", timeoutMs) {}

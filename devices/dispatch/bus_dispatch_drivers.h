@@ -74,6 +74,7 @@ private:
 class CBusLn2ControllerDispatch : public CLn2ControllerDispatch {
 public:
     explicit CBusLn2ControllerDispatch(int timeoutMs = CBusDocumentClient::kDefaultTimeoutMs);
+    ~CBusLn2ControllerDispatch() override { *m_alive = false; }
 
     bool IsProbe2Valid() override;
     float GetDetectorLevel() override;
@@ -87,14 +88,24 @@ public:
     bool AreStateValuesValid() override;
     bool ReadStateValues() override;
     bool IsCommandComplete() override;
+    void ReadStateValuesLater(DeviceAnswerHandler<bool> done) override;
+    void IsCommandCompleteLater(DeviceAnswerHandler<bool> done) override;
+    // AreStateValuesValid and GetStateValues sent together; a server without GetStateValues is
+    // then asked one value a call.
+    void GetStateValuesLater(DeviceAnswerHandler<CLn2StateValues> done) override;
+    void GetFillStatusLater(DeviceAnswerHandler<short> done) override;
 
 private:
     // State value index of GetStateValues, or the value's own method.
     QVariant StateValue(int index, const char* method, const char* signature);
     // Any other call: the state values may be new after it.
     CBusDocumentClient& Client();
+    // The values asked one a call, in the order the station reads them.
+    void GetStateValuesOneByOne(DeviceAnswerHandler<CLn2StateValues> done);
     CBusDocumentClient m_client;
     CBusStateSnapshot m_state{"GetStateValues", "bdddd"};
+    // Answers still on their way find the driver gone.
+    std::shared_ptr<bool> m_alive = std::make_shared<bool>(true);
 };
 
 class CBusDcsDispatch : public CDcsDispatch {

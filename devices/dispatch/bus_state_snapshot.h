@@ -21,6 +21,10 @@ public:
     QVariant Value(CBusDocumentClient& client, int index);
     // The driver asked something else: the next value read takes a new snapshot.
     void Forget() { m_values.clear(); }
+    // The server answers the whole-state method (as far as is known yet).
+    bool IsSupported() const { return !m_unsupported; }
+    // An answer read elsewhere said the server has no whole-state method.
+    void MarkUnsupported() { m_unsupported = true; }
 
 private:
     QString m_method;

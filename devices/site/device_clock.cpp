@@ -1,6 +1,9 @@
 #include "devices/site/device_clock.h"
 
+#include <QTimer>
+
 #include <chrono>
+#include <algorithm>
 #include <ctime>
 #include <thread>
 
@@ -13,6 +16,11 @@ int64_t CSystemDeviceClock::NowMs()
 void CSystemDeviceClock::Pause(int milliseconds)
 {
     if (milliseconds > 0) std::this_thread::sleep_for(std::chrono::milliseconds(milliseconds));
+}
+
+void CSystemDeviceClock::PauseLater(int milliseconds, std::function<void()> done)
+{
+    QTimer::singleShot(std::max(0, milliseconds), std::move(done));
 }
 
 IDeviceClock& SystemDeviceClock()

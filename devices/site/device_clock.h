@@ -9,6 +9,7 @@
 // fires. A document's event target provides both.
 
 #include <cstdint>
+#include <functional>
 #include <string>
 
 class IDeviceClock {
@@ -18,6 +19,12 @@ public:
     virtual int64_t NowMs() = 0;
     // Blocks the caller for that long (no events are handled meanwhile).
     virtual void Pause(int milliseconds) = 0;
+    // The pause without blocking: done runs once it is over (here at once, after Pause).
+    virtual void PauseLater(int milliseconds, std::function<void()> done)
+    {
+        Pause(milliseconds);
+        done();
+    }
     // Seconds since 1970.
     int64_t Now() { return NowMs() / 1000; }
 };
@@ -26,6 +33,8 @@ class CSystemDeviceClock : public IDeviceClock {
 public:
     int64_t NowMs() override;
     void Pause(int milliseconds) override;
+    // On a timer of the calling thread's event loop.
+    void PauseLater(int milliseconds, std::function<void()> done) override;
 };
 
 // A clock that stands still until told: a pause moves it on by the pause.

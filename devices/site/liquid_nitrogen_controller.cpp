@@ -44,7 +44,11 @@ CLiquidNitrogenController::CLiquidNitrogenController(IDispatchFactory* dispatch,
     m_fProbe2WarningLevel = ReadLevel("Probe2WarningLevel", 5.0f, 0.0f, 99.0f);
 }
 
-CLiquidNitrogenController::~CLiquidNitrogenController() { StopFillOnClose(); }
+CLiquidNitrogenController::~CLiquidNitrogenController()
+{
+    StopFillOnClose();
+    CancelPoll();
+}
 
 std::string CLiquidNitrogenController::GetStatusText(int status)
 {
@@ -128,6 +132,8 @@ void CLiquidNitrogenController::ServerFailed(const CDispatchException& error)
             // The server is failing already: the error in hand is the one dropped and shown.
         }
     }
+    // A poll under way asks the dropped driver nothing more; its step reads as it would have.
+    if (m_poll) m_poll->LoseDriver();
     m_server.Drop(error);
     SetFillState(kIdle);
     SetConnected(false);
@@ -245,6 +251,8 @@ bool CLiquidNitrogenController::SetFillStatus(short request)
 
 void CLiquidNitrogenController::StopFillOnClose()
 {
+    // The cycle ends here: what a step asked for is no longer decided on.
+    CancelPoll();
     const int state = m_nFillState;
     SetFillState(kIdle);
     if (state == kPrepare || state == kMovingPositioner) {
@@ -280,31 +288,79 @@ int CLiquidNitrogenController::DoFillCycleStep(bool usePositioner, CPositioner* 
     }
 }
 
+void CLiquidNitrogenController::CancelPoll()
+{
+    if (m_poll) m_poll->Cancel();
+    m_poll.reset();
+}
+
+void CLiquidNitrogenController::PollStepLater(bool stopRequested, std::function<void()> done)
+{
+    CancelPoll();
+    if ((stopRequested && m_nFillState != kMovingPositioner) || !m_server.IsAttached() || m_server.IsLost()) {
+        done();
+        return;
+    }
+    const bool readsFillStatus = m_nFillState == kWaitForStart || m_nFillState == kFilling;
+    m_poll = CLn2StepPoll::Start(*m_server.Get(), Clock(), readsFillStatus,
+                                 [this, done = std::move(done)](const CLn2StepReadings& readings) {
+        // Readings of a dropped driver stand for nothing.
+        m_polled = readings.driverLost ? nullptr : &readings;
+        m_polledFillStatus = m_polled ? readings.fillStatus : std::nullopt;
+        struct CServed {
+            CLiquidNitrogenController& device;
+            ~CServed()
+            {
+                device.m_polled = nullptr;
+                device.m_polledFillStatus.reset();
+            }
+        } served{*this};
+        done();
+    });
+}
+
+CLn2StepReadings CLiquidNitrogenController::ReadLevelsNow()
+{
+    CLn2StepReadings readings;
+    readings.readAccepted = m_server->ReadStateValues();
+    if (!readings.readAccepted) return readings;
+    readings.complete = WaitForCommandComplete(readings.waitedMs);
+    if (readings.complete) readings.state = m_server->GetStateValues();
+    return readings;
+}
+
+short CLiquidNitrogenController::ReadFillStatus()
+{
+    if (!m_polledFillStatus) return m_server->GetFillStatus();
+    const CDeviceAnswer<short> answer = *m_polledFillStatus;
+    m_polledFillStatus.reset();
+    if (answer.Failed()) throw *answer.failure;
+    return answer.value;
+}
+
 bool CLiquidNitrogenController::ReadLevels()
 {
-    if (!m_server->ReadStateValues()) {
+    const CLn2StepReadings readings = m_polled ? *m_polled : ReadLevelsNow();
+    if (readings.failure) throw *readings.failure;
+    if (!readings.readAccepted) {
         Say("Attempt to read Ln2 Controller state values failed");
         SetDeviceStatus(kStatusDeviceError);
         return false;
     }
-    int64_t waited = 0;
-    const bool complete = WaitForCommandComplete(waited);
-    if (!complete || !m_server->AreStateValuesValid()) {
+    if (!readings.complete || !readings.state.valid) {
         Say("Ln2 Controller communication failure");
-        WriteStatusLog(StringPrintf("Waited %ld msec for command to complete", static_cast<long>(waited)));
+        WriteStatusLog(StringPrintf("Waited %ld msec for command to complete", static_cast<long>(readings.waitedMs)));
         SetDeviceStatus(kStatusCommunicationFailure);
         return false;
     }
-    const float supplyLossRate = m_server->GetSupplyLossRate();
-    const float supplyLevel = m_server->GetSupplyLevel();
-    const float detectorLossRate = m_server->GetDetectorLossRate();
-    const float detectorLevel = m_server->GetDetectorLevel();
-    const bool probe2Valid = m_server->IsProbe2Valid();
+    const CLn2StateValues& state = readings.state;
     // The status refreshes the window (and the indicator) with the new readings: once a step.
-    StoreLevels(probe2Valid, detectorLevel, detectorLossRate, supplyLevel, supplyLossRate, Clock().Now());
+    StoreLevels(state.probe2Valid, state.detectorLevel, state.detectorLossRate, state.supplyLevel,
+                state.supplyLossRate, Clock().Now());
     SetDeviceStatus(kStatusNormal);
-    Tell(StringPrintf("Detector dewar is %.2f percent full", detectorLevel), false);
-    WriteStatusLog(StringPrintf("Detector dewar: %.2f %% full, losing %.2f %%/hour", detectorLevel, detectorLossRate));
+    Tell(StringPrintf("Detector dewar is %.2f percent full", state.detectorLevel), false);
+    WriteStatusLog(StringPrintf("Detector dewar: %.2f %% full, losing %.2f %%/hour", state.detectorLevel,
+                                state.detectorLossRate));
     return true;
 }
 
@@ -447,7 +503,7 @@ int CLiquidNitrogenController::RunStep(bool usePositioner, CPositioner* position
             return kStepAgain;
 
         case kWaitForStart: {
-            const short fill = m_server->GetFillStatus();
+            const short fill = ReadFillStatus();
             if (fill == 1) {
                 if (!m_bManualFill) m_tLastRunning = now;
                 Say("Liquid nitrogen fill started");
@@ -469,7 +525,7 @@ int CLiquidNitrogenController::RunStep(bool usePositioner, CPositioner* position
         }
 
         case kFilling: {
-            const short fill = m_server->GetFillStatus();
+            const short fill = ReadFillStatus();
             if (fill == 0 || fill == 3) {
                 Say("LN2 fill stopped by controller");
                 SendFillStatus(kFillStop);

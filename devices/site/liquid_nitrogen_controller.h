@@ -21,11 +21,14 @@
 #include "devices/dispatch/ln2_controller_dispatch.h"
 #include "devices/site/device.h"
 #include "devices/site/ln2_fill_cycle_parameters.h"
+#include "devices/site/ln2_step_poll.h"
 #include "devices/site/server_attachment.h"
 
 #include <cstdint>
 #include <deque>
+#include <functional>
 #include <memory>
+#include <optional>
 #include <string>
 
 class CDispatchException;
@@ -83,8 +86,16 @@ public:
     bool IsAttached() const { return m_server.IsAttached(); }
     CLn2ControllerDispatch* GetDispatch() const { return m_server.Get(); }
 
-    // One step of the fill cycle (see StepResult).
+    // One step of the fill cycle (see StepResult). Its readings are those PollStepLater asked
+    // for when it runs from that poll's done, else asked now, waiting for each answer.
     int DoFillCycleStep(bool usePositioner, CPositioner* positioner, IDeviceStepTimer& timer, bool stopRequested);
+    // Asks the controller for what the next step reads, without waiting (see ln2_step_poll.h);
+    // done runs once the answers are in, and a DoFillCycleStep it runs decides on them, a failure
+    // among them being that step's at the call that failed. Nothing is asked ahead for a step
+    // that a Stop ends at once or that must attach its server again: done runs at once. Answers
+    // that come after StopFillOnClose or the device's end are dropped (done does not run); after
+    // another call's failure dropped the driver, done runs and the step reads as it would have.
+    void PollStepLater(bool stopRequested, std::function<void()> done);
     // A commanded or running fill is told to stop and the cycle ends (the document closes, the
     // program ends); a fill decided on but not yet commanded is skipped. Either is logged.
     // Never throws.
@@ -139,6 +150,12 @@ private:
     int RunStep(bool usePositioner, CPositioner* positioner, IDeviceStepTimer& timer, bool stopRequested);
     // Reads the state values (steps 3 to 5); false when the cycle has ended.
     bool ReadLevels();
+    // The readings of ReadLevels asked now, waiting for each answer.
+    CLn2StepReadings ReadLevelsNow();
+    // The fill status: the poll's answer the first time a polled step reads it, else asked now.
+    short ReadFillStatus();
+    // A poll under way is forgotten: its answers are dropped.
+    void CancelPoll();
     // SetLevels without the refresh.
     void StoreLevels(bool probe2Valid, float detectorLevel, float detectorLossRate, float supplyLevel,
                      float supplyLossRate, int64_t time);
@@ -181,4 +198,8 @@ private:
     bool m_bManualFillRequested = false;
     int m_nStartAttempts = 0;
     CLiquidNitrogenFillCycleParameters m_Parameters;
+    std::shared_ptr<CLn2StepPoll> m_poll;
+    // While a poll's done runs: its readings, and its fill status until the step reads it.
+    const CLn2StepReadings* m_polled = nullptr;
+    std::optional<CDeviceAnswer<short>> m_polledFillStatus;
 };

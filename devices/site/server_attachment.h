@@ -31,6 +31,8 @@ public:
     Driver* Get() const { return m_driver.get(); }
     Driver* operator->() const { return m_driver.get(); }
     bool IsAttached() const { return m_driver != nullptr; }
+    // The server failed and has not been attached and connected again since.
+    bool IsLost() const { return m_bLost; }
 
     // TRUE when attached already; else makes the driver (the server starts). A driver made
     // after a failure is still connected again at the next Reattach.

@@ -687,21 +687,43 @@ void CLiveCollection::RunStepWithFtir(CKavDoc& document, int allocation)
 
     if (m_devices.liquidNitrogen && source.Acquisition().Instrument().GetUseLiquidNitrogenController() &&
         (state.ln2StepState == 0 || state.ln2StepState == 2)) {
-        const int fill = m_devices.liquidNitrogen->DoFillCycleStep(source.Acquisition().Instrument().GetUsePositioner() != 0, m_devices.positioner,
-                                                                   state, m_runs.IsStopRequested(document));
-        if (fill == CLiquidNitrogenController::kStepAgain) {
-            m_runs.BeginFilling(document);
-            state.ln2StepState = 0;
-            return; // busy; the controller's step timer re-enters the step
-        }
-        if (m_runs.IsStopRequested(document)) {
-            Deallocate(document);
-            EndStep(document);
-            return;
-        }
-        state.ln2StepState = 1;
+        // The fill step decides on the controller's answers, which come through the event loop.
+        m_runs.AwaitAnswer(document);
+        m_devices.liquidNitrogen->PollStepLater(m_runs.IsStopRequested(document), [this, &document, alive = state.alive] {
+            if (*alive)
+                Resume(document, [&] { RunFillStep(document); });
+        });
+        return;
     }
+    RunStepAfterFill(document);
+}
 
+void CLiveCollection::RunFillStep(CKavDoc& document)
+{
+    CDocumentState& state = State(document);
+    const auto& instrument = document.Reads().GetSignalInterferogram()->GetSourceParameters().Acquisition().Instrument();
+    // A Stop that came while the answers were on their way ends the step as one before it would.
+    const int fill = m_devices.liquidNitrogen->DoFillCycleStep(instrument.GetUsePositioner() != 0, m_devices.positioner,
+                                                               state, m_runs.IsStopRequested(document));
+    if (fill == CLiquidNitrogenController::kStepAgain) {
+        m_runs.BeginFilling(document);
+        state.ln2StepState = 0;
+        return; // busy; the controller's step timer re-enters the step
+    }
+    if (m_runs.IsStopRequested(document)) {
+        Deallocate(document);
+        EndStep(document);
+        return;
+    }
+    state.ln2StepState = 1;
+    RunStepAfterFill(document);
+}
+
+void CLiveCollection::RunStepAfterFill(CKavDoc& document)
+{
+    CDocumentState& state = State(document);
+    CInterferogram* interferogram = document.Reads().GetSignalInterferogram();
+    auto& source = interferogram->GetSourceParameters();
     if (m_devices.positioner && source.Acquisition().Instrument().GetUsePositioner()) {
         // The FTIR peak amplitude search moves in the positioner's fine mode when it is fine.
         const CFtirPeakAmplitudeSearchData* search = document.Reads().GetPeakAmplitudeSearch();

@@ -106,6 +106,10 @@ private:
     void RunStep(CKavDoc& document);
     // The step once the FTIR's allocation came to its outcome, up to the collection's start.
     void RunStepWithFtir(CKavDoc& document, int allocation);
+    // The fill cycle's step once the controller's answers are in, then the rest of the step.
+    void RunFillStep(CKavDoc& document);
+    // The positioner and the collection's start.
+    void RunStepAfterFill(CKavDoc& document);
     void OnCollectionStarted(CKavDoc& document, const CDeviceAnswer<short>& answer);
     // Goes on with the step after an answer (through the coordinator, which leaves the step once
     // no answer is awaited); a failed device server skips the frame.

@@ -7,6 +7,9 @@
 #include "tests/app/station-bus/station_bus_fixture.h"
 
 #include "app/document/live_run_coordinator.h"
+#include "app/document/live/station_site_devices.h"
+#include "devices/site/hardware_state.h"
+#include "devices/site/liquid_nitrogen_controller.h"
 #include "core/results/results.h"
 #include "core/results/result_hdr.h"
 #include "core/util/kav_file.h"
@@ -16,6 +19,7 @@
 #include <QTimer>
 
 #include <algorithm>
+#include <cmath>
 
 namespace {
 
@@ -121,6 +125,49 @@ TEST_F(StationBus, TheFtirCallsOfAFrameDoNotHoldTheGuiThread)
     run->RunControl().StopProcessing("test over", true);
     ASSERT_TRUE(WaitUntil([&] { return !run->Reads().IsBusy(); }, 20000)) << Recent();
     Control("Brantis", "ClearFaults");
+    EXPECT_TRUE(sandbox.recorder.BoxTexts().empty()) << sandbox.recorder.BoxTexts().front();
+}
+
+// The liquid-nitrogen controller's calls of a frame (the reading of its state values, the wait for
+// it, the values) go without waiting: with each of them slow, the GUI thread's timer never stands
+// still for one, and the frames come with the controller's readings.
+TEST_F(StationBus, TheLn2CallsOfAFrameDoNotHoldTheGuiThread)
+{
+    WriteSimIni("colvey.ini", "[Simulator]\nTimeScale=10\n[Colvey]\nDetectorLevel=60\nCommandDelayMs=20\n");
+    CKavDoc* run = NewLiveDocument(kCollectionDocument, "ln2.dat", kSaveInterferogram);
+    ASSERT_NE(run, nullptr);
+    run->Reads().GetSignalInterferogram()->GetSourceParameters().Acquisition().Instrument().SetUseLiquidNitrogenController(1);
+    // The first frame attaches and connects the controller.
+    ASSERT_TRUE(run->RunControl().StartProcessing());
+    ASSERT_TRUE(WaitForFrames(run, 1)) << Recent();
+    CLiquidNitrogenController* ln2 = frame->GetStation().GetSiteDevices()->GetHardwareState().GetLiquidNitrogenController();
+    ASSERT_NE(ln2, nullptr);
+    ASSERT_TRUE(ln2->AreReadingsValid()) << Recent();
+    constexpr int kSlowMs = 400;
+    for (const char* method : {"ReadStateValues", "IsCommandComplete", "AreStateValuesValid", "GetStateValues"})
+        ASSERT_EQ(Control("Colvey", "SetMethodFault", {QString(method), QString("slow"), kSlowMs}).type(),
+                  QDBusMessage::ReplyMessage)
+            << method;
+    const int64_t readBefore = ln2->GetReadingsTime();
+    const int framesBefore = run->Reads().GetCurrentFrame();
+    // The longest the GUI thread's 20 ms timer waited between two ticks.
+    QElapsedTimer sinceTick;
+    qint64 longestGap = 0;
+    QTimer ticker;
+    ticker.callOnTimeout([&] { longestGap = std::max(longestGap, sinceTick.restart()); });
+    sinceTick.start();
+    ticker.start(20);
+    ASSERT_TRUE(WaitForFrames(run, framesBefore + 2)) << Recent();
+    ticker.stop();
+    RecordProperty("longestGapMs", static_cast<int>(longestGap));
+    EXPECT_LT(longestGap, kSlowMs * 3 / 4) << "the GUI thread waited for an LN2 call";
+    EXPECT_GE(MethodCalls("Colvey", "GetStateValues"), 2);
+    EXPECT_EQ(ln2->GetDeviceStatus(), CLiquidNitrogenController::kStatusNormal);
+    EXPECT_GE(ln2->GetReadingsTime(), readBefore);
+    EXPECT_EQ(std::round(ln2->GetDetectorLevel()), 60.0f);
+    run->RunControl().StopProcessing("test over", true);
+    ASSERT_TRUE(WaitUntil([&] { return !run->Reads().IsBusy(); }, 20000)) << Recent();
+    Control("Colvey", "ClearFaults");
     EXPECT_TRUE(sandbox.recorder.BoxTexts().empty()) << sandbox.recorder.BoxTexts().front();
 }
 

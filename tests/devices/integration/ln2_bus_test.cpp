@@ -6,6 +6,8 @@
 
 #include <cmath>
 #include <csignal>
+#include <optional>
+#include <regex>
 
 namespace {
 
@@ -37,6 +39,27 @@ protected:
         return *ln2;
     }
     int Step() { return Device().DoFillCycleStep(false, nullptr, timer, false); }
+    // A step as a live document runs it: its answers asked without waiting, the step run with
+    // stop once they are in. Until then meanwhile runs; the result stays empty when the step
+    // never ran (within waitMs).
+    std::optional<int> PolledStep(bool stop = false, const std::function<void()>& meanwhile = {}, int waitMs = 10000)
+    {
+        auto result = std::make_shared<std::optional<int>>();
+        QElapsedTimer asking;
+        asking.start();
+        Device().PollStepLater(false, [this, result, stop] { *result = Device().DoFillCycleStep(false, nullptr, timer, stop); });
+        askedMs = asking.elapsed();
+        if (meanwhile) meanwhile();
+        WaitUntil([&] { return result->has_value(); }, waitMs);
+        return *result;
+    }
+    // The status log with the lengths of waits blanked (they differ from run to run).
+    std::vector<std::string> LogLines() const
+    {
+        std::vector<std::string> lines;
+        for (const std::string& line : journal.log) lines.push_back(std::regex_replace(line, std::regex("Waited [0-9]+"), "Waited #"));
+        return lines;
+    }
     std::vector<double> Levels()
     {
         const QDBusMessage reply = Control("Colvey", "GetLevels");
@@ -46,6 +69,7 @@ protected:
 
     std::unique_ptr<S> ln2;
     IDispatchFactory* dispatch = &bus;
+    qint64 askedMs = 0;
 };
 
 TEST_F(Ln2Bus, AFillRaisesTheDetectorLevelAndDrainsTheSupply)
@@ -172,4 +196,120 @@ TEST_F(Ln2Bus, AStepsStateValuesComeInOneCallOrOneAValueFromAServerWithoutIt)
     }
 }
 
+// A step whose answers were asked without waiting decides as the blocking step does, a failure
+// among them included: the same result, status and log lines in the same order.
+TEST_F(Ln2Bus, APolledStepEndsAsTheBlockingStepEnds)
+{
+    struct Case {
+        const char* name;
+        const char* method; // refused by the simulator (none: a fault of the model)
+        const char* fault;
+    } cases[] = {
+        {"answers", nullptr, nullptr},
+        {"read refused", "ReadStateValues", nullptr},
+        {"completion refused", "IsCommandComplete", nullptr},
+        {"level refused", "GetDetectorLevel", nullptr},
+        {"never complete", nullptr, "never-complete"},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        std::vector<std::string> logs[2];
+        int results[2] = {}, statuses[2] = {};
+        float levels[2] = {};
+        for (const bool polled : {false, true}) {
+            WriteSimIni("colvey.ini", "[Simulator]\nTimeScale=10\n[Colvey]\nDetectorLevel=60\nCommandDelayMs=30\n");
+            ASSERT_TRUE(Device().AttachServer());
+            ASSERT_TRUE(Device().Connect());
+            if (c.method)
+                ASSERT_EQ(Control("Colvey", "SetMethodFault", {c.method, "refuse", 0}).type(), QDBusMessage::ReplyMessage);
+            if (c.fault) ASSERT_EQ(Control("Colvey", "SetFault", {c.fault, true}).type(), QDBusMessage::ReplyMessage);
+            journal.log.clear();
+            results[polled] = polled ? PolledStep().value_or(-1) : Step();
+            statuses[polled] = Device().GetDeviceStatus();
+            levels[polled] = std::round(Device().GetDetectorLevel());
+            logs[polled] = LogLines();
+            ln2.reset();
+            ASSERT_TRUE(WaitUntil([] { return !ServerRunning("Colvey"); }, 5000));
+        }
+        EXPECT_EQ(results[1], results[0]);
+        EXPECT_EQ(statuses[1], statuses[0]);
+        EXPECT_EQ(levels[1], levels[0]);
+        EXPECT_EQ(logs[1], logs[0]);
+        EXPECT_FALSE(logs[0].empty());
+    }
+}
+
+// With the controller slow to answer, asking for a step's readings returns at once; the step
+// runs once they are in.
+TEST_F(Ln2Bus, AStepsReadingsAreAskedWithoutWaiting)
+{
+    WriteSimIni("colvey.ini", "[Simulator]\nTimeScale=10\n[Colvey]\nDetectorLevel=60\n");
+    ASSERT_TRUE(Device().AttachServer());
+    ASSERT_TRUE(Device().Connect());
+    for (const char* method : {"ReadStateValues", "IsCommandComplete", "AreStateValuesValid", "GetStateValues"})
+        ASSERT_EQ(Control("Colvey", "SetMethodFault", {QString(method), QString("slow"), 300}).type(), QDBusMessage::ReplyMessage);
+    EXPECT_EQ(PolledStep(), S::kCycleOver);
+    EXPECT_LT(askedMs, 150) << "the questions waited for the server";
+    EXPECT_EQ(Device().GetDeviceStatus(), S::kStatusNormal);
+    EXPECT_EQ(std::round(Device().GetDetectorLevel()), 60.0f);
+    EXPECT_EQ(MethodCalls("Colvey", "GetStateValues"), 1);
+}
+
+// Answers that come once the step no longer waits for them: a close ends the cycle (nothing is
+// decided on them), the device's end drops them, a Stop ends the step as it ended before, and a
+// failure of another call meanwhile leaves the step to attach again and read anew.
+TEST_F(Ln2Bus, AnswersThatComeAfterACloseAStopOrAFailure)
+{
+    struct Case {
+        const char* name;
+        bool stop;
+        std::function<void()> meanwhile;
+        bool stepRuns;
+        int status;         // after the answers came
+        bool readingsValid; // the step stored readings
+        int fillState;
+        const char* logged; // a line of the status log (none: no check)
+    } cases[] = {
+        {"close", false, [this] { Device().StopFillOnClose(); }, false, S::kStatusNone, false, S::kIdle, nullptr},
+        {"device gone", false, [this] { ln2.reset(); }, false, -1, false, S::kIdle, nullptr},
+        {"stop", true, {}, true, S::kStatusNone, false, S::kIdle, nullptr},
+        {"failure meanwhile",
+         false,
+         [this] {
+             ASSERT_EQ(Control("Colvey", "SetMethodFault", {"IsInitialized", "refuse", 0}).type(), QDBusMessage::ReplyMessage);
+             EXPECT_FALSE(Device().Connect());
+             EXPECT_EQ(Device().GetDeviceStatus(), S::kStatusCommunicationFailure);
+             Control("Colvey", "ClearFaults");
+         },
+         true, S::kStatusNormal, true, S::kDecide, "Liquid nitrogen controller server is back."},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        WriteSimIni("colvey.ini", "[Simulator]\nTimeScale=10\n[Colvey]\nDetectorLevel=60\n");
+        ASSERT_TRUE(Device().AttachServer());
+        ASSERT_TRUE(Device().Connect());
+        ASSERT_EQ(Control("Colvey", "SetMethodFault", {"ReadStateValues", "slow", 300}).type(), QDBusMessage::ReplyMessage);
+        journal.log.clear();
+        const std::optional<int> result = PolledStep(c.stop, c.meanwhile, 1500);
+        EXPECT_EQ(result.has_value(), c.stepRuns);
+        if (c.stepRuns) {
+            EXPECT_EQ(*result, S::kCycleOver);
+        }
+        if (ln2) {
+            EXPECT_EQ(Device().GetDeviceStatus(), c.status) << ShownTexts();
+            EXPECT_EQ(Device().AreReadingsValid(), c.readingsValid);
+            EXPECT_EQ(Device().GetFillState(), c.fillState);
+        }
+        if (c.stop) {
+            EXPECT_TRUE(Shown("Liquid nitrogen fill aborted"));
+        }
+        if (c.logged) {
+            EXPECT_TRUE(journal.Has(c.logged)) << testing::PrintToString(journal.log);
+        }
+        ln2.reset();
+        ASSERT_TRUE(WaitUntil([] { return !ServerRunning("Colvey"); }, 5000));
+    }
+}
+
 } // namespace
+

@@ -1,0 +1,76 @@
+#include "devices/site/ln2_step_poll.h"
+
+#include "devices/site/device_clock.h"
+#include "devices/site/liquid_nitrogen_controller.h"
+
+#include <algorithm>
+
+CLn2StepPoll::CLn2StepPoll(CLn2ControllerDispatch& driver, IDeviceClock& clock, bool readsFillStatus, Done done)
+    : m_driver(driver), m_clock(clock), m_readsFillStatus(readsFillStatus), m_done(std::move(done))
+{
+}
+
+std::shared_ptr<CLn2StepPoll> CLn2StepPoll::Start(CLn2ControllerDispatch& driver, IDeviceClock& clock,
+                                                  bool readsFillStatus, Done done)
+{
+    auto poll = std::make_shared<CLn2StepPoll>(driver, clock, readsFillStatus, std::move(done));
+    // The answers hold the poll: it lives until the last of them, whoever else lets it go.
+    driver.ReadStateValuesLater([poll](const CDeviceAnswer<bool>& accepted) {
+        if (poll->m_cancelled) return;
+        poll->m_readings.failure = accepted.failure;
+        poll->m_readings.readAccepted = accepted.value;
+        if (accepted.Failed() || !accepted.value || poll->m_readings.driverLost) return poll->Finish();
+        poll->m_startMs = poll->m_clock.NowMs();
+        poll->m_pauseMs = CLiquidNitrogenController::kFirstPollMs;
+        poll->AskComplete();
+    });
+    return poll;
+}
+
+void CLn2StepPoll::AskComplete()
+{
+    if (m_readings.driverLost) return Finish();
+    m_driver.IsCommandCompleteLater([poll = shared_from_this()](const CDeviceAnswer<bool>& complete) {
+        if (poll->m_cancelled) return;
+        if (complete.Failed()) {
+            poll->m_readings.failure = complete.failure;
+            return poll->Finish();
+        }
+        CLn2StepReadings& readings = poll->m_readings;
+        readings.waitedMs = poll->m_clock.NowMs() - poll->m_startMs;
+        readings.complete = complete.value;
+        if (complete.value) return poll->AskState();
+        if (readings.waitedMs >= CLiquidNitrogenController::kCommandWaitMs) return poll->Finish();
+        const int64_t pause = std::min<int64_t>(poll->m_pauseMs, CLiquidNitrogenController::kCommandWaitMs - readings.waitedMs);
+        poll->m_pauseMs = std::min<int64_t>(poll->m_pauseMs * 2, CLiquidNitrogenController::kPollIntervalMs);
+        poll->m_clock.PauseLater(static_cast<int>(pause), [poll] {
+            if (!poll->m_cancelled) poll->AskComplete();
+        });
+    });
+}
+
+void CLn2StepPoll::AskState()
+{
+    if (m_readings.driverLost) return Finish();
+    m_driver.GetStateValuesLater([poll = shared_from_this()](const CDeviceAnswer<CLn2StateValues>& state) {
+        if (poll->m_cancelled) return;
+        poll->m_readings.failure = state.failure;
+        poll->m_readings.state = state.value;
+        // The fill status only follows readings the step goes on with.
+        if (state.Failed() || !state.value.valid || !poll->m_readsFillStatus || poll->m_readings.driverLost)
+            return poll->Finish();
+        poll->m_driver.GetFillStatusLater([poll](const CDeviceAnswer<short>& fill) {
+            if (poll->m_cancelled) return;
+            poll->m_readings.fillStatus = fill;
+            poll->Finish();
+        });
+    });
+}
+
+void CLn2StepPoll::Finish()
+{
+    if (m_cancelled) return;
+    // Once: an answer that comes after is not looked at.
+    m_cancelled = true;
+    if (m_done) m_done(m_readings);
+}
