@@ -44,7 +44,7 @@ QRect CHistoryGraphLayout::PlotArea() const
 QRect CHistoryGraphLayout::LabelRows() const
 {
     const int legendTop = plotBottom + static_cast<int>(2.7f * charHeight);
-    const int right = std::max(width, client.width() + scrollPosition.x());
+    const int right = std::max(width, client.width() + scrollPosition.x()) - 1;
     return QRect(QPoint(0, plotBottom + 1), QPoint(right, legendTop - 1));
 }
 

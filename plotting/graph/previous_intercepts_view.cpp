@@ -1127,7 +1127,7 @@ void CPreviousInterceptsView::OnLButtonDown(const QPoint& client)
                 m_blinkingChemical = name;
                 m_blinkPhase = true;
                 m_blinkTimer->start();
-                Repaint();
+                RepaintChanges();
             }
             return;
         }
@@ -1176,7 +1176,7 @@ void CPreviousInterceptsView::OnTimer(int id)
     const std::vector<std::string>* displayed = GetDisplayedChemicals();
     if (displayed && std::find(displayed->begin(), displayed->end(), m_blinkingChemical) != displayed->end()) {
         m_blinkPhase = !m_blinkPhase;
-        Repaint();
+        RepaintChanges();
     } else {
         StopBlinking();
     }
@@ -1188,8 +1188,8 @@ void CPreviousInterceptsView::StopBlinking()
     m_blinking = false;
     m_blinkingChemical.clear();
     m_blinkTimer->stop();
-    if (m_blinkPhase) Repaint();
     m_blinkPhase = false;
+    RepaintChanges();
 }
 
 void CPreviousInterceptsView::focusOutEvent(QFocusEvent* event)
