@@ -44,15 +44,17 @@ QRect CHistoryGraphLayout::PlotArea() const
 QRect CHistoryGraphLayout::LabelRows() const
 {
     const int legendTop = plotBottom + static_cast<int>(2.7f * charHeight);
+    // The labels stand centred on the divisions; the row titles at the left keep as they are.
     const int right = std::max(width, client.width() + scrollPosition.x()) - 1;
-    return QRect(QPoint(0, plotBottom + 1), QPoint(right, legendTop - 1));
+    return QRect(QPoint(plotLeft - labelRoom, plotBottom + 1), QPoint(right, legendTop - 1));
 }
 
 QRect CHistoryGraphLayout::CurrentFrameMark() const
 {
     if (!marked) return QRect();
     const int x = box.center().x();
-    return QRect(QPoint(x - 2, PlotTop() - 2), QPoint(x + 2, box.bottom())).united(box.adjusted(-3, -3, 3, 3));
+    return QRect(QPoint(x - 2, PlotTop() - 2), QPoint(x + 2, box.bottom()))
+        .united(box.adjusted(-labelRoom, -3, labelRoom, 3));
 }
 
 std::optional<QRegion> ChangedArea(const CHistoryGraphLayout& before, const CHistoryGraphLayout& now,
@@ -61,8 +63,12 @@ std::optional<QRegion> ChangedArea(const CHistoryGraphLayout& before, const CHis
     if (!SameFrame(before, now)) return std::nullopt;
     QRegion changed;
     if (before.frameTexts != now.frameTexts || before.timeTexts != now.timeTexts ||
-        before.currentFrame != now.currentFrame || before.marked != now.marked || before.box != now.box) {
+        before.labelRoom != now.labelRoom) {
         changed += now.LabelRows();
+        changed += before.CurrentFrameMark();
+        changed += now.CurrentFrameMark();
+    } else if (before.currentFrame != now.currentFrame || before.marked != now.marked || before.box != now.box) {
+        // The marker moved along the same labels: where it was and where it is.
         changed += before.CurrentFrameMark();
         changed += now.CurrentFrameMark();
     }

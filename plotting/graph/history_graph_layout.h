@@ -35,6 +35,8 @@ struct CHistoryGraphLayout {
     bool marked = false;
     // The current frame's box on the frame row (its line runs up from it through the plot).
     QRect box;
+    // The room a frame label takes on its row, its spacing included.
+    int labelRoom = 0;
 
     // --- the traces -------------------------------------------------------------------------
     int firstFrame = 1, lastFrame = 0, framesPerWindow = 0;
@@ -53,7 +55,7 @@ struct CHistoryGraphLayout {
     QRect PlotArea() const;
     // The frame and time rows, from under the plot to above the legend.
     QRect LabelRows() const;
-    // The current frame's line and box.
+    // The current frame's line and box, and the labels beside the box that give way to it.
     QRect CurrentFrameMark() const;
 };
 

@@ -908,6 +908,13 @@ CHistoryGraphLayout CPreviousInterceptsView::LayOut(const QFont& horizontal, con
         }
         l.timeTexts.push_back(time);
     }
+    {
+        // As DrawLabelRow spaces them: a label and a space each side.
+        const int gap = fm.horizontalAdvance(QLatin1Char(' '));
+        for (const QString& text : l.frameTexts) l.labelRoom = std::max(l.labelRoom, fm.horizontalAdvance(text) + 2 * gap + 2);
+        const QString current = QString::asprintf("%ld", static_cast<long>(std::min(C, T + F - 1)));
+        l.labelRoom = std::max(l.labelRoom, fm.horizontalAdvance(current) + 2 * gap + 2);
+    }
     // The current frame's marker: a box on the frame row, whose neighbours there give way to it.
     l.currentFrame = std::min(C, T + F - 1);
     l.marked = m_firstFrame <= l.currentFrame && l.currentFrame <= m_lastFrame;
@@ -1092,7 +1099,9 @@ void CPreviousInterceptsView::RepaintChanges()
     if (!changed) {
         viewport()->update();
     } else if (!changed->isEmpty()) {
-        viewport()->update(changed->translated(-GetScrollPosition()));
+        // One rectangle round the changes: a paint clipped to a region of several rectangles
+        // takes Qt's slow clipping path and costs more than the whole window.
+        viewport()->update(changed->boundingRect().translated(-GetScrollPosition()));
         m_partialPaintAsked = true;
     }
 }

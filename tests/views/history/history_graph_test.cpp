@@ -534,7 +534,7 @@ TEST(HistoryGraphRepaint, AFramePaintsOnlyWhatItChanged)
         if (frame == 10 && i == 3) return std::make_pair(6.0, 0.1);
         return std::make_pair(1.0 + static_cast<double>(i) + 0.5 * std::sin(frame * 0.9 + static_cast<double>(i)), 0.1);
     };
-    CHistoryFixture f(30, names, value);
+    CHistoryFixture f(31, names, value);
     auto addFrame = [&](int frame, double scale = 1.0) {
         for (size_t i = 0; i < names.size(); ++i)
             f.document.History().AddFrameResult(names[i], frame, 1700000000 + 60 * frame, 1, 30.0f, 0.5f,
@@ -542,7 +542,7 @@ TEST(HistoryGraphRepaint, AFramePaintsOnlyWhatItChanged)
                                                     scale * value(i, frame).first, 0.1, 0.1, 0));
         f.document.SetCurrentFrame(frame);
     };
-    f.document.SetCurrentFrame(30);
+    f.document.SetCurrentFrame(31);
     f.view.resize(700, 450);
     f.view.show();
     ASSERT_TRUE(QTest::qWaitForWindowExposed(&f.view));
@@ -558,18 +558,19 @@ TEST(HistoryGraphRepaint, AFramePaintsOnlyWhatItChanged)
         const char* what;
         std::function<void()> change;
         ERepaint repaint;
-        // For a part: what it keeps to and what it must hold (after the change).
+        // For a part: what it keeps to and what it must hold (after the change), and the most
+        // of the window it may paint.
         std::function<QRegion()> within, holds;
+        double share = 0.75;
     };
-    const auto plotAndRows = [&] { return QRegion(layout().PlotArea()) + layout().LabelRows(); };
-    // The plot and the legend but for the other names.
+    // A paint keeps to one rectangle: round the plot and the rows under it, not the value axis's
+    // labels, its title or the legend.
+    const auto plotAndRows = [&] { return QRegion(layout().PlotArea().united(layout().LabelRows())); };
+    // Round the blinking trace and its name: not the value axis's labels or title.
     const auto plotAndName = [&](size_t i) {
         return [&, i] {
             // (a glyph's ink may stand a pixel past its line)
-            QRegion legend(f.view.GetLegendRect().adjusted(-2, -1, 2, 1));
-            for (size_t j = 0; j < f.view.GetLegendNameRects().size(); ++j)
-                if (j != i) legend -= QRect(legendName(j).center(), QSize(1, 1));
-            return QRegion(layout().PlotArea()) + legend;
+            return QRegion(layout().PlotArea().united(legendName(i).adjusted(-2, -1, 2, 1)));
         };
     };
     const auto blink = [&] {
@@ -577,12 +578,14 @@ TEST(HistoryGraphRepaint, AFramePaintsOnlyWhatItChanged)
     };
     const Case cases[] = {
         {"nothing changed", [] {}, kNothing, {}, {}},
-        {"a new frame in a window not yet full", [&] { addFrame(31); }, kPart, plotAndRows,
-         [&] { return QRegion(QRect(layout().FrameX(30), layout().PlotTop(), 1, 5 * layout().yDivision)); }},
-        {"frames up to a full window", [&] { for (int m = 32; m <= 50; ++m) addFrame(m); }, kPart, plotAndRows,
-         [&] { return QRegion(QRect(layout().FrameX(31), layout().PlotTop(), layout().FrameX(49) - layout().FrameX(31), 1)); }},
+        // (frame 32 adds no label under the plot; 31 did)
+        {"a new frame in a window not yet full", [&] { addFrame(32); }, kPart, plotAndRows,
+         [&] { return QRegion(QRect(layout().FrameX(31), layout().PlotTop(), 1, 5 * layout().yDivision)); }, 0.15},
+        {"frames up to a full window", [&] { for (int m = 33; m <= 50; ++m) addFrame(m); }, kPart, plotAndRows,
+         [&] { return QRegion(QRect(layout().FrameX(32), layout().PlotTop(), layout().FrameX(49) - layout().FrameX(32), 1)); },
+         0.8},
         {"a new frame that moves the window along", [&] { addFrame(51); }, kPart, plotAndRows,
-         [&] { return QRegion(layout().PlotArea()) + layout().LabelRows(); }},
+         [&] { return QRegion(layout().PlotArea()) + layout().LabelRows(); }, 0.8},
         {"a frame that changes the scale", [&] { addFrame(52, 10.0); }, kAll, {}, {}},
         {"a chemical removed", [&] { f.document.GetDisplayedChemicals(kHistoryGraphDisplay) = {"CO", "NH3", "CH4"}; },
          kAll, {}, {}},
@@ -612,7 +615,7 @@ TEST(HistoryGraphRepaint, AFramePaintsOnlyWhatItChanged)
         case kAll: EXPECT_EQ(painted.boundingRect(), whole.translated(scroll)); break;
         case kPart:
             EXPECT_FALSE(painted.isEmpty());
-            EXPECT_LT(AreaOf(painted), 0.75 * whole.width() * whole.height()) << "not the graph";
+            EXPECT_LT(AreaOf(painted), c.share * whole.width() * whole.height()) << "not the graph";
             EXPECT_TRUE((painted - c.within()).isEmpty())
                 << "painted outside what changed: " << (painted - c.within()).boundingRect().x() << ","
                 << (painted - c.within()).boundingRect().y() << " " << (painted - c.within()).boundingRect().width()
