@@ -1093,6 +1093,12 @@ void CPreviousInterceptsView::RefreshView() { RepaintChanges(); }
 // trace and its name. A new scale, window, font, colour or set of chemicals paints the whole.
 void CPreviousInterceptsView::RepaintChanges()
 {
+    // A window out of sight lays nothing out: it is painted whole when it shows.
+    if (!viewport()->isVisible()) {
+        m_screenLayout.reset();
+        Repaint();
+        return;
+    }
     CHistoryGraphLayout now = LayOut(GetScreenTextFont(), m_verticalScreenFont, viewport(), 3, false);
     const std::optional<QRegion> changed = m_screenLayout ? ChangedArea(*m_screenLayout, now, m_painted) : std::nullopt;
     m_screenLayout = std::move(now);
