@@ -30,6 +30,7 @@
 
 #include <algorithm>
 #include <climits>
+#include <cstring>
 #include <cmath>
 
 namespace {
@@ -61,7 +62,8 @@ int ClampToInt(double v)
 // covers the same pixels as all of them.
 class CPreviousInterceptsView::CPolylineBuilder {
 public:
-    explicit CPolylineBuilder(QPainter& painter) : m_painter(painter) {}
+    // bounds: grows by what the polylines cover (none: not recorded).
+    CPolylineBuilder(QPainter& painter, QRect* bounds) : m_painter(painter), m_bounds(bounds) {}
     ~CPolylineBuilder() { Flush(); }
 
     void Segment(const QPoint& from, const QPoint& to)
@@ -78,8 +80,19 @@ public:
     {
         if (!m_open) return;
         EndColumn();
-        if (m_points.size() >= 2)
+        if (m_points.size() >= 2) {
             m_painter.drawPolyline(m_points.data(), static_cast<int>(m_points.size()));
+            if (m_bounds) {
+                int left = INT_MAX, right = INT_MIN, top = INT_MAX, bottom = INT_MIN;
+                for (const QPoint& p : m_points) {
+                    left = std::min(left, p.x());
+                    right = std::max(right, p.x());
+                    top = std::min(top, p.y());
+                    bottom = std::max(bottom, p.y());
+                }
+                *m_bounds |= QRect(QPoint(left, top), QPoint(right, bottom));
+            }
+        }
         m_points.clear();
         m_open = false;
     }
@@ -116,6 +129,7 @@ private:
     }
 
     QPainter& m_painter;
+    QRect* m_bounds;
     std::vector<QPoint> m_points;
     bool m_open = false;
     QPoint m_last;
@@ -172,7 +186,12 @@ QColor CPreviousInterceptsView::TraceColor(int index, const std::string& name) c
     return ToQColor(GetChemicalColor(index));
 }
 
-void CPreviousInterceptsView::Repaint() { viewport()->update(); }
+void CPreviousInterceptsView::Repaint()
+{
+    // The whole graph: a paint asked for in part is in it.
+    m_partialPaintAsked = false;
+    viewport()->update();
+}
 
 // --- fonts ---------------------------------------------------------------------------------------
 
@@ -286,6 +305,36 @@ void CPreviousInterceptsView::ReadTraceCache(const CConcentrationHistory& histor
     c.valid = true;
 }
 
+const std::vector<uint64_t>& CPreviousInterceptsView::HashFrames()
+{
+    // Hashed once per reading of the window: a blink or a second layout of a frame reuses it.
+    if (m_frameHashesGeneration == m_cacheGeneration && m_frameHashes.size() == m_cache.frameValid.size())
+        return m_frameHashes;
+    const auto mix = [](uint64_t h, uint64_t word) {
+        h ^= word + 0x9e3779b97f4a7c15ull + (h << 6) + (h >> 2);
+        return h * 0xff51afd7ed558ccdull;
+    };
+    const size_t frames = m_cache.frameValid.size();
+    m_frameHashes.assign(frames, 0);
+    for (size_t k = 0; k < frames; ++k) m_frameHashes[k] = mix(0, static_cast<uint64_t>(m_cache.frameValid[k]));
+    for (const std::vector<CCachedEntry>& entries : m_cache.entries) {
+        // A chemical without any entry in the history has no row at all.
+        for (size_t k = 0; k < frames; ++k) {
+            if (k >= entries.size()) {
+                m_frameHashes[k] = mix(m_frameHashes[k], 3);
+                continue;
+            }
+            const CCachedEntry& e = entries[k];
+            uint32_t c = 0, d = 0;
+            std::memcpy(&c, &e.concentration, sizeof c);
+            std::memcpy(&d, &e.detectionLimit, sizeof d);
+            m_frameHashes[k] = mix(mix(m_frameHashes[k], (uint64_t(c) << 32) | d), e.state);
+        }
+    }
+    m_frameHashesGeneration = m_cacheGeneration;
+    return m_frameHashes;
+}
+
 bool CPreviousInterceptsView::FindChemicalRange(size_t index, bool includeInvalid, float& low, float& high) const
 {
     // As the history's FindMinMax (below-limit values shown as zero) or
@@ -379,10 +428,9 @@ int CPreviousInterceptsView::LegendRowCount(const QFontMetrics& fm, const std::v
     return rows;
 }
 
-void CPreviousInterceptsView::ComputeLayout(QPainter& painter, const QString& lastFrameText, int margin, bool printing,
-                                            const std::vector<std::string>& legendNames)
+int CPreviousInterceptsView::ComputeLayout(const QFontMetrics& fm, QPaintDevice* device, const QString& lastFrameText,
+                                           int margin, bool printing, const std::vector<std::string>& legendNames)
 {
-    const QFontMetrics fm(painter.font(), painter.device());
     // On the screen a narrow window keeps the plot inside it: divisions down to six
     // characters (the frame numbers still fit) before the view scrolls sideways.
     m_xDivision = std::max((printing ? 11 : 6) * m_charWidth, static_cast<int>(1.5 * fm.horizontalAdvance(lastFrameText)));
@@ -394,7 +442,7 @@ void CPreviousInterceptsView::ComputeLayout(QPainter& painter, const QString& la
     const int cyh = printing ? 0 : barExtent;
     QRect available;
     if (printing) {
-        available = QRect(QPoint(0, m_charHeight), QPoint(painter.device()->width(), painter.device()->height() - m_charHeight));
+        available = QRect(QPoint(0, m_charHeight), QPoint(device->width(), device->height() - m_charHeight));
     } else {
         QSize size = viewport()->size();
         if (horizontalScrollBar()->isVisible()) size.rheight() += cyh;
@@ -425,7 +473,7 @@ void CPreviousInterceptsView::ComputeLayout(QPainter& painter, const QString& la
     m_plotBottom = static_cast<int>(m_charHeight * (printing ? 1.5 : 0.5)) + 5 * m_yDivision;
     m_plotLeft = originX;
     m_xDivisionCount = 5;
-    SetDrawnExtent(QSize(width, GetDrawnExtent().height()));
+    return width;
 }
 
 void CPreviousInterceptsView::DrawAxes(QPainter& painter)
@@ -524,8 +572,10 @@ CPreviousInterceptsView::ColumnsOf(size_t index, const std::vector<int>& xs, dou
 }
 
 void CPreviousInterceptsView::DrawTraces(QPainter& painter, CConcentrationHistory& history,
-                                         const std::vector<std::string>& displayed, bool printing)
+                                         const std::vector<std::string>& displayed, bool printing,
+                                         std::vector<QRect>* areas)
 {
+    if (areas) areas->assign(displayed.size(), QRect());
     const auto* document = dynamic_cast<CKavApplicationDocument*>(GetDocument());
     const CProcessingSourceParameters* source = document ? document->GetProcessingSourceParameters() : nullptr;
     const bool signedAxis = m_valueAxisMode == 1;
@@ -557,13 +607,19 @@ void CPreviousInterceptsView::DrawTraces(QPainter& painter, CConcentrationHistor
         double factor = 1.0;
         if (source) factor = source->Acquisition().ConvertConcentration(1.0, units, mass, name);
 
-        CPolylineBuilder lines(painter);
+        // What this trace covers: its lines, and its point and limit markers with their pen.
+        QRect bounds;
+        CPolylineBuilder lines(painter, areas ? &bounds : nullptr);
+        const auto cover = [&](const QRect& r) {
+            if (areas) bounds |= r;
+        };
         CTracePoint previous;
         bool pending = false;
         auto drawPending = [&] {
             if (!pending) return;
             lines.Flush();
             painter.drawEllipse(QPoint(previous.x, previous.y), r, r);
+            cover(QRect(previous.x - r, previous.y - r, 2 * r + 1, 2 * r + 1));
             pending = false;
         };
         auto crossingX = [&](int fromX, int fromY, int toY, int edgeY) {
@@ -638,6 +694,7 @@ void CPreviousInterceptsView::DrawTraces(QPainter& painter, CConcentrationHistor
                     const QPoint marker[5] = {{point.x - 2 * r, point.y}, {point.x - r, point.y}, {point.x, point.y + 2 * r},
                                               {point.x + r, point.y}, {point.x + 2 * r + 1, point.y}};
                     painter.drawPolyline(marker, 5);
+                    cover(QRect(QPoint(point.x - 2 * r, point.y), QPoint(point.x + 2 * r + 1, point.y + 2 * r)));
                 }
             }
             previous = point;
@@ -667,6 +724,8 @@ void CPreviousInterceptsView::DrawTraces(QPainter& painter, CConcentrationHistor
         }
         drawPending();
         lines.Flush();
+        // A pixel round for the pen and a rounding of the ellipse.
+        if (areas && !bounds.isNull()) (*areas)[i] = bounds.adjusted(-2, -2, 2, 2);
     }
     painter.setBrush(Qt::NoBrush);
 }
@@ -684,8 +743,10 @@ double ContrastRatio(const QColor& a, const QColor& b)
 }
 } // namespace
 
-int CPreviousInterceptsView::DrawLegend(QPainter& painter, const QFont& font, const std::vector<std::string>& displayed)
+int CPreviousInterceptsView::DrawLegend(QPainter& painter, const QFont& font, const std::vector<std::string>& displayed,
+                                        std::vector<QRect>* nameAreas)
 {
+    if (nameAreas) nameAreas->assign(displayed.size(), QRect());
     const QFontMetrics fm(font, painter.device());
     const int gap = TextAdvance("  ", font, painter);
     const int plotWidth = 5 * m_xDivision;
@@ -759,6 +820,9 @@ int CPreviousInterceptsView::DrawLegend(QPainter& painter, const QFont& font, co
             painter.fillRect(QRect(x - gap / 4, y, width + gap / 2, fm.height()), band);
         const int height = OutputText(x, y, name, font, painter);
         m_legendNameRects.emplace_back(QPoint(x, y), QPoint(x + width, y + height));
+        // The name with its band, and the ink a glyph may put past its advance.
+        if (nameAreas)
+            (*nameAreas)[i] = m_legendNameRects.back().united(QRect(x - gap / 4, y, width + gap / 2, fm.height())).adjusted(-2, -1, 2, 1);
         x += width + gap;
         if (row < rowEnds.size() && static_cast<int>(i) == rowEnds[row] && i + 1 < listed) {
             ++row;
@@ -774,10 +838,124 @@ int CPreviousInterceptsView::DrawLegend(QPainter& painter, const QFont& font, co
     return legendTop + rows * m_charHeight;
 }
 
+CHistoryGraphLayout CPreviousInterceptsView::LayOut(const QFont& horizontal, const QFont& vertical,
+                                                    QPaintDevice* device, int margin, bool printing)
+{
+    CHistoryGraphLayout l;
+    CopyChemicalColors();
+    const QFontMetrics fm(horizontal, device);
+    m_charWidth = fm.horizontalAdvance('H');
+    m_charHeight = fm.height();
+    l.font = horizontal.toString();
+    l.verticalFont = vertical.toString();
+    l.background = ToQColor(DisplayColor(0));
+    l.textColor = ToQColor(DisplayColor(1));
+    for (COLORREF color : m_chemicalColors) l.chemicalColors.push_back(ToQColor(color));
+    l.client = viewport()->size();
+    l.scrollPosition = GetScrollPosition();
+    l.charWidth = m_charWidth;
+    l.charHeight = m_charHeight;
+
+    auto* document = dynamic_cast<IDataViewDocument*>(GetDocument());
+    const CProcessingSourceParameters* source = document ? document->GetProcessingSourceParameters() : nullptr;
+    CConcentrationHistory* history = GetConcentrationHistory();
+    std::vector<std::string>* displayedList = GetDisplayedChemicals();
+    const int T = history ? history->GetFrameSlotCount() : 0;
+    const int n = std::min(m_framesPerWindow, T);
+    if (!history || n < 1 || !displayedList || !source) {
+        l.noResults = true;
+        return l;
+    }
+    // The frames shown.
+    m_frameCount = T;
+    const int F = history->GetFirstFrame();
+    const int C = document->GetCurrentFrame();
+    if (m_horizontallyPositioned) {
+        m_lastFrame = std::min(m_firstFrame + n - 1, T);
+    } else {
+        m_firstFrame = std::min(std::max(F, C), std::max(F, F + T - n));
+        m_lastFrame = m_firstFrame + n - 1;
+    }
+    if (displayedList->empty()) ApplySortKind();
+    const std::vector<std::string>& displayed = *displayedList;
+    m_displayedCount = static_cast<int>(displayed.size());
+    if (QComboBox* combo = GetChemicalCombo(); combo && combo->count() == 0) FillChemicalCombo();
+
+    FindValueRange(*history, displayed);
+
+    // The value-axis title.
+    QString unitsFormat;
+    GetConcentrationUnitsText(GetConcentrationUnits(), false, true, false, l.unitsText, unitsFormat);
+    const QFontMetrics vfm(vertical, device);
+    m_unitsTitleWidth = vfm.horizontalAdvance(l.unitsText);
+    m_unitsTitleHeight = vfm.height();
+
+    l.width = ComputeLayout(fm, device, QString::asprintf("%ld", static_cast<long>(m_lastFrame)), margin, printing,
+                            displayed);
+    const int framesPerDivision = std::max(1, m_framesPerWindow / 5);
+    const double pixelsPerFrame = static_cast<float>(m_xDivision) / static_cast<float>(framesPerDivision);
+
+    // Frame and time labels.
+    const CTimeZone zone = GetTimeZoneToUse(source->Acquisition().GetDataTimeZoneInfo());
+    for (int k = 0; k <= 5; ++k) {
+        const int frame = m_firstFrame + k * framesPerDivision;
+        if (frame > T + F - 1) break;
+        l.frameTexts.push_back(QString::asprintf("%ld", static_cast<long>(frame)));
+        QString time;
+        if (const CConcentrationHistoryFrameData* data = history->GetFrameData(frame)) {
+            const CTimeStamp local = CTimeStamp(data->time).ToLocalTime(zone);
+            time = QString::asprintf("%d:%02d", local.GetHour(), local.GetMinute());
+        }
+        l.timeTexts.push_back(time);
+    }
+    {
+        // As DrawLabelRow spaces them: a label and a space each side.
+        const int gap = fm.horizontalAdvance(QLatin1Char(' '));
+        for (const QString& text : l.frameTexts) l.labelRoom = std::max(l.labelRoom, fm.horizontalAdvance(text) + 2 * gap + 2);
+        const QString current = QString::asprintf("%ld", static_cast<long>(std::min(C, T + F - 1)));
+        l.labelRoom = std::max(l.labelRoom, fm.horizontalAdvance(current) + 2 * gap + 2);
+    }
+    // The current frame's marker: a box on the frame row, whose neighbours there give way to it.
+    l.currentFrame = std::min(C, T + F - 1);
+    l.marked = m_firstFrame <= l.currentFrame && l.currentFrame <= m_lastFrame;
+    if (l.marked) {
+        const QString text = QString::asprintf("%ld", static_cast<long>(l.currentFrame));
+        const int w2 = fm.horizontalAdvance(text) / 2, h2 = fm.height() / 2;
+        const int x = m_plotLeft + RoundPixel((l.currentFrame - m_firstFrame) * pixelsPerFrame);
+        const int y = m_plotBottom + m_charHeight;
+        l.box = QRect(QPoint(x - w2 - margin, y - h2), QPoint(x + w2 + margin, y + h2));
+    }
+
+    l.valueAxisMode = m_valueAxisMode;
+    l.top = m_top;
+    l.bottom = m_bottom;
+    l.divisionValue = m_divisionValue;
+    l.plotLeft = m_plotLeft;
+    l.plotBottom = m_plotBottom;
+    l.xDivision = m_xDivision;
+    l.yDivision = m_yDivision;
+    l.legendBottomLimit = m_legendBottomLimit;
+    l.names = displayed;
+
+    // What the traces draw: the frames' values (from the window's cache FindValueRange read),
+    // each trace's conversion and the chemical in the blink's grey.
+    l.firstFrame = m_firstFrame;
+    l.lastFrame = m_lastFrame;
+    l.framesPerWindow = m_framesPerWindow;
+    l.showBdlAsZero = m_showBdlAsZero;
+    l.lowConfidence = GetDisplayLowConfidenceData() != 0;
+    const int units = GetConcentrationUnits();
+    for (const std::string& name : displayed)
+        l.factors.push_back(source->Acquisition().ConvertConcentration(1.0, units, history->GetMolecularMass(name), name));
+    l.frameHashes = HashFrames();
+    if (m_blinking && m_blinkPhase) l.greyChemical = m_blinkingChemical;
+    return l;
+}
+
 void CPreviousInterceptsView::DrawView(QPainter& painter)
 {
-    CopyChemicalColors();
     const bool printing = IsPrintingPage(painter);
+    const bool screen = !printing && painter.device() == viewport();
     if (!printing) ClearTextTips();
     int margin = 3;
     QFont horizontal = GetScreenTextFont();
@@ -796,17 +974,20 @@ void CPreviousInterceptsView::DrawView(QPainter& painter)
         painter.setPen(ToQColor(DisplayColor(1)));
     }
     painter.setFont(horizontal);
+    const CHistoryGraphLayout l = LayOut(horizontal, vertical, painter.device(), margin, printing);
+    if (screen) {
+        // A paint that lays out otherwise than the update compared (something changed in
+        // between) paints the whole graph once more.
+        if (m_partialPaintAsked && m_screenLayout &&
+            !ChangedArea(*m_screenLayout, l, m_painted).value_or(QRegion(0, 0, 1, 1)).isEmpty())
+            viewport()->update();
+        m_partialPaintAsked = false;
+        m_screenLayout = l;
+    }
     const QFontMetrics fm(horizontal, painter.device());
-    m_charWidth = fm.horizontalAdvance('H');
-    m_charHeight = fm.height();
 
-    auto* document = dynamic_cast<IDataViewDocument*>(GetDocument());
-    const CProcessingSourceParameters* source = document ? document->GetProcessingSourceParameters() : nullptr;
     CConcentrationHistory* history = GetConcentrationHistory();
-    std::vector<std::string>* displayedList = GetDisplayedChemicals();
-    const int T = history ? history->GetFrameSlotCount() : 0;
-    const int n = std::min(m_framesPerWindow, T);
-    if (!history || n < 1 || !displayedList || !source) {
+    if (l.noResults) {
         const QRect client = GetVisibleClientRect();
         const QString text = "No Results Available";
         const int previous = SetTextAlign(kAlignLeft);
@@ -816,35 +997,13 @@ void CPreviousInterceptsView::DrawView(QPainter& painter)
         m_xDivisionCount = 0;
         m_legendRect = QRect();
         m_legendNameRects.clear();
+        if (screen) m_painted = {};
         return;
     }
-    // The frames shown.
-    m_frameCount = T;
-    const int F = history->GetFirstFrame();
-    const int C = document->GetCurrentFrame();
-    if (m_horizontallyPositioned) {
-        m_lastFrame = std::min(m_firstFrame + n - 1, T);
-    } else {
-        m_firstFrame = std::min(std::max(F, C), std::max(F, F + T - n));
-        m_lastFrame = m_firstFrame + n - 1;
-    }
-    if (displayedList->empty()) ApplySortKind();
-    const std::vector<std::string> displayed = *displayedList;
-    m_displayedCount = static_cast<int>(displayed.size());
-    if (QComboBox* combo = GetChemicalCombo(); combo && combo->count() == 0) FillChemicalCombo();
-
-    FindValueRange(*history, displayed);
-
-    // The value-axis title.
-    QString unitsText, unitsFormat;
-    GetConcentrationUnitsText(GetConcentrationUnits(), false, true, false, unitsText, unitsFormat);
+    SetDrawnExtent(QSize(l.width, GetDrawnExtent().height()));
+    const std::vector<std::string>& displayed = l.names;
     const QFontMetrics vfm(vertical, painter.device());
-    m_unitsTitleWidth = vfm.horizontalAdvance(unitsText);
-    m_unitsTitleHeight = vfm.height();
-
-    ComputeLayout(painter, QString::asprintf("%ld", static_cast<long>(m_lastFrame)), margin, printing, displayed);
-    const int framesPerDivision = std::max(1, m_framesPerWindow / 5);
-    const double pixelsPerFrame = static_cast<float>(m_xDivision) / static_cast<float>(framesPerDivision);
+    const QString& unitsText = l.unitsText;
 
     // The value-axis title, turned a quarter left and centred on the plot's height; beside a
     // plot lower than it, shortened with an ellipsis and whole in its tip.
@@ -879,41 +1038,17 @@ void CPreviousInterceptsView::DrawView(QPainter& painter)
 
     DrawValueLabels(painter, horizontal);
 
-    // Frame and time labels.
-    const CTimeZone zone = GetTimeZoneToUse(source->Acquisition().GetDataTimeZoneInfo());
-    std::vector<QString> frames, times;
-    for (int k = 0; k <= 5; ++k) {
-        const int frame = m_firstFrame + k * framesPerDivision;
-        if (frame > T + F - 1) break;
-        frames.push_back(QString::asprintf("%ld", static_cast<long>(frame)));
-        QString time;
-        if (const CConcentrationHistoryFrameData* data = history->GetFrameData(frame)) {
-            const CTimeStamp local = CTimeStamp(data->time).ToLocalTime(zone);
-            time = QString::asprintf("%d:%02d", local.GetHour(), local.GetMinute());
-        }
-        times.push_back(time);
-    }
     {
         const int previous = SetTextAlign(kAlignLeft);
         OutputText(0, m_plotBottom + m_charHeight / 2, " Frame: ", horizontal, painter);
         OutputText(0, m_plotBottom + static_cast<int>(1.5 * m_charHeight), " Time: ", horizontal, painter);
         SetTextAlign(previous);
     }
-    // The current frame's marker: a box on the frame row, whose neighbours there give way to it.
-    const int c = std::min(C, T + F - 1);
-    const bool marked = m_firstFrame <= c && c <= m_lastFrame;
-    QRect box;
-    if (marked) {
-        const QString text = QString::asprintf("%ld", static_cast<long>(c));
-        const int w2 = fm.horizontalAdvance(text) / 2, h2 = fm.height() / 2;
-        const int x = m_plotLeft + RoundPixel((c - m_firstFrame) * pixelsPerFrame);
-        const int y = m_plotBottom + m_charHeight;
-        box = QRect(QPoint(x - w2 - margin, y - h2), QPoint(x + w2 + margin, y + h2));
-    }
-    DrawLabelRow(painter, horizontal, 0, frames, marked ? box.adjusted(-1, -1, 1, 1) : QRect());
-    DrawLabelRow(painter, horizontal, 1, times);
-    if (marked) {
-        const QString text = QString::asprintf("%ld", static_cast<long>(c));
+    const QRect& box = l.box;
+    DrawLabelRow(painter, horizontal, 0, l.frameTexts, l.marked ? box.adjusted(-1, -1, 1, 1) : QRect());
+    DrawLabelRow(painter, horizontal, 1, l.timeTexts);
+    if (l.marked) {
+        const QString text = QString::asprintf("%ld", static_cast<long>(l.currentFrame));
         const int x = box.center().x();
         painter.fillRect(box, ToQColor(kPlotGrey));
         painter.setPen(QPen(Qt::white, 2));
@@ -944,11 +1079,37 @@ void CPreviousInterceptsView::DrawView(QPainter& painter)
         }
     }
 
-    DrawTraces(painter, *history, displayed, printing);
+    DrawTraces(painter, *history, displayed, printing, screen ? &m_painted.traces : nullptr);
     painter.setPen(textPen);
-    const int legendBottom = DrawLegend(painter, horizontal, displayed);
+    const int legendBottom = DrawLegend(painter, horizontal, displayed, screen ? &m_painted.names : nullptr);
     SetDrawnExtent(QSize(GetDrawnExtent().width(), legendBottom + margin));
     if (printing) DrawPrintHeader(painter, 3, true, nullptr, true);
+}
+
+void CPreviousInterceptsView::RefreshView() { RepaintChanges(); }
+
+// A frame changes the traces at the frames it added or changed (all of the plot when the window
+// moved along) and the labels under the plot when they read otherwise; the blink changes one
+// trace and its name. A new scale, window, font, colour or set of chemicals paints the whole.
+void CPreviousInterceptsView::RepaintChanges()
+{
+    // A window out of sight lays nothing out: it is painted whole when it shows.
+    if (!viewport()->isVisible()) {
+        m_screenLayout.reset();
+        Repaint();
+        return;
+    }
+    CHistoryGraphLayout now = LayOut(GetScreenTextFont(), m_verticalScreenFont, viewport(), 3, false);
+    const std::optional<QRegion> changed = m_screenLayout ? ChangedArea(*m_screenLayout, now, m_painted) : std::nullopt;
+    m_screenLayout = std::move(now);
+    if (!changed) {
+        viewport()->update();
+    } else if (!changed->isEmpty()) {
+        // One rectangle round the changes: a paint clipped to a region of several rectangles
+        // takes Qt's slow clipping path and costs more than the whole window.
+        viewport()->update(changed->boundingRect().translated(-GetScrollPosition()));
+        m_partialPaintAsked = true;
+    }
 }
 
 // --- input ---------------------------------------------------------------------------------------
@@ -981,7 +1142,7 @@ void CPreviousInterceptsView::OnLButtonDown(const QPoint& client)
                 m_blinkingChemical = name;
                 m_blinkPhase = true;
                 m_blinkTimer->start();
-                Repaint();
+                RepaintChanges();
             }
             return;
         }
@@ -1030,7 +1191,7 @@ void CPreviousInterceptsView::OnTimer(int id)
     const std::vector<std::string>* displayed = GetDisplayedChemicals();
     if (displayed && std::find(displayed->begin(), displayed->end(), m_blinkingChemical) != displayed->end()) {
         m_blinkPhase = !m_blinkPhase;
-        Repaint();
+        RepaintChanges();
     } else {
         StopBlinking();
     }
@@ -1042,8 +1203,8 @@ void CPreviousInterceptsView::StopBlinking()
     m_blinking = false;
     m_blinkingChemical.clear();
     m_blinkTimer->stop();
-    if (m_blinkPhase) Repaint();
     m_blinkPhase = false;
+    RepaintChanges();
 }
 
 void CPreviousInterceptsView::focusOutEvent(QFocusEvent* event)

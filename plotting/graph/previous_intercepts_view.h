@@ -6,6 +6,7 @@
 // Derived views say where the history and the tool bar's chemical combo come from, which list
 // of chemicals is shown and whether the value axis is signed.
 
+#include "plotting/graph/history_graph_layout.h"
 #include "plotting/text/chemical_sort_font_scroll_view.h"
 #include "plotting/widgets/color_ref.h"
 
@@ -25,6 +26,7 @@
 class CConcentrationHistory;
 class CDataTipWindow;
 class QComboBox;
+class QPaintDevice;
 class QTimer;
 
 // Over 60 members: the history graph keeps its series per chemical, axes, data tips and the history
@@ -83,6 +85,8 @@ public:
     void FillChemicalCombo();
 
     void OnInitialUpdate() override;
+    // A frame or a setting changed: only what the graph draws otherwise is painted again.
+    void RefreshView() override;
     // The document changed: the values read from its history are read again at the next drawing.
     void OnUpdate(IDocumentObserver* sender, EUpdateHint hint) override;
     bool HandleCommand(int id, ECommandSource source = ECommandSource::Menu) override;
@@ -115,6 +119,9 @@ public:
     // The texts of the last weather tip shown.
     const QString& GetWeatherValues() const { return m_weatherValues; }
     COLORREF GetChemicalColor(int index) const;
+    // The layout the screen shows or was last asked to show; none before the first.
+    const std::optional<CHistoryGraphLayout>& GetScreenLayout() const { return m_screenLayout; }
+    const CHistoryGraphPaintedAreas& GetPaintedAreas() const { return m_painted; }
 
 protected:
     void SetValueAxisMode(int mode) { m_valueAxisMode = mode; }
@@ -141,6 +148,8 @@ private:
         std::vector<std::vector<CCachedEntry>> entries;
         bool valid = false;
     };
+    // Per frame of the window, a hash of what the cache holds there.
+    const std::vector<uint64_t>& HashFrames();
     void ReadTraceCache(const CConcentrationHistory& history, const std::vector<std::string>& displayed);
     // The frames of one pixel column [begin, end) and, of all but its first, whether each is a
     // value and their lowest, highest and last value.
@@ -169,6 +178,12 @@ private:
 
     void CopyChemicalColors();
     void Repaint();
+    // Asks for a paint of what the graph's layout changed since the screen's.
+    void RepaintChanges();
+    // Lays the graph out for that device and fonts without painting it: the frames shown, the
+    // value range, the plot and the labels under it (sets the members the drawing reads).
+    CHistoryGraphLayout LayOut(const QFont& horizontal, const QFont& vertical, QPaintDevice* device, int margin,
+                               bool printing);
     // The range of the displayed chemicals over the frames shown, in the view's units.
     void FindValueRange(CConcentrationHistory& history, const std::vector<std::string>& displayed);
     // The range of a displayed chemical's finite values over the frames shown, as the history's
@@ -176,8 +191,9 @@ private:
     bool FindChemicalRange(size_t index, bool includeInvalid, float& low, float& high) const;
     // legendNames: the legend's names, whose rows the screen layout leaves room for below the
     // plot, so that a window shows its legend without scrolling.
-    void ComputeLayout(QPainter& painter, const QString& lastFrameText, int margin, bool printing,
-                       const std::vector<std::string>& legendNames = {});
+    // Returns the width the graph takes.
+    int ComputeLayout(const QFontMetrics& fm, QPaintDevice* device, const QString& lastFrameText, int margin,
+                      bool printing, const std::vector<std::string>& legendNames = {});
     // The rows the legend takes over a plot of that width.
     static int LegendRowCount(const QFontMetrics& fm, const std::vector<std::string>& names, int plotWidth);
     void DrawAxes(QPainter& painter);
@@ -186,9 +202,12 @@ private:
     // frame's box) is left out.
     void DrawLabelRow(QPainter& painter, const QFont& font, int row, const std::vector<QString>& texts,
                       const QRect& keepClear = QRect());
+    // areas: where each trace was drawn (none: not recorded).
     void DrawTraces(QPainter& painter, CConcentrationHistory& history, const std::vector<std::string>& displayed,
-                    bool printing);
-    int DrawLegend(QPainter& painter, const QFont& font, const std::vector<std::string>& displayed);
+                    bool printing, std::vector<QRect>* areas);
+    // nameAreas: where each displayed chemical's name was drawn (none: not recorded).
+    int DrawLegend(QPainter& painter, const QFont& font, const std::vector<std::string>& displayed,
+                   std::vector<QRect>* nameAreas);
     void ShowWeather(int frame, const QPoint& globalPoint);
     QColor TraceColor(int index, const std::string& name) const;
 
@@ -232,4 +251,10 @@ private:
     CTraceCache m_cache;
     CColumnCache m_columnCache;
     unsigned m_cacheGeneration = 0;
+    std::vector<uint64_t> m_frameHashes;
+    unsigned m_frameHashesGeneration = 0;
+    std::optional<CHistoryGraphLayout> m_screenLayout;
+    CHistoryGraphPaintedAreas m_painted;
+    // A paint of part of the graph was asked for since the last paint.
+    bool m_partialPaintAsked = false;
 };

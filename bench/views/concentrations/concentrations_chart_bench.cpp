@@ -4,45 +4,15 @@
 #include "views/concentrations/current_intercepts_view.h"
 
 #include "bench/support/bench_application.h"
+#include "bench/views/paint_clock.h"
 #include "tests/views/report_document.h"
 
 #include <QCoreApplication>
-#include <QElapsedTimer>
-#include <QPaintEvent>
 
 #include <benchmark/benchmark.h>
 
 namespace {
 constexpr int kChemicals = 20;
-
-// The time the viewport spends in its paints, and the pixels they cover.
-class CPaintClock : public QObject {
-public:
-    explicit CPaintClock(QWidget* widget) : m_widget(widget) { widget->installEventFilter(this); }
-    ~CPaintClock() override { m_widget->removeEventFilter(this); }
-    bool eventFilter(QObject*, QEvent* event) override
-    {
-        if (event->type() != QEvent::Paint || m_inside) return false;
-        // The paint itself, timed around a delivery that passes this filter by: the scroll
-        // area's own filter hands it to the view, still inside the window's paint.
-        m_inside = true;
-        QElapsedTimer clock;
-        clock.start();
-        QCoreApplication::sendEvent(m_widget, event);
-        nanoseconds += clock.nsecsElapsed();
-        for (const QRect& r : static_cast<QPaintEvent*>(event)->region()) pixels += double(r.width()) * r.height();
-        ++paints;
-        m_inside = false;
-        return true;
-    }
-    qint64 nanoseconds = 0;
-    double pixels = 0;
-    int paints = 0;
-
-private:
-    QWidget* m_widget;
-    bool m_inside = false;
-};
 
 void RunFrames(benchmark::State& state, bool changedOnly)
 {

@@ -12,16 +12,20 @@
 #include <QTimer>
 
 #include "tests/plotting/text/text_test_support.h"
+#include "tests/views/view_test_support.h"
 
 #include <gtest/gtest.h>
 
 #include <QComboBox>
 #include <QFontMetrics>
 #include <QImage>
+#include <QPaintEvent>
 #include <QPainter>
+#include <QTest>
 
 #include <cmath>
 #include <filesystem>
+#include <functional>
 
 namespace {
 
@@ -490,5 +494,138 @@ TEST(HistoryGraphLegend, FitsTheWindowOrFoldsItsLastNamesIntoATip)
             for (size_t b = a + 1; b < values.size(); ++b) EXPECT_FALSE(values[a].intersects(values[b])) << what;
         if (size == QSize(390, 160)) EXPECT_TRUE(image.save(QStringLiteral(SORVANE_ARTIFACTS_DIR "/history-legend-390x160.png")));
         if (size == QSize(390, 200)) EXPECT_TRUE(image.save(QStringLiteral(SORVANE_ARTIFACTS_DIR "/history-legend-390x200.png")));
+    }
+}
+
+namespace {
+// The regions a widget is painted in.
+class CPaintRegions : public QObject {
+public:
+    explicit CPaintRegions(QWidget* widget) : m_widget(widget) { widget->installEventFilter(this); }
+    ~CPaintRegions() override { m_widget->removeEventFilter(this); }
+    bool eventFilter(QObject*, QEvent* event) override
+    {
+        if (event->type() == QEvent::Paint) painted += static_cast<QPaintEvent*>(event)->region();
+        return false;
+    }
+    QRegion painted;
+
+private:
+    QWidget* m_widget;
+};
+
+double AreaOf(const QRegion& region)
+{
+    double area = 0;
+    for (const QRect& r : region) area += double(r.width()) * r.height();
+    return area;
+}
+} // namespace
+
+// A frame paints again only what it changed: the frames it added between their neighbours, the
+// whole plot when the window moves along, the rows under the plot when they read otherwise;
+// a blink only its trace and name; the whole graph for a new scale or set of chemicals. Whatever
+// it paints, the screen then shows the graph as a paint of all of it draws it.
+TEST(HistoryGraphRepaint, AFramePaintsOnlyWhatItChanged)
+{
+    const std::vector<std::string> names = {"CO", "NH3", "CH4", "N2O"};
+    // Frame 10 holds the top of the scale while the window moves along.
+    const auto value = [](size_t i, int frame) {
+        if (frame == 10 && i == 3) return std::make_pair(6.0, 0.1);
+        return std::make_pair(1.0 + static_cast<double>(i) + 0.5 * std::sin(frame * 0.9 + static_cast<double>(i)), 0.1);
+    };
+    CHistoryFixture f(31, names, value);
+    auto addFrame = [&](int frame, double scale = 1.0) {
+        for (size_t i = 0; i < names.size(); ++i)
+            f.document.History().AddFrameResult(names[i], frame, 1700000000 + 60 * frame, 1, 30.0f, 0.5f,
+                                                CConcentrationHistoryChemicalInformation(
+                                                    scale * value(i, frame).first, 0.1, 0.1, 0));
+        f.document.SetCurrentFrame(frame);
+    };
+    f.document.SetCurrentFrame(31);
+    f.view.resize(700, 450);
+    f.view.show();
+    ASSERT_TRUE(QTest::qWaitForWindowExposed(&f.view));
+    f.view.OnUpdate(nullptr, EUpdateHint::kFrameProcessed);
+    Settle();
+    ASSERT_TRUE(f.view.GetScreenLayout());
+    const QRect whole = f.view.viewport()->rect();
+    const auto layout = [&] { return *f.view.GetScreenLayout(); };
+    const auto legendName = [&](size_t i) { return f.view.GetLegendNameRects().at(i); };
+
+    enum ERepaint { kNothing, kPart, kAll };
+    struct Case {
+        const char* what;
+        std::function<void()> change;
+        ERepaint repaint;
+        // For a part: what it keeps to and what it must hold (after the change), and the most
+        // of the window it may paint.
+        std::function<QRegion()> within, holds;
+        double share = 0.75;
+    };
+    // A paint keeps to one rectangle: round the plot and the rows under it, not the value axis's
+    // labels, its title or the legend.
+    const auto plotAndRows = [&] { return QRegion(layout().PlotArea().united(layout().LabelRows())); };
+    // Round the blinking trace and its name: not the value axis's labels or title.
+    const auto plotAndName = [&](size_t i) {
+        return [&, i] {
+            // (a glyph's ink may stand a pixel past its line)
+            return QRegion(layout().PlotArea().united(legendName(i).adjusted(-2, -1, 2, 1)));
+        };
+    };
+    const auto blink = [&] {
+        f.view.OnTimer(CPreviousInterceptsView::kBlinkTimerId);
+    };
+    const Case cases[] = {
+        {"nothing changed", [] {}, kNothing, {}, {}},
+        // (frame 32 adds no label under the plot; 31 did)
+        {"a new frame in a window not yet full", [&] { addFrame(32); }, kPart, plotAndRows,
+         [&] { return QRegion(QRect(layout().FrameX(31), layout().PlotTop(), 1, 5 * layout().yDivision)); }, 0.15},
+        {"frames up to a full window", [&] { for (int m = 33; m <= 50; ++m) addFrame(m); }, kPart, plotAndRows,
+         [&] { return QRegion(QRect(layout().FrameX(32), layout().PlotTop(), layout().FrameX(49) - layout().FrameX(32), 1)); },
+         0.8},
+        {"a new frame that moves the window along", [&] { addFrame(51); }, kPart, plotAndRows,
+         [&] { return QRegion(layout().PlotArea()) + layout().LabelRows(); }, 0.8},
+        {"a frame that changes the scale", [&] { addFrame(52, 10.0); }, kAll, {}, {}},
+        {"a chemical removed", [&] { f.document.GetDisplayedChemicals(kHistoryGraphDisplay) = {"CO", "NH3", "CH4"}; },
+         kAll, {}, {}},
+        {"a chemical added", [&] { f.document.GetDisplayedChemicals(kHistoryGraphDisplay) = names; }, kAll, {}, {}},
+        {"a click that starts a trace blinking",
+         [&] {
+             f.view.OnLButtonDown(legendName(2).center() - f.view.GetScrollPosition());
+             // The test ticks the blink itself.
+             f.view.GetBlinkTimer()->stop();
+         },
+         kPart, plotAndName(2), [&] { return QRegion(legendName(2)); }},
+        {"a blink tick back to the trace's colour", blink, kPart, plotAndName(2), [&] { return QRegion(legendName(2)); }},
+        {"a blink tick to grey", blink, kPart, plotAndName(2), [&] { return QRegion(legendName(2)); }},
+        {"the blinking stopped", [&] { f.view.StopBlinking(); }, kPart, plotAndName(2),
+         [&] { return QRegion(legendName(2)); }},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        CPaintRegions paints(f.view.viewport());
+        const QPoint scroll = f.view.GetScrollPosition();
+        c.change();
+        f.view.OnUpdate(nullptr, EUpdateHint::kFrameProcessed);
+        Settle();
+        const QRegion painted = paints.painted.translated(scroll);
+        switch (c.repaint) {
+        case kNothing: EXPECT_TRUE(painted.isEmpty()); break;
+        case kAll: EXPECT_EQ(painted.boundingRect(), whole.translated(scroll)); break;
+        case kPart:
+            EXPECT_FALSE(painted.isEmpty());
+            EXPECT_LT(AreaOf(painted), c.share * whole.width() * whole.height()) << "not the graph";
+            EXPECT_TRUE((painted - c.within()).isEmpty())
+                << "painted outside what changed: " << (painted - c.within()).boundingRect().x() << ","
+                << (painted - c.within()).boundingRect().y() << " " << (painted - c.within()).boundingRect().width()
+                << "x" << (painted - c.within()).boundingRect().height();
+            EXPECT_TRUE((c.holds() - painted).isEmpty()) << "left out what changed: " << AreaOf(c.holds() - painted)
+                                                         << " pixels from " << (c.holds() - painted).boundingRect().x()
+                                                         << "," << (c.holds() - painted).boundingRect().y();
+            break;
+        }
+        const QImage full = f.view.RenderToImage().convertToFormat(QImage::Format_RGB32);
+        EXPECT_EQ(ShownOnScreen(f.view), full) << "the screen shows the graph of the last frame whole";
     }
 }
