@@ -37,7 +37,7 @@ struct Case {
 
 const Case kCases[] = {
     {"plotting/widgets frame select", [](QWidget* p) { return std::make_unique<CFrameSelectDialog>(1, p); }, 209},
-    {"plotting/graph line scale", [](QWidget* p) { return std::make_unique<CLineScaleDlg>(nullptr, p); }, 129},
+    {"plotting/graph line scale", [](QWidget* p) { return std::make_unique<CLineScaleDlg>(std::nullopt, p); }, 129},
     {"setup site parameters", [](QWidget* p) { return std::make_unique<CSiteParamsDlg>(p); }, 31},
     {"reports/ui statistics", [](QWidget* p) { return std::make_unique<CStatisticsDialog>(p); }, 156},
     {"devices/ui DCS", [](QWidget* p) { return std::make_unique<CDcsDialog>(p); }, 164},
