@@ -7,6 +7,7 @@
 // through its methods. Destroyed, it puts back what was there before it and removes what was
 // installed through it and is still in place.
 
+#include "core/util/progress_display.h"
 #include "platform/long_work.h"
 #include "app/windows/view_registry.h"
 #include "plotting/frame/view_services.h"
@@ -34,7 +35,6 @@ class IClsSetupEditor;
 class IDocumentDialogs;
 class IFutureScanTimeWarning;
 class IPeakAmplitudeSearchSetup;
-class IProgressToolBar;
 class IStatusLogSink;
 class QWidget;
 
@@ -80,6 +80,9 @@ public:
     SLongWorkDisplay LongWork() const { return {m_parts.longWorkBox.get(), {}}; }
     // Handed to the station and the macro procedures.
     const CRunFaults& RunFaults() const;
+    // The progress tool bar and the event pump of long work: handed to the documents, the
+    // devices and the dialogs that make progress objects.
+    const CProgressDisplay& ProgressDisplay() const { return m_progressDisplay; }
     // The chemical setup document factory made here: the main frame gives it
     // the placer of the documents' frames, a test the editors the documents open.
     CChemicalSetupDocumentFactory& ChemicalSetupDocuments() const { return *m_chemicalSetupFactory; }
@@ -90,7 +93,7 @@ public:
 
     // The hooks that need the main window or one of its parts; null (or Remove...) takes each
     // out again.
-    // The tool bar that shows the progress of long work (it takes itself out when it goes).
+    // The tool bar that shows the progress of long work (ProgressDisplay()); null when it goes.
     void SetProgressToolBar(IProgressToolBar* toolBar);
     void SetFutureScanTimeWarning(IFutureScanTimeWarning* warning);
     // The colours the views draw with (ViewServices()); null: the defaults.
@@ -129,8 +132,8 @@ private:
     CMemoryPool* m_previousPool = nullptr;
     std::unique_ptr<CEmissionRateSetupPages> m_emissionPages;
     std::unique_ptr<CChemicalSetupDocumentFactory> m_chemicalSetupFactory;
+    CProgressDisplay m_progressDisplay;
     // What was installed through the object, to take out at its end while still in place.
-    IProgressToolBar* m_progressToolBar = nullptr;
     IFutureScanTimeWarning* m_futureScanTimeWarning = nullptr;
     bool m_peakAmplitudeSearch = false;
     bool m_helpTopicHandler = false;
