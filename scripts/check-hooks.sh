@@ -51,8 +51,6 @@ allowed=(
   "setter platform/regular_file.h SetWorkerFileLook | moves in the next step (a test's stand-in, passed with SetPathMayHangTest)"
   "install core/util/memory_pool.h InstallApplicationMemoryPool | moves in the next step: every FFT engine, the shared phase-correction tables of the single beams and the water-line alignment are to take the pool when made"
   "global core/util/memory_pool.cpp g_installedPool | moves in the next step (with InstallApplicationMemoryPool)"
-  "install core/util/progress_display.h InstallProgressToolBar | moves in the next step: the progress object is made in 12 places, five of them inside the algorithms' Validate, and the tool bar is read in 3 more, so the tool bar and the event pump go down with a Validate that takes the progress object"
-  "global core/util/progress_display.cpp g_toolBar | moves in the next step (with InstallProgressToolBar)"
   "install core/spectra/scan_header.h InstallFutureScanTimeWarning | waits for the spectra to carry a time context: CScanHdr::IsScanTimeValid asks it inside CSpectrum::GetTime, which every reader, view and writer of a spectrum calls (the spectrum file tool swaps it during a run)"
   "global core/spectra/scan_header.cpp g_warning | with InstallFutureScanTimeWarning"
   "global core/spectra/scan_header.cpp g_defaultWarning | with InstallFutureScanTimeWarning"

@@ -102,7 +102,6 @@ talking='(^|[^A-Za-z0-9_])(ShowMessage|ShowMessageBox|ShowErrorWithLocation|Show
 # Files that still talk, each with the reason it waits; a file listed here that has gone quiet
 # must leave the list.
 still_talking=(
-  "core/util/callback.cpp: the progress object itself pumps the events; it becomes a service passed down with the other process-wide hooks"
 )
 present=()
 for dir in "${quiet[@]}"; do [ -d "$dir" ] && present+=("$dir"); done

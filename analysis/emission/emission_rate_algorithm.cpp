@@ -51,14 +51,14 @@ bool CEmissionRateAlgorithm::Setup(CSpectrum*, bool selecting)
     return confirmed;
 }
 
-bool CEmissionRateAlgorithm::Validate(CSpectrum*, const CFrequencyRange*)
+bool CEmissionRateAlgorithm::Validate(CSpectrum*, const CFrequencyRange*, CToolBarProgressMeterCallback& progress)
 {
     CAlgorithm* cls = GetRelatedAlgorithm();
     if (!cls || !cls->IsSelected()) {
         Report().Box("Cannot run the emission rate algorithm without the CLS algorithm.");
         return false;
     }
-    SetValid(m_parameters->Validate(cls, true, Report()));
+    SetValid(m_parameters->Validate(cls, &progress, Report()));
     return IsValid();
 }
 

@@ -39,7 +39,7 @@ public:
     // selects the algorithm when they are confirmed; returns whether they were.
     bool Setup(CSpectrum* source, bool selecting) override;
     // Needs a selected CLS algorithm; then the setup's own checks.
-    bool Validate(CSpectrum* source, const CFrequencyRange* range) override;
+    bool Validate(CSpectrum* source, const CFrequencyRange* range, CToolBarProgressMeterCallback& progress) override;
     bool ReadParameters(const std::string& spiPath, const CSpiDataSourceDescription* description) override;
 
     CEmissionRateAlgorithmParameters& GetParameters() { return *m_parameters; }

@@ -108,15 +108,15 @@ void InstallEmissionRateSetupPages(IEmissionRateSetupPages* pages)
     InstalledPages() = pages;
 }
 
-bool CEmissionRateAlgorithmParameters::Validate(const CAlgorithm* clsAlgorithm, bool progress, CUserReport& report) const
+bool CEmissionRateAlgorithmParameters::Validate(const CAlgorithm* clsAlgorithm, CToolBarProgressMeterCallback* progress,
+                                                 CUserReport& report) const
 {
-    CToolBarProgressMeterCallback meter;
-    if (progress) meter.BeginProgress("Validating ER:", kValidationBarColor);
+    if (progress) progress->BeginProgress("Validating ER:", kValidationBarColor);
     const uint32_t step = 100u / static_cast<uint32_t>(chemicals.GetChemicalCount() + 3);
     uint32_t done = 0;
     auto advance = [&] {
         done += step;
-        if (progress) meter.Progress(done, 100);
+        if (progress) progress->Progress(done, 100);
     };
     bool ok = true;
     const std::string notQuantified =
@@ -144,7 +144,7 @@ bool CEmissionRateAlgorithmParameters::Validate(const CAlgorithm* clsAlgorithm, 
         }
         advance();
     }
-    if (progress) meter.EndProgress();
+    if (progress) progress->EndProgress();
     return ok;
 }
 

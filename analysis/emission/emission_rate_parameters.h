@@ -12,6 +12,7 @@
 #include <vector>
 
 class CAlgorithm;
+class CToolBarProgressMeterCallback;
 class CUserReport;
 
 // Release-rate unit codes: 0 "g/sec", 1 "mg/sec", 2 "ug/sec". Rates are stored in g/s; other
@@ -103,8 +104,9 @@ public:
     bool confirmed = false;
 
     // Runs every check with a message box in the report for each failure: a tracer, a positive release rate,
-    // tracer and chosen chemicals quantified by CLS. True when none failed.
-    bool Validate(const CAlgorithm* clsAlgorithm, bool progress, CUserReport& report) const;
+    // tracer and chosen chemicals quantified by CLS. True when none failed. With progress, the
+    // checks run under its "Validating ER:" display.
+    bool Validate(const CAlgorithm* clsAlgorithm, CToolBarProgressMeterCallback* progress, CUserReport& report) const;
     // Offers the CLS analytes and runs the setup pages on a copy; the copy is taken over when
     // they are confirmed. Returns the confirmed flag.
     bool Edit(const CAlgorithm* clsAlgorithm, CUserReport& report);

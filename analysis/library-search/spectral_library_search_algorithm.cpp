@@ -155,9 +155,8 @@ bool CSpectralLibrarySearchAlgorithm::Setup(CSpectrum*, bool selecting)
     return edited;
 }
 
-bool CSpectralLibrarySearchAlgorithm::Validate(CSpectrum* source, const CFrequencyRange* range)
+bool CSpectralLibrarySearchAlgorithm::Validate(CSpectrum* source, const CFrequencyRange* range, CToolBarProgressMeterCallback& progress)
 {
-    CToolBarProgressMeterCallback progress;
     progress.BeginProgress("Validating SLS:", kValidationBarColor);
     const bool built = m_parameters.BuildChemicalSets(range, Questions(), BetweenQuestions());
     DropSetState();

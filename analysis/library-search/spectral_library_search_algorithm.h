@@ -33,7 +33,7 @@ public:
                                       CSpectrum* backgroundSingleBeam, CSpectrum* absorbance,
                                       CSpectrum* transmittance, CCallback* callback) override;
     bool Setup(CSpectrum* source, bool selecting) override;
-    bool Validate(CSpectrum* source, const CFrequencyRange* range) override;
+    bool Validate(CSpectrum* source, const CFrequencyRange* range, CToolBarProgressMeterCallback& progress) override;
     // 4 x the regions of all sets; 2560 without sets.
     float GetConcentrationDeterminationWeight() const override;
     bool ReadParameters(const std::string& spiPath, const CSpiDataSourceDescription* description) override;

@@ -56,7 +56,7 @@ bool CNeaNoiseAlgorithm::Setup(CSpectrum*, bool selecting)
     return !(selecting && IsValid());
 }
 
-bool CNeaNoiseAlgorithm::Validate(CSpectrum* source, const CFrequencyRange* range)
+bool CNeaNoiseAlgorithm::Validate(CSpectrum* source, const CFrequencyRange* range, CToolBarProgressMeterCallback& progress)
 {
     SetValid(false);
     if (IsSelected()) {

@@ -47,7 +47,7 @@ public:
                                       CSpectrum* transmittance, CCallback* callback) override;
     bool Setup(CSpectrum* source, bool selecting) override;
     // Needs interferograms or single beams; drops the regions the range does not hold.
-    bool Validate(CSpectrum* source, const CFrequencyRange* range) override;
+    bool Validate(CSpectrum* source, const CFrequencyRange* range, CToolBarProgressMeterCallback& progress) override;
     // Selected exactly when the file holds the section name as a whole line.
     bool ReadParameters(const std::string& spiPath, const CSpiDataSourceDescription* description) override;
 

@@ -97,14 +97,13 @@ bool CNeuralNetworkAlgorithm::Setup(CSpectrum*, bool selecting)
     return true;
 }
 
-bool CNeuralNetworkAlgorithm::Validate(CSpectrum* source, const CFrequencyRange*)
+bool CNeuralNetworkAlgorithm::Validate(CSpectrum* source, const CFrequencyRange*, CToolBarProgressMeterCallback& progress)
 {
     SetValid(false);
     if (!source || source->GetSourceParameters().Acquisition().GetDataKind() != kKindInterferogram) {
         Report().Box(LoadStringResource(kTextNotInterferogram));
         return false;
     }
-    CToolBarProgressMeterCallback progress;
     progress.BeginProgress("Validating ASP:", kValidationBarColor);
     std::vector<std::string> missing;
     const int n = m_setup ? static_cast<int>(m_setup->chemicals.size()) : 0;

@@ -28,7 +28,7 @@ public:
                                       CSpectrum* transmittance, CCallback* callback) override;
     bool Setup(CSpectrum* source, bool selecting) override;
     // Interferogram sources whose weight files all open; one box lists the missing ones.
-    bool Validate(CSpectrum* source, const CFrequencyRange* range) override;
+    bool Validate(CSpectrum* source, const CFrequencyRange* range, CToolBarProgressMeterCallback& progress) override;
     // No section: deselected, true. A damaged section: reported with the file, deselected,
     // false.
     bool ReadParameters(const std::string& spiPath, const CSpiDataSourceDescription* description) override;

@@ -271,6 +271,7 @@ std::unique_ptr<CKavApplicationDocument> CChemicalSetupDocumentFactory::OpenChem
     document->SetFramePlacer(m_framePlacer);
     document->SetViewServices(m_viewServices);
     document->SetSourceParametersEditor(m_sourceParametersEditor);
+    document->GetSetup().GetSet().ShowProgressOn(m_progressDisplay);
     if (!document->OnOpenDocument(path)) return nullptr;
     return document;
 }

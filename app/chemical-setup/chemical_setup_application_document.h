@@ -23,6 +23,7 @@
 #include <string>
 #include <vector>
 
+class CProgressDisplay;
 class CKavFrame;
 class CKavView;
 
@@ -136,6 +137,8 @@ public:
     // The main frame's document area; none: the documents' frames stand alone.
     void SetFramePlacer(CChemicalSetupApplicationDocument::FramePlacer placer) { m_framePlacer = std::move(placer); }
     void SetViewServices(const CViewServices* services) { m_viewServices = services; }
+    // Where the validation of a document's set shows its progress; none: nowhere.
+    void ShowProgressOn(const CProgressDisplay* display) { m_progressDisplay = display; }
     // None: the documents' own sheet.
     void SetSourceParametersEditor(CChemicalSetupApplicationDocument::SourceParametersEditor editor)
     {
@@ -146,4 +149,5 @@ private:
     CChemicalSetupApplicationDocument::FramePlacer m_framePlacer;
     CChemicalSetupApplicationDocument::SourceParametersEditor m_sourceParametersEditor;
     const CViewServices* m_viewServices = nullptr;
+    const CProgressDisplay* m_progressDisplay = nullptr;
 };

@@ -18,6 +18,7 @@
 #include <string>
 #include <vector>
 
+class CProgressDisplay;
 class IDataViewDocument;
 class CLiveRunCoordinator;
 class ILiveCollection;
@@ -118,6 +119,9 @@ public:
     // How the document's long loads are shown; a host without windows has no box (one status
     // log line says a long load runs).
     virtual SLongWorkDisplay LongWork() const { return {}; }
+    // Where the document's long work shows its progress bars and lets the windows handle their
+    // events; a host without windows has none (nothing is shown or pumped).
+    virtual const CProgressDisplay* ProgressDisplay() const { return nullptr; }
     // Closes the document (after its own close handling said yes).
     virtual void CloseDocument(IDataViewDocument& /*document*/) {}
     // A menu of the main window is shown now.

@@ -11,13 +11,13 @@
 #include "processing/execution/algorithms_execution.h"
 #include "reports/averaging/concentration_averager.h"
 
-CDocumentProcessing::CDocumentProcessing()
+CDocumentProcessing::CDocumentProcessing(const CProgressDisplay* progress)
     : resultsFile(std::make_unique<CKavFile>()),
       resultHdr(std::make_unique<CResultHdr>()),
       questions(std::make_unique<CInteractionQuestions>()),
       // What a run says is shown as each step ends, in order with what the algorithms show.
       algorithmsExecution(
-          std::make_unique<CAlgorithmsExecution>([](const CUserReport& report) { ShowUserReport(report); })),
+          std::make_unique<CAlgorithmsExecution>([](const CUserReport& report) { ShowUserReport(report); }, progress)),
       averaging(std::make_unique<CConcentrationAverager>()),
       calGas(std::make_unique<CCalGas>()),
       peakAmplitudeSearch(std::make_unique<CFtirPeakAmplitudeSearchData>())

@@ -12,12 +12,14 @@ class CFtirPeakAmplitudeSearchData;
 class CKavFile;
 class CConcentrationAverager;
 class CMolTrack;
+class CProgressDisplay;
 class CResultHdr;
 class CResults;
 
 class CDocumentProcessing {
 public:
-    CDocumentProcessing();
+    // progress: where the algorithms show their bars (the document's window host's; null: nowhere).
+    explicit CDocumentProcessing(const CProgressDisplay* progress = nullptr);
     ~CDocumentProcessing();
     CDocumentProcessing(const CDocumentProcessing&) = delete;
     CDocumentProcessing& operator=(const CDocumentProcessing&) = delete;

@@ -74,7 +74,8 @@ CFrameProcessor::CFrameProcessor(IStationHost& station, IDocumentWindowHost& win
       m_DataToSave(parts.dataToSave),
       m_Scheduler(parts.scheduler),
       m_strPathName(parts.pathName),
-      m_frameProcessed(std::move(frameProcessed))
+      m_frameProcessed(std::move(frameProcessed)),
+      m_ProgressCallback(windows.ProgressDisplay())
 {
 }
 

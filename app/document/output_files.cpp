@@ -970,7 +970,7 @@ void COutputFiles::ConvertDataFilesToSpc()
             continue;
         const std::string path = m_DataToSave.GetFilePath(kind);
         const std::string spcPath = GetPathDirectory(path) + "/" + GetFileBaseName(path) + ".spc";
-        CToolBarProgressMeterCallback progress;
+        CToolBarProgressMeterCallback progress(m_windows.ProgressDisplay());
         progress.BeginProgress("Converting:", kConversionBarColor);
         CUserReport report;
         CSpcWriter::ConvertIdaFileToSpc(path, spcPath, &progress, 1, m_reads.GetFrameCount(), 2, false, report);

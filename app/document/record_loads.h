@@ -18,30 +18,34 @@ class CKavFile;
 class CResultHdr;
 class CResults;
 
-// The progress window over the tool bar for a loop of n frames (the step is 100 / n).
+// The progress window over the display's tool bar for a loop of n frames (the step is 100 / n);
+// display: the document's window host's (null: none is shown).
 class CLoopProgress {
 public:
-    CLoopProgress(const std::string& caption, int frames)
-        : m_step(100.0f / static_cast<float>(std::max(frames, 1)))
+    CLoopProgress(const CProgressDisplay* display, const std::string& caption, int frames)
+        : m_display(display), m_step(100.0f / static_cast<float>(std::max(frames, 1)))
     {
-        if (IProgressToolBar* bar = GetProgressToolBar())
+        if (IProgressToolBar* bar = ToolBar())
             m_started = bar->StartProgress(caption, 100, kBarColor, 0x00FFFFFF);
     }
     ~CLoopProgress()
     {
         if (m_started)
-            if (IProgressToolBar* bar = GetProgressToolBar())
+            if (IProgressToolBar* bar = ToolBar())
                 bar->EndProgress();
     }
     void Advance()
     {
         if (m_started)
-            if (IProgressToolBar* bar = GetProgressToolBar())
+            if (IProgressToolBar* bar = ToolBar())
                 bar->OffsetProgress(m_step);
     }
 
 private:
+    IProgressToolBar* ToolBar() const { return m_display ? m_display->ToolBar() : nullptr; }
+
     static constexpr ProgressColor kBarColor = 0x00FF8000;
+    const CProgressDisplay* m_display;
     float m_step;
     bool m_started = false;
 };

@@ -205,7 +205,7 @@ void CResultsCommands::OnCalculateConcentrationAverages()
     {
         CLoadGuard guard(m_doc.RunControl().ProcessingDepth(), m_windows.LongWork(),
                          "Computing the averages of " + m_processing.resultsFile->GetFilePath(), stored);
-        CLoopProgress progress("Computing:", count);
+        CLoopProgress progress(m_windows.ProgressDisplay(), "Computing:", count);
         int frame = 1;
         for (; frame <= stored && guard.KeepLoading(frame - 1); ++frame) {
             if (!m_processing.ReadResultsRecord(frame)) {

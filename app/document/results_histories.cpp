@@ -176,7 +176,7 @@ bool CResultsHistories::LoadResultsHistory()
     {
         CLoadGuard guard(m_records.processingDepth(), m_windows.LongWork(),
                          "Loading the history of " + m_records.file().GetFilePath(), count - first + 1);
-        CLoopProgress progress("Loading:", count - first + 1);
+        CLoopProgress progress(m_windows.ProgressDisplay(), "Loading:", count - first + 1);
         int frame = first;
         for (; frame <= count && guard.KeepLoading(frame - first); ++frame) {
             if (!m_records.readRecord(frame)) {
@@ -268,7 +268,7 @@ bool CResultsHistories::LoadLibrarySearchHistory(bool& changed)
     std::optional<CLoadGuard> guard(std::in_place, m_records.processingDepth(), m_windows.LongWork(), caption, count - first + 1);
     std::unique_ptr<CLoopProgress> progress;
     if (fresh)
-        progress = std::make_unique<CLoopProgress>("Loading:", 2 * (count - first + 1));
+        progress = std::make_unique<CLoopProgress>(m_windows.ProgressDisplay(), "Loading:", 2 * (count - first + 1));
     int frame = first;
     for (; frame <= count && guard->KeepLoading(frame - first); ++frame) {
         if (!m_records.readRecord(frame)) {
@@ -303,7 +303,7 @@ bool CResultsHistories::LoadLibrarySearchHistory(bool& changed)
             if (!history.LookupChemical(name))
                 secondFirst = FirstRecordToLoad(count);
     if (!progress)
-        progress = std::make_unique<CLoopProgress>("Loading:", count - secondFirst + 1);
+        progress = std::make_unique<CLoopProgress>(m_windows.ProgressDisplay(), "Loading:", count - secondFirst + 1);
     guard.reset();
     guard.emplace(m_records.processingDepth(), m_windows.LongWork(), caption, count - secondFirst + 1);
     bool result = true;
@@ -342,7 +342,7 @@ bool CResultsHistories::ComputeConcentrationSummaries(int firstFrame, int lastFr
         CLoadGuard guard(m_records.processingDepth(), m_windows.LongWork(),
                          "Computing the summaries of " + m_records.file().GetFilePath(),
                          lastFrame - firstFrame + 1);
-        CLoopProgress progress("Computing:", lastFrame - firstFrame + 1);
+        CLoopProgress progress(m_windows.ProgressDisplay(), "Computing:", lastFrame - firstFrame + 1);
         int frame = firstFrame;
         for (; frame <= lastFrame && guard.KeepLoading(frame - firstFrame); ++frame) {
             if (!m_records.readRecord(frame)) {

@@ -256,7 +256,8 @@ bool CKavMacroProcedures::CloseWindow(const std::string& windowName)
 bool CKavMacroProcedures::ConvertResultsToDelimitedAsciiText(const SConvertResultsToDelimitedAsciiTextArguments& arguments)
 {
     CUserReport report = ShownAtOnceReport();
-    ConvertResultsFileWithProgress(GetFullPath(arguments.resultsFilePath), GetFullPath(arguments.textFilePath), report);
+    ConvertResultsFileWithProgress(GetFullPath(arguments.resultsFilePath), GetFullPath(arguments.textFilePath),
+                                   m_host.ProgressDisplay(), report);
     return true;
 }
 

@@ -12,6 +12,7 @@
 #include <vector>
 
 class CKavDoc;
+class CProgressDisplay;
 
 // Everything a new document of the macro language is made with.
 struct SNewDocumentRequest {
@@ -44,6 +45,8 @@ public:
     virtual void RepaintAllWindows() = 0;
     // Handles every message waiting in the queue until it is empty.
     virtual void DispatchPendingEvents() = 0;
+    // Where the long work of a procedure shows its bar and lets events through (none: nowhere).
+    virtual const CProgressDisplay* ProgressDisplay() const { return nullptr; }
     // UTC seconds since 1970.
     virtual int64_t GetCurrentTime() const = 0;
 

@@ -171,6 +171,8 @@ CMainFrame::~CMainFrame()
     warningSources.stationComputerName = nullptr;
     warningSources.openDocuments = nullptr;
     m_ui.SetStatusViewClientRectSource(nullptr);
+    // The tool bar goes with the frame's widgets; no bar is drawn on it afterwards.
+    if (m_ui.ProgressDisplay().ToolBar() == m_wndToolBar) m_ui.SetProgressToolBar(nullptr);
 }
 
 bool CMainFrame::Create()

@@ -10,6 +10,7 @@
 #include "app/shell/warning_windows.h"
 #include "app/shell/service_seams.h"
 #include "app/shell/ui_services.h"
+#include "app/shell/ui_services.h"
 #include "app/station/station.h"
 #include "app/windows/document_windows.h"
 #include "app/windows/window_arrangement.h"
@@ -84,6 +85,8 @@ void CMainFrameDocumentHost::CloseDocument(IDataViewDocument& document)
 IDocumentDialogs& CMainFrameDocumentHost::DocumentDialogs() { return m_frame.UiServices().DocumentDialogs(); }
 
 SLongWorkDisplay CMainFrameDocumentHost::LongWork() const { return m_frame.UiServices().LongWork(); }
+
+const CProgressDisplay* CMainFrameDocumentHost::ProgressDisplay() const { return &m_frame.UiServices().ProgressDisplay(); }
 
 bool CMainFrameDocumentHost::IsMenuOpen() const { return m_frame.m_bInMenuLoop != 0; }
 

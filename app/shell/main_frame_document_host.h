@@ -23,6 +23,7 @@ public:
     void CloseDocument(IDataViewDocument& document) override;
     IDocumentDialogs& DocumentDialogs() override;
     SLongWorkDisplay LongWork() const override;
+    const CProgressDisplay* ProgressDisplay() const override;
     bool IsMenuOpen() const override;
     void RunIdlePass() override;
     void RunStateChanged() override;

@@ -103,6 +103,8 @@ void CMainFrameMacroHost::RepaintAllWindows()
 
 void CMainFrameMacroHost::DispatchPendingEvents() { QApplication::processEvents(); }
 
+const CProgressDisplay* CMainFrameMacroHost::ProgressDisplay() const { return &m_frame.UiServices().ProgressDisplay(); }
+
 int64_t CMainFrameMacroHost::GetCurrentTime() const { return m_frame.GetStation().GetCurrentTime(); }
 
 bool CMainFrameMacroHost::AreAllDocumentsIdle() const { return m_frame.GetStation().AreAllDocumentsIdle(); }

@@ -48,6 +48,7 @@ public:
     void ScheduleCommand(unsigned id, int64_t dueTime) override;
     void RepaintAllWindows() override;
     void DispatchPendingEvents() override;
+    const CProgressDisplay* ProgressDisplay() const override;
     int64_t GetCurrentTime() const override;
     bool AreAllDocumentsIdle() const override;
     CKavDoc* CreateNewDocument(const SNewDocumentRequest& request) override;

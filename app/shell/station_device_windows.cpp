@@ -38,7 +38,7 @@
 
 CStationDeviceWindows::CStationDeviceWindows(CMainFrame& frame, CStation& station, CRemoteViewCollection& remoteViews,
                                              IDeviceClock* deviceClock)
-    : m_HardwareState(station.GetDispatchFactory(), CDeviceServices{&m_devicesDisplays, this, deviceClock}), m_strCurrentMachine("LocalMachine"),
+    : m_HardwareState(station.GetDispatchFactory(), CDeviceServices{&m_devicesDisplays, this, deviceClock, &frame.UiServices().ProgressDisplay()}), m_strCurrentMachine("LocalMachine"),
       m_strLocalMachine("LocalMachine"), m_frame(frame), m_station(&station),
       m_remoteViews(remoteViews),
       m_deviceStatusWindows(std::make_unique<CDeviceStatusWindows>(

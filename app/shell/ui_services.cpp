@@ -32,7 +32,11 @@ CUiServices::SParts::SParts(SParts&&) noexcept = default;
 CUiServices::SParts& CUiServices::SParts::operator=(SParts&&) noexcept = default;
 CUiServices::SParts::~SParts() = default;
 
-CUiServices::CUiServices(SParts parts) : m_parts(std::move(parts))
+CUiServices::CUiServices(SParts parts)
+    : m_parts(std::move(parts)),
+      // Through the interaction in place at each pump: a run of the spectrum file tool puts its
+      // own in place for its duration.
+      m_progressDisplay([] { ::UserInteraction().PumpMessages(); })
 {
     if (!m_parts.laserWaveNumber) m_parts.laserWaveNumber = std::make_unique<CLaserWaveNumberSource>(MachineStore());
     if (!m_parts.serviceSystem) m_parts.serviceSystem = std::make_unique<CServiceSystem>(HostServiceSystem());
@@ -43,6 +47,7 @@ CUiServices::CUiServices(SParts parts) : m_parts(std::move(parts))
     // The chemical setup documents and the setup dialogs the processing layers open.
     m_chemicalSetupFactory = std::make_unique<CChemicalSetupDocumentFactory>();
     m_chemicalSetupFactory->SetViewServices(&m_viewServices);
+    m_chemicalSetupFactory->ShowProgressOn(&m_progressDisplay);
     InstallAdaptiveBackgroundFilteringSetupDialog([] { return std::make_unique<CAdaptiveBackgroundFilteringDialog>(); });
     m_viewServices.selectionEditor = &RunSelectChemicalNames;
     // The status panels read a live document's gain and stop condition from its FTIR setup.
@@ -58,7 +63,6 @@ CUiServices::~CUiServices()
     if (m_peakAmplitudeSearch) RemovePeakAmplitudeSearch();
     if (m_futureScanTimeWarning && &FutureScanTimeWarning() == m_futureScanTimeWarning)
         InstallFutureScanTimeWarning(nullptr);
-    if (m_progressToolBar && GetProgressToolBar() == m_progressToolBar) InstallProgressToolBar(nullptr);
     if (m_emissionPages) ::InstallEmissionRateSetupPages(nullptr);
     InstallAdaptiveBackgroundFilteringSetupDialog(nullptr);
     if (m_parts.memoryPool && &ApplicationMemoryPool() == m_parts.memoryPool.get()) InstallApplicationMemoryPool(nullptr);
@@ -72,9 +76,7 @@ const CRunFaults& CUiServices::RunFaults() const
 
 void CUiServices::SetProgressToolBar(IProgressToolBar* toolBar)
 {
-    if (!toolBar && GetProgressToolBar() != m_progressToolBar) return;
-    InstallProgressToolBar(toolBar);
-    m_progressToolBar = toolBar;
+    m_progressDisplay.ShowOn(toolBar);
 }
 
 void CUiServices::SetFutureScanTimeWarning(IFutureScanTimeWarning* warning)

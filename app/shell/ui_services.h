@@ -8,6 +8,7 @@
 // installed through it and is still in place.
 
 #include "app/shell/help_opener.h"
+#include "core/util/progress_display.h"
 #include "platform/long_work.h"
 #include "app/windows/view_registry.h"
 #include "plotting/frame/view_services.h"
@@ -35,7 +36,6 @@ class IClsSetupEditor;
 class IDocumentDialogs;
 class IFutureScanTimeWarning;
 class IPeakAmplitudeSearchSetup;
-class IProgressToolBar;
 class IStatusLogSink;
 class QWidget;
 
@@ -86,6 +86,9 @@ public:
     SLongWorkDisplay LongWork() const { return {m_parts.longWorkBox.get(), {}}; }
     // Handed to the station and the macro procedures.
     const CRunFaults& RunFaults() const;
+    // The progress tool bar and the event pump of long work: handed to the documents, the
+    // devices and the dialogs that make progress objects.
+    const CProgressDisplay& ProgressDisplay() const { return m_progressDisplay; }
     // The chemical setup document factory made here: the main frame gives it
     // the placer of the documents' frames, a test the editors the documents open.
     CChemicalSetupDocumentFactory& ChemicalSetupDocuments() const { return *m_chemicalSetupFactory; }
@@ -96,7 +99,7 @@ public:
 
     // The hooks that need the main window or one of its parts; null (or Remove...) takes each
     // out again.
-    // The tool bar that shows the progress of long work (it takes itself out when it goes).
+    // The tool bar that shows the progress of long work (ProgressDisplay()); null when it goes.
     void SetProgressToolBar(IProgressToolBar* toolBar);
     void SetFutureScanTimeWarning(IFutureScanTimeWarning* warning);
     // The colours the views draw with (ViewServices()); null: the defaults.
@@ -133,8 +136,8 @@ private:
     CMemoryPool* m_previousPool = nullptr;
     std::unique_ptr<CEmissionRateSetupPages> m_emissionPages;
     std::unique_ptr<CChemicalSetupDocumentFactory> m_chemicalSetupFactory;
+    CProgressDisplay m_progressDisplay;
     // What was installed through the object, to take out at its end while still in place.
-    IProgressToolBar* m_progressToolBar = nullptr;
     IFutureScanTimeWarning* m_futureScanTimeWarning = nullptr;
     bool m_peakAmplitudeSearch = false;
     IChemicalRecordSet* m_chemicalRecordSet = nullptr;

@@ -1,6 +1,7 @@
 // One library search frame: the CLS of all eleven built-in chemical sets on one absorbance,
 // with the region solvers kept from the frame before (as in a run).
 #include "analysis/library-search/spectral_library_search_algorithm.h"
+#include "core/util/toolbar_progress_meter_callback.h"
 #include "bench/analysis-pnn/bench_folder.h"
 #include "core/spectra/absorbance.h"
 #include "core/util/double_vector.h"
@@ -51,7 +52,8 @@ void BM_LibrarySearchFrame(benchmark::State& state)
     const CDemoLibraryAxis axis = DemoLibraryAxis();
     const CFrequencyRange range(axis.first, axis.Wavenumber(axis.count - 1));
     CSpectralLibrarySearchAlgorithm algorithm;
-    if (!algorithm.Validate(&absorbance, &range)) state.SkipWithError("validation failed");
+    CToolBarProgressMeterCallback progress;  // no bar, no events
+    if (!algorithm.Validate(&absorbance, &range, progress)) state.SkipWithError("validation failed");
     // The first frame builds the solvers.
     algorithm.RunConcentrationDetermination(&absorbance, nullptr, nullptr, nullptr, &absorbance, nullptr, nullptr);
     for (auto _ : state)

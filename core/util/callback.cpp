@@ -1,10 +1,12 @@
 #include "core/util/callback.h"
 
-#include "platform/user_interaction.h"
+#include "core/util/progress_display.h"
 
 #include <chrono>
 
-CCallback::CCallback(TickSource ticks) : m_ticks(std::move(ticks))
+CCallback::CCallback(TickSource ticks) : CCallback(nullptr, std::move(ticks)) {}
+
+CCallback::CCallback(const CProgressDisplay* display, TickSource ticks) : m_display(display), m_ticks(std::move(ticks))
 {
     if (!m_ticks) {
         m_ticks = [] {
@@ -22,7 +24,7 @@ bool CCallback::IsIntervalElapsed() const { return static_cast<uint32_t>(Now() -
 
 void CCallback::PumpEvents()
 {
-    if (m_pumpMessages) UserInteraction().PumpMessages();
+    if (m_pumpMessages && m_display) m_display->PumpEvents();
 }
 
 bool CCallback::Progress(uint32_t, uint32_t)

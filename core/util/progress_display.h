@@ -1,9 +1,13 @@
 #pragma once
-// The progress display of long operations, as the progress meter controller sees it: the
-// main frame's progress tool bar implements it and installs itself while it exists. Positions
-// run from 0 to the maximum given at the start.
+// The progress display of long operations: the tool bar that shows a bar (the main frame's
+// progress tool bar implements it) and the pump that lets the user interface handle what is
+// waiting while the work goes on. The program makes one CProgressDisplay (the UI services) and
+// hands it to whatever makes a progress object or draws a bar; work given none shows nothing
+// and pumps nothing. Positions run from 0 to the maximum given at the start.
 
+#include <atomic>
 #include <cstdint>
+#include <functional>
 #include <string>
 
 // Colours as 0x00BBGGRR, the layout of the program's stored colours.
@@ -27,6 +31,24 @@ public:
     virtual void EndProgress() = 0;
 };
 
-// The installed tool bar, or null while the main frame's tool bar does not exist.
-IProgressToolBar* GetProgressToolBar();
-void InstallProgressToolBar(IProgressToolBar* toolBar);
+class CProgressDisplay {
+public:
+    // pump: lets the user interface handle what is waiting (empty: nothing is pumped).
+    explicit CProgressDisplay(std::function<void()> pump = {}) : m_pump(std::move(pump)) {}
+    CProgressDisplay(const CProgressDisplay&) = delete;
+    CProgressDisplay& operator=(const CProgressDisplay&) = delete;
+
+    void PumpEvents() const
+    {
+        if (m_pump) m_pump();
+    }
+    // The tool bar the bars go to, or null while there is none (the main frame's tool bar does
+    // not exist yet or has gone). Asked at each step, so a bar never outlives its tool bar.
+    IProgressToolBar* ToolBar() const { return m_toolBar.load(); }
+    void ShowOn(IProgressToolBar* toolBar) { m_toolBar.store(toolBar); }
+
+private:
+    std::function<void()> m_pump;
+    // A device's worker may draw while the main window's thread replaces the tool bar.
+    std::atomic<IProgressToolBar*> m_toolBar{nullptr};
+};

@@ -1,21 +1,21 @@
 #include "core/util/progress_meter_controller.h"
 
-CProgressMeterController::CProgressMeterController(std::string caption, unsigned maximum, ProgressColor color,
-                                                   ProgressColor backgroundColor)
-    : m_caption(std::move(caption)), m_maximum(maximum), m_color(color), m_backgroundColor(backgroundColor),
+CProgressMeterController::CProgressMeterController(const CProgressDisplay* display, std::string caption,
+                                                   unsigned maximum, ProgressColor color, ProgressColor backgroundColor)
+    : m_display(display), m_caption(std::move(caption)), m_maximum(maximum), m_color(color), m_backgroundColor(backgroundColor),
       m_range(static_cast<float>(maximum))
 {
 }
 
 IProgressToolBar* CProgressMeterController::Display() const
 {
-    IProgressToolBar* bar = GetProgressToolBar();
+    IProgressToolBar* bar = m_display ? m_display->ToolBar() : nullptr;
     return bar && bar == m_started ? bar : nullptr;
 }
 
 void CProgressMeterController::Start()
 {
-    IProgressToolBar* bar = GetProgressToolBar();
+    IProgressToolBar* bar = m_display ? m_display->ToolBar() : nullptr;
     if (!bar) return;
     m_started = bar->StartProgress(m_caption, m_maximum, m_color, m_backgroundColor) ? bar : nullptr;
     m_ranges.clear();

@@ -1,7 +1,7 @@
 #pragma once
-// Nested progress ranges shown on the main frame's progress tool bar. The whole range is the
+// Nested progress ranges shown on the tool bar of a progress display. The whole range is the
 // maximum; each pushed range is a share of the one around it, starting where the bar stood
-// when it was pushed. Without an installed tool bar every operation does nothing; so does a
+// when it was pushed. Without a display or its tool bar every operation does nothing; so does a
 // controller whose display could not be started because another one was showing, so that it
 // never moves or ends a display that is not its own.
 
@@ -12,7 +12,8 @@
 
 class CProgressMeterController {
 public:
-    CProgressMeterController(std::string caption, unsigned maximum, ProgressColor color,
+    // display: where the bar is shown (kept, not owned; null: nowhere).
+    CProgressMeterController(const CProgressDisplay* display, std::string caption, unsigned maximum, ProgressColor color,
                              ProgressColor backgroundColor = 0x00FFFFFF);
     virtual ~CProgressMeterController() = default;
     CProgressMeterController(const CProgressMeterController&) = delete;
@@ -36,6 +37,7 @@ private:
     // The tool bar when this controller's display is on it.
     IProgressToolBar* Display() const;
 
+    const CProgressDisplay* m_display;
     std::string m_caption;
     unsigned m_maximum;
     ProgressColor m_color;

@@ -6,7 +6,7 @@ bool CToolBarProgressMeterCallback::BeginProgress(const std::string& caption, Pr
     RestartInterval();
     ClearCancel();
     m_controller.reset();
-    m_controller = std::make_unique<CProgressMeterController>(caption, 100, color);
+    m_controller = std::make_unique<CProgressMeterController>(Display(), caption, 100, color);
     m_controller->Start();
     return m_controller != nullptr;
 }

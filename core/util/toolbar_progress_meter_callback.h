@@ -1,8 +1,8 @@
 #pragma once
-// A callback that also shows a percentage on the main frame's progress tool bar, with nested
+// A callback that also shows a percentage on its display's progress tool bar, with nested
 // phases, so that a computation of several phases reports each as a share of the whole:
 //
-//     CToolBarProgressMeterCallback progress;
+//     CToolBarProgressMeterCallback progress(display);
 //     progress.BeginProgress("Validating SLS:", color);
 //     progress.BeginPhase(50);  ... progress.Progress(i, n) ...  progress.EndPhase();
 //     progress.EndProgress();
@@ -15,7 +15,11 @@
 
 class CToolBarProgressMeterCallback : public CCallback {
 public:
-    explicit CToolBarProgressMeterCallback(TickSource ticks = {}) : CCallback(std::move(ticks)) {}
+    // display: where the bar is shown and whose pump the calls go through (null: nowhere, none).
+    explicit CToolBarProgressMeterCallback(const CProgressDisplay* display = nullptr, TickSource ticks = {})
+        : CCallback(display, std::move(ticks))
+    {
+    }
     // Deletes the display controller without completing the bar.
     ~CToolBarProgressMeterCallback() override = default;
 

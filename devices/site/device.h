@@ -48,6 +48,8 @@ protected:
     void RefreshIndicator(DeviceKind kind) const;
     void RefreshPositionerWindow() const;
     void RefreshLiquidNitrogenWindow() const;
+    // Where a long move shows its bar; null: nowhere.
+    const CProgressDisplay* ProgressDisplay() const { return m_services.progress; }
 
 private:
     bool m_bConnected = false;

@@ -1,11 +1,12 @@
 #pragma once
 // What the site devices are handed when a machine's devices are made (CHardwareState): the
-// displays that follow their states, where their status lines and alerts go, and their clock.
-// Each may be left null: then no display follows, the lines that are to be logged go to the
-// status log alone, and the clock is the system's.
+// displays that follow their states, where their status lines and alerts go, their clock and
+// where a move shows its progress bar. Each may be left null: then no display follows, the lines
+// that are to be logged go to the status log alone, the clock is the system's and no bar shows.
 
 #include <string>
 
+class CProgressDisplay;
 class IDeviceClock;
 class IDeviceDisplays;
 
@@ -24,4 +25,5 @@ struct CDeviceServices {
     IDeviceDisplays* displays = nullptr;
     IDeviceListener* listener = nullptr;
     IDeviceClock* clock = nullptr;
+    const CProgressDisplay* progress = nullptr;
 };

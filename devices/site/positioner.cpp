@@ -293,20 +293,25 @@ void CPositioner::FinishMove()
     EndProgress();
 }
 
+IProgressToolBar* CPositioner::ProgressToolBar() const
+{
+    return ProgressDisplay() ? ProgressDisplay()->ToolBar() : nullptr;
+}
+
 void CPositioner::StartProgress()
 {
-    IProgressToolBar* bar = GetProgressToolBar();
+    IProgressToolBar* bar = ProgressToolBar();
     m_bProgressShown = bar && bar->StartProgress("Positioning:", 100, kProgressBarColor, kProgressBackgroundColor);
 }
 
 void CPositioner::SetProgress(int percent)
 {
-    if (IProgressToolBar* bar = GetProgressToolBar(); bar && m_bProgressShown) bar->SetProgress(static_cast<float>(percent));
+    if (IProgressToolBar* bar = ProgressToolBar(); bar && m_bProgressShown) bar->SetProgress(static_cast<float>(percent));
 }
 
 void CPositioner::EndProgress()
 {
     if (!m_bProgressShown) return;
     m_bProgressShown = false;
-    if (IProgressToolBar* bar = GetProgressToolBar()) bar->EndProgress();
+    if (IProgressToolBar* bar = ProgressToolBar()) bar->EndProgress();
 }

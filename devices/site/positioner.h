@@ -23,6 +23,7 @@
 
 class CDispatchException;
 class IDeviceStepTimer;
+class IProgressToolBar;
 
 // Over 60 members: the device face, the server's attach, and the move, wait and poll steps of one
 // positioner, whose state they share; split, they would hand that state back and forth.
@@ -101,6 +102,8 @@ private:
     int StartMove(float azimuth, float elevation, bool flag, IDeviceStepTimer& timer);
     int ContinueMove(float azimuth, float elevation, bool positionRead, IDeviceStepTimer& timer);
     void FinishMove();
+    // The display's tool bar, or null.
+    IProgressToolBar* ProgressToolBar() const;
     void StartProgress();
     void SetProgress(int percent);
     void EndProgress();

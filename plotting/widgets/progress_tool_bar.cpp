@@ -11,7 +11,6 @@ CProgressToolBar::CProgressToolBar(QWidget* parent) : QToolBar(parent)
 
 CProgressToolBar::~CProgressToolBar()
 {
-    if (GetProgressToolBar() == this) InstallProgressToolBar(nullptr);
     EndProgress();
 }
 

@@ -1,8 +1,8 @@
 #pragma once
 // The main frame's tool bar. It hosts at most one progress window, placed right of its last
-// button, for long operations. Its owner installs it as the progress display (the program's
-// CUiServices), through which the progress meter controller of the data code reaches it; it
-// takes itself out when it goes.
+// button, for long operations. Its owner shows the progress of long work on it (the program's
+// CUiServices' progress display, which the progress objects of the data code are handed) and
+// takes it out again before it goes.
 
 #include "core/util/progress_display.h"
 #include "plotting/widgets/color_ref.h"

@@ -34,7 +34,7 @@ public:
     bool ReadParameters(const std::string& spiPath, const CSpiDataSourceDescription* description) override;
     bool Setup(CSpectrum* source, bool selecting) override { return PlainSetup(selecting); }
     // Always valid (the flag is left as it is).
-    bool Validate(CSpectrum* source, const CFrequencyRange* range) override { return true; }
+    bool Validate(CSpectrum* source, const CFrequencyRange* range, CToolBarProgressMeterCallback& progress) override { return true; }
     // Aligns the single beam on the algorithm's water-line positions: 0 and the aligned flag
     // set when that succeeded, otherwise 1 (data error) and the flag clear, with why in
     // Report(). Only the single beam and the callback are used.

@@ -124,13 +124,13 @@ bool CAdaptiveBackgroundFilteringAlgorithm::Setup(CSpectrum*, bool selecting)
     return m_parameters->setupConfirmed;
 }
 
-bool CAdaptiveBackgroundFilteringAlgorithm::Validate(CSpectrum*, const CFrequencyRange*)
+bool CAdaptiveBackgroundFilteringAlgorithm::Validate(CSpectrum*, const CFrequencyRange*, CToolBarProgressMeterCallback& progress)
 {
     const CCLSAlgorithm* cls = GetClsAlgorithm();
     if (cls == nullptr || !cls->IsSelected()) {
         Report().Box("Cannot run the adaptive background filtering algorithm without the CLS algorithm.");
         return false;
     }
-    SetValid(m_parameters->ValidateParameters(cls, true, Report()));
+    SetValid(m_parameters->ValidateParameters(cls, &progress, Report()));
     return IsValid();
 }

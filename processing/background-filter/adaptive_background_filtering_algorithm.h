@@ -42,7 +42,7 @@ public:
     // setup was confirmed (validate now).
     bool Setup(CSpectrum* source, bool selecting) override;
     // Needs a selected CLS algorithm; then the parameters are checked against its setup.
-    bool Validate(CSpectrum* source, const CFrequencyRange* range) override;
+    bool Validate(CSpectrum* source, const CFrequencyRange* range, CToolBarProgressMeterCallback& progress) override;
     float GetResultsModifyingWeight() const override { return 100.0f; }
 
     CAdaptiveBackgroundFilteringAlgorithmParameters& GetParameters() { return *m_parameters; }

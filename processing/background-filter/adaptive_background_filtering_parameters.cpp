@@ -95,14 +95,14 @@ bool CAdaptiveBackgroundFilteringAlgorithmParameters::Read(std::istream& in, CUs
 }
 
 bool CAdaptiveBackgroundFilteringAlgorithmParameters::ValidateParameters(const CCLSAlgorithm* cls,
-                                                                        bool showProgress, CUserReport& report) const
+                                                                        CToolBarProgressMeterCallback* progress,
+                                                                        CUserReport& report) const
 {
     if (upwindDirectionLowerLimit == upwindDirectionUpperLimit) {
         report.Box(kAbfEqualLimitsMessage);
         return false;
     }
-    CToolBarProgressMeterCallback progress;
-    if (showProgress) progress.BeginProgress("Validating ABF:", kValidationBarColor);
+    if (progress) progress->BeginProgress("Validating ABF:", kValidationBarColor);
     const uint32_t step = 100u / static_cast<uint32_t>(std::max<std::size_t>(chemicalsToSubtract.size(), 1));
     uint32_t done = 0;
     bool valid = true;
@@ -113,8 +113,8 @@ bool CAdaptiveBackgroundFilteringAlgorithmParameters::ValidateParameters(const C
             valid = false;
         }
         done += step;
-        if (showProgress) progress.Progress(done, 100);
+        if (progress) progress->Progress(done, 100);
     }
-    if (showProgress) progress.EndProgress();
+    if (progress) progress->EndProgress();
     return valid;
 }

@@ -13,6 +13,7 @@
 #include <vector>
 
 class CCLSAlgorithm;
+class CToolBarProgressMeterCallback;
 class CUserReport;
 
 class CAdaptiveBackgroundFilteringAlgorithmParameters {
@@ -39,9 +40,9 @@ public:
     // number, a name longer than 259 characters or a failing stream give false without one.
     bool Read(std::istream& in, CUserReport& report);
     // Equal limits are refused (a box in the report); every chemical to subtract must be an
-    // analyte of the CLS setup (a box for each one that is not). With show progress the check
-    // runs under a "Validating ABF:" progress display.
-    bool ValidateParameters(const CCLSAlgorithm* cls, bool showProgress, CUserReport& report) const;
+    // analyte of the CLS setup (a box for each one that is not). With progress the check runs
+    // under its "Validating ABF:" display.
+    bool ValidateParameters(const CCLSAlgorithm* cls, CToolBarProgressMeterCallback* progress, CUserReport& report) const;
 
     std::vector<std::string> chemicalsToSubtract;
     float upwindDirectionLowerLimit = 0.0f;

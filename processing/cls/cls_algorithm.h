@@ -29,7 +29,7 @@ public:
     bool Setup(CSpectrum* source, bool selecting) override;
     // Opens the reference files (asking about missing ones), drops what the processing range
     // cannot serve, and checks every region against the source (ValidateClsSetup).
-    bool Validate(CSpectrum* source, const CFrequencyRange* range) override;
+    bool Validate(CSpectrum* source, const CFrequencyRange* range, CToolBarProgressMeterCallback& progress) override;
     // Quantifies the absorbance: 0 success, 1 the frame's data cannot be (fully) quantified,
     // 2 fatal (the output is then deleted).
     int RunConcentrationDetermination(CSpectrum* source, CFloatArray* interferogramWork, CSpectrum* signalSingleBeam,

@@ -99,9 +99,8 @@ bool ValidateClsSetup(const CClsInput& setup, const CSpectrum& source, int degre
     return true;
 }
 
-bool CCLSAlgorithm::Validate(CSpectrum* source, const CFrequencyRange* range)
+bool CCLSAlgorithm::Validate(CSpectrum* source, const CFrequencyRange* range, CToolBarProgressMeterCallback& progress)
 {
-    CToolBarProgressMeterCallback progress;
     progress.BeginProgress("Validating CLS:", kValidationBarColor);
     SetValid(false);
     // Solvers belong to the setup they were built for, which validation may shrink.

@@ -24,7 +24,11 @@ std::string SelectsNothingText(const std::string& path)
 }
 }  // namespace
 
-CAlgorithmsExecution::CAlgorithmsExecution(StepReportHandler stepHandler) : m_stepHandler(std::move(stepHandler)) {}
+CAlgorithmsExecution::CAlgorithmsExecution(StepReportHandler stepHandler, const CProgressDisplay* progress)
+    : m_progress(progress), m_stepHandler(std::move(stepHandler))
+{
+    m_set.ShowProgressOn(progress);
+}
 
 CAlgorithmsExecution::~CAlgorithmsExecution() = default;
 

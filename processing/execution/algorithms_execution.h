@@ -18,6 +18,7 @@
 
 class CAbsorbance;
 class CCallback;
+class CProgressDisplay;
 class CFloatArray;
 class CFrequencyRange;
 class IAnalysisSetupDialog;
@@ -39,7 +40,9 @@ public:
     // and the storing of its results) and at their end, so that the caller that faces the user
     // shows it in order beside what that code may still show itself; GetReport() then keeps
     // only what was not handed over yet. Without one, everything stays in GetReport().
-    explicit CAlgorithmsExecution(StepReportHandler stepHandler = {});
+    // progress: where the background preparation, the chains and the set's validation show
+    // their bars and let events through (kept, not owned; null: nowhere).
+    explicit CAlgorithmsExecution(StepReportHandler stepHandler = {}, const CProgressDisplay* progress = nullptr);
     ~CAlgorithmsExecution();
     CAlgorithmsExecution(const CAlgorithmsExecution&) = delete;
     CAlgorithmsExecution& operator=(const CAlgorithmsExecution&) = delete;

@@ -19,6 +19,7 @@ class CFrequencyRange;
 class CResults;
 class CSpectrum;
 class CSpiDataSourceDescription;
+class CToolBarProgressMeterCallback;
 
 // What a chain run reports. The chains store the results of runs that end with success or a
 // data error.
@@ -70,8 +71,9 @@ public:
     // Lets the user set the algorithm up and selects it when accepted; the result says whether
     // the algorithm must now be validated.
     virtual bool Setup(CSpectrum* source, bool selecting) = 0;
-    // Checks the setup against the source and range, sets the valid flag and returns it.
-    virtual bool Validate(CSpectrum* source, const CFrequencyRange* range) = 0;
+    // Checks the setup against the source and range, sets the valid flag and returns it. A
+    // check that takes a while shows its bar and lets events through with progress.
+    virtual bool Validate(CSpectrum* source, const CFrequencyRange* range, CToolBarProgressMeterCallback& progress) = 0;
 
     // Shares of the progress meter within each chain.
     virtual float GetConcentrationDeterminationWeight() const { return 1.0f; }

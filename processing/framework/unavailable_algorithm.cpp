@@ -34,7 +34,7 @@ bool CUnavailableAlgorithm::Setup(CSpectrum*, bool)
     return false;
 }
 
-bool CUnavailableAlgorithm::Validate(CSpectrum*, const CFrequencyRange*)
+bool CUnavailableAlgorithm::Validate(CSpectrum*, const CFrequencyRange*, CToolBarProgressMeterCallback&)
 {
     SetValid(false);
     return false;

@@ -23,7 +23,7 @@ public:
     bool WriteParameters(const std::string& spiPath) override;
     // Reports that the algorithm is not available; false, nothing selected.
     bool Setup(CSpectrum* source, bool selecting) override;
-    bool Validate(CSpectrum* source, const CFrequencyRange* range) override;
+    bool Validate(CSpectrum* source, const CFrequencyRange* range, CToolBarProgressMeterCallback& progress) override;
     // Missing section (or a slot without a section name): deselected, true. Section present: the box "File <path> contains
     // <name> algorithm parameters, but this algorithm is not available in this version of the
     // program." and false. An unreadable file: the open-error box and false.

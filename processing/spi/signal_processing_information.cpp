@@ -1,6 +1,7 @@
 #include "processing/spi/signal_processing_information.h"
 
 #include "core/spectra/spectrum.h"
+#include "core/util/toolbar_progress_meter_callback.h"
 #include "processing/alignment/water_line_alignment_algorithm.h"
 #include "processing/cls/cls_algorithm.h"
 #include "processing/framework/unavailable_algorithm.h"
@@ -58,7 +59,7 @@ CSignalProcessingInformation::CSignalProcessingInformation()
 
 CSignalProcessingInformation::CSignalProcessingInformation(const CSignalProcessingInformation& other)
     : m_phaseCorrectionMethod(other.m_phaseCorrectionMethod), m_resolutionIndex(other.m_resolutionIndex),
-      m_questions(other.m_questions)
+      m_questions(other.m_questions), m_progressDisplay(other.m_progressDisplay)
 {
     for (const auto& algorithm : other.m_algorithms) m_algorithms.push_back(algorithm ? algorithm->Clone() : nullptr);
     RelinkAlgorithms();
@@ -73,6 +74,7 @@ CSignalProcessingInformation& CSignalProcessingInformation::operator=(const CSig
     m_phaseCorrectionMethod = other.m_phaseCorrectionMethod;
     m_resolutionIndex = other.m_resolutionIndex;
     if (!m_questions) m_questions = other.m_questions;
+    if (!m_progressDisplay) m_progressDisplay = other.m_progressDisplay;
     RelinkAlgorithms();
     return *this;
 }
@@ -144,7 +146,8 @@ bool CSignalProcessingInformation::ValidateAlgorithms(CSpectrum* source, const C
     for (auto& algorithm : m_algorithms) {
         if (!algorithm || !algorithm->IsSelected()) continue;
         if (algorithm->IsValid() && !force) continue;
-        const bool valid = algorithm->Validate(source, range);
+        CToolBarProgressMeterCallback progress(m_progressDisplay);
+        const bool valid = algorithm->Validate(source, range, progress);
         report.Append(algorithm->Report());
         algorithm->Report().Clear();
         if (!valid) return false;

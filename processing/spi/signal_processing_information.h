@@ -12,6 +12,7 @@
 #include <vector>
 
 class CCLSAlgorithm;
+class CProgressDisplay;
 class CResultsStatisticsAlgorithm;
 class CSpectrum;
 class CWaterLineAlignmentAlgorithm;
@@ -60,6 +61,10 @@ public:
     // (kept, not owned); null: nobody is asked, each question gets the cautious answer.
     void AskThrough(IUserQuestions* questions);
     IUserQuestions* GetQuestions() const { return m_questions; }
+    // Where the validation of the set shows its progress (kept, not owned; copies share it, an
+    // assignment keeps this set's); null: nowhere, and no events are let through meanwhile.
+    void ShowProgressOn(const CProgressDisplay* display) { m_progressDisplay = display; }
+    const CProgressDisplay* GetProgressDisplay() const { return m_progressDisplay; }
 
     // True when CLS or the spectral library search is selected and the source is an
     // interferogram or a single beam, so that an absorbance must be formed.
@@ -101,4 +106,5 @@ private:
     int m_resolutionIndex = 0;
     std::vector<std::unique_ptr<CAlgorithm>> m_algorithms;
     IUserQuestions* m_questions = nullptr;
+    const CProgressDisplay* m_progressDisplay = nullptr;
 };

@@ -36,7 +36,7 @@ public:
                              CSpectrum* backgroundSingleBeam, CSpectrum* absorbance, CSpectrum* transmittance,
                              CResults* results, CCallback* callback) override;
     bool Setup(CSpectrum*, bool selecting) override { return PlainSetup(selecting); }
-    bool Validate(CSpectrum*, const CFrequencyRange*) override { return true; }
+    bool Validate(CSpectrum*, const CFrequencyRange*, CToolBarProgressMeterCallback&) override { return true; }
     // No section: selects itself.
     bool ReadParameters(const std::string&, const CSpiDataSourceDescription*) override
     {

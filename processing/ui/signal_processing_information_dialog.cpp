@@ -1,5 +1,6 @@
 #include "processing/ui/signal_processing_information_dialog.h"
 
+#include "core/util/toolbar_progress_meter_callback.h"
 #include "core/spectra/spectrum.h"
 #include "platform/status_reporting.h"
 #include "platform/string_table.h"
@@ -142,7 +143,8 @@ bool CSignalProcessingInformationDialog::RunSetup(int row, bool selecting)
     ShowAndClearUserReport(algorithm->Report());
     if (validate) {
         ShowStatusMessage("Validating " + algorithm->GetName() + " parameters ...", true);
-        algorithm->Validate(m_source, &m_range);
+        CToolBarProgressMeterCallback progress(m_set->GetProgressDisplay());
+        algorithm->Validate(m_source, &m_range, progress);
         ShowAndClearUserReport(algorithm->Report());
         ShowStatusMessage("");
     }
@@ -178,7 +180,8 @@ bool CSignalProcessingInformationDialog::ValidateForOk(bool mustRevalidatePass)
         CAlgorithm* algorithm = m_set->GetAlgorithm(index);
         if (!algorithm || !algorithm->IsSelected()) continue;
         if (mustRevalidatePass ? !algorithm->MustRevalidate() : algorithm->IsValid()) continue;
-        const bool valid = algorithm->Validate(m_source, &m_range);
+        CToolBarProgressMeterCallback progress(m_set->GetProgressDisplay());
+        const bool valid = algorithm->Validate(m_source, &m_range, progress);
         ShowAndClearUserReport(algorithm->Report());
         if (valid) continue;
         const int row = m_list->FindRow(index);

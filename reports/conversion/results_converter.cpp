@@ -583,9 +583,10 @@ bool ConvertResultsToDelimitedText(const std::string& resultsPath, const std::st
     return true;
 }
 
-bool ConvertResultsFileWithProgress(const std::string& resultsPath, const std::string& textPath, CUserReport& report)
+bool ConvertResultsFileWithProgress(const std::string& resultsPath, const std::string& textPath,
+                                    const CProgressDisplay* display, CUserReport& report)
 {
-    CToolBarProgressMeterCallback progress;
+    CToolBarProgressMeterCallback progress(display);
     progress.BeginProgress("Converting:", 0x00FF0000);
     CConvertResultsToDelimitedAsciiTextOptions options;  // every section, low-confidence data
     options.concentrationUnits = 2;

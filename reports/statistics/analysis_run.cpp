@@ -42,11 +42,11 @@ struct CResultCache {
     CChemicalStatistics* statistics = nullptr;
 };
 
-// The progress window of the main frame's tool bar while the files are read.
+// The progress window of the display's tool bar while the files are read.
 class CFilesProgress {
 public:
-    explicit CFilesProgress(size_t files)
-        : m_bar(GetProgressToolBar()), m_step(files ? 100.0f / static_cast<float>(files) : 0.0f)
+    CFilesProgress(const CProgressDisplay* display, size_t files)
+        : m_bar(display ? display->ToolBar() : nullptr), m_step(files ? 100.0f / static_cast<float>(files) : 0.0f)
     {
         if (m_bar && !m_bar->StartProgress("Processing ", 100, 0x00FF0000, 0x00C0C0C0)) m_bar = nullptr;
     }
@@ -79,7 +79,8 @@ bool CSummaryAnalysis::ProcessFiles(CCallback* callback, CUserReport& report)
         reader.GetReport().Clear();
         return read;
     };
-    CFilesProgress bar(selectedFiles.size());
+    // The bar goes where the callback's calls let events through.
+    CFilesProgress bar(callback ? callback->Display() : nullptr, selectedFiles.size());
 
     for (size_t fileIndex = 0; fileIndex < selectedFiles.size(); ++fileIndex) {
         const std::string name = FileNameOf(selectedFiles[fileIndex]);

@@ -95,8 +95,9 @@ std::string CreatedFilesStatus(const std::vector<std::string>& written)
 
 using CDialog = CConvertResultsToDelimitedAsciiTextDialog;
 
-CDialog::CConvertResultsToDelimitedAsciiTextDialog(QWidget* parent, PathLengthPrompt pathLength)
-    : QDialog(parent), m_pathLengthPrompt(std::move(pathLength))
+CDialog::CConvertResultsToDelimitedAsciiTextDialog(QWidget* parent, PathLengthPrompt pathLength,
+                                                   const CProgressDisplay* progress)
+    : QDialog(parent), m_callback(progress), m_pathLengthPrompt(std::move(pathLength))
 {
     setWindowTitle(QStringLiteral("Convert Results To Delimited ASCII Text"));
     auto* convert = m_controls.Add(IDC_CONVERT, new QPushButton("Convert", this));
@@ -481,10 +482,10 @@ void CDialog::closeEvent(QCloseEvent* event)
     QDialog::closeEvent(event);
 }
 
-void RunConvertResultsDialog(QWidget* parent, PathLengthPrompt pathLength)
+void RunConvertResultsDialog(QWidget* parent, PathLengthPrompt pathLength, const CProgressDisplay* progress)
 {
     {
-        CConvertResultsToDelimitedAsciiTextDialog dialog(parent, std::move(pathLength));
+        CConvertResultsToDelimitedAsciiTextDialog dialog(parent, std::move(pathLength), progress);
         dialog.exec();
     }
     ShowStatusMessage("");

@@ -45,7 +45,9 @@ public:
         IDC_COLUMNS = 1097,
     };
 
-    explicit CConvertResultsToDelimitedAsciiTextDialog(QWidget* parent = nullptr, PathLengthPrompt pathLength = {});
+    // progress: where the conversion shows its bar and lets events through (null: nowhere).
+    explicit CConvertResultsToDelimitedAsciiTextDialog(QWidget* parent = nullptr, PathLengthPrompt pathLength = {},
+                                                       const CProgressDisplay* progress = nullptr);
     ~CConvertResultsToDelimitedAsciiTextDialog() override;
 
     void OnSelectResultsFiles();
@@ -101,4 +103,4 @@ private:
 
 // The Tools command "Results -> Delimited ASCII Text...": runs the dialog, then clears the
 // status line.
-void RunConvertResultsDialog(QWidget* parent, PathLengthPrompt pathLength);
+void RunConvertResultsDialog(QWidget* parent, PathLengthPrompt pathLength, const CProgressDisplay* progress);

@@ -45,7 +45,8 @@ bool FileOpensForReading(const std::string& path)
 }
 } // namespace
 
-CStatisticsDialog::CStatisticsDialog(QWidget* parent) : QDialog(parent)
+CStatisticsDialog::CStatisticsDialog(QWidget* parent, const CProgressDisplay* progress)
+    : QDialog(parent), m_callback(progress)
 {
     setWindowTitle(QStringLiteral("Daily / Weekly / Monthly Averages"));
     auto* interval = m_controls.Add(IDC_INTERVAL, new QComboBox(this));
@@ -460,8 +461,8 @@ void CStatisticsDialog::closeEvent(QCloseEvent* event)
     QDialog::closeEvent(event);
 }
 
-void RunStatisticsDialog(QWidget* parent)
+void RunStatisticsDialog(QWidget* parent, const CProgressDisplay* progress)
 {
-    CStatisticsDialog dialog(parent);
+    CStatisticsDialog dialog(parent, progress);
     dialog.exec();
 }

@@ -46,7 +46,8 @@ public:
         IDC_WEATHER_UNITS = 1028,
     };
 
-    explicit CStatisticsDialog(QWidget* parent = nullptr);
+    // progress: where the run shows its bar and lets events through (null: nowhere).
+    explicit CStatisticsDialog(QWidget* parent = nullptr, const CProgressDisplay* progress = nullptr);
     ~CStatisticsDialog() override;
 
     void OnSumAllBeampaths();
@@ -100,4 +101,4 @@ private:
 };
 
 // The Tools command "Daily, Weekly, Monthly Averages...".
-void RunStatisticsDialog(QWidget* parent);
+void RunStatisticsDialog(QWidget* parent, const CProgressDisplay* progress);

@@ -8,6 +8,7 @@
 // references are measured through the single-precision transforms: a file for each kernel set.
 
 #include "analysis/library-search/spectral_library_search_algorithm.h"
+#include "tests/support/no_progress.h"
 #include "analysis/library-search/spectral_library_search_results.h"
 #include "analysis/library-search/spectral_library_search_results_file_header.h"
 #include "core/results/result_hdr.h"
@@ -54,7 +55,7 @@ TEST_F(GoldenLibrarySearch, EverySetOnThreeSpectra)
     CAbsorbance reference = Spectrum({}, 40.0, 1);
     const CDemoLibraryAxis axis = DemoLibraryAxis();
     const CFrequencyRange range(axis.first, axis.Wavenumber(axis.count - 1));
-    ASSERT_TRUE(algorithm.Validate(&reference, &range));
+    ASSERT_TRUE(algorithm.Validate(&reference, &range, NoProgress()));
     CResultHdr header;
     SetSpectralLibrarySearchParameters(header, algorithm.GetParameters());
     CResults record(&header, 0, 0, 0);

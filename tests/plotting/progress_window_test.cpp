@@ -94,8 +94,6 @@ TEST(ProgressWindow, PositionTellsWhetherThePictureChanged)
 TEST(ProgressToolBar, OneProgressWindowAtATime)
 {
     CProgressToolBar bar;
-    InstallProgressToolBar(&bar);
-    EXPECT_EQ(GetProgressToolBar(), &bar);
     EXPECT_FALSE(bar.SetProgress(10.0f));
     EXPECT_FALSE(bar.OffsetProgress(10.0f));
     EXPECT_EQ(bar.GetProgress(), 0.0f);
@@ -121,23 +119,14 @@ TEST(ProgressToolBar, OneProgressWindowAtATime)
     EXPECT_EQ(bar.GetProgressWindow()->GetMaximum(), 50u);
 }
 
-TEST(ProgressToolBar, InstalledOnlyWhileItExists)
-{
-    {
-        CProgressToolBar bar;
-        InstallProgressToolBar(&bar);
-        EXPECT_EQ(GetProgressToolBar(), static_cast<IProgressToolBar*>(&bar));
-    }
-    EXPECT_EQ(GetProgressToolBar(), nullptr);
-}
-
 TEST(ProgressToolBar, NestedRangesOfTheController)
 {
     CProgressToolBar bar;
-    InstallProgressToolBar(&bar);
+    CProgressDisplay display;
+    display.ShowOn(&bar);
     {
         // A phase of 50 % opened at 20: 50 % inside it is 20 + 25.
-        CProgressMeterController controller("Background:", 100, MakeColorRef(255, 0, 0));
+        CProgressMeterController controller(&display, "Background:", 100, MakeColorRef(255, 0, 0));
         controller.Start();
         controller.SetProgress(20.0f);
         EXPECT_EQ(controller.PushRange(50.0f), 1);
@@ -154,7 +143,7 @@ TEST(ProgressToolBar, NestedRangesOfTheController)
     }
     {
         // Two nested phases of 50 % opened at 0: 100 % of the inner one is 25.
-        CProgressMeterController controller("Validating CLS:", 100, MakeColorRef(0, 0, 255));
+        CProgressMeterController controller(&display, "Validating CLS:", 100, MakeColorRef(0, 0, 255));
         controller.Start();
         EXPECT_EQ(controller.PushRange(50.0f), 1);
         EXPECT_EQ(controller.PushRange(50.0f), 2);
@@ -167,7 +156,7 @@ TEST(ProgressToolBar, NestedRangesOfTheController)
         // A second display is refused while one shows; the refused controller leaves it alone.
         ASSERT_TRUE(bar.StartProgress("Running", 100, 0, 0xFFFFFF));
         bar.SetProgress(10.0f);
-        CProgressMeterController second("Other:", 100, 0);
+        CProgressMeterController second(&display, "Other:", 100, 0);
         second.Start();
         second.SetProgress(90.0f);
         EXPECT_EQ(bar.GetProgressWindow()->GetCaption().toStdString(), "Running");
@@ -179,7 +168,6 @@ TEST(ProgressToolBar, NestedRangesOfTheController)
 TEST(ProgressToolBar, WindowSitsRightOfTheLastButton)
 {
     CProgressToolBar bar;
-    InstallProgressToolBar(&bar);
     for (int i = 0; i < 3; ++i) bar.addAction(QString("A%1").arg(i));
     bar.resize(800, 30);
     bar.show();

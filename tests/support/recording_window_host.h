@@ -3,6 +3,8 @@
 // closed, the sounds and drive states it was given, and answers from settable fields.
 
 #include "app/document/document_host.h"
+#include "core/util/progress_display.h"
+#include "platform/user_interaction.h"
 
 #include <algorithm>
 #include <functional>
@@ -33,6 +35,7 @@ public:
         return true;
     }
     IDocumentDialogs& DocumentDialogs() override { return dialogs ? *dialogs : IDocumentWindowHost::DocumentDialogs(); }
+    const CProgressDisplay* ProgressDisplay() const override { return &progress; }
     SLongWorkDisplay LongWork() const override { return longWork; }
     bool IsMenuOpen() const override { return menuOpen; }
     double GetDetectionMagnitude() const override { return detectionMagnitude; }
@@ -75,6 +78,9 @@ public:
     IDocumentDialogs* dialogs = nullptr;
     // How long loads are shown (none: no box, the usual thresholds).
     SLongWorkDisplay longWork;
+    // As the program's: the bars go to the tool bar shown on it (none until a test shows one)
+    // and the pumps to the interaction in place.
+    CProgressDisplay progress{[] { UserInteraction().PumpMessages(); }};
     std::function<void(IDataViewDocument&)> closeDocument;
 
     // Records.

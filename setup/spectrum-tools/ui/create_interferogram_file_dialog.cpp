@@ -26,7 +26,7 @@ const char* const kResolutionTexts[7] = {"0.5", "1.0", "2.0", "4.0", "8.0", "16.
 
 } // namespace
 
-CCreateInterferogramFileDialog::CCreateInterferogramFileDialog(QWidget* parent) : CToolDialog(parent)
+CCreateInterferogramFileDialog::CCreateInterferogramFileDialog(QWidget* parent, const CProgressDisplay* progress) : CToolDialog(parent, progress)
 {
     setWindowTitle(QStringLiteral("Create Interferogram File"));
     ShowStatusMessage("Create interferogram files", true);

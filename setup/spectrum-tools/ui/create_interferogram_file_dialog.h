@@ -16,7 +16,7 @@ public:
     static constexpr unsigned kHelpTopic = 45;
     static constexpr const char* kSection = "CreateInterferogramDialog";
 
-    explicit CCreateInterferogramFileDialog(QWidget* parent = nullptr);
+    explicit CCreateInterferogramFileDialog(QWidget* parent = nullptr, const CProgressDisplay* progress = nullptr);
 
     // What a chooser's OK does with the chosen path.
     void ChooseInput(const std::string& path);

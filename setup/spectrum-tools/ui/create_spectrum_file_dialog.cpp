@@ -63,7 +63,7 @@ QLineEdit* NumberBox(QWidget* parent)
 
 } // namespace
 
-CLibDlg::CLibDlg(QWidget* parent) : CToolDialog(parent)
+CLibDlg::CLibDlg(QWidget* parent, const CProgressDisplay* progress) : CToolDialog(parent, progress)
 {
     setWindowTitle(QStringLiteral("Create Spectrum File"));
     ShowStatusMessage("Create spectrum files", true);

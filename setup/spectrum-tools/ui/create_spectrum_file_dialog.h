@@ -19,7 +19,7 @@ public:
     static constexpr unsigned kHelpTopic = 44;
     static constexpr const char* kSection = "CreateSpectrumFileDialog";
 
-    explicit CLibDlg(QWidget* parent = nullptr);
+    explicit CLibDlg(QWidget* parent = nullptr, const CProgressDisplay* progress = nullptr);
 
     // What the choosers' OK does.
     void ChooseBackground(const std::string& path);

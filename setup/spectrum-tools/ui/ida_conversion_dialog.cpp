@@ -20,7 +20,7 @@
 #include <algorithm>
 #include <cctype>
 
-CIdaConversion::CIdaConversion(QWidget* parent) : CToolDialog(parent)
+CIdaConversion::CIdaConversion(QWidget* parent, const CProgressDisplay* progress) : CToolDialog(parent, progress)
 {
     setWindowTitle(QStringLiteral("Convert Sorvane to Grams"));
     auto* layout = new QVBoxLayout(this);

@@ -16,7 +16,7 @@ public:
     static constexpr unsigned kHelpTopic = 157;
     static constexpr const char* kSection = "ConvertIDAtoSPCDialog";
 
-    explicit CIdaConversion(QWidget* parent = nullptr);
+    explicit CIdaConversion(QWidget* parent = nullptr, const CProgressDisplay* progress = nullptr);
 
     void ChooseInput(const std::string& path);
     void ChooseOutput(const std::string& path);

@@ -7,7 +7,7 @@
 #include <QLineEdit>
 #include <QPushButton>
 
-CToolDialog::CToolDialog(QWidget* parent) : QDialog(parent) {}
+CToolDialog::CToolDialog(QWidget* parent, const CProgressDisplay* progress) : QDialog(parent), m_callback(progress) {}
 
 QLayout* CToolDialog::MakeButtonRow(unsigned helpTopic)
 {

@@ -15,7 +15,8 @@ class QPushButton;
 class CToolDialog : public QDialog {
     Q_OBJECT
 public:
-    explicit CToolDialog(QWidget* parent = nullptr);
+    // progress: where a run shows its bar and lets events through (null: nowhere).
+    explicit CToolDialog(QWidget* parent = nullptr, const CProgressDisplay* progress = nullptr);
 
     bool IsBusy() const { return m_busy; }
     QPushButton* CreateButton() const { return m_create; }

@@ -3,6 +3,7 @@
 // run through the emission-rate slot of a processing set and kept in a results file.
 
 #include "analysis/alarms/mol_track.h"
+#include "tests/support/no_progress.h"
 #include "analysis/emission/emission_rate_algorithm.h"
 #include "analysis/emission/emission_rate_results.h"
 #include "analysis/nea/nea_noise_algorithm.h"
@@ -252,9 +253,9 @@ TEST(AnalysisInDocumentOrder, AProcessingRunWithNeaNoiseEmissionRatesAndAlarms)
     CAbsorbance probe = AbsorbanceOf(SourceAxis(axis.resolution, axis.count, axis.first), std::vector<double>(axis.count, 0.1));
     CSingleBeam beamProbe = singleBeamOf(probe);
     const CFrequencyRange range(axis.first, axis.Wavenumber(axis.count - 1));
-    ASSERT_TRUE(cls.Validate(&probe, nullptr));
-    ASSERT_TRUE(nea.Validate(&beamProbe, &range));
-    ASSERT_TRUE(er.Validate(&probe, nullptr));
+    ASSERT_TRUE(cls.Validate(&probe, nullptr, NoProgress()));
+    ASSERT_TRUE(nea.Validate(&beamProbe, &range, NoProgress()));
+    ASSERT_TRUE(er.Validate(&probe, nullptr, NoProgress()));
     EXPECT_EQ(nea.GetParameters().GetRegionCount(), 2);
 
     // Processing start.

@@ -1,4 +1,5 @@
 #include "analysis/emission/emission_rate_algorithm.h"
+#include "tests/support/no_progress.h"
 #include "analysis/emission/emission_rate_parameters.h"
 
 #include "emission_test_support.h"
@@ -189,17 +190,18 @@ TEST(EmissionRateParameters, Validation)
         CEmissionRateAlgorithmParameters p = EmissionSetup();
         c.change(p);
         CUserReport report;
-        EXPECT_EQ(p.Validate(cls.get(), true, report), c.boxes.empty()) << c.what;
+        CToolBarProgressMeterCallback progress;
+        EXPECT_EQ(p.Validate(cls.get(), &progress, report), c.boxes.empty()) << c.what;
         EXPECT_EQ(ReportBoxes(report), c.boxes) << c.what;
     }
 
     CTestSandbox box;
     CEmissionRateAlgorithm algorithm;
     algorithm.GetParameters() = EmissionSetup();
-    EXPECT_FALSE(algorithm.Validate(nullptr, nullptr));
+    EXPECT_FALSE(algorithm.Validate(nullptr, nullptr, NoProgress()));
     EXPECT_EQ(ReportBoxes(algorithm.Report()).at(0), "Cannot run the emission rate algorithm without the CLS algorithm.");
     algorithm.SetRelatedAlgorithm(cls.get());
-    EXPECT_TRUE(algorithm.Validate(nullptr, nullptr));
+    EXPECT_TRUE(algorithm.Validate(nullptr, nullptr, NoProgress()));
     EXPECT_TRUE(algorithm.IsValid());
 }
 

@@ -4,6 +4,7 @@
 // emission rate and NEA noise slots, as a document's run does it.
 
 #include "analysis/emission/emission_rate_algorithm.h"
+#include "tests/support/no_progress.h"
 #include "analysis/emission/emission_rate_results.h"
 #include "analysis/nea/nea_noise_algorithm.h"
 #include "analysis/nea/nea_noise_results.h"
@@ -81,10 +82,10 @@ TEST(EmissionRateThroughTheChains, RatesOfInterferogramFramesFollowTheTracerRati
     execution.SetupFromSpectrum(0, "", &frame, set);
     CSignalProcessingInformation& run = execution.GetSignalProcessingInformation();
     const CAbsorbance probe = AbsorbanceOf(SourceAxis(kClassZero, 32768, 0.0), std::vector<double>(32768, 0.1));
-    ASSERT_TRUE(run.GetClsAlgorithm()->Validate(const_cast<CAbsorbance*>(&probe), nullptr))
+    ASSERT_TRUE(run.GetClsAlgorithm()->Validate(const_cast<CAbsorbance*>(&probe), nullptr, NoProgress()))
         << (box.recorder.BoxTexts().empty() ? "" : box.recorder.BoxTexts()[0]);
-    ASSERT_TRUE(run.GetAlgorithm(kNeaNoiseIndex)->Validate(&frame, nullptr));
-    ASSERT_TRUE(run.GetAlgorithm(kEmissionRateIndex)->Validate(&frame, nullptr));
+    ASSERT_TRUE(run.GetAlgorithm(kNeaNoiseIndex)->Validate(&frame, nullptr, NoProgress()));
+    ASSERT_TRUE(run.GetAlgorithm(kEmissionRateIndex)->Validate(&frame, nullptr, NoProgress()));
 
     std::unique_ptr<CSingleBeam> signal, background;
     std::unique_ptr<CAbsorbance> absorbance;

@@ -2,6 +2,7 @@
 // the algorithm's owner handed it; the algorithm shows nothing itself.
 
 #include "analysis/library-search/spectral_library_search_algorithm.h"
+#include "tests/support/no_progress.h"
 #include "core/util/frequency_range.h"
 #include "platform/user_questions.h"
 #include "processing/cls/cls_algorithm.h"
@@ -87,7 +88,7 @@ TEST_F(ReferenceQuestions, ValidationAsksThroughTheQuestionsItIsHanded)
         std::unique_ptr<CAlgorithm> algorithm = c.make(hydrocarbons);
         CScriptedQuestions questions(c.answer);
         algorithm->AskThrough(&questions);
-        EXPECT_EQ(algorithm->Validate(&reference, &range), c.valid) << c.what;
+        EXPECT_EQ(algorithm->Validate(&reference, &range, NoProgress()), c.valid) << c.what;
         ASSERT_EQ(questions.asked.size(), 1u) << c.what;
         EXPECT_EQ(questions.asked[0].rfind("Error opening reference file " + missing + " due to I/O error 2", 0), 0u)
             << c.what << ": " << questions.asked[0];
@@ -103,7 +104,7 @@ TEST_F(ReferenceQuestions, WithoutQuestionsNobodyIsAskedAndValidationStops)
 {
     CCLSAlgorithm cls;
     cls.SetSetup(std::make_unique<CClsInput>(hydrocarbons));
-    EXPECT_FALSE(cls.Validate(&reference, &range));
+    EXPECT_FALSE(cls.Validate(&reference, &range, NoProgress()));
     EXPECT_EQ(cls.GetSetup()->GetChemicalCount(), 3);
     EXPECT_TRUE(sandbox.recorder.events.empty());
 }

@@ -1,4 +1,5 @@
 #include "analysis/library-search/spectral_library_search_algorithm.h"
+#include "tests/support/no_progress.h"
 
 #include "analysis/library-search/spectral_library_search_results.h"
 #include "analysis/library-search/spectral_library_search_results_file_header.h"
@@ -21,7 +22,7 @@ protected:
         reference = Absorbance({}, 40.0);
         const CDemoLibraryAxis axis = DemoLibraryAxis();
         range = CFrequencyRange(axis.first, axis.Wavenumber(axis.count - 1));
-        ASSERT_TRUE(algorithm.Validate(&reference, &range)) << (sandbox.recorder.BoxTexts().empty() ? "" : sandbox.recorder.BoxTexts()[0]);
+        ASSERT_TRUE(algorithm.Validate(&reference, &range, NoProgress())) << (sandbox.recorder.BoxTexts().empty() ? "" : sandbox.recorder.BoxTexts()[0]);
     }
     int Run(CAbsorbance& a)
     {
@@ -141,7 +142,7 @@ TEST_F(LibrarySearchRun, RebuildingTheSetsDropsTheirSolversAndOutputs)
     // Only the hydrocarbons: one set, and nothing of the eleven is kept.
     algorithm.GetParameters().SetGroupIncluded(kGroupAromatics, false);
     algorithm.GetParameters().SetGroupIncluded(kGroupOtherChemicals, false);
-    ASSERT_TRUE(algorithm.Validate(&reference, &range));
+    ASSERT_TRUE(algorithm.Validate(&reference, &range, NoProgress()));
     EXPECT_EQ(algorithm.GetRegionCollectionCount(), 0);
     EXPECT_EQ(algorithm.GetOutput().GetSetCount(), 0);
     CAbsorbance e = Absorbance({{"Ethylene", 300.0}}, 40.0);

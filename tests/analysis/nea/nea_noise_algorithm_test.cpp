@@ -1,4 +1,5 @@
 #include "analysis/nea/nea_noise_algorithm.h"
+#include "tests/support/no_progress.h"
 
 #include "core/spectra/absorbance.h"
 #include "core/util/double_vector.h"
@@ -202,7 +203,7 @@ TEST(NeaNoiseAlgorithm, Validation)
     CNeaNoiseAlgorithm nea;
     nea.SetSelected(true);
     CAbsorbance absorbance = Absorbance([](double) { return 0.0; });
-    EXPECT_FALSE(nea.Validate(&absorbance, nullptr));
+    EXPECT_FALSE(nea.Validate(&absorbance, nullptr, NoProgress()));
     EXPECT_FALSE(nea.IsValid());
     ASSERT_EQ(ReportBoxes(nea.Report()).size(), 1u);
     EXPECT_EQ(ReportBoxes(nea.Report())[0],
@@ -213,7 +214,7 @@ TEST(NeaNoiseAlgorithm, Validation)
     CCapturedStatusLog log;
     CSingleBeam beam = SingleBeam([](double) { return 1.0; });
     const CFrequencyRange range(1000.0, 4000.0);
-    EXPECT_TRUE(nea.Validate(&beam, &range));
+    EXPECT_TRUE(nea.Validate(&beam, &range, NoProgress()));
     EXPECT_TRUE(nea.IsValid());
     ASSERT_EQ(nea.GetParameters().GetRegionCount(), 1);
     EXPECT_EQ(nea.GetParameters().GetRegion(0)->GetStart(), 2480.0f);

@@ -3,6 +3,7 @@
 // square root of its scans), transformed and aligned by the chain, tested frame against frame.
 
 #include "analysis/nea/nea_noise_algorithm.h"
+#include "tests/support/no_progress.h"
 #include "analysis/nea/nea_noise_results.h"
 #include "core/interferogram/interferogram.h"
 #include "core/interferogram/single_beam.h"
@@ -51,7 +52,7 @@ std::vector<double> MeanNoise(int scans, int frames, unsigned seed)
     CAlgorithmsExecution execution;
     execution.SetupFromSpectrum(0, "", &frame, set);
     auto& nea = dynamic_cast<CNeaNoiseAlgorithm&>(*execution.GetSignalProcessingInformation().GetAlgorithm(kNeaNoiseIndex));
-    EXPECT_TRUE(nea.Validate(&frame, nullptr));
+    EXPECT_TRUE(nea.Validate(&frame, nullptr, NoProgress()));
     std::unique_ptr<CSingleBeam> signal, background;
     std::unique_ptr<CAbsorbance> absorbance;
     std::unique_ptr<CTransmittance> transmittance;

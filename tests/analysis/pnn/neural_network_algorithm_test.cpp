@@ -1,4 +1,5 @@
 #include "analysis/pnn/neural_network_algorithm.h"
+#include "tests/support/no_progress.h"
 
 #include "analysis/pnn/pnn.h"
 #include "core/results/result_hdr.h"
@@ -171,19 +172,19 @@ TEST_F(NeuralNetworkRun, ValidationNeedsAnInterferogramAndEveryFile)
     algorithm.SetSetup(std::move(setup));
     CSpectrum absorbance;
     absorbance.GetSourceParameters().Acquisition().SetDataKind(3);
-    EXPECT_FALSE(algorithm.Validate(&absorbance, nullptr));
+    EXPECT_FALSE(algorithm.Validate(&absorbance, nullptr, NoProgress()));
     ASSERT_EQ(ReportBoxes(algorithm.Report()).size(), 1u);
     EXPECT_EQ(ReportBoxes(algorithm.Report())[0],
               "Cannot do neural network processing when the kind of processing source data is not interferograms. ");
     algorithm.Report().Clear();
-    EXPECT_FALSE(algorithm.Validate(&source, nullptr));
+    EXPECT_FALSE(algorithm.Validate(&source, nullptr, NoProgress()));
     ASSERT_EQ(ReportBoxes(algorithm.Report()).size(), 1u);
     EXPECT_EQ(ReportBoxes(algorithm.Report())[0],
               "Validation of Advanced Signal Processing setup parameters failed.The following files either do not exist "
               "or are not in their expected directories:\n" +
                   sandbox.Path("x.pnn") + "\n" + sandbox.Path("y.pnn"));
     algorithm.GetSetup()->chemicals = {Chemical("A", {sandbox.Path("w.pnn")})};
-    EXPECT_TRUE(algorithm.Validate(&source, nullptr));
+    EXPECT_TRUE(algorithm.Validate(&source, nullptr, NoProgress()));
     EXPECT_TRUE(algorithm.IsValid());
 }
 

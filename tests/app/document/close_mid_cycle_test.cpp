@@ -112,7 +112,7 @@ class CloseMidCycle : public ::testing::TestWithParam<EMoment> {
 protected:
     void SetUp() override
     {
-        InstallProgressToolBar(&bar);
+        rig.windows.progress.ShowOn(&bar);
         factory.makeLn2 = [this] {
             auto fake = std::make_unique<CFakeLn2Dispatch>();
             // Full at the first cycle, low at the second: an automatic fill falls due then.
@@ -152,7 +152,7 @@ protected:
         documents.clear();
         rig.doc.reset();
         liveParts.Clear();
-        InstallProgressToolBar(nullptr);
+        rig.windows.progress.ShowOn(nullptr);
     }
 
     CPositioner& Positioner() { return *hardware.GetPositioner(); }
@@ -204,7 +204,7 @@ protected:
     CDocumentRig rig;
     CManualClockDeviceClock deviceClock{rig.clock, int64_t(1700000000) * 1000};
     CShowingDeviceListener listener;
-    CHardwareState hardware{&factory, CDeviceServices{nullptr, &listener, &deviceClock}};
+    CHardwareState hardware{&factory, CDeviceServices{nullptr, &listener, &deviceClock, &rig.windows.progress}};
     std::vector<CKavDoc*> documents;
     CLiveRunCoordinator runs{[this] { return documents; }};
     CInstalledLiveParts liveParts{rig};

@@ -846,14 +846,18 @@ TEST(MainFrame, ToolBarIsTheProgressDisplay)
     frame.resize(1000, 700);
     frame.show();
     ASSERT_TRUE(QTest::qWaitForWindowExposed(&frame));
-    ASSERT_EQ(GetProgressToolBar(), static_cast<IProgressToolBar*>(frame.GetToolBar()));
-    ASSERT_TRUE(GetProgressToolBar()->StartProgress("Processing:", 100, 0x0000FF, 0xFFFFFF));
-    EXPECT_FALSE(GetProgressToolBar()->StartProgress("Second:", 100, 0x0000FF, 0xFFFFFF));
+    IProgressToolBar* bar = f.ui.ProgressDisplay().ToolBar();
+    ASSERT_EQ(bar, static_cast<IProgressToolBar*>(frame.GetToolBar()));
+    ASSERT_TRUE(bar->StartProgress("Processing:", 100, 0x0000FF, 0xFFFFFF));
+    EXPECT_FALSE(bar->StartProgress("Second:", 100, 0x0000FF, 0xFFFFFF));
     QWidget* window = frame.GetToolBar()->GetProgressWindow();
     ASSERT_NE(window, nullptr);
     const QRect help = frame.GetToolBar()->actionGeometry(frame.FindAction(ID_CONTEXT_HELP));
     EXPECT_GE(window->geometry().left(), help.right());
-    GetProgressToolBar()->EndProgress();
+    bar->EndProgress();
+    // The tool bar goes with the frame: the services' display is left without one.
+    f.frame.reset();
+    EXPECT_EQ(f.ui.ProgressDisplay().ToolBar(), nullptr);
 }
 
 TEST(MainFrame, DocumentQuestionsAndUniqueStrings)

@@ -39,9 +39,10 @@ struct FakeToolBar : IProgressToolBar {
     }
 };
 
-struct Installed {
-    explicit Installed(IProgressToolBar* bar) { InstallProgressToolBar(bar); }
-    ~Installed() { InstallProgressToolBar(nullptr); }
+// A display over the fake tool bar that counts its pumps.
+struct CountingDisplay : CProgressDisplay {
+    explicit CountingDisplay(IProgressToolBar* bar = nullptr) : CProgressDisplay([this] { ++pumps; }) { ShowOn(bar); }
+    int pumps = 0;
 };
 } // namespace
 
@@ -65,34 +66,37 @@ TEST(Callback, IntervalUsesWrappingTicks)
 TEST(Callback, ProgressPumpsRestartsAndReportsCancel)
 {
     CTestSandbox box;
+    CountingDisplay display;
     uint32_t tick = 1000;
-    CCallback cb([&] { return tick; });
+    CCallback cb(&display, [&] { return tick; });
     tick += 600;
     EXPECT_TRUE(cb.Progress(0, 0));
-    EXPECT_EQ(box.recorder.pumps, 1);
+    EXPECT_EQ(display.pumps, 1);
     EXPECT_FALSE(cb.IsIntervalElapsed()) << "Progress restarts the interval";
 
     cb.SetPumpMessages(false);
     tick += 600;
     EXPECT_TRUE(cb.Progress(1, 2));
-    EXPECT_EQ(box.recorder.pumps, 1);
+    EXPECT_EQ(display.pumps, 1);
     EXPECT_FALSE(cb.IsIntervalElapsed());
 
     cb.SetPumpMessages(true);
     cb.Cancel();
     EXPECT_FALSE(cb.Progress(1, 2));
     EXPECT_FALSE(cb.Progress(2, 2));
-    EXPECT_EQ(box.recorder.pumps, 3) << "a cancelled callback still pumps";
+    EXPECT_EQ(display.pumps, 3) << "a cancelled callback still pumps";
     cb.ClearCancel();
     EXPECT_TRUE(cb.Progress(2, 2));
+    cb.PumpEvents();
+    EXPECT_EQ(display.pumps, 5);
+    EXPECT_EQ(box.recorder.pumps, 0) << "only the display's pump is asked, never the interaction in place";
 }
 
 TEST(ToolBarProgressMeterCallback, NestedPhasesAreSharesOfTheWhole)
 {
-    CTestSandbox box;
     FakeToolBar bar;
-    Installed installed(&bar);
-    CToolBarProgressMeterCallback cb;
+    CountingDisplay display(&bar);
+    CToolBarProgressMeterCallback cb(&display);
     ASSERT_TRUE(cb.BeginProgress("Validating SLS:", 0x0000FF));
     EXPECT_EQ(bar.maximum, 100u);
 
@@ -106,7 +110,7 @@ TEST(ToolBarProgressMeterCallback, NestedPhasesAreSharesOfTheWhole)
     EXPECT_FLOAT_EQ(bar.position, 35.0f + 5.0f);
     cb.Progress(5, 0);   // a total of 0 leaves the bar where it is, but still pumps
     EXPECT_FLOAT_EQ(bar.position, 40.0f);
-    EXPECT_EQ(box.recorder.pumps, 4);
+    EXPECT_EQ(display.pumps, 4);
     cb.EndPhase();
     cb.Progress(2, 2);   // end of the 50 % phase
     EXPECT_FLOAT_EQ(bar.position, 60.0f);
@@ -124,8 +128,8 @@ TEST(ToolBarProgressMeterCallback, NestedPhasesAreSharesOfTheWhole)
 TEST(ToolBarProgressMeterCallback, BeginProgressClearsCancelAndReplacesTheDisplay)
 {
     FakeToolBar bar;
-    Installed installed(&bar);
-    CToolBarProgressMeterCallback cb;
+    CountingDisplay display(&bar);
+    CToolBarProgressMeterCallback cb(&display);
     cb.SetPumpMessages(false);
     cb.BeginProgress("First:", 0);
     cb.Cancel();
@@ -139,26 +143,29 @@ TEST(ToolBarProgressMeterCallback, BeginProgressClearsCancelAndReplacesTheDispla
 
 TEST(ProgressMeterController, WithoutToolBarNothingHappens)
 {
-    CProgressMeterController c("Caption:", 100, 0);
-    c.Start();
-    EXPECT_EQ(c.PushRange(50), 0);
-    c.SetProgress(50);
-    c.Complete();
+    CountingDisplay noBar;
+    for (const CProgressDisplay* display : {static_cast<const CProgressDisplay*>(nullptr), static_cast<const CProgressDisplay*>(&noBar)}) {
+        CProgressMeterController c(display, "Caption:", 100, 0);
+        c.Start();
+        EXPECT_EQ(c.PushRange(50), 0);
+        c.SetProgress(50);
+        c.Complete();
 
-    CToolBarProgressMeterCallback cb;
-    cb.SetPumpMessages(false);
-    EXPECT_TRUE(cb.BeginProgress("Caption:", 0)) << "the controller exists even without a display";
-    cb.BeginPhase(50);
-    EXPECT_TRUE(cb.Progress(1, 2));
-    cb.EndPhase();
-    cb.EndProgress();
+        CToolBarProgressMeterCallback cb(display);
+        EXPECT_TRUE(cb.BeginProgress("Caption:", 0)) << "the controller exists even without a display";
+        cb.BeginPhase(50);
+        EXPECT_TRUE(cb.Progress(1, 2));
+        cb.EndPhase();
+        cb.EndProgress();
+    }
+    EXPECT_EQ(noBar.pumps, 1) << "a display without a tool bar still pumps";
 }
 
 TEST(ProgressMeterController, LeavesAnotherOperationsDisplayAlone)
 {
     FakeToolBar bar;
-    Installed installed(&bar);
-    CProgressMeterController outer("Outer:", 100, 0), inner("Inner:", 100, 0);
+    CountingDisplay display(&bar);
+    CProgressMeterController outer(&display, "Outer:", 100, 0), inner(&display, "Inner:", 100, 0);
     outer.Start();
     outer.SetProgress(30);
     inner.Start();  // refused: the outer display is showing
@@ -175,7 +182,7 @@ TEST(ProgressMeterController, LeavesAnotherOperationsDisplayAlone)
     outer.SetProgress(10);
     EXPECT_FLOAT_EQ(bar.position, 10.0f);
 
-    InstallProgressToolBar(nullptr);  // the main frame's tool bar has gone
+    display.ShowOn(nullptr);  // the main frame's tool bar has gone
     outer.Complete();
     EXPECT_EQ(bar.ends, 0);
 }

@@ -41,8 +41,7 @@ public:
 
 class PositionerTest : public CDeviceTestBase, public testing::Test {
 protected:
-    PositionerTest() { InstallProgressToolBar(&bar); }
-    ~PositionerTest() override { InstallProgressToolBar(nullptr); }
+    PositionerTest() { display.ShowOn(&bar); }
 
     CFakePositionerDispatch& Server()
     {
@@ -72,7 +71,10 @@ protected:
     }
 
     CRecordingProgressBar bar;
-    CPositioner positioner{&factory, services};
+    CProgressDisplay display;
+    // The base's services, with the display the moves show their bar on.
+    CDeviceServices shownServices{services.displays, services.listener, services.clock, &display};
+    CPositioner positioner{&factory, shownServices};
 };
 
 TEST_F(PositionerTest, StatusTable)
@@ -409,7 +411,7 @@ TEST_F(PositionerTest, CommPortSetting)
 {
     EXPECT_EQ(positioner.GetCommPort(), 1);
     WriteProfileInt("Positioner", "CommPort", 9);
-    CPositioner migrated{&factory, services};
+    CPositioner migrated{&factory, shownServices};
     EXPECT_EQ(migrated.GetCommPort(), 9) << "kept; the page shows COM1 for it";
     migrated.SetCommPort(3);
     EXPECT_EQ(GetMachineProfileInt("Positioner", "CommPort", -1), 3);

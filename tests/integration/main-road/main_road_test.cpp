@@ -22,6 +22,7 @@
 #include "processing/cls/cls_algorithm.h"
 #include "processing/cls/cls_results_records.h"
 #include "processing/execution/algorithms_execution.h"
+#include "core/util/progress_display.h"
 #include "simulators/scene/demo_gases.h"
 #include "simulators/scene/scene_synthesiser.h"
 #include "tests/support/shown_report.h"
@@ -267,3 +268,64 @@ TEST_F(MainRoad, AtOneWavenumberFramesPassUnalignedAndWithoutAMessage)
 }
 
 }  // namespace
+
+namespace {
+// The tool bar as a run's work draws on it: the caption of each bar and its last position.
+class CBarTrace : public IProgressToolBar {
+public:
+    bool StartProgress(const std::string& caption, unsigned, ProgressColor, ProgressColor) override
+    {
+        if (active) return false;
+        active = true;
+        captions.push_back(caption);
+        position = 0.0f;
+        return true;
+    }
+    bool SetProgress(float to) override { return active && (position = to, true); }
+    bool OffsetProgress(float by) override { return active && (position += by, true); }
+    float GetProgress() const override { return active ? position : 0.0f; }
+    void EndProgress() override
+    {
+        if (active) lastPositions.push_back(position);
+        active = false;
+    }
+    bool active = false;
+    float position = 0.0f;
+    std::vector<std::string> captions;
+    std::vector<float> lastPositions;
+};
+} // namespace
+
+// The validation and the background preparation of a run show their bars on the display the run
+// was handed and let events through there alone: the computation never pumps the interaction in
+// place itself.
+TEST_F(MainRoad, LongWorkReportsThroughTheDisplayItWasHandedAndPumpsNothingItself)
+{
+    ASSERT_NO_FATAL_FAILURE(InstallDemoStation());
+    CBarTrace bar;
+    int pumps = 0;
+    CProgressDisplay display([&pumps] { ++pumps; });
+    display.ShowOn(&bar);
+
+    CInterferogram source;
+    MakeFrame(source, Scene({{"Carbon monoxide", 40}}, 400.0, 0.0), kClassZero, kClassZeroPoints, 1);
+    CAlgorithmsExecution execution({}, &display);
+    execution.Setup(0, sandbox.Path("background.bgd"), sandbox.Path("demo.spi"), &source);
+    ASSERT_TRUE(execution.GetSignalProcessingInformation().ValidateAlgorithms(&source, nullptr, false, CShownReport()));
+    const int validationPumps = pumps;
+
+    CInterferogram backgroundFrame;
+    MakeFrame(backgroundFrame, Scene({}, 300.0, 0.0), kClassZero, kClassZeroPoints, 99);
+    std::unique_ptr<CSingleBeam> signal, background;
+    std::unique_ptr<CAbsorbance> absorbance;
+    std::unique_ptr<CTransmittance> transmittance;
+    ASSERT_TRUE(execution.PrepareBackground(&backgroundFrame, signal, background, absorbance, transmittance));
+    ShowUserReport(execution.GetReport());
+
+    EXPECT_EQ(bar.captions, (std::vector<std::string>{"Validating CLS:", "Background:"}));
+    EXPECT_EQ(bar.lastPositions, (std::vector<float>{100.0f, 100.0f})) << "each bar is completed, then ended";
+    EXPECT_FALSE(bar.active);
+    EXPECT_GT(validationPumps, 0) << "the validation lets events through its progress object";
+    EXPECT_GT(pumps, validationPumps) << "so does the background's alignment";
+    EXPECT_EQ(sandbox.recorder.pumps, 0) << "the interaction in place is never pumped by the computation";
+}

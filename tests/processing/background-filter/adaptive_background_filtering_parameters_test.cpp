@@ -1,4 +1,5 @@
 #include "processing/background-filter/adaptive_background_filtering_parameters.h"
+#include "tests/support/no_progress.h"
 
 #include "processing/background-filter/adaptive_background_filtering_algorithm.h"
 #include "processing/cls/cls_algorithm.h"
@@ -136,7 +137,7 @@ TEST_F(AbfValidation, ChemicalsToSubtractMustBeClsAnalytes)
     p.upwindDirectionUpperLimit = 60.0f;
     p.chemicalsToSubtract = {"Water", "CO", "Ozone"};
     cls.SetSelected(true);
-    EXPECT_FALSE(abf.Validate(nullptr, nullptr));
+    EXPECT_FALSE(abf.Validate(nullptr, nullptr, NoProgress()));
     ShowAndClearUserReport(abf.Report());
     EXPECT_FALSE(abf.IsValid());
     // Every failing name is reported, not only the first.
@@ -147,13 +148,13 @@ TEST_F(AbfValidation, ChemicalsToSubtractMustBeClsAnalytes)
 
     sandbox.recorder.Clear();
     p.chemicalsToSubtract = {"CO"};
-    EXPECT_TRUE(abf.Validate(nullptr, nullptr));
+    EXPECT_TRUE(abf.Validate(nullptr, nullptr, NoProgress()));
     ShowAndClearUserReport(abf.Report());
     EXPECT_TRUE(abf.IsValid());
     EXPECT_TRUE(sandbox.recorder.BoxTexts().empty());
 
     p.upwindDirectionUpperLimit = 300.0f;
-    EXPECT_FALSE(abf.Validate(nullptr, nullptr));
+    EXPECT_FALSE(abf.Validate(nullptr, nullptr, NoProgress()));
     ShowAndClearUserReport(abf.Report());
     EXPECT_EQ(sandbox.recorder.BoxTexts(),
               std::vector<std::string>{"The upwind direction lower and upper limits are the same. An upwind direction "
@@ -164,12 +165,12 @@ TEST_F(AbfValidation, WithoutASelectedClsTheValidFlagStaysAsItWas)
 {
     abf.GetParameters().upwindDirectionUpperLimit = 90.0f;
     abf.SetValid(true);
-    EXPECT_FALSE(abf.Validate(nullptr, nullptr));
+    EXPECT_FALSE(abf.Validate(nullptr, nullptr, NoProgress()));
     ShowAndClearUserReport(abf.Report());
     EXPECT_TRUE(abf.IsValid());
     abf.SetRelatedAlgorithm(nullptr);
     abf.SetValid(false);
-    EXPECT_FALSE(abf.Validate(nullptr, nullptr));
+    EXPECT_FALSE(abf.Validate(nullptr, nullptr, NoProgress()));
     ShowAndClearUserReport(abf.Report());
     EXPECT_FALSE(abf.IsValid());
     const std::string message = "Cannot run the adaptive background filtering algorithm without the CLS algorithm.";

@@ -1,4 +1,5 @@
 #include "processing/cls/cls_algorithm.h"
+#include "tests/support/no_progress.h"
 
 #include "core/results/result_hdr.h"
 #include "core/results/results.h"
@@ -222,7 +223,7 @@ TEST(ClsAlgorithmDemo, TheDemoSetupFileQuantifiesAMixture)
     const auto b = DemoGasAbsorbance(*FindDemoGas("Methane"), methane, axis);
     for (int i = 0; i < axis.count; ++i) values[i] += a[i] + b[i] + 2e-4 * std::sin(0.37 * i);
     CAbsorbance absorbance = AbsorbanceOf(SourceAxis(axis.resolution, axis.count, axis.first), values);
-    ASSERT_TRUE(cls->Validate(&absorbance, nullptr));
+    ASSERT_TRUE(cls->Validate(&absorbance, nullptr, NoProgress()));
     ASSERT_EQ(cls->RunConcentrationDetermination(&absorbance, nullptr, nullptr, nullptr, &absorbance, nullptr, nullptr),
               kRunSuccess);
     const CClsOutput& out = *cls->GetOutput();

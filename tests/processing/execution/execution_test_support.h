@@ -41,7 +41,7 @@ public:
     bool WriteParameters(const std::string&) override { return true; }
     bool ReadParameters(const std::string&, const CSpiDataSourceDescription*) override { return true; }
     bool Setup(CSpectrum*, bool) override { return false; }
-    bool Validate(CSpectrum*, const CFrequencyRange*) override { return true; }
+    bool Validate(CSpectrum*, const CFrequencyRange*, CToolBarProgressMeterCallback&) override { return true; }
     float GetConcentrationDeterminationWeight() const override { return m_weight; }
     float GetResultsModifyingWeight() const override { return m_weight; }
     float GetResultsProcessingWeight() const override { return m_weight; }

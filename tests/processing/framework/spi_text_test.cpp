@@ -1,5 +1,6 @@
 // Lines of setup files: their limit, their ends, and what an over-long line does to a reader.
 
+#include "tests/support/no_progress.h"
 #include "processing/framework/spi_text.h"
 #include "processing/framework/unavailable_algorithm.h"
 #include "tests/support/test_support.h"
@@ -105,7 +106,7 @@ TEST(UnavailableAlgorithm, KeepsItsSlotButNeverRuns)
     EXPECT_FALSE(algorithm.IsSelected());
     EXPECT_EQ(box.recorder.BoxTexts(),
               (std::vector<std::string>{"The NEA Noise algorithm is not available in this version of the program."}));
-    EXPECT_FALSE(algorithm.Validate(nullptr, nullptr));
+    EXPECT_FALSE(algorithm.Validate(nullptr, nullptr, NoProgress()));
     ShowAndClearUserReport(algorithm.Report());
     EXPECT_EQ(algorithm.RunResultsProcessing(nullptr, nullptr, nullptr, nullptr, nullptr, nullptr, nullptr, nullptr),
               kRunNotRun);

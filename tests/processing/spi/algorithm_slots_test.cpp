@@ -2,6 +2,7 @@
 // through the chemical setup dialog, validation against a source, clones, weights, alignment.
 
 #include "core/interferogram/single_beam.h"
+#include "tests/support/no_progress.h"
 #include "core/spectra/spectrum.h"
 #include "core/util/double_vector.h"
 #include "core/util/frequency_range.h"
@@ -114,7 +115,7 @@ TEST(ClsAlgorithmSlots, ValidationAgainstTheSource)
     box.recorder.Clear();
     const CFrequencyRange above(1050.0, 3000.0);
     cls.SetValid(true);
-    EXPECT_FALSE(cls.Validate(&source, &above));
+    EXPECT_FALSE(cls.Validate(&source, &above, NoProgress()));
     ShowAndClearUserReport(cls.Report());
     EXPECT_FALSE(cls.IsValid());
     EXPECT_EQ(cls.GetSetup()->GetChemicalCount(), 0);
@@ -129,7 +130,7 @@ TEST(ClsAlgorithmSlots, ValidationAgainstTheSource)
     editor.referenceFile = box.Path("absent.spc");
     ASSERT_TRUE(missing.Setup(&source, false));
     box.recorder.QueueAnswer(MessageAnswer::Cancel);
-    EXPECT_FALSE(missing.Validate(&source, nullptr));
+    EXPECT_FALSE(missing.Validate(&source, nullptr, NoProgress()));
     EXPECT_FALSE(missing.IsValid());
     EXPECT_EQ(missing.GetSetup()->GetChemicalCount(), 1);
 }
@@ -139,7 +140,7 @@ TEST(WaterLineAlignmentSlots, AlignsOnItsOwnPositions)
     CTestSandbox box;
     CWaterLineAlignmentAlgorithm alignment;
     EXPECT_TRUE(alignment.AlwaysWriteParameters());
-    EXPECT_TRUE(alignment.Validate(nullptr, nullptr));
+    EXPECT_TRUE(alignment.Validate(nullptr, nullptr, NoProgress()));
     EXPECT_FALSE(alignment.IsValid());
     EXPECT_TRUE(alignment.Setup(nullptr, true));
     alignment.SetValid(true);

@@ -18,7 +18,7 @@ namespace {
 class CCountingAlgorithm : public CResultsStatisticsAlgorithm {
 public:
     CCountingAlgorithm(bool answer, int* calls) : m_answer(answer), m_calls(calls) {}
-    bool Validate(CSpectrum*, const CFrequencyRange*) override
+    bool Validate(CSpectrum*, const CFrequencyRange*, CToolBarProgressMeterCallback&) override
     {
         ++*m_calls;
         SetValid(m_answer);

@@ -2,6 +2,7 @@
 // flag, and the 64-byte record.
 
 #include "core/results/result_hdr.h"
+#include "tests/support/no_progress.h"
 #include "core/results/results.h"
 #include "core/spectra/absorbance.h"
 #include "core/util/double_vector.h"
@@ -118,7 +119,7 @@ TEST(ResultsStatistics, AlgorithmSlots)
     EXPECT_TRUE(statistics.WriteParameters("/nonexistent/folder/x.spi"));
     EXPECT_TRUE(statistics.ReadParameters("/nonexistent/folder/x.spi", nullptr));
     EXPECT_TRUE(statistics.IsSelected());
-    EXPECT_TRUE(statistics.Validate(nullptr, nullptr));
+    EXPECT_TRUE(statistics.Validate(nullptr, nullptr, NoProgress()));
     EXPECT_EQ(statistics.RunResultsProcessing(nullptr, nullptr, nullptr, nullptr, nullptr, nullptr, nullptr, nullptr),
               kRunDataError);
 

@@ -55,7 +55,7 @@ public:
         if (m_script->setupSelects) SetSelected(true);
         return m_script->setupAnswer;
     }
-    bool Validate(CSpectrum*, const CFrequencyRange*) override
+    bool Validate(CSpectrum*, const CFrequencyRange*, CToolBarProgressMeterCallback&) override
     {
         ++m_script->validateCalls;
         bool answer = m_script->validAnswer;

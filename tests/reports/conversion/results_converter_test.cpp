@@ -356,7 +356,7 @@ TEST_F(ResultsConverterTest, MacroConversionAndAHeaderCountingMoreRecordsThanThe
     Write(3);
     // Cut into the last record: two whole records remain.
     std::filesystem::resize_file(resultsPath, std::filesystem::file_size(resultsPath) - 100);
-    ASSERT_TRUE(ConvertResultsFileWithProgress(resultsPath, textPath, CShownReport()));
+    ASSERT_TRUE(ConvertResultsFileWithProgress(resultsPath, textPath, nullptr, CShownReport()));
     const std::vector<std::string> lines = SplitLines(ReadTextFile(textPath));
     ASSERT_EQ(lines.size(), 9u);
     EXPECT_EQ(lines[8].substr(0, 2), "2,");

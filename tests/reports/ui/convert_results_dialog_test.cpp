@@ -1,4 +1,5 @@
 #include "reports/ui/convert_results_dialog.h"
+#include "core/util/progress_display.h"
 
 #include "core/time/computer_time_zone.h"
 #include "platform/settings_store.h"
@@ -370,7 +371,9 @@ TEST_F(ConvertDialogTest, StopDuringTheThirdOfFiveFiles)
     WriteTextFile(box.Path("texts/0301B.txt"), "old");
     PumpingInteraction interaction;
     CScopedUserInteraction install(interaction);
-    TestConvertDialog d;
+    // As the program's display: the pumps go to the interaction in place, which presses Stop.
+    CProgressDisplay display([] { UserInteraction().PumpMessages(); });
+    TestConvertDialog d(nullptr, {}, &display);
     Choose(d);
     d.results = inputs;
     d.OnSelectResultsFiles();

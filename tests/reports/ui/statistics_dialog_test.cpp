@@ -1,4 +1,5 @@
 #include "reports/ui/statistics_dialog.h"
+#include "core/util/progress_display.h"
 
 #include "core/time/computer_time_zone.h"
 #include "platform/settings_store.h"
@@ -364,7 +365,9 @@ TEST_F(StatisticsDialogTest, StopDuringTheRunEndsWithoutReport)
     WriteInputs(40);
     StoppingInteraction interaction;
     CScopedUserInteraction install(interaction);
-    TestStatisticsDialog d;
+    // As the program's display: the pumps go to the interaction in place, which presses Stop.
+    CProgressDisplay display([] { UserInteraction().PumpMessages(); });
+    TestStatisticsDialog d(nullptr, &display);
     Fill(d, {box.Path("0102A01.rlt"), box.Path("0102B01.rlt")});
     d.GetProgressCallback().SetInterval(0);
     bool sawRunning = false;

@@ -1,4 +1,5 @@
 #include "setup/spectrum-tools/ui/create_interferogram_file_dialog.h"
+#include "core/util/progress_display.h"
 #include "setup/spectrum-tools/ui/ida_conversion_dialog.h"
 
 #include "core/interferogram/interferogram.h"
@@ -118,7 +119,9 @@ TEST(CreateInterferogramFileDialog, StopFromTheDialogCutsTheRunShort)
     WriteInterferogramFile(box.Path("in.dat"), 8, 1.0);
     SStopWhilePumping stopper;
     CScopedUserInteraction install(stopper);
-    CCreateInterferogramFileDialog dialog;
+    // As the program's display: the pumps go to the interaction in place, which presses Stop.
+    CProgressDisplay display([] { UserInteraction().PumpMessages(); });
+    CCreateInterferogramFileDialog dialog(nullptr, &display);
     dialog.show();
     dialog.ChooseInput(box.Path("in.dat"));
     dialog.ChooseOutput(box.Path("x.dat"));

@@ -2,6 +2,7 @@
 // absorbance: the detection rule at the program's magnitude, the graphic view's settings, the
 // history view's updates, and the text view's columns, cells, ranking and printing.
 #include "views/library-search/spectral_library_search_views.h"
+#include "tests/support/no_progress.h"
 
 #include "analysis/library-search/spectral_library_search_algorithm.h"
 #include "analysis/library-search/spectral_library_search_results.h"
@@ -29,7 +30,7 @@ protected:
         CAbsorbance reference = Absorbance({}, 40.0);
         const CDemoLibraryAxis axis = DemoLibraryAxis();
         const CFrequencyRange range(axis.first, axis.Wavenumber(axis.count - 1));
-        ASSERT_TRUE(algorithm.Validate(&reference, &range));
+        ASSERT_TRUE(algorithm.Validate(&reference, &range, NoProgress()));
         SetSpectralLibrarySearchParameters(*document.GetResultHdr(), algorithm.GetParameters());
         CAbsorbance a = Absorbance({{"Ammonia", 400.0}}, 40.0, 11);
         ASSERT_EQ(algorithm.RunConcentrationDetermination(&a, nullptr, nullptr, nullptr, &a, nullptr, nullptr), kRunSuccess);
