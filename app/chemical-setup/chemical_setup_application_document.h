@@ -12,6 +12,7 @@
 #include "plotting/frame/view_services.h"
 #include "app/windows/chemical_setup_documents.h"
 #include "processing/chemical-setup-document/chemical_setup_document.h"
+#include "platform/regular_file.h"
 #include "platform/user_questions.h"
 #include "processing/ui/chemical_setup_commands.h"
 
@@ -60,7 +61,8 @@ public:
     CChemicalSetupApplicationDocument();
     ~CChemicalSetupApplicationDocument() override;
 
-    bool OnOpenDocument(const std::string& path);
+    // A path that may hang (shares) is looked at on a worker first, with the shares' time.
+    bool OnOpenDocument(const std::string& path, const SNetworkShares& shares = {});
     // Writes the set; the path and the frame titles change only once it is written.
     bool OnSaveDocument(const std::string& path);
     // The save prompt: true to go on (saved, or not wanted), false on Cancel or a failed save.
@@ -135,6 +137,8 @@ public:
     // The main frame's document area; none: the documents' frames stand alone.
     void SetFramePlacer(CChemicalSetupApplicationDocument::FramePlacer placer) { m_framePlacer = std::move(placer); }
     void SetViewServices(const CViewServices* services) { m_viewServices = services; }
+    // Which paths may hang (network shares) when a setup is opened; none: no path may.
+    void SetNetworkShares(SNetworkShares shares) { m_networkShares = std::move(shares); }
     // None: the documents' own sheet.
     void SetSourceParametersEditor(CChemicalSetupApplicationDocument::SourceParametersEditor editor)
     {
@@ -145,4 +149,5 @@ private:
     CChemicalSetupApplicationDocument::FramePlacer m_framePlacer;
     CChemicalSetupApplicationDocument::SourceParametersEditor m_sourceParametersEditor;
     const CViewServices* m_viewServices = nullptr;
+    SNetworkShares m_networkShares;
 };

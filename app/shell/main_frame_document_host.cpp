@@ -84,6 +84,8 @@ void CMainFrameDocumentHost::CloseDocument(IDataViewDocument& document)
 IDocumentDialogs& CMainFrameDocumentHost::DocumentDialogs() { return m_frame.UiServices().DocumentDialogs(); }
 
 SLongWorkDisplay CMainFrameDocumentHost::LongWork() const { return m_frame.UiServices().LongWork(); }
+DiskSpaceQuery CMainFrameDocumentHost::DiskSpace() const { return m_frame.UiServices().DiskSpace(); }
+SNetworkShares CMainFrameDocumentHost::NetworkShares() const { return m_frame.UiServices().NetworkShares(); }
 
 bool CMainFrameDocumentHost::IsMenuOpen() const { return m_frame.m_bInMenuLoop != 0; }
 

@@ -23,6 +23,8 @@ public:
     void CloseDocument(IDataViewDocument& document) override;
     IDocumentDialogs& DocumentDialogs() override;
     SLongWorkDisplay LongWork() const override;
+    DiskSpaceQuery DiskSpace() const override;
+    SNetworkShares NetworkShares() const override;
     bool IsMenuOpen() const override;
     void RunIdlePass() override;
     void RunStateChanged() override;

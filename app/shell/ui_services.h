@@ -7,7 +7,9 @@
 // through its methods. Destroyed, it puts back what was there before it and removes what was
 // installed through it and is still in place.
 
+#include "core/util/system_utils.h"
 #include "platform/long_work.h"
+#include "platform/regular_file.h"
 #include "app/windows/view_registry.h"
 #include "plotting/frame/view_services.h"
 #include "views/status/status_view_sources.h"
@@ -62,6 +64,12 @@ public:
         // Where the faults that end the run and the start-up macro's start are told (an
         // unattended run ends on them); without one, nobody.
         std::unique_ptr<CRunFaults> runFaults;
+        // What answers the checks for disk room (the output files, the disk-full window, the
+        // discarded scans); none: the file system. A test gives a disk that fills.
+        DiskSpaceQuery diskSpace;
+        // Which paths may hang (the mount table's network shares) when a document, a chemical
+        // setup or a station's definition file is opened; none: no path may.
+        SNetworkShares networkShares;
     };
 
     explicit CUiServices(SParts parts = SParts());
@@ -78,6 +86,12 @@ public:
     // The box of long work (none when the run is unattended) with the usual thresholds: handed
     // to the documents' loads and the opening of a definition file.
     SLongWorkDisplay LongWork() const { return {m_parts.longWorkBox.get(), {}}; }
+    // Handed to the documents (IDocumentWindowHost::DiskSpace()) and the warning windows.
+    const DiskSpaceQuery& DiskSpace() const { return m_parts.diskSpace; }
+    // Handed to the documents' opens (IDocumentWindowHost, IRemoteViewingHost) and the chemical
+    // setup document factory; a test sets a share that does not answer.
+    const SNetworkShares& NetworkShares() const { return m_parts.networkShares; }
+    void SetNetworkShares(SNetworkShares shares);
     // Handed to the station and the macro procedures.
     const CRunFaults& RunFaults() const;
     // The chemical setup document factory made here: the main frame gives it

@@ -34,6 +34,7 @@ public:
     }
     IDocumentDialogs& DocumentDialogs() override { return dialogs ? *dialogs : IDocumentWindowHost::DocumentDialogs(); }
     SLongWorkDisplay LongWork() const override { return longWork; }
+    DiskSpaceQuery DiskSpace() const override { return diskSpace; }
     bool IsMenuOpen() const override { return menuOpen; }
     double GetDetectionMagnitude() const override { return detectionMagnitude; }
     // "name (location)" with a location.
@@ -75,6 +76,8 @@ public:
     IDocumentDialogs* dialogs = nullptr;
     // How long loads are shown (none: no box, the usual thresholds).
     SLongWorkDisplay longWork;
+    // The disk the output files are checked on (none: the file system).
+    DiskSpaceQuery diskSpace;
     std::function<void(IDataViewDocument&)> closeDocument;
 
     // Records.
