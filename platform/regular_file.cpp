@@ -107,74 +107,24 @@ const char* DescribeFileKind(EFileKind kind)
     return "not a file";
 }
 
-namespace {
-
-// Made on first use: the program installs its test before main runs.
-struct SBoundedLookSeams {
-    std::mutex mutex;
-    std::function<bool(const std::string&)> mayHang;
-    std::function<EFileKind(const std::string&)> workerLook;
-    int answerMs = kNetworkAnswerMs;
-};
-SBoundedLookSeams& BoundedLookSeams()
+EFileKind GetFileKindBounded(const std::string& path, const SNetworkShares& shares)
 {
-    static SBoundedLookSeams seams;
-    return seams;
+    if (!shares.MayHang(path)) return GetFileKind(path);
+    return GetFileKindWithin(path, shares.answerMs, shares.look ? shares.look : GetFileKind);
 }
 
-} // namespace
-
-void SetPathMayHangTest(std::function<bool(const std::string&)> mayHang)
-{
-    std::lock_guard<std::mutex> lock(BoundedLookSeams().mutex);
-    BoundedLookSeams().mayHang = std::move(mayHang);
-}
-
-bool MayPathHang(const std::string& path)
-{
-    std::function<bool(const std::string&)> mayHang;
-    {
-        std::lock_guard<std::mutex> lock(BoundedLookSeams().mutex);
-        mayHang = BoundedLookSeams().mayHang;
-    }
-    return mayHang && mayHang(path);
-}
-
-void SetWorkerFileLook(std::function<EFileKind(const std::string&)> look, int answerMs)
-{
-    std::lock_guard<std::mutex> lock(BoundedLookSeams().mutex);
-    BoundedLookSeams().answerMs = look ? answerMs : kNetworkAnswerMs;
-    BoundedLookSeams().workerLook = std::move(look);
-}
-
-int NetworkAnswerMs()
-{
-    std::lock_guard<std::mutex> lock(BoundedLookSeams().mutex);
-    return BoundedLookSeams().answerMs;
-}
-
-EFileKind GetFileKindBounded(const std::string& path)
-{
-    if (!MayPathHang(path)) return GetFileKind(path);
-    std::function<EFileKind(const std::string&)> look;
-    int answerMs = kNetworkAnswerMs;
-    {
-        std::lock_guard<std::mutex> lock(BoundedLookSeams().mutex);
-        look = BoundedLookSeams().workerLook;
-        answerMs = BoundedLookSeams().answerMs;
-    }
-    return GetFileKindWithin(path, answerMs, look ? look : GetFileKind);
-}
-
-std::string WhyNotARegularFile(const std::string& path, EFileKind kind)
+std::string WhyNotARegularFile(const std::string& path, EFileKind kind, int answerMs)
 {
     if (kind == EFileKind::NoAnswer) {
         std::ostringstream seconds;
-        seconds << NetworkAnswerMs() / 1000.0;
+        seconds << answerMs / 1000.0;
         return path + " did not answer within " + seconds.str() + " s (a network share that does not respond).";
     }
     if (kind == EFileKind::Regular || kind == EFileKind::Missing) return {};
     return path + " is not a regular file (it is " + DescribeFileKind(kind) + ").";
 }
 
-std::string CheckRegularFile(const std::string& path) { return WhyNotARegularFile(path, GetFileKindBounded(path)); }
+std::string CheckRegularFile(const std::string& path, const SNetworkShares& shares)
+{
+    return WhyNotARegularFile(path, GetFileKindBounded(path, shares), shares.answerMs);
+}

@@ -30,23 +30,27 @@ const char* DescribeFileKind(EFileKind kind);
 
 // How long a path that may hang (on a network share) may take to answer an open.
 constexpr int kNetworkAnswerMs = 5000;
-// Which paths may hang: the program installs its mount table's answer (network file systems);
-// with none installed no path does. An empty function restores that.
-void SetPathMayHangTest(std::function<bool(const std::string&)> mayHang);
-bool MayPathHang(const std::string& path);
+
+// Which paths may hang and how a look at one is bounded. The program makes it from its mount
+// table (network file systems) and hands it to the opens that check first, through their hosts;
+// a test gives a share that never answers and less time than the user's 5 s. Empty: no path
+// may hang.
+struct SNetworkShares {
+    std::function<bool(const std::string&)> mayHang;
+    // What looks at a path that may hang, on a worker; none: GetFileKind.
+    std::function<EFileKind(const std::string&)> look;
+    int answerMs = kNetworkAnswerMs;
+
+    bool MayHang(const std::string& path) const { return mayHang && mayHang(path); }
+};
+
 // What the path names; a path that may hang is looked at on a worker (GetFileKindWithin,
-// NetworkAnswerMs()), so every open that checks first is bounded the same way.
-EFileKind GetFileKindBounded(const std::string& path);
-// Tests stand in for the worker's look (a share that never answers) and may give it less time
-// than kNetworkAnswerMs, so that they do not wait the user's 5 s out; an empty look restores
-// GetFileKind and kNetworkAnswerMs.
-void SetWorkerFileLook(std::function<EFileKind(const std::string&)> look, int answerMs = kNetworkAnswerMs);
-// The time a path that may hang is given: kNetworkAnswerMs unless a test set another.
-int NetworkAnswerMs();
+// shares.answerMs), so every open that checks first is bounded the same way.
+EFileKind GetFileKindBounded(const std::string& path, const SNetworkShares& shares);
 
 // Why the path cannot be opened as a file: "<path> is not a regular file (it is a FIFO).", "<path>
-// did not answer within 5 s (...)" (NetworkAnswerMs() in seconds); empty when it names a regular file or nothing at all (the
-// caller's open then says it is missing).
-std::string WhyNotARegularFile(const std::string& path, EFileKind kind);
+// did not answer within 5 s (...)" (answerMs in seconds); empty when it names a regular file or
+// nothing at all (the caller's open then says it is missing).
+std::string WhyNotARegularFile(const std::string& path, EFileKind kind, int answerMs = kNetworkAnswerMs);
 // WhyNotARegularFile of GetFileKindBounded.
-std::string CheckRegularFile(const std::string& path);
+std::string CheckRegularFile(const std::string& path, const SNetworkShares& shares);

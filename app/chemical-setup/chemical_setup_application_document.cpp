@@ -117,10 +117,10 @@ CChemicalSetupApplicationDocument::~CChemicalSetupApplicationDocument()
     }
 }
 
-bool CChemicalSetupApplicationDocument::OnOpenDocument(const std::string& path)
+bool CChemicalSetupApplicationDocument::OnOpenDocument(const std::string& path, const SNetworkShares& shares)
 {
-    // A FIFO would block the read for good, a device never ends.
-    if (const std::string notAFile = CheckRegularFile(path); !notAFile.empty()) {
+    // A FIFO would block the read for good, a device never ends, a share may not answer.
+    if (const std::string notAFile = CheckRegularFile(path, shares); !notAFile.empty()) {
         ShowMessage("Failed to open document: " + notAFile);
         return false;
     }
@@ -272,6 +272,6 @@ std::unique_ptr<CKavApplicationDocument> CChemicalSetupDocumentFactory::OpenChem
     document->SetViewServices(m_viewServices);
     document->SetSourceParametersEditor(m_sourceParametersEditor);
     document->GetSetup().GetSet().ShowProgressOn(m_progressDisplay);
-    if (!document->OnOpenDocument(path)) return nullptr;
+    if (!document->OnOpenDocument(path, m_networkShares)) return nullptr;
     return document;
 }

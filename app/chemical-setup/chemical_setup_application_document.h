@@ -12,6 +12,7 @@
 #include "plotting/frame/view_services.h"
 #include "app/windows/chemical_setup_documents.h"
 #include "processing/chemical-setup-document/chemical_setup_document.h"
+#include "platform/regular_file.h"
 #include "platform/user_questions.h"
 #include "processing/ui/chemical_setup_commands.h"
 
@@ -61,7 +62,8 @@ public:
     CChemicalSetupApplicationDocument();
     ~CChemicalSetupApplicationDocument() override;
 
-    bool OnOpenDocument(const std::string& path);
+    // A path that may hang (shares) is looked at on a worker first, with the shares' time.
+    bool OnOpenDocument(const std::string& path, const SNetworkShares& shares = {});
     // Writes the set; the path and the frame titles change only once it is written.
     bool OnSaveDocument(const std::string& path);
     // The save prompt: true to go on (saved, or not wanted), false on Cancel or a failed save.
@@ -139,6 +141,8 @@ public:
     void SetViewServices(const CViewServices* services) { m_viewServices = services; }
     // Where the validation of a document's set shows its progress; none: nowhere.
     void ShowProgressOn(const CProgressDisplay* display) { m_progressDisplay = display; }
+    // Which paths may hang (network shares) when a setup is opened; none: no path may.
+    void SetNetworkShares(SNetworkShares shares) { m_networkShares = std::move(shares); }
     // None: the documents' own sheet.
     void SetSourceParametersEditor(CChemicalSetupApplicationDocument::SourceParametersEditor editor)
     {
@@ -150,4 +154,5 @@ private:
     CChemicalSetupApplicationDocument::SourceParametersEditor m_sourceParametersEditor;
     const CViewServices* m_viewServices = nullptr;
     const CProgressDisplay* m_progressDisplay = nullptr;
+    SNetworkShares m_networkShares;
 };

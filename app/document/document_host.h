@@ -10,7 +10,9 @@
 // first (CStation in app/station, with its parts), the main frame's window host the second, or
 // CNoDocumentWindows (no_document_windows.h) in a station without windows.
 
+#include "core/util/system_utils.h"
 #include "platform/long_work.h"
+#include "platform/regular_file.h"
 #include "platform/run_fault.h"
 #include "view-document/document_dialogs.h"
 
@@ -122,6 +124,11 @@ public:
     // Where the document's long work shows its progress bars and lets the windows handle their
     // events; a host without windows has none (nothing is shown or pumped).
     virtual const CProgressDisplay* ProgressDisplay() const { return nullptr; }
+    // What answers the checks for room before the output files are written; none: the file
+    // system (a test gives a disk that fills).
+    virtual DiskSpaceQuery DiskSpace() const { return {}; }
+    // Which paths may hang (network shares) when a document is opened; none: no path may.
+    virtual SNetworkShares NetworkShares() const { return {}; }
     // Closes the document (after its own close handling said yes).
     virtual void CloseDocument(IDataViewDocument& /*document*/) {}
     // A menu of the main window is shown now.

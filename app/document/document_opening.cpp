@@ -260,7 +260,7 @@ bool CDocumentOpening::OnOpenDocument(const std::string& path)
         ShowMessage(MacroIsNotADocumentText(path));
         return false;
     }
-    if (const std::string notAFile = CheckRegularFile(path); !notAFile.empty()) {
+    if (const std::string notAFile = CheckRegularFile(path, m_windows.NetworkShares()); !notAFile.empty()) {
         ShowMessage("Failed to open document: " + notAFile);
         return false;
     }

@@ -268,7 +268,7 @@ bool CDocumentSetup::InitializeProcessing()
         }
         header.SetChemicalSetupFileName(execution.GetSpiPath().substr(0, 259));
         if (clsInput) {
-            m_processing.averaging = std::make_unique<CConcentrationAverager>();
+            m_processing.averaging = std::make_unique<CConcentrationAverager>(m_windows.DiskSpace());
             m_processing.averaging->CreateAveragingWindows(clsInput->GetQuantifiedCount());
         }
         auto* search = dynamic_cast<CSpectralLibrarySearchAlgorithm*>(set.GetAlgorithm(kSpectralLibrarySearchIndex));

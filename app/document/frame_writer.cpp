@@ -261,7 +261,7 @@ void CFrameWriter::SayDiskSpaceBack(const std::string& path, const std::string& 
 bool CFrameWriter::CheckDiskSpace(const std::string& path)
 {
     uint64_t freeBytes = 0, totalBytes = 0;
-    if (!GetDiskSpace(path, freeBytes, totalBytes)) {
+    if (!GetDiskSpace(path, freeBytes, totalBytes, m_windows.DiskSpace())) {
         // A disk that cannot be asked is not taken for full: the write itself reports.
         return true;
     }

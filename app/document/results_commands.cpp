@@ -189,7 +189,7 @@ void CResultsCommands::OnCalculateConcentrationAverages()
 {
     if (!m_reads.IsResultsPlayback())
         return;
-    m_processing.averaging = std::make_unique<CConcentrationAverager>();
+    m_processing.averaging = std::make_unique<CConcentrationAverager>(m_windows.DiskSpace());
     if (m_spectra.processingSource)
         m_processing.averaging->SetCollectionInterval(m_spectra.processingSource->GetSourceParameters().Acquisition().Instrument().GetDataInterval());
     if (m_processing.results)

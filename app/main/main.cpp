@@ -2,6 +2,7 @@
 #include "app/main/qt_chatter.h"
 #include "app/main/termination_signals.h"
 #include "app/main/unattended_run.h"
+#include "app/remote/mount_table.h"
 #include "app/shell/automatic_start_service.h"
 #include "app/shell/command_line.h"
 #include "app/shell/help_opener.h"
@@ -77,6 +78,9 @@ int main(int argc, char** argv)
     parts.helpOpener = OpenInDesktopBrowser;
     // An unattended run has no long-work box: the work writes a status log line instead.
     if (!isUnattended) parts.longWorkBox = std::make_unique<CLongWorkBox>();
+    // A file on a network share of the mount table is looked at on a worker before it is opened,
+    // so a share that does not answer cannot hold the windows.
+    parts.networkShares.mayHang = IsOnNetworkShare;
     CUiServices ui(std::move(parts));
     // The station's servers are reached over the session bus.
     CBusDispatchFactory dispatch;

@@ -1,8 +1,6 @@
 #include "app/remote/mount_table.h"
 
 #include "core/util/path_utils.h"
-#include "core/util/registration_at_start.h"
-#include "platform/regular_file.h"
 
 #include <algorithm>
 #include <fstream>
@@ -195,5 +193,3 @@ std::string MapPathToRoot(const std::string& path, const std::string& reference)
     return CMountTable().MapPathToRoot(path, reference);
 }
 std::string GetStationComputerName(const std::string& path) { return CMountTable().GetStationComputerName(path); }
-
-SORVANE_REGISTER_AT_START(sorvane_registers_app_remote, [] { SetPathMayHangTest(IsOnNetworkShare); });

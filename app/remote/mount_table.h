@@ -45,8 +45,9 @@ private:
 bool FindMount(const std::string& path, CMountEntry& mount);
 
 // A path another machine serves ("//server/share/...", or on a network mount): its open may
-// hang while the share does not answer. Installed as the program's may-hang test, so the opens
-// of such paths are looked at on a worker with a time-out (platform/regular_file.h).
+// hang while the share does not answer. The program's may-hang test (SNetworkShares, handed to
+// the opens that check first), so such paths are looked at on a worker with a time-out
+// (platform/regular_file.h).
 bool IsOnNetworkShare(const std::string& path);
 
 // The root of the path: "//server/share/" for a network path, else its mount point with a

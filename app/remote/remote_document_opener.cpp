@@ -76,7 +76,8 @@ bool CRemoteDocumentOpener::IsEmptyResultsFile(const std::string& path, bool use
 {
     if (LowerCase(GetPathExtension(path)) != "rlt") return false;
     // A FIFO would block the open, a device never ends: neither is a results file yet.
-    if (const std::string notAFile = WhyNotARegularFile(path, GetFileKindBounded(path));
+    const SNetworkShares shares = m_host.NetworkShares();
+    if (const std::string notAFile = WhyNotARegularFile(path, GetFileKindBounded(path, shares), shares.answerMs);
         !notAFile.empty()) {
         if (userOpen)
             ShowMessage("Error occurred opening file: " + notAFile);
@@ -137,7 +138,9 @@ int CRemoteDocumentOpener::OpenRemoteAccessDefinitionFile(const std::string& pat
     CRemoteViewInformation* existing = m_stations.Lookup(path);
     // A path on a network share is looked at on a worker, so a share that does not answer
     // cannot hold the window.
-    if (const std::string notAFile = WhyNotARegularFile(path, GetFileKindBounded(path)); !notAFile.empty()) {
+    const SNetworkShares shares = m_host.NetworkShares();
+    if (const std::string notAFile = WhyNotARegularFile(path, GetFileKindBounded(path, shares), shares.answerMs);
+        !notAFile.empty()) {
         if (userOpen)
             ShowMessage("Error occurred opening file: " + notAFile);
         else
@@ -244,10 +247,11 @@ int CRemoteDocumentOpener::OpenRemoteAccessDefinitionFile(const std::string& pat
         }
         // Records naming files that are not there (a folder not mounted, files removed) are
         // counted and said once after the pass, not one message each.
-        const EFileKind kind = GetFileKindBounded(documentPath);
+        const EFileKind kind = GetFileKindBounded(documentPath, shares);
         if (kind == EFileKind::NoAnswer) {
             // The share holding them does not answer: the next pass tries again.
-            ReportOutage(&entry, path, "Error occurred opening file: " + WhyNotARegularFile(documentPath, kind), false);
+            ReportOutage(&entry, path,
+                         "Error occurred opening file: " + WhyNotARegularFile(documentPath, kind, shares.answerMs), false);
             break;
         }
         if (kind != EFileKind::Regular) {

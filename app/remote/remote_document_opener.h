@@ -11,6 +11,7 @@
 
 #include "app/remote/remote_access_definition_file.h"
 #include "platform/long_work.h"
+#include "platform/regular_file.h"
 
 #include <cstdint>
 #include <string>
@@ -47,6 +48,8 @@ public:
     virtual void RemoveBeamBlock(const std::string& /*path*/) {}
     // How the user's open of a long definition file is shown (none: no box, one log line).
     virtual SLongWorkDisplay LongWork() const { return {}; }
+    // Which paths may hang (network shares) when a record's file is looked at; none: no path may.
+    virtual SNetworkShares NetworkShares() const { return {}; }
 };
 
 class CRemoteDocumentOpener {

@@ -85,6 +85,8 @@ void CMainFrameDocumentHost::CloseDocument(IDataViewDocument& document)
 IDocumentDialogs& CMainFrameDocumentHost::DocumentDialogs() { return m_frame.UiServices().DocumentDialogs(); }
 
 SLongWorkDisplay CMainFrameDocumentHost::LongWork() const { return m_frame.UiServices().LongWork(); }
+DiskSpaceQuery CMainFrameDocumentHost::DiskSpace() const { return m_frame.UiServices().DiskSpace(); }
+SNetworkShares CMainFrameDocumentHost::NetworkShares() const { return m_frame.UiServices().NetworkShares(); }
 
 const CProgressDisplay* CMainFrameDocumentHost::ProgressDisplay() const { return &m_frame.UiServices().ProgressDisplay(); }
 

@@ -24,6 +24,8 @@ public:
     IDocumentDialogs& DocumentDialogs() override;
     SLongWorkDisplay LongWork() const override;
     const CProgressDisplay* ProgressDisplay() const override;
+    DiskSpaceQuery DiskSpace() const override;
+    SNetworkShares NetworkShares() const override;
     bool IsMenuOpen() const override;
     void RunIdlePass() override;
     void RunStateChanged() override;

@@ -78,6 +78,7 @@ public:
         if (m_frame.RemoteViewing().m_removeRemoteBeamBlock) m_frame.RemoteViewing().m_removeRemoteBeamBlock(path);
     }
     SLongWorkDisplay LongWork() const override { return m_frame.UiServices().LongWork(); }
+    SNetworkShares NetworkShares() const override { return m_frame.UiServices().NetworkShares(); }
 
 private:
     CMainFrame& m_frame;

@@ -48,6 +48,7 @@ CUiServices::CUiServices(SParts parts)
     m_chemicalSetupFactory = std::make_unique<CChemicalSetupDocumentFactory>();
     m_chemicalSetupFactory->SetViewServices(&m_viewServices);
     m_chemicalSetupFactory->ShowProgressOn(&m_progressDisplay);
+    m_chemicalSetupFactory->SetNetworkShares(m_parts.networkShares);
     InstallAdaptiveBackgroundFilteringSetupDialog([] { return std::make_unique<CAdaptiveBackgroundFilteringDialog>(); });
     m_viewServices.selectionEditor = &RunSelectChemicalNames;
     // The status panels read a live document's gain and stop condition from its FTIR setup.
@@ -67,6 +68,12 @@ CUiServices::~CUiServices()
     InstallAdaptiveBackgroundFilteringSetupDialog(nullptr);
     if (m_parts.memoryPool && &ApplicationMemoryPool() == m_parts.memoryPool.get()) InstallApplicationMemoryPool(nullptr);
     m_installedInteraction.reset();
+}
+
+void CUiServices::SetNetworkShares(SNetworkShares shares)
+{
+    m_parts.networkShares = std::move(shares);
+    m_chemicalSetupFactory->SetNetworkShares(m_parts.networkShares);
 }
 
 const CRunFaults& CUiServices::RunFaults() const

@@ -9,7 +9,9 @@
 
 #include "app/shell/help_opener.h"
 #include "core/util/progress_display.h"
+#include "core/util/system_utils.h"
 #include "platform/long_work.h"
+#include "platform/regular_file.h"
 #include "app/windows/view_registry.h"
 #include "plotting/frame/view_services.h"
 #include "views/status/status_view_sources.h"
@@ -66,6 +68,12 @@ public:
         // What shows a page of the help (the main window's Help menu, F1 and the dialogs' Help
         // buttons); without one, the desktop's browser.
         HelpOpener helpOpener;
+        // What answers the checks for disk room (the output files, the disk-full window, the
+        // discarded scans); none: the file system. A test gives a disk that fills.
+        DiskSpaceQuery diskSpace;
+        // Which paths may hang (the mount table's network shares) when a document, a chemical
+        // setup or a station's definition file is opened; none: no path may.
+        SNetworkShares networkShares;
     };
 
     explicit CUiServices(SParts parts = SParts());
@@ -84,6 +92,12 @@ public:
     // The box of long work (none when the run is unattended) with the usual thresholds: handed
     // to the documents' loads and the opening of a definition file.
     SLongWorkDisplay LongWork() const { return {m_parts.longWorkBox.get(), {}}; }
+    // Handed to the documents (IDocumentWindowHost::DiskSpace()) and the warning windows.
+    const DiskSpaceQuery& DiskSpace() const { return m_parts.diskSpace; }
+    // Handed to the documents' opens (IDocumentWindowHost, IRemoteViewingHost) and the chemical
+    // setup document factory; a test sets a share that does not answer.
+    const SNetworkShares& NetworkShares() const { return m_parts.networkShares; }
+    void SetNetworkShares(SNetworkShares shares);
     // Handed to the station and the macro procedures.
     const CRunFaults& RunFaults() const;
     // The progress tool bar and the event pump of long work: handed to the documents, the

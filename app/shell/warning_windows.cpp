@@ -43,6 +43,7 @@ public:
     }
     void ClearBeamBlock(const std::string& path) override { m_frame.WarningWindows().ClearBeamBlock(path); }
     void PlayBeamBlockSound() override { m_frame.Options().GetSoundConfiguration().PlayEvent(CSoundConfiguration::BeamBlockDetected); }
+    DiskSpaceQuery DiskSpace() override { return m_frame.UiServices().DiskSpace(); }
 
 private:
     CMainFrame& m_frame;
@@ -88,7 +89,7 @@ void CWarningWindows::CreateWarningWindows()
 
 void CWarningWindows::CreateDiagnostics()
 {
-    m_wndDriveFull = new CDriveFullWindow();
+    m_wndDriveFull = new CDriveFullWindow(m_frame.UiServices().DiskSpace());
     m_wndDriveFull->Create(&m_frame);
     m_wndDriveFull->SetSoundPlayer([this](int event) { m_frame.Options().GetSoundConfiguration().PlayEvent(event); });
 

@@ -25,7 +25,7 @@ void CInterferogram::SaveDiscardedScan(const CRawData& raw, const std::string& r
                                        IInterferogramEnvironment& environment, CUserReport& report)
 {
     const std::string folder = environment.GetDiscardFolder();
-    if (GetDiskFreeBytes(folder) < kLeastFreeSpace) {
+    if (GetDiskFreeBytes(folder, environment.DiskSpace()) < kLeastFreeSpace) {
         report.StatusLine("Insufficient disk space to save discarded scan", true);
         return;
     }

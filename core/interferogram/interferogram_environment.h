@@ -5,6 +5,8 @@
 // interferograms it fills (the main frame gives the station its own); the default reads the
 // switch and the folder from the settings and does nothing for the others.
 
+#include "core/util/system_utils.h"
+
 #include <cstdint>
 #include <string>
 
@@ -22,6 +24,8 @@ public:
     virtual std::string GetDiscardFolder() = 0;
     // Seconds since 1970.
     virtual int64_t Now() = 0;
+    // What answers the room left in the discard folder; none: the file system.
+    virtual DiskSpaceQuery DiskSpace() { return {}; }
 };
 
 class CDefaultInterferogramEnvironment : public IInterferogramEnvironment {

@@ -19,9 +19,6 @@
 extern char** environ;
 
 namespace {
-std::mutex g_systemMutex;
-DiskSpaceQuery g_diskSpaceQuery;
-
 bool QueryFileSystem(const std::string& path, uint64_t& freeBytes, uint64_t& totalBytes)
 {
     if (path.empty()) return false;
@@ -65,36 +62,25 @@ bool Spawn(const std::string& program, bool, bool, CProcessInformation& info)
 }
 } // namespace
 
-bool GetDiskSpace(const std::string& path, uint64_t& freeBytes, uint64_t& totalBytes)
+bool GetDiskSpace(const std::string& path, uint64_t& freeBytes, uint64_t& totalBytes, const DiskSpaceQuery& query)
 {
     freeBytes = 0;
     totalBytes = 0;
-    DiskSpaceQuery query;
-    {
-        std::lock_guard lock(g_systemMutex);
-        query = g_diskSpaceQuery;
-    }
     bool ok = query ? query(path, freeBytes, totalBytes) : QueryFileSystem(path, freeBytes, totalBytes);
     if (!ok) freeBytes = totalBytes = 0;
     return ok;
 }
 
-uint64_t GetDiskFreeBytes(const std::string& path)
+uint64_t GetDiskFreeBytes(const std::string& path, const DiskSpaceQuery& query)
 {
     uint64_t freeBytes, totalBytes;
-    return GetDiskSpace(path, freeBytes, totalBytes) ? freeBytes : 0;
+    return GetDiskSpace(path, freeBytes, totalBytes, query) ? freeBytes : 0;
 }
 
-uint64_t GetDiskTotalSpace(const std::string& path)
+uint64_t GetDiskTotalSpace(const std::string& path, const DiskSpaceQuery& query)
 {
     uint64_t freeBytes, totalBytes;
-    return GetDiskSpace(path, freeBytes, totalBytes) ? totalBytes : 0;
-}
-
-void SetDiskSpaceQuery(DiskSpaceQuery query)
-{
-    std::lock_guard lock(g_systemMutex);
-    g_diskSpaceQuery = std::move(query);
+    return GetDiskSpace(path, freeBytes, totalBytes, query) ? totalBytes : 0;
 }
 
 bool LaunchProcess(const std::string& program, bool minimised, bool wait, CProcessInformation& info)

@@ -1,6 +1,7 @@
 #pragma once
 // Free disk space, launching helper programs, the program's version texts and sorting of
-// name lists. Disk space can be replaced (tests, simulations of a full disk).
+// name lists. Whoever checks disk space takes the query from its maker: a test or a simulation
+// passes a stand-in (a full disk), the program passes none and asks the file system.
 
 #include <cstdint>
 #include <functional>
@@ -8,17 +9,18 @@
 #include <sys/types.h>
 #include <vector>
 
-// Free bytes (available to this user) and total bytes of the file system that holds the path
-// (or, for a path that does not exist yet, its nearest existing folder). False, with both
-// results 0, when the file system cannot be queried: a failed query never passes for space.
-bool GetDiskSpace(const std::string& path, uint64_t& freeBytes, uint64_t& totalBytes);
-// The results of GetDiskSpace; 0 when it fails.
-uint64_t GetDiskFreeBytes(const std::string& path);
-uint64_t GetDiskTotalSpace(const std::string& path);
-
+// What answers GetDiskSpace in place of the file system (a test's full disk); empty: the file
+// system.
 using DiskSpaceQuery = std::function<bool(const std::string& path, uint64_t& freeBytes, uint64_t& totalBytes)>;
-// Replaces the file-system query; an empty function restores it.
-void SetDiskSpaceQuery(DiskSpaceQuery query);
+
+// Free bytes (available to this user) and total bytes of the file system that holds the path
+// (or, for a path that does not exist yet, its nearest existing folder), or the query's answer
+// when one is given. False, with both results 0, when it cannot be answered: a failed query
+// never passes for space.
+bool GetDiskSpace(const std::string& path, uint64_t& freeBytes, uint64_t& totalBytes, const DiskSpaceQuery& query = {});
+// The results of GetDiskSpace; 0 when it fails.
+uint64_t GetDiskFreeBytes(const std::string& path, const DiskSpaceQuery& query = {});
+uint64_t GetDiskTotalSpace(const std::string& path, const DiskSpaceQuery& query = {});
 
 struct CProcessInformation {
     pid_t processId = -1;

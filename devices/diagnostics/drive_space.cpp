@@ -15,9 +15,10 @@ int ClassifyDriveSpace(uint64_t freeBytes, uint64_t lowThreshold, uint64_t fullT
     return kDriveEnough;
 }
 
-int GetDriveSpaceState(const std::string& path, uint64_t lowThreshold, uint64_t fullThreshold)
+int GetDriveSpaceState(const std::string& path, uint64_t lowThreshold, uint64_t fullThreshold,
+                       const DiskSpaceQuery& query)
 {
-    return ClassifyDriveSpace(GetDiskFreeBytes(path), lowThreshold, fullThreshold);
+    return ClassifyDriveSpace(GetDiskFreeBytes(path, query), lowThreshold, fullThreshold);
 }
 
 std::string GetDriveKey(const std::string& path)

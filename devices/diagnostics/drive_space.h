@@ -4,6 +4,8 @@
 // disk-full window keeps one state per drive, keyed by the mount point of the path's file
 // system (Linux names are case-sensitive, so keys compare exactly).
 
+#include "core/util/system_utils.h"
+
 #include <cstdint>
 #include <map>
 #include <string>
@@ -15,8 +17,9 @@ enum EDriveSpace : int { kDriveEnough = 0, kDriveLow = 1, kDriveFull = 2 };
 constexpr uint64_t kDriveFullThresholdBytes = 500000;
 
 int ClassifyDriveSpace(uint64_t freeBytes, uint64_t lowThreshold, uint64_t fullThreshold);
-// The state of the path's disk now (the installed disk query's free bytes).
-int GetDriveSpaceState(const std::string& path, uint64_t lowThreshold, uint64_t fullThreshold);
+// The state of the path's disk now (the query's free bytes; no query: the file system's).
+int GetDriveSpaceState(const std::string& path, uint64_t lowThreshold, uint64_t fullThreshold,
+                       const DiskSpaceQuery& query = {});
 // The drive key of a path: its mount point; the path itself when it has none.
 std::string GetDriveKey(const std::string& path);
 

@@ -148,7 +148,7 @@ bool CConcentrationAverager::CreateAveragingFile(int w, const Frame& frame, cons
         m_write[w] = 0;
         return false;
     }
-    if (GetDiskFreeBytes(path) < kMinimumFreeBytes) {
+    if (GetDiskFreeBytes(path, m_diskSpace) < kMinimumFreeBytes) {
         m_report.StatusLine("Insufficient disk space to create concentration averaging file.", true);
         return false;
     }
@@ -203,7 +203,7 @@ bool CConcentrationAverager::WriteAveragesLine(int w, const Frame& frame)
 bool CConcentrationAverager::AppendToFile(int w, const std::string& text, const char* what)
 {
     const std::string& path = m_fileNames[w];
-    if (GetDiskFreeBytes(path) < kMinimumFreeBytes) {
+    if (GetDiskFreeBytes(path, m_diskSpace) < kMinimumFreeBytes) {
         m_report.StatusLine("Insufficient disk space to write concentration averaging data.", true);
         return true;
     }

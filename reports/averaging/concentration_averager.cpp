@@ -32,7 +32,7 @@ CZonedTime LocalDayAt(const CZonedTime& t, int dayOffset, int minutes)
 
 } // namespace
 
-CConcentrationAverager::CConcentrationAverager()
+CConcentrationAverager::CConcentrationAverager(DiskSpaceQuery diskSpace) : m_diskSpace(std::move(diskSpace))
 {
     m_type.fill(CAvgSetup::kContinuous);
 }

@@ -11,6 +11,7 @@
 #include "reports/averaging/avg_setup.h"
 #include "reports/averaging/mol_sums.h"
 #include "core/util/output_path_check.h"
+#include "core/util/system_utils.h"
 #include "platform/user_report.h"
 
 #include <array>
@@ -26,7 +27,9 @@ class CConcentrationAverager {
 public:
     static constexpr int kWindows = 2;
 
-    CConcentrationAverager();
+    // diskSpace answers the checks for room before a file is made or written (none: the
+    // file system).
+    explicit CConcentrationAverager(DiskSpaceQuery diskSpace = {});
 
     // Appends n chemicals to the sums and the averages; both windows are not started.
     void CreateAveragingWindows(int chemicals);
@@ -127,4 +130,5 @@ private:
     // A default file name already taken for the pending creation (kept while it is retried).
     std::array<bool, kWindows> m_defaultNameTaken{};
     std::vector<SNamedFile> m_runFiles;
+    DiskSpaceQuery m_diskSpace;
 };

@@ -7,6 +7,7 @@
 
 #include "core/time/time_zone.h"
 #include "core/time/zoned_time.h"
+#include "core/util/system_utils.h"
 #include "reports/statistics/statistics_tables.h"
 #include "reports/statistics/summary_parameter.h"
 
@@ -86,8 +87,9 @@ public:
     // logged status line, as it happens: the caller shows it at once.
     bool ProcessFiles(CCallback* callback, CUserReport& report);
     // Writes the finished table as the report (summary_report.cpp). False when it was not
-    // written; what the user is told goes into told.
-    bool WriteReport(CUserReport& told);
+    // written; what the user is told goes into told. diskSpace answers the check for room
+    // (none: the file system).
+    bool WriteReport(CUserReport& told, const DiskSpaceQuery& diskSpace = {});
 
 private:
     class CDateTable : public COrderedTable<CBeamPathArray> {

@@ -193,7 +193,7 @@ private:
 
 } // namespace
 
-bool CSummaryAnalysis::WriteReport(CUserReport& told)
+bool CSummaryAnalysis::WriteReport(CUserReport& told, const DiskSpaceQuery& diskSpace)
 {
     // The report never goes over one of the results files it summarises, a device or a folder.
     std::vector<SNamedFile> inputs;
@@ -203,7 +203,7 @@ bool CSummaryAnalysis::WriteReport(CUserReport& told)
         told.Append(refusal);
         return false;
     }
-    if (GetDiskFreeBytes(outputFileName) < kMinimumFreeBytes) {
+    if (GetDiskFreeBytes(outputFileName, diskSpace) < kMinimumFreeBytes) {
         told.StatusLine("Insufficient disk space to write concentration averaging data.", true);
         return false;
     }

@@ -37,6 +37,7 @@ public:
     IDocumentDialogs& DocumentDialogs() override { return dialogs ? *dialogs : IDocumentWindowHost::DocumentDialogs(); }
     const CProgressDisplay* ProgressDisplay() const override { return &progress; }
     SLongWorkDisplay LongWork() const override { return longWork; }
+    DiskSpaceQuery DiskSpace() const override { return diskSpace; }
     bool IsMenuOpen() const override { return menuOpen; }
     double GetDetectionMagnitude() const override { return detectionMagnitude; }
     // "name (location)" with a location.
@@ -81,6 +82,8 @@ public:
     // As the program's: the bars go to the tool bar shown on it (none until a test shows one)
     // and the pumps to the interaction in place.
     CProgressDisplay progress{[] { UserInteraction().PumpMessages(); }};
+    // The disk the output files are checked on (none: the file system).
+    DiskSpaceQuery diskSpace;
     std::function<void(IDataViewDocument&)> closeDocument;
 
     // Records.

@@ -12,7 +12,7 @@ namespace {
 constexpr int kMargin = 10;
 } // namespace
 
-CDriveFullWindow::CDriveFullWindow() : QWidget(nullptr)
+CDriveFullWindow::CDriveFullWindow(DiskSpaceQuery diskSpace) : QWidget(nullptr), m_diskSpace(std::move(diskSpace))
 {
     m_font = QFont("Arial");
     m_font.setPixelSize(16);
@@ -62,7 +62,7 @@ void CDriveFullWindow::RemoveAllDrives() { m_states.RemoveAll(); }
 QString CDriveFullWindow::LineText(const std::string& key) const
 {
     // The free space is asked again at every paint.
-    return QString::fromStdString(CDriveStates::FormatLine(key, m_states.GetState(key), GetDiskFreeBytes(key)));
+    return QString::fromStdString(CDriveStates::FormatLine(key, m_states.GetState(key), GetDiskFreeBytes(key, m_diskSpace)));
 }
 
 QSize CDriveFullWindow::ContentSize() const

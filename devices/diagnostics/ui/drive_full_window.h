@@ -24,7 +24,8 @@ public:
     static constexpr int kSoundDiskFull = 2;
     static constexpr const char* kTitle = "Disk drive space warning";
 
-    CDriveFullWindow();
+    // diskSpace answers the free space of each line (none: the file system).
+    explicit CDriveFullWindow(DiskSpaceQuery diskSpace = {});
     ~CDriveFullWindow() override;
 
     // A hidden child of the owner, 330 x 100, a tenth of the free room from its top left.
@@ -57,6 +58,7 @@ private:
     QWidget* m_owner = nullptr;
     QFont m_font;
     CDriveStates m_states;
+    DiskSpaceQuery m_diskSpace;
     std::function<void(int)> m_playSound;
     std::vector<CDiagnosticText> m_drawn;
 };

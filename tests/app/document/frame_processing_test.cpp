@@ -52,17 +52,15 @@ struct CSpectrumFileCounts {
     bool whole = false;
 };
 
-struct CDiskSpace {
-    explicit CDiskSpace(uint64_t freeBytes, uint64_t total = 100'000'000'000ull)
-    {
-        SetDiskSpaceQuery([freeBytes, total](const std::string&, uint64_t& f, uint64_t& t) {
-            f = freeBytes;
-            t = total;
-            return true;
-        });
-    }
-    ~CDiskSpace() { SetDiskSpaceQuery(nullptr); }
-};
+// A disk with this much room, for the document's window host to give.
+DiskSpaceQuery DiskWith(uint64_t freeBytes, uint64_t total = 100'000'000'000ull)
+{
+    return [freeBytes, total](const std::string&, uint64_t& f, uint64_t& t) {
+        f = freeBytes;
+        t = total;
+        return true;
+    };
+}
 
 size_t LineCount(const std::string& path)
 {
@@ -77,8 +75,8 @@ using FrameProcessing = CDemoStationTest;
 
 TEST_F(FrameProcessing, AFullDiskSkipsEveryFileButTheRunGoesOnAndNoHeaderClaimsTooMuch)
 {
-    const CDiskSpace full(400'000);
     CDocumentRig rig;
+    rig.windows.diskSpace = DiskWith(400'000);
     ASSERT_TRUE(SetUpFileProcessing(*rig.doc, Station(), Path("full.rlt"), Path("fulla.dat")));
     rig.doc->RunControl().OnStart();
     ASSERT_TRUE(rig.clock.RunUntilIdle());
@@ -105,19 +103,18 @@ TEST_F(FrameProcessing, TheEndOfAFullDiskIsSaidOnceForEachFile)
 {
     // Full while the first two frames are saved (each file asks once a frame), then room again.
     std::map<std::string, int> asked;
-    SetDiskSpaceQuery([&asked](const std::string& path, uint64_t& freeBytes, uint64_t& total) {
+    CDocumentRig rig;
+    rig.windows.diskSpace = [&asked](const std::string& path, uint64_t& freeBytes, uint64_t& total) {
         total = 100'000'000'000ull;
         freeBytes = ++asked[path] <= 2 ? 400'000 : 50'000'000'000ull;
         return true;
-    });
-    CDocumentRig rig;
+    };
     const bool setUp = SetUpFileProcessing(*rig.doc, Station(), Path("back.rlt"), Path("backa.dat"));
     asked.clear();
     if (setUp) {
         rig.doc->RunControl().OnStart();
         EXPECT_TRUE(rig.clock.RunUntilIdle());
     }
-    SetDiskSpaceQuery(nullptr);
     ASSERT_TRUE(setUp);
     for (const char* what : {"results", "Absorbance"}) {
         SCOPED_TRACE(what);
@@ -138,8 +135,8 @@ TEST_F(FrameProcessing, TheEndOfAFullDiskIsSaidOnceForEachFile)
 
 TEST_F(FrameProcessing, ADiskLowOnSpaceStillTakesEveryFrame)
 {
-    const CDiskSpace low(3'000'000'000ull);  // below 5 % of 100 GB, above the full mark
     CDocumentRig rig;
+    rig.windows.diskSpace = DiskWith(3'000'000'000ull);  // below 5 % of 100 GB, above the full mark
     ASSERT_TRUE(SetUpFileProcessing(*rig.doc, Station(), Path("low.rlt"), Path("lowa.dat")));
     rig.doc->RunControl().OnStart();
     ASSERT_TRUE(rig.clock.RunUntilIdle());
@@ -195,9 +192,9 @@ TEST_F(FrameProcessing, ResultsAreConvertedToTextAtMultiplesOfTheIntervalOnSaved
     std::vector<size_t> lines;
     for (const Case& c : {Case{1, 10'000'000'000ull, true, 4}, Case{3, 10'000'000'000ull, true, 3},
                           Case{5, 10'000'000'000ull, false, 0}, Case{1, 100'000ull, false, 0}}) {
-        const CDiskSpace disk(c.freeBytes);
         const std::string name = "text" + std::to_string(c.every) + "_" + std::to_string(c.freeBytes);
         CDocumentRig rig;
+        rig.windows.diskSpace = DiskWith(c.freeBytes);
         ASSERT_TRUE(SetUpFileProcessing(*rig.doc, Station(), Path(name + ".rlt"), ""));
         rig.doc->SetConvertEveryFrames(true, c.every);
         rig.doc->RunControl().OnStart();

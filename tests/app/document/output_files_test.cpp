@@ -307,16 +307,15 @@ TEST_F(Rollover, ANewNameThatNamesAFileTheRunReadsIsRefusedAndTheNextRolloverTak
 
 TEST_F(Rollover, AFullDiskKeepsTheFiles)
 {
-    SetDiskSpaceQuery([](const std::string&, uint64_t& f, uint64_t& t) {
+    rig.windows.diskSpace = [](const std::string&, uint64_t& f, uint64_t& t) {
         f = 1000;
         t = 1'000'000'000;
         return true;
-    });
+    };
     while (rig.doc->Reads().GetCurrentFrame() < 7) {
         rig.doc->RunControl().BeginFrameCollection();
     }
     EXPECT_TRUE(rig.doc->OutputFiles().ChangeFilePaths());
-    SetDiskSpaceQuery(nullptr);
     EXPECT_TRUE(log.Has("Frame 7: Insufficient disk space to change file paths"));
     EXPECT_EQ(rig.doc->Reads().GetPathName(), path);
 }
@@ -373,14 +372,14 @@ TEST_P(RolloverAtAStep, ChangesTheFilesOrKeepsThemAndStopsOnlyWhereAnotherFrameW
         rig.doc->RunControl().BeginFrameCollection();
     }
     if (c.diskFull)
-        SetDiskSpaceQuery([](const std::string&, uint64_t& f, uint64_t& t) {
+        rig.windows.diskSpace = [](const std::string&, uint64_t& f, uint64_t& t) {
             f = 1000;
             t = 1'000'000'000;
             return true;
-        });
+        };
 
     EXPECT_EQ(rig.doc->RunControl().RollOverOutputFiles(), c.result);
-    SetDiskSpaceQuery(nullptr);
+    rig.windows.diskSpace = nullptr;
     const bool changed = c.result == ERollover::kChanged;
     EXPECT_EQ(rig.doc->Reads().GetPathName() != path, changed);
     EXPECT_EQ(rig.doc->Reads().GetCurrentFrame(), changed ? 0 : c.frame);

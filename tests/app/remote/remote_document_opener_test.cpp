@@ -1,6 +1,5 @@
 #include "app/remote/remote_document_opener.h"
 
-#include "app/remote/mount_table.h"
 #include "app/remote/remote_access_definition_file.h"
 #include "app/remote/remote_view_collection.h"
 #include "tests/app/document/document_test_support.h"
@@ -52,7 +51,10 @@ public:
         blocks.push_back(path + "@" + std::to_string(start));
     }
     void RemoveBeamBlock(const std::string& path) override { removedBlocks.push_back(path); }
+    SNetworkShares NetworkShares() const override { return shares; }
 
+    // Which paths may hang (none unless a test puts a share there).
+    SNetworkShares shares;
     std::set<std::string> open, refuse;
     std::vector<std::string> tried, opened, openedClosed, definitions, blocks, removedBlocks;
     std::string machine;
@@ -424,7 +426,8 @@ TEST_F(OpenerTest, ACancelledOpenKeepsWhatItOpenedAndTheRefreshGoesOn)
 // share's time: the pass says so and goes on at the next refresh.
 TEST_F(OpenerTest, ARecordOnAShareThatDoesNotAnswerIsGivenUpAfterItsTime)
 {
-    CHangingShare share(Path("north"), IsOnNetworkShare);
+    CHangingShare share(Path("north"));
+    host.shares = share.Shares();
     CRemoteAccessDefinitionFile station(false);
     ASSERT_TRUE(station.OpenActiveFile(box.Dir()));
     const std::string rad = station.GetActivePath();

@@ -4,7 +4,6 @@
 // printing into a PDF, the time zone of displayed times and closing with the program.
 
 #include "app/document/document_manager.h"
-#include "app/remote/mount_table.h"
 #include "app/shell/command_ids.h"
 #include "app/shell/main_frame.h"
 #include "app/shell/document_commands.h"
@@ -461,17 +460,27 @@ TEST_F(MainFrameDocumentsTest, AStartThatCannotStartEveryLiveDocumentStartsNone)
 
 // A file on a network share that does not answer, opened through File > Open or its recent
 // entry: the look at it runs on a worker, and the open gives up after the share's time with a
-// message instead of holding the window.
+// message instead of holding the window. A chemical setup opened from the share is given up the
+// same way.
 TEST_F(MainFrameDocumentsTest, AnOpenOfAFileOnAShareThatDoesNotAnswerIsGivenUpWithAMessage)
 {
-    CHangingShare share(Path("north"), IsOnNetworkShare);
-    const std::string path = share.Path("run.rlt");
-    const std::string said = "Failed to open document: " + path +
-                             " did not answer within 0.3 s (a network share that does not respond).";
+    CHangingShare share(Path("north"));
+    ui.SetNetworkShares(share.Shares());
+    const auto said = [](const std::string& path) {
+        return "Failed to open document: " + path + " did not answer within 0.3 s (a network share that does not respond).";
+    };
     // The share answers only once the test ends: each open returns because it gave up.
+    const std::string setup = share.Path("setup.spi");
+    OpenThroughTheMenu({QString::fromStdString(setup)});
+    const std::vector<std::string> setupOpened = Recorder().BoxTexts();
+    EXPECT_EQ(std::count(setupOpened.begin(), setupOpened.end(), said(setup)), 1);
+    EXPECT_EQ(windows->FindOpenDocument(setup), nullptr);
+
+    Recorder().Clear();
+    const std::string path = share.Path("run.rlt");
     OpenThroughTheMenu({QString::fromStdString(path)});
     const std::vector<std::string> opened = Recorder().BoxTexts();
-    EXPECT_EQ(std::count(opened.begin(), opened.end(), said), 1);
+    EXPECT_EQ(std::count(opened.begin(), opened.end(), said(path)), 1);
     EXPECT_EQ(windows->FindOpenDocument(path), nullptr);
 
     Recorder().Clear();
@@ -481,6 +490,6 @@ TEST_F(MainFrameDocumentsTest, AnOpenOfAFileOnAShareThatDoesNotAnswerIsGivenUpWi
     ASSERT_NE(first, nullptr);
     first->trigger();
     const std::vector<std::string> reopened = Recorder().BoxTexts();
-    EXPECT_EQ(std::count(reopened.begin(), reopened.end(), said), 1);
+    EXPECT_EQ(std::count(reopened.begin(), reopened.end(), said(path)), 1);
     EXPECT_EQ(windows->FindOpenDocument(path), nullptr);
 }

@@ -123,9 +123,21 @@ protected:
         return text;
     }
 
+    // The disk the station checks its files on: the file system until a test gives one (before
+    // its documents start).
+    DiskSpaceQuery disk;
+    CUiServices::SParts WithDisk()
+    {
+        CUiServices::SParts parts;
+        parts.diskSpace = [this](const std::string& path, uint64_t& freeBytes, uint64_t& totalBytes) {
+            return disk ? disk(path, freeBytes, totalBytes) : GetDiskSpace(path, freeBytes, totalBytes);
+        };
+        return parts;
+    }
+
     CServiceSeams seams;
     CRemoteViewCollection stations;
-    CUiServices ui;
+    CUiServices ui{WithDisk()};
     std::unique_ptr<CMainFrame> frame;
     QProcess positionerSim;
 };

@@ -29,11 +29,8 @@ protected:
         // The warning windows show over the main window as the station shows it.
         if (frame) frame->show();
     }
-    void TearDown() override
-    {
-        SetDiskSpaceQuery(nullptr);
-        CStationBusFixture::TearDown();
-    }
+    // The results disk of the run that fills (the fixture's disk asks it; it outlives the run).
+    std::atomic<bool> full{false};
     int CollectionsStarted() { return Control("Brantis", "GetCollectionsStarted").arguments().value(0).toInt(); }
     bool DrawnTextHas(const std::vector<CDiagnosticText>& drawn, const QString& part) const
     {
@@ -102,12 +99,11 @@ TEST_F(StationWarningsBus, ABeamBlockedForSeveralFramesKeepsOneEntryAndGoesWhenT
 TEST_F(StationWarningsBus, AResultsDiskThatFillsMidRunSkipsResultsShowsFullAndResumesWhenSpaceReturns)
 {
     // The disk: 50 GB free of 100 GB, or (full) 300000 bytes free of 4 MB.
-    std::atomic<bool> full{false};
-    SetDiskSpaceQuery([&full](const std::string&, uint64_t& freeBytes, uint64_t& totalBytes) {
+    disk = [&full = full](const std::string&, uint64_t& freeBytes, uint64_t& totalBytes) {
         freeBytes = full ? 300'000ull : 50'000'000'000ull;
         totalBytes = full ? 4'000'000ull : 100'000'000'000ull;
         return true;
-    });
+    };
     CKavDoc* background = NewLiveDocument(kBackgroundDocument, "air.bgd", kSaveInterferogram);
     ASSERT_NE(background, nullptr);
     ASSERT_TRUE(background->RunControl().StartProcessing());

@@ -38,7 +38,6 @@ protected:
         ifg.GetScanHeader().SetZpdPosition(256);
         ifg.PrepareForCollection();
     }
-    void TearDown() override { SetDiskSpaceQuery({}); }
 
     std::string Folder() const { return sandbox.Dir() + "/"; }
     int Counter() const { return GetMachineProfileInt("FTIR_Data", "DiscardedScan", -1); }
@@ -95,11 +94,11 @@ TEST_F(DiscardedScans, CounterWrapsAfter65535)
 
 TEST_F(DiscardedScans, NothingWithoutDiskSpace)
 {
-    SetDiskSpaceQuery([](const std::string&, uint64_t& freeBytes, uint64_t& total) {
+    environment.diskSpace = [](const std::string&, uint64_t& freeBytes, uint64_t& total) {
         freeBytes = 999999;
         total = 1u << 30;
         return true;
-    });
+    };
     auto scan = Scan(3000);
     Add(scan, FarCalibration());
     EXPECT_EQ(sandbox.recorder.LastStatus(), "Insufficient disk space to save discarded scan");

@@ -21,6 +21,7 @@ public:
     bool SaveDiscardedScans() override { return saveDiscarded; }
     std::string GetDiscardFolder() override { return folder; }
     int64_t Now() override { return now; }
+    DiskSpaceQuery DiskSpace() override { return diskSpace; }
 
     struct Block {
         std::string path;
@@ -32,4 +33,5 @@ public:
     bool saveDiscarded = false;
     std::string folder;
     int64_t now = 1800000000;
+    DiskSpaceQuery diskSpace;
 };

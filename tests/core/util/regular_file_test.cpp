@@ -39,7 +39,7 @@ TEST(RegularFile, WhatIsNotARegularFileIsRefusedWithoutBlocking)
     for (const SCase& c : cases) {
         SCOPED_TRACE(c.path);
         EXPECT_EQ(GetFileKind(c.path), c.kind);
-        EXPECT_EQ(CheckRegularFile(c.path), *c.said ? c.path + c.said : std::string());
+        EXPECT_EQ(CheckRegularFile(c.path, {}), *c.said ? c.path + c.said : std::string());
         EFileKind kind = EFileKind::Other;
         const int fd = OpenRegularFile(c.path, O_RDONLY, 0, &kind);
         EXPECT_EQ(kind, c.kind);
@@ -88,10 +88,17 @@ TEST(RegularFile, ALookThatDoesNotAnswerIsGivenUpAfterItsTime)
     const std::string path = "//north/share/run.rlt";
     EXPECT_EQ(WhyNotARegularFile(path, EFileKind::NoAnswer),
               path + " did not answer within 5 s (a network share that does not respond).");
-    SetWorkerFileLook(hangs, 250);
-    EXPECT_EQ(NetworkAnswerMs(), 250);
-    EXPECT_EQ(WhyNotARegularFile(path, EFileKind::NoAnswer),
+
+    // Through the shares the opener is given: only a path that may hang goes to the worker's
+    // look, and it has the shares' time.
+    SNetworkShares shares;
+    shares.mayHang = [](const std::string& p) { return p.rfind("//north/", 0) == 0; };
+    shares.look = hangs;
+    shares.answerMs = 250;
+    const auto asked = std::chrono::steady_clock::now();
+    EXPECT_EQ(CheckRegularFile(path, shares),
               path + " did not answer within 0.25 s (a network share that does not respond).");
-    SetWorkerFileLook({}, 250);
-    EXPECT_EQ(NetworkAnswerMs(), kNetworkAnswerMs) << "no stand-in look, the user's time again";
+    EXPECT_LT(std::chrono::steady_clock::now() - asked, std::chrono::seconds(2)) << "the opener was not held";
+    EXPECT_EQ(GetFileKindBounded("/dev/zero", shares), EFileKind::Device) << "a local path is looked at directly";
+    EXPECT_EQ(GetFileKindBounded(path, {}), EFileKind::Missing) << "no shares given: no path may hang";
 }

@@ -25,23 +25,23 @@ TEST(SystemUtils, DiskThatCannotBeQueriedReportsFailureNotSpace)
     EXPECT_EQ(freeBytes, 0u);
     EXPECT_EQ(totalBytes, 0u);
 
-    SetDiskSpaceQuery([](const std::string&, uint64_t& f, uint64_t& t) {
+    const DiskSpaceQuery failing = [](const std::string&, uint64_t& f, uint64_t& t) {
         f = 123;
         t = 456;
         return false;
-    });
-    EXPECT_FALSE(GetDiskSpace("/data", freeBytes, totalBytes));
+    };
+    EXPECT_FALSE(GetDiskSpace("/data", freeBytes, totalBytes, failing));
     EXPECT_EQ(freeBytes, 0u) << "a failed query leaves nothing behind";
-    EXPECT_EQ(GetDiskFreeBytes("/data"), 0u);
-    EXPECT_EQ(GetDiskTotalSpace("/data"), 0u);
+    EXPECT_EQ(GetDiskFreeBytes("/data", failing), 0u);
+    EXPECT_EQ(GetDiskTotalSpace("/data", failing), 0u);
 
-    SetDiskSpaceQuery([](const std::string&, uint64_t& f, uint64_t& t) {
+    const DiskSpaceQuery full = [](const std::string&, uint64_t& f, uint64_t& t) {
         f = 400000;
         t = 1000000000;
         return true;
-    });
-    EXPECT_EQ(GetDiskFreeBytes("/data"), 400000u);
-    SetDiskSpaceQuery({});
+    };
+    EXPECT_EQ(GetDiskFreeBytes("/data", full), 400000u);
+    EXPECT_EQ(GetDiskTotalSpace("/data", full), 1000000000u);
 }
 
 TEST(SystemUtils, LaunchStartsTheProgramInItsOwnFolder)

@@ -31,18 +31,11 @@ class DiskWindowTest : public ::testing::Test {
 protected:
     void SetUp() override
     {
-        SetDiskSpaceQuery([this](const std::string& path, uint64_t& f, uint64_t& t) {
-            auto found = freeBytes.find(path);
-            f = found == freeBytes.end() ? 0 : found->second;
-            t = 4000000;
-            return true;
-        });
         frame.resize(1000, 600);
         frame.show();
         window.Create(&frame);
         window.SetSoundPlayer([this](int event) { sounds.push_back(event); });
     }
-    void TearDown() override { SetDiskSpaceQuery({}); }
     QStringList Paint()
     {
         window.grab(); // paints into a pixmap
@@ -53,7 +46,13 @@ protected:
     std::map<std::string, uint64_t> freeBytes;
     std::vector<int> sounds;
     QMainWindow frame;
-    CDriveFullWindow window;
+    // The disk the window asks for each line's free space.
+    CDriveFullWindow window{[this](const std::string& path, uint64_t& f, uint64_t& t) {
+        auto found = freeBytes.find(path);
+        f = found == freeBytes.end() ? 0 : found->second;
+        t = 4000000;
+        return true;
+    }};
 };
 
 TEST_F(DiskWindowTest, HiddenChildPlacedATenthIntoTheFreeRoom)

@@ -11,26 +11,23 @@
 namespace {
 
 struct CFakeDisk {
-    CFakeDisk(uint64_t freeBytes, uint64_t totalBytes)
+    DiskSpaceQuery Query() const
     {
-        SetDiskSpaceQuery([this](const std::string&, uint64_t& f, uint64_t& t) {
-            f = this->freeBytes;
-            t = this->totalBytes;
+        return [this](const std::string&, uint64_t& f, uint64_t& t) {
+            f = freeBytes;
+            t = totalBytes;
             return true;
-        });
-        this->freeBytes = freeBytes;
-        this->totalBytes = totalBytes;
+        };
     }
-    ~CFakeDisk() { SetDiskSpaceQuery({}); }
     uint64_t freeBytes = 0;
     uint64_t totalBytes = 0;
 };
 
 // What the document computes: 5 % of the disk as the low threshold.
-int DocumentState(const std::string& path)
+int DocumentState(const std::string& path, const DiskSpaceQuery& disk)
 {
-    const auto low = static_cast<uint64_t>(static_cast<double>(GetDiskTotalSpace(path)) * 0.05);
-    return GetDriveSpaceState(path, low, kDriveFullThresholdBytes);
+    const auto low = static_cast<uint64_t>(static_cast<double>(GetDiskTotalSpace(path, disk)) * 0.05);
+    return GetDriveSpaceState(path, low, kDriveFullThresholdBytes, disk);
 }
 
 TEST(DriveSpaceState, DocumentThresholdsThroughTheDiskQuery)
@@ -50,8 +47,8 @@ TEST(DriveSpaceState, DocumentThresholdsThroughTheDiskQuery)
         {50 * GB, 1000 * GB, kDriveEnough},
     };
     for (const auto& c : cases) {
-        CFakeDisk disk(c.freeBytes, c.totalBytes);
-        EXPECT_EQ(DocumentState("/tmp"), c.state) << c.freeBytes << " of " << c.totalBytes;
+        const CFakeDisk disk{c.freeBytes, c.totalBytes};
+        EXPECT_EQ(DocumentState("/tmp", disk.Query()), c.state) << c.freeBytes << " of " << c.totalBytes;
     }
     // The low threshold never falls below the full one.
     EXPECT_EQ(ClassifyDriveSpace(400000, 100, 500000), kDriveFull);

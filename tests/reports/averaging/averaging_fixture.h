@@ -14,6 +14,7 @@
 
 #include <gtest/gtest.h>
 
+#include <optional>
 #include <sstream>
 
 inline CTimeZone TestZone(const char* rule = "EST5EDT,M3.2.0,M11.1.0")
@@ -95,5 +96,12 @@ protected:
     CProcessingSourceParameters source;
     std::unique_ptr<CResults> record;
     std::unique_ptr<CAutomaticFileNameScheduler> scheduler;
-    CConcentrationAverager engine;
+    // The free bytes of the disk the engine is given; unset: the sandbox's own disk.
+    std::optional<uint64_t> diskFree;
+    CConcentrationAverager engine{[this](const std::string& path, uint64_t& f, uint64_t& total) {
+        if (!diskFree) return GetDiskSpace(path, f, total);
+        f = *diskFree;
+        total = 1ull << 32;
+        return true;
+    }};
 };

@@ -209,22 +209,16 @@ TEST_F(ContinuousAveragingTest, LinesMatchADirectComputation)
 
 TEST_F(ContinuousAveragingTest, FileLeftUncreatedForLackOfSpaceIsTriedAgain)
 {
-    uint64_t free = 1000;
-    SetDiskSpaceQuery([&free](const std::string&, uint64_t& f, uint64_t& total) {
-        f = free;
-        total = 1ull << 32;
-        return true;
-    });
+    diskFree = 1000;
     Window(CAvgSetup::kContinuous, {kHourly});
     Feed(At(3, 2, 10, 5), {{2.0}});
     EXPECT_FALSE(engine.IsFileGood(0));
     EXPECT_EQ(ReportStatusLines(engine.GetReport()).back(), "Insufficient disk space to create concentration averaging file.");
     EXPECT_EQ(ReadTextFile(box.Path("w1.avg")), "");
-    free = 1ull << 30;
+    diskFree = 1ull << 30;
     Feed(At(3, 2, 10, 35), {{4.0}});
     EXPECT_TRUE(engine.IsFileGood(0));
     Feed(At(3, 2, 11, 5), {{1.0}});
-    SetDiskSpaceQuery({});
     ASSERT_EQ(DataLines().size(), 1u);
     EXPECT_EQ(DataLines()[0].substr(22, 6), "3.000,");
 }

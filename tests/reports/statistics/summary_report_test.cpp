@@ -207,13 +207,12 @@ TEST_F(SummaryReportTest, FullDiskWritesNothing)
     Select({0});
     a.InsertStatistics("01/01/99", "A", "Benzene");
     a.FinishStatistics();
-    SetDiskSpaceQuery([](const std::string&, uint64_t& freeBytes, uint64_t& total) {
+    const DiskSpaceQuery full = [](const std::string&, uint64_t& freeBytes, uint64_t& total) {
         freeBytes = 499999;
         total = 1u << 30;
         return true;
-    });
-    EXPECT_FALSE(a.WriteReport(report));
-    SetDiskSpaceQuery({});
+    };
+    EXPECT_FALSE(a.WriteReport(report, full));
     EXPECT_EQ(ReportStatusLines(report).back(), "Insufficient disk space to write concentration averaging data.");
     EXPECT_EQ(ReadTextFile(a.outputFileName), "");
 }
