@@ -880,7 +880,7 @@ void CPreviousInterceptsView::DrawView(QPainter& painter)
     DrawValueLabels(painter, horizontal);
 
     // Frame and time labels.
-    const CTimeZone zone = GetTimeZoneToUse(source->Acquisition().GetDataTimeZoneInfo());
+    const CTimeZone zone = TimeZoneFor(Services().timeZone, source->Acquisition().GetDataTimeZoneInfo());
     std::vector<QString> frames, times;
     for (int k = 0; k <= 5; ++k) {
         const int frame = m_firstFrame + k * framesPerDivision;
