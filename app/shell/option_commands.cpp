@@ -55,7 +55,7 @@ COptionCommands::COptionCommands(CMainFrame& frame, CStation& station)
 COptionCommands::~COptionCommands()
 {
     m_frame.UiServices().SetDisplayElementColors(nullptr);
-    if (GetTimeZoneSelection() == m_SelectedTimeZone.get()) m_frame.UiServices().SetTimeZoneSelection(nullptr);
+    m_frame.UiServices().SetTimeZoneSelection(nullptr);
 }
 
 CDocumentWindows* COptionCommands::DocumentWindows() const { return m_frame.Documents().GetDocumentWindows(); }

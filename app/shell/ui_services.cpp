@@ -136,7 +136,9 @@ void CUiServices::SetStatusLogSink(IStatusLogSink* sink)
 
 void CUiServices::SetTimeZoneSelection(CSelectedTimeZone* selection)
 {
-    ::SetTimeZoneSelection(selection);
+    m_viewServices.timeZone = selection;
+    // Taking it out leaves a zone installed by someone else in place.
+    if (selection || GetTimeZoneSelection() == m_timeZoneSelection) ::SetTimeZoneSelection(selection);
     m_timeZoneSelection = selection;
 }
 

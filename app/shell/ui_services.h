@@ -128,7 +128,7 @@ public:
     void SetClsSetupEditor(IClsSetupEditor* editor);
     // Where the status log lines go (the main frame's log).
     void SetStatusLogSink(IStatusLogSink* sink);
-    // The time zone the program shows times in.
+    // The time zone the program shows times in (the views take it from ViewServices()).
     void SetTimeZoneSelection(CSelectedTimeZone* selection);
     // The status view's hardware gains (from the FTIR server) and the document area it fits.
     void SetStatusViewHardwareGainSource(std::function<double(int gain)> source);

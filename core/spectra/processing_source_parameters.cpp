@@ -229,11 +229,12 @@ void CProcessingSourceParameters::TakeFromRecord(const CFrameIndependentParamete
 
 // --- reading and writing ---------------------------------------------------------------------
 
-bool CProcessingSourceParameters::ReadFromFile(CFile& file, const std::string& path, CUserReport& report)
+bool CProcessingSourceParameters::ReadFromFile(CFile& file, const std::string& path, CUserReport& report,
+                                               IFutureScanTimeWarning* scanTimeWarning)
 {
     const ISourceParametersReader* reader = ChooseSourceParametersReader(file, path, report);
     if (!reader || !reader->Read(file, path, *this, report)) return false;
-    LookUpFirstFrameTime(path, report);
+    LookUpFirstFrameTime(path, report, scanTimeWarning);
     return true;
 }
 
@@ -248,7 +249,8 @@ bool CProcessingSourceParameters::WriteToFile(CFile& file, const std::string& pa
     return header.Write(file, report);
 }
 
-void CProcessingSourceParameters::LookUpFirstFrameTime(const std::string& path, CUserReport& report)
+void CProcessingSourceParameters::LookUpFirstFrameTime(const std::string& path, CUserReport& report,
+                                                       IFutureScanTimeWarning* scanTimeWarning)
 {
     if (!g_lookupPath.empty() && g_lookupPath == path) return;
     CRecordedTimeZone& zone = m_acquisition.TimeZone();
@@ -275,6 +277,7 @@ void CProcessingSourceParameters::LookUpFirstFrameTime(const std::string& path, 
                     if (second.Read(bytes, CScanHdr::kSize) == CScanHdr::kSize) {
                         CScanHdr scan;
                         scan.SetBytes(bytes);
+                        scan.SetScanTimeWarning(scanTimeWarning);
                         if (scan.IsScanTimeValid()) {
                             found = scan.GetScanTime();
                         } else {

@@ -18,6 +18,7 @@ class CSpcFileHeader;
 class CIntFileHdr;
 class CFrameIndependentParametersResultsRecord;
 class CUserReport;
+class IFutureScanTimeWarning;
 
 class CProcessingSourceParameters {
 public:
@@ -37,8 +38,10 @@ public:
     // By the path's extension, confirmed by the file's first bytes: ".rlt" reads the
     // frame-independent record at the file's position; ".dat"/".bgd" the IDA header
     // (validated); ".spc" an SPC header. Any other extension, or a file whose content is
-    // another format's, is refused with the reason in the report.
-    bool ReadFromFile(CFile& file, const std::string& path, CUserReport& report);
+    // another format's, is refused with the reason in the report. The first scan of frame data
+    // without a zone tells its time through scanTimeWarning (null: the installed warning).
+    bool ReadFromFile(CFile& file, const std::string& path, CUserReport& report,
+                      IFutureScanTimeWarning* scanTimeWarning = nullptr);
     // ".rlt": the frame-independent record; any other path: the IDA header.
     bool WriteToFile(CFile& file, const std::string& path, CUserReport& report) const;
     static constexpr size_t GetRecordSize() { return 1006; }
@@ -54,7 +57,8 @@ public:
     const CSpcFileHeader& GetSpcHeader() const { return *m_spcHeader; }
 
 private:
-    void LookUpFirstFrameTime(const std::string& path, CUserReport& report);
+    // The first scan of a frame file is checked with scanTimeWarning (null: the installed one).
+    void LookUpFirstFrameTime(const std::string& path, CUserReport& report, IFutureScanTimeWarning* scanTimeWarning);
 
     std::unique_ptr<CSpcFileHeader> m_spcHeader;
     CWavenumberAxis m_axis;

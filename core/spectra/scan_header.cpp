@@ -92,6 +92,7 @@ void CScanHdr::CopyFrom(const CScanHdr& other)
     std::memcpy(m_bytes, other.m_bytes, kSize);
     m_maxPercentFullScale = other.m_maxPercentFullScale;
     m_futureWarningShown = other.m_futureWarningShown;
+    m_warning = other.m_warning;
 }
 
 void CScanHdr::SetBytes(const uint8_t* bytes)
@@ -163,7 +164,7 @@ bool CScanHdr::IsScanTimeValidAt(int64_t now)
     const int64_t limit = now + 86400;
     const int64_t scanTime = GetScanTime();
     if (scanTime > limit && !m_futureWarningShown) {
-        IFutureScanTimeWarning& hook = FutureScanTimeWarning();
+        IFutureScanTimeWarning& hook = m_warning ? *m_warning : FutureScanTimeWarning();
         if (!hook.IsSuppressed()) {
             m_futureWarningShown = true;
             hook.ShowWarning(GetScanTime());

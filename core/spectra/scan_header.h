@@ -34,7 +34,7 @@ public:
     std::vector<int32_t> warnings;
 };
 
-// The installed hook (never null); nullptr restores the recording default.
+// The hook of the scan headers given none (never null); nullptr restores the recording default.
 IFutureScanTimeWarning& FutureScanTimeWarning();
 void InstallFutureScanTimeWarning(IFutureScanTimeWarning* hook);
 
@@ -71,7 +71,8 @@ public:
     // Stores percent x 512 + 0.5 truncated; raises the maximum when larger.
     void SetPercentFullScale(float percent);
 
-    // The plausibility test of the scan time (may show the future-time warning once).
+    // The plausibility test of the scan time (may show the future-time warning once, through
+    // the header's own warning when it was given one, else the installed one).
     bool IsScanTimeValid();
     bool IsScanTimeValidAt(int64_t now);
 
@@ -138,11 +139,16 @@ public:
 
     float GetMaximumPercentFullScale() const { return m_maxPercentFullScale; }
     bool WasFutureTimeWarningShown() const { return m_futureWarningShown; }
+    // Where this header's future-time warning goes; copies of the header keep it (null: the
+    // installed one). The owner keeps it alive while the header or its copies are in use.
+    void SetScanTimeWarning(IFutureScanTimeWarning* warning) { m_warning = warning; }
+    IFutureScanTimeWarning* GetScanTimeWarning() const { return m_warning; }
 
 private:
     uint8_t m_bytes[kSize];
     float m_maxPercentFullScale = 0.0f;
     bool m_futureWarningShown = false;
+    IFutureScanTimeWarning* m_warning = nullptr;
 };
 
 // x x scale + 0.5 truncated toward zero (the scaling of every weather and amplitude field).

@@ -202,7 +202,7 @@ bool CSpectrum::ReadSourceHeader(CFile& file, const std::string& path)
 {
     m_report.Clear();
     const int kind = m_source.Acquisition().GetDataKind();
-    if (!m_source.ReadFromFile(file, path, m_report)) return false;
+    if (!m_source.ReadFromFile(file, path, m_report, m_scanHeader.GetScanTimeWarning())) return false;
     if (m_source.Acquisition().GetDataKind() != kind) {
         m_report.Box("File " + path + " does not contain " + GetProcessingSourceKindName(kind) + " data.");
         return false;

@@ -135,14 +135,21 @@ CSelectedTimeZone* GetTimeZoneSelection()
     return g_selection;
 }
 
-void GetTimeZoneToUse(CTimeZone& zone, const CDataTimeZoneInfo& data)
+CTimeZone TimeZoneFor(const CSelectedTimeZone* selection, const CDataTimeZoneInfo& data)
 {
-    if (g_selection) {
-        g_selection->GetTimeZoneFor(zone, data);
-        return;
+    CTimeZone zone(TIME_ZONE_INFORMATION{});
+    if (selection) {
+        selection->GetTimeZoneFor(zone, data);
+        return zone;
     }
     const CSelectedTimeZone defaults;
     defaults.GetTimeZoneFor(zone, data);
+    return zone;
+}
+
+void GetTimeZoneToUse(CTimeZone& zone, const CDataTimeZoneInfo& data)
+{
+    zone = TimeZoneFor(g_selection, data);
 }
 
 CTimeZone GetTimeZoneToUse(const CDataTimeZoneInfo& data)

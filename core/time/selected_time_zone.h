@@ -2,7 +2,8 @@
 // The zone in which every time of a data file is shown, chosen once for the whole program: the
 // zone recorded with the data, the computer's own zone, or a named zone; data that carries no
 // zone gets a second choice of its own. Kept in the per-user profile, section
-// "SelectedTimeZone". The main frame owns one and installs it for GetTimeZoneToUse.
+// "SelectedTimeZone". The main frame owns one; the views are given it (CViewServices), and it
+// is installed for GetTimeZoneToUse, which the spectra, the SPC writer and the reports ask.
 
 #include "core/time/time_zone.h"
 
@@ -71,6 +72,10 @@ private:
     CTimeZone m_computer;
     Tell m_tell;
 };
+
+// The zone in which the times of some data are shown under selection; with none, a choice read
+// afresh from the saved settings answers (what a test's view or a tool without options gets).
+CTimeZone TimeZoneFor(const CSelectedTimeZone* selection, const CDataTimeZoneInfo& data);
 
 // The instance GetTimeZoneToUse asks (the main frame's); with none installed, a choice read
 // afresh from the saved settings answers.

@@ -14,10 +14,14 @@ using ChemicalSelectionEditor =
     std::function<bool(const std::vector<std::string>& available, std::vector<std::string>& chosen)>;
 
 class CDisplayElementColors;
+class CSelectedTimeZone;
 
 struct CViewServices {
     // The user's display element colours (Options), read at every drawing so that a change
     // shows at the next paint; none: the defaults.
     const CDisplayElementColors* displayColors = nullptr;
     ChemicalSelectionEditor selectionEditor;
+    // The zone the times of the data are shown in (Options > Time Zone), asked at every drawing;
+    // none: the choice saved in the settings.
+    const CSelectedTimeZone* timeZone = nullptr;
 };

@@ -896,7 +896,7 @@ CHistoryGraphLayout CPreviousInterceptsView::LayOut(const QFont& horizontal, con
     const double pixelsPerFrame = static_cast<float>(m_xDivision) / static_cast<float>(framesPerDivision);
 
     // Frame and time labels.
-    const CTimeZone zone = GetTimeZoneToUse(source->Acquisition().GetDataTimeZoneInfo());
+    const CTimeZone zone = TimeZoneFor(Services().timeZone, source->Acquisition().GetDataTimeZoneInfo());
     for (int k = 0; k <= 5; ++k) {
         const int frame = m_firstFrame + k * framesPerDivision;
         if (frame > T + F - 1) break;

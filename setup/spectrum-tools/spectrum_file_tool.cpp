@@ -144,12 +144,13 @@ private:
     IStatusLogSink* m_caller;
 };
 
+// The warning of the workers' interferograms: on a worker the frame is left to the calling
+// thread, which shows it through the program's warning.
 class CAheadScanTimeWarning final : public IFutureScanTimeWarning {
 public:
-    explicit CAheadScanTimeWarning(IFutureScanTimeWarning& caller) : m_caller(caller) {}
     bool IsSuppressed() override
     {
-        if (!t_record) return m_caller.IsSuppressed();
+        if (!t_record) return FutureScanTimeWarning().IsSuppressed();
         // Whether the warning shows depends on the calling thread's interferogram.
         t_record->callerOnly = true;
         return true;
@@ -157,12 +158,8 @@ public:
     void ShowWarning(int32_t scanTime) override
     {
         if (t_record) t_record->callerOnly = true;
-        else m_caller.ShowWarning(scanTime);
+        else FutureScanTimeWarning().ShowWarning(scanTime);
     }
-    IFutureScanTimeWarning& Caller() const { return m_caller; }
-
-private:
-    IFutureScanTimeWarning& m_caller;
 };
 
 bool IsType(int type, ESpectrumToolType t) { return type == static_cast<int>(t); }
@@ -245,6 +242,7 @@ public:
         for (int i = 0; i < 2 * threads; ++i) {
             auto slot = std::make_unique<SSlot>();
             slot->workspace.work = std::make_unique<CInterferogram>();
+            slot->workspace.work->GetScanHeader().SetScanTimeWarning(&m_warning);
             m_slots.push_back(std::move(slot));
         }
         for (int i = 0; i < threads; ++i) {
@@ -269,8 +267,9 @@ public:
     int GetThreads() const { return static_cast<int>(m_threads.size()); }
 
     // Frames first to last of path; beam is the calling thread's single beam of the frame
-    // before, whose copies the slots fill. Until End the user interaction, the status log and
-    // the scan time warning are stand-ins that record what the workers would show.
+    // before, whose copies the slots fill. Until End the user interaction and the status log are
+    // stand-ins that record what the workers would show (the slots' interferograms have their own
+    // scan time warning).
     void Begin(SRun& run, const std::string& path, int first, int last, const CSingleBeam& beam)
     {
         m_standIns = std::make_unique<SStandIns>();
@@ -387,27 +386,21 @@ private:
 
     // Installed from Begin to End.
     struct SStandIns {
-        SStandIns()
-            : interaction(UserInteraction()), scoped(interaction), sink(GetStatusLogSink()),
-              warning(FutureScanTimeWarning())
+        SStandIns() : interaction(UserInteraction()), scoped(interaction), sink(GetStatusLogSink())
         {
             SetStatusLogSink(&sink);
-            InstallFutureScanTimeWarning(&warning);
         }
-        ~SStandIns()
-        {
-            InstallFutureScanTimeWarning(&warning.Caller());
-            SetStatusLogSink(sink.Caller());
-        }
+        ~SStandIns() { SetStatusLogSink(sink.Caller()); }
         SStandIns(const SStandIns&) = delete;
         SStandIns& operator=(const SStandIns&) = delete;
         CAheadInteraction interaction;
         CScopedUserInteraction scoped;
         CAheadLogSink sink;
-        CAheadScanTimeWarning warning;
     };
 
     CSpectrumFileTool& m_tool;
+    // Given to the slots' interferograms (and so to their copies); lives as long as the slots.
+    CAheadScanTimeWarning m_warning;
     std::unique_ptr<SStandIns> m_standIns;
     std::mutex m_mutex;
     std::condition_variable m_changed;

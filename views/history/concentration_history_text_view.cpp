@@ -66,7 +66,7 @@ QString CConcentrationHistoryTextView::ZoneText(const CConcentrationHistory& his
     const CProcessingSourceParameters* source = document ? document->GetProcessingSourceParameters() : nullptr;
     const CConcentrationHistoryFrameData* data = history.GetFrameData(history.GetFirstFrame());
     if (!source || !data) return "    ";
-    const CTimeZone zone = GetTimeZoneToUse(source->Acquisition().GetDataTimeZoneInfo());
+    const CTimeZone zone = TimeZoneFor(Services().timeZone, source->Acquisition().GetDataTimeZoneInfo());
     return QString::fromStdString(CZonedTime(data->time, zone).Format("  %z  "));
 }
 
@@ -263,7 +263,7 @@ void CConcentrationHistoryTextView::DrawView(QPainter& painter)
 
     const auto* document = dynamic_cast<CKavApplicationDocument*>(GetDocument());
     const CProcessingSourceParameters* source = document ? document->GetProcessingSourceParameters() : nullptr;
-    const CTimeZone zone = source ? GetTimeZoneToUse(source->Acquisition().GetDataTimeZoneInfo()) : CTimeZone();
+    const CTimeZone zone = source ? TimeZoneFor(Services().timeZone, source->Acquisition().GetDataTimeZoneInfo()) : CTimeZone();
     const int visibleBottom = printing ? painter.device()->height() : GetVisibleClientRect().height();
     int drawnRows = 0;
     for (int row = firstRow; row < firstRow + rowCount; ++row) {

@@ -231,7 +231,7 @@ QString CConcentrationPollutionRoseView::FormatTime(int64_t time) const
 {
     auto* document = dynamic_cast<IDataViewDocument*>(GetDocument());
     const CProcessingSourceParameters* source = document ? document->GetProcessingSourceParameters() : nullptr;
-    const CTimeZone zone = source ? GetTimeZoneToUse(source->Acquisition().GetDataTimeZoneInfo()) : CTimeZone();
+    const CTimeZone zone = source ? TimeZoneFor(Services().timeZone, source->Acquisition().GetDataTimeZoneInfo()) : CTimeZone();
     return QString::fromStdString(CZonedTime(time, zone).Format("%m/%d/%y %H:%M:%S"));
 }
 

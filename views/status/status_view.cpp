@@ -218,7 +218,7 @@ CStatusPanel CStatusView::ReadPanel()
         line(QString::asprintf("Frame: %d of %d", frame, std::max(frame, static_cast<int>(src.Acquisition().GetStopScan()))), true);
     }
     {
-        const CTimeZone zone = GetTimeZoneToUse(src.Acquisition().GetDataTimeZoneInfo());
+        const CTimeZone zone = TimeZoneFor(Services().timeZone, src.Acquisition().GetDataTimeZoneInfo());
         line("Time: " + QString::fromStdString(CZonedTime(spectrum->GetTime(), zone).Format(kTimePattern)), true);
     }
     line("File: " + QString::fromStdString(GetPathFileName(src.Acquisition().GetFilePath())));

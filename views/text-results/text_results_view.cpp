@@ -37,9 +37,9 @@ const char* const kNoData = "No data";
 
 QString OnOff(bool on) { return on ? "On" : "Off"; }
 
-QString FormatZonedTime(int64_t time, const CProcessingSourceParameters& source)
+QString FormatZonedTime(int64_t time, const CProcessingSourceParameters& source, const CSelectedTimeZone* selection)
 {
-    const CTimeZone zone = GetTimeZoneToUse(source.Acquisition().GetDataTimeZoneInfo());
+    const CTimeZone zone = TimeZoneFor(selection, source.Acquisition().GetDataTimeZoneInfo());
     return QString::fromStdString(CZonedTime(time, zone).Format(kTimePattern));
 }
 } // namespace
@@ -315,7 +315,7 @@ void CTextResultsView::DrawGeneralData(Report& r)
     const QString setup = r.header ? QString::fromStdString(r.header->GetChemicalSetupFileName()) : QString();
     const QString site = QString::fromStdString(src.Acquisition().Site().GetLocation() + "," + src.Acquisition().Site().GetTown() + "," +
                                                 src.Acquisition().Site().GetStateOrProvince() + "," + src.Acquisition().Site().GetCountry());
-    const QString created = r.header ? FormatZonedTime(r.header->GetCreationTime(), src) : QString();
+    const QString created = r.header ? FormatZonedTime(r.header->GetCreationTime(), src, Services().timeZone) : QString();
 
     int labelWidth = r.Width("Adaptive Background Filtering:");
     for (const QString& l : savedLabels) labelWidth = std::max(labelWidth, r.Width(l));
@@ -456,7 +456,7 @@ int DrawTableHead(Layout& L, int& y, int u, int Y, int right, const QString& hea
     const int t0 = DrawTableHead(L, r.y, u, r.Y, right, heading,                                                 \
                                  QString::asprintf("%d of %d", r.document->GetCurrentFrame(),                    \
                                                    static_cast<int>(r.source->Acquisition().GetStopScan())),                  \
-                                 FormatZonedTime(r.spectrum->GetTime(), *r.source),                              \
+                                 FormatZonedTime(r.spectrum->GetTime(), *r.source, Services().timeZone),         \
                                  8 * u + r.Widest({"Frame Number:", "Time:"}) + 2 * u)
 
 void CTextResultsView::DrawClsSummary(Report& r)

@@ -2,6 +2,7 @@
 
 #include "app/shell/qt_user_interaction.h"
 #include "core/spectra/scan_header.h"
+#include "core/time/selected_time_zone.h"
 #include "core/util/memory_pool.h"
 #include "platform/long_work.h"
 #include "platform/user_interaction.h"
@@ -28,6 +29,7 @@ TEST(UiServices, InstallTheirPartsAndPutBackWhatWasThereBefore)
     CTestSandbox box;
     const void* poolBefore = &ApplicationMemoryPool();
     CRecordingFutureScanTimeWarning warning;
+    CSelectedTimeZone zone;
     {
         CUiServices::SParts parts;
         parts.userInteraction = std::make_unique<CQtUserInteraction>();
@@ -51,7 +53,12 @@ TEST(UiServices, InstallTheirPartsAndPutBackWhatWasThereBefore)
         ui.MakeDocumentDialogs(nullptr);
         EXPECT_NE(&ui.DocumentDialogs(), &CancellingDocumentDialogs());
         EXPECT_EQ(&FutureScanTimeWarning(), &warning);
+        // The views draw times in the zone the frame sets.
+        ui.SetTimeZoneSelection(&zone);
+        EXPECT_EQ(ui.ViewContext().services->timeZone, &zone);
+        EXPECT_EQ(GetTimeZoneSelection(), &zone);
     }
+    EXPECT_EQ(GetTimeZoneSelection(), nullptr);
     EXPECT_EQ(&UserInteraction(), &box.recorder);
     EXPECT_EQ(&ApplicationMemoryPool(), poolBefore);
     EXPECT_NE(&FutureScanTimeWarning(), &warning);

@@ -3,7 +3,9 @@
 
 #include "core/spectra/data_kind.h"
 #include "core/spectra/frame_parameter_records.h"
+#include "core/spectra/ida_file_header.h"
 #include "core/spectra/processing_source_parameters.h"
+#include "core/spectra/scan_header.h"
 #include "core/time/time_zone.h"
 #include "spectra_fixtures.h"
 #include "tests/support/test_support.h"
@@ -213,4 +215,34 @@ TEST(ProcessingSourceParameters, FirstFrameTimeOfDataWithoutZone)
     CTimeZone zone(TIME_ZONE_INFORMATION{});
     EXPECT_TRUE(q.Acquisition().TimeZone().GetTimeZoneInformation(zone));
     EXPECT_EQ(zone.GetInformation().Bias, 0);
+}
+
+// Data without a zone has its first scan read for the time: a scan from the future is told to
+// the warning of the spectrum that reads the file, not to the one installed for the process.
+TEST(ProcessingSourceParameters, FirstScanFromTheFutureIsToldToTheReadersWarning)
+{
+    CTestSandbox box;
+    const std::string path = box.Path("future.dat");
+    ASSERT_TRUE(WriteSpectrumFile(path, kKindAbsorbance, 8, 2));
+    const auto future = static_cast<int32_t>(std::time(nullptr) + 10 * 86400);
+    std::vector<uint8_t> bytes = ReadBytes(path);
+    for (size_t i = 0; i < 4; ++i)
+        bytes[CIntFileHdr::kSize + CScanHdr::kScanTime + i] = static_cast<uint8_t>(static_cast<uint32_t>(future) >> (8 * i));
+    ASSERT_TRUE(WriteBytes(path, bytes));
+
+    CRecordingFutureScanTimeWarning installed;
+    CRecordingFutureScanTimeWarning own;
+    InstallFutureScanTimeWarning(&installed);
+    CSpectrum spectrum;
+    spectrum.GetSourceParameters().Acquisition().SetDataKind(kKindAbsorbance);
+    spectrum.GetScanHeader().SetScanTimeWarning(&own);
+    ASSERT_TRUE(spectrum.GetFile()->Open(path, CFile::modeRead | CFile::typeBinary));
+    EXPECT_TRUE(spectrum.ReadHeaderFromFile());
+    EXPECT_EQ(own.warnings, std::vector<int32_t>{future});
+    ASSERT_TRUE(spectrum.ReadFrameFromFile(1));
+    EXPECT_EQ(spectrum.GetScanHeader().GetScanTime(), future);
+    EXPECT_FALSE(own.warnings.empty());
+    EXPECT_TRUE(installed.warnings.empty());
+    spectrum.GetFile()->Close();
+    InstallFutureScanTimeWarning(nullptr);
 }

@@ -153,3 +153,26 @@ TEST(ScanHeader, SuppressedWarningIsNotShownAndCopiedFlagPreventsRepeat)
     EXPECT_FALSE(copy.IsScanTimeValidAt(1800000000));
     EXPECT_EQ(warn.hook.warnings.size(), 1u);
 }
+
+// A header given a warning of its own tells it there, whatever is installed; its copies keep
+// it, and a spectrum read with it checks its file's first scan through it too.
+TEST(ScanHeader, AGivenWarningIsTheOneTold)
+{
+    ScopedWarning installed;
+    CRecordingFutureScanTimeWarning own;
+    CScanHdr h;
+    h.SetScanTimeWarning(&own);
+    h.SetScanTime(2000000000);
+    CScanHdr copy(h);
+    CScanHdr assigned;
+    assigned = h;
+    for (CScanHdr* header : {&h, &copy, &assigned}) EXPECT_FALSE(header->IsScanTimeValidAt(1800000000));
+    EXPECT_EQ(own.warnings, (std::vector<int32_t>{2000000000, 2000000000, 2000000000}));
+    EXPECT_TRUE(installed.hook.warnings.empty());
+
+    // Given none, the installed one is told.
+    CScanHdr plain;
+    plain.SetScanTime(2000000000);
+    EXPECT_FALSE(plain.IsScanTimeValidAt(1800000000));
+    EXPECT_EQ(installed.hook.warnings.size(), 1u);
+}

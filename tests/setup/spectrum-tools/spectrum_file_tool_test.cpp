@@ -372,10 +372,14 @@ public:
     bool Progress(uint32_t done, uint32_t total) override
     {
         events.push_back("progress " + std::to_string(done) + "/" + std::to_string(total));
+        if (installedWarning && &FutureScanTimeWarning() != installedWarning) warningSwapped = true;
         if (m_stopAfter > 0 && static_cast<int>(done) >= m_stopAfter) Cancel();
         return CCallback::Progress(done, total);
     }
     std::vector<std::string> events;
+    // The program's scan time warning stays in place while the run goes on.
+    const IFutureScanTimeWarning* installedWarning = nullptr;
+    bool warningSwapped = false;
 
 private:
     int m_stopAfter;
@@ -386,6 +390,7 @@ struct SObservedRun {
     std::vector<std::string> events;
     std::vector<int32_t> futureWarnings;
     std::vector<std::string> files;   // the bytes of each file written
+    bool warningSwapped = false;
 };
 
 } // namespace
@@ -467,6 +472,7 @@ TEST_F(SpectrumFileTool, LookAheadRunsShowAndWriteWhatAFrameByFrameRunDoes)
             CScopedUserInteraction shown(timeline);
             SetStatusLogSink(&timeline);
             InstallFutureScanTimeWarning(&warning);
+            timeline.installedWarning = &warning;
             CSpectrumFileTool fresh;
             fresh.SetLookAheadThreads(threads);
             SObservedRun observed;
@@ -475,6 +481,7 @@ TEST_F(SpectrumFileTool, LookAheadRunsShowAndWriteWhatAFrameByFrameRunDoes)
             SetStatusLogSink(sink);
             observed.events = timeline.events;
             observed.futureWarnings = warning.warnings;
+            observed.warningSwapped = timeline.warningSwapped;
             for (const std::string& file : observed.result.filesWritten) observed.files.push_back(ReadTextFile(file));
             return observed;
         };
@@ -491,6 +498,8 @@ TEST_F(SpectrumFileTool, LookAheadRunsShowAndWriteWhatAFrameByFrameRunDoes)
         EXPECT_EQ(ahead.result.progressDone, byFrame.result.progressDone) << c.what;
         EXPECT_EQ(ahead.events, byFrame.events) << c.what;
         EXPECT_EQ(ahead.futureWarnings, byFrame.futureWarnings) << c.what;
+        EXPECT_FALSE(ahead.warningSwapped) << c.what;
+        if (c.what == std::string("frames from the future")) EXPECT_FALSE(byFrame.futureWarnings.empty());
         ASSERT_EQ(ahead.files.size(), byFrame.files.size()) << c.what;
         for (size_t i = 0; i < ahead.files.size(); ++i) {
             const std::string& a = ahead.files[i];

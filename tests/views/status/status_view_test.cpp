@@ -7,7 +7,12 @@
 #include "core/interferogram/interferogram.h"
 
 #include "core/results/result_hdr.h"
+#include "core/time/computer_time_zone.h"
+#include "core/time/selected_time_zone.h"
+#include "platform/settings_store.h"
+#include "plotting/frame/view_services.h"
 
+#include "tests/core/time/test_zones.h"
 #include "tests/support/test_support.h"
 #include "tests/views/report_document.h"
 #include "tests/views/view_test_support.h"
@@ -514,4 +519,37 @@ TEST_F(StatusViewTest, KeptShapingDrawsWhatShapingEachTimeDraws)
         EXPECT_EQ(kept, shapedEachTime);
     }
     ASSERT_TRUE(view->HandleCommand(ID_WEATHER_METRIC));
+}
+
+// The panel shows a frame's time in the zone the program hands it (Options > Time Zone), not in
+// the choice saved in the settings nor in one installed for the whole process.
+TEST_F(StatusViewTest, TimeIsShownInTheZoneThePanelIsGiven)
+{
+    ResetSettingsStores();
+    const CScopedComputerTimeZone computer(CentralEuropeZone().GetInformation());
+    CSpectrum& spectrum = document.Spectrum();
+    spectrum.GetSourceParameters().Acquisition().TimeZone().SetTimeZone(EasternZone());
+    spectrum.GetScanHeader().SetScanTime(1'700'000'000); // 14 Nov 2023 22:13:20 UTC
+    spectrum.SetTime(1'700'000'000);
+    spectrum.SetValid(1);
+    WriteProfileInt("SelectedTimeZone", "TimeZoneSource", CSelectedTimeZone::kComputer);
+    const CSelectedTimeZone given;
+    WriteProfileInt("SelectedTimeZone", "TimeZoneSource", CSelectedTimeZone::kAssociated);
+    CViewServices services;
+    services.timeZone = &given;
+    const auto timeLine = [&](CStatusView& view) {
+        Redraw(view);
+        return RecordedTexts(view).filter(QRegularExpression("^Time: ")).value(0).toStdString();
+    };
+
+    auto view = Draw<CStatusView>();
+    EXPECT_EQ(timeLine(*view), "Time: 11/14/23 17:13:20 EST"); // the data's own zone, as saved
+    view->SetServices(&services);
+    EXPECT_EQ(timeLine(*view), "Time: 11/14/23 23:13:20 CET"); // the computer's, as given
+    // A zone installed for the whole process is not the panel's.
+    CSelectedTimeZone installed;
+    SetTimeZoneSelection(&installed);
+    EXPECT_EQ(timeLine(*view), "Time: 11/14/23 23:13:20 CET");
+    SetTimeZoneSelection(nullptr);
+    ResetSettingsStores();
 }
