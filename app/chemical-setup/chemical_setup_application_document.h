@@ -57,7 +57,9 @@ public:
     using SaveAsChooser = std::function<std::string(const std::string& title)>;
     void SetSaveAsChooser(SaveAsChooser chooser);
 
-    CChemicalSetupApplicationDocument();
+    // algorithmEditors: what the setup's algorithms open when the user sets them up (kept, not
+    // owned; none: each such setup fails).
+    explicit CChemicalSetupApplicationDocument(const CUserEditors* algorithmEditors = nullptr);
     ~CChemicalSetupApplicationDocument() override;
 
     bool OnOpenDocument(const std::string& path);
@@ -115,7 +117,8 @@ protected:
 private:
     void RetitleFrames();
 
-    // What the setup's algorithms ask in the middle of their work is asked in a box.
+    // What the setup's algorithms ask in the middle of their work is asked in a box; the editors
+    // their setups open come with it.
     CInteractionQuestions m_questions;
     CChemicalSetupDocument m_setup;
     std::vector<QPointer<CKavFrame>> m_frames;
@@ -135,6 +138,8 @@ public:
     // The main frame's document area; none: the documents' frames stand alone.
     void SetFramePlacer(CChemicalSetupApplicationDocument::FramePlacer placer) { m_framePlacer = std::move(placer); }
     void SetViewServices(const CViewServices* services) { m_viewServices = services; }
+    // What the documents' algorithms open when the user sets them up; it outlives them.
+    void SetAlgorithmEditors(const CUserEditors* editors) { m_algorithmEditors = editors; }
     // None: the documents' own sheet.
     void SetSourceParametersEditor(CChemicalSetupApplicationDocument::SourceParametersEditor editor)
     {
@@ -145,4 +150,5 @@ private:
     CChemicalSetupApplicationDocument::FramePlacer m_framePlacer;
     CChemicalSetupApplicationDocument::SourceParametersEditor m_sourceParametersEditor;
     const CViewServices* m_viewServices = nullptr;
+    const CUserEditors* m_algorithmEditors = nullptr;
 };

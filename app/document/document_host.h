@@ -18,6 +18,7 @@
 #include <string>
 #include <vector>
 
+class CUserEditors;
 class IDataViewDocument;
 class CLiveRunCoordinator;
 class ILiveCollection;
@@ -117,6 +118,9 @@ public:
     // How the document's long loads are shown; a host without windows has no box (one status
     // log line says a long load runs).
     virtual SLongWorkDisplay LongWork() const { return {}; }
+    // The editors the document's algorithms open when the user sets them up; a host without
+    // windows has none (each such setup fails).
+    virtual const CUserEditors* AlgorithmEditors() const { return nullptr; }
     // Closes the document (after its own close handling said yes).
     virtual void CloseDocument(IDataViewDocument& /*document*/) {}
     // A menu of the main window is shown now.

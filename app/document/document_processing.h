@@ -8,6 +8,7 @@
 class CAlgorithmsExecution;
 class CInteractionQuestions;
 class CCalGas;
+class CUserEditors;
 class CFtirPeakAmplitudeSearchData;
 class CKavFile;
 class CConcentrationAverager;
@@ -17,7 +18,8 @@ class CResults;
 
 class CDocumentProcessing {
 public:
-    CDocumentProcessing();
+    // algorithmEditors: what the algorithms open when the user sets them up (kept, not owned).
+    explicit CDocumentProcessing(const CUserEditors* algorithmEditors = nullptr);
     ~CDocumentProcessing();
     CDocumentProcessing(const CDocumentProcessing&) = delete;
     CDocumentProcessing& operator=(const CDocumentProcessing&) = delete;

@@ -7,6 +7,7 @@
 // state only through the run control; the views read it through the document's reader
 // (document_view_reads.h).
 
+#include "app/document/document_host.h"
 #include "app/document/document_processing.h"
 #include "app/document/document_profile.h"
 #include "app/document/document_run_state.h"
@@ -18,11 +19,9 @@
 #include <string>
 #include <utility>
 
-class IDocumentWindowHost;
-
 struct CDataDocumentState {
     CDataDocumentState(IDocumentWindowHost& host, CResultsHistories::CResultsRecords records)
-        : histories(host, std::move(records))
+        : processing(host.AlgorithmEditors()), histories(host, std::move(records))
     {
     }
     CDataDocumentState(const CDataDocumentState&) = delete;

@@ -85,6 +85,8 @@ IDocumentDialogs& CMainFrameDocumentHost::DocumentDialogs() { return m_frame.UiS
 
 SLongWorkDisplay CMainFrameDocumentHost::LongWork() const { return m_frame.UiServices().LongWork(); }
 
+const CUserEditors* CMainFrameDocumentHost::AlgorithmEditors() const { return &m_frame.UiServices().AlgorithmEditors(); }
+
 bool CMainFrameDocumentHost::IsMenuOpen() const { return m_frame.m_bInMenuLoop != 0; }
 
 void CMainFrameDocumentHost::RunIdlePass()

@@ -23,6 +23,7 @@ public:
     void CloseDocument(IDataViewDocument& document) override;
     IDocumentDialogs& DocumentDialogs() override;
     SLongWorkDisplay LongWork() const override;
+    const CUserEditors* AlgorithmEditors() const override;
     bool IsMenuOpen() const override;
     void RunIdlePass() override;
     void RunStateChanged() override;

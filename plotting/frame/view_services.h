@@ -20,4 +20,7 @@ struct CViewServices {
     // shows at the next paint; none: the defaults.
     const CDisplayElementColors* displayColors = nullptr;
     ChemicalSelectionEditor selectionEditor;
+    // The detection magnitude of the spectral library search views (the main window's Options >
+    // Spectral Library Search); none: those views find no detected chemicals.
+    std::function<double()> librarySearchMagnitude;
 };
