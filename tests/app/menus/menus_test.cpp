@@ -22,6 +22,8 @@
 #include "plotting/frame/kav_view.h"
 #include "plotting/text/chemical_sort_font_scroll_view.h"
 #include "plotting/text/concentration_units_font_scroll_view.h"
+#include "processing/execution/algorithms_execution.h"
+#include "processing/spi/signal_processing_information.h"
 #include "processing/ui/algorithms_list_box.h"
 #include "processing/ui/signal_processing_information_dialog.h"
 #include "tests/support-qt/modal_dialogs.h"
@@ -734,6 +736,15 @@ TEST_F(MenusTest, EachAlgorithmsSetupOpensItsDialogFromTheSignalProcessingComman
         ASSERT_TRUE(opened.count(name)) << name << " is not listed";
         EXPECT_EQ(opened[name], dialogClass) << name;
     }
+
+    // A data document opened from the main window gets the same editors from its host, for
+    // the set its Analysis Setup edits.
+    auto* run = DataDocumentOf(Open(kBuiltRun));
+    ASSERT_NE(run, nullptr);
+    const IUserQuestions* questions =
+        run->Reads().GetAlgorithmsExecution()->GetSignalProcessingInformation().GetQuestions();
+    ASSERT_NE(questions, nullptr);
+    EXPECT_EQ(questions->Editors(), &ui.AlgorithmEditors());
 }
 
 TEST_F(MenusTest, ScreenshotsOfTheViewMenuAndOfAPrintedPage)
