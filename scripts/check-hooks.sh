@@ -56,18 +56,10 @@ allowed=(
   "global core/spectra/processing_source_parameters.cpp g_resultsFirstFrameTimeReader | with SetResultsFirstFrameTimeReader"
   "setter core/time/selected_time_zone.h SetTimeZoneSelection | the views take the zone from CViewServices; below them it is read where no services object reaches: CSpectrum::GetTime of a spectrum without a frame, the SPC writer's file dates (core/spectra/data_time_zone.cpp) and three reports that convert times (results conversion, averaging, statistics summary)"
   "global core/time/selected_time_zone.cpp g_selection | with SetTimeZoneSelection"
-  "install processing/background-filter/adaptive_background_filtering_setup.h InstallAdaptiveBackgroundFilteringSetupDialog | moves in the next step: the algorithm's Setup opens it and the registry makes the algorithms without arguments; it is to ride with the set like the questions (AskThrough)"
-  "setter processing/cls_setup/chemical_record_set.h SetChemicalRecordSet | moves in the next step: the setup compares its chemicals with the database while it is read and edited, a road as long as the questions' (AskThrough)"
-  "setter processing/cls_setup/chemical_record_set.h SetDatabaseMessagesAllowed | moves in the next step (with SetChemicalRecordSet; a macro switches it)"
+  "setter processing/cls_setup/chemical_record_set.h SetChemicalRecordSet | moves in the next step: the CLS setup compares its chemicals with the database inside CClsInput::Read, on every read of a setup file, not only in its setup; it is to ride with the editors the set is handed (IUserQuestions::Editors()) once the reads without a document pass them too"
+  "setter processing/cls_setup/chemical_record_set.h SetDatabaseMessagesAllowed | moves in the next step (with SetChemicalRecordSet; a macro switches it in the middle of a run, so it is to become a switch of that object)"
   "global processing/cls_setup/chemical_record_set.cpp g_recordSet | moves in the next step (with SetChemicalRecordSet)"
   "global processing/cls_setup/chemical_record_set.cpp g_messagesAllowed | moves in the next step (with SetDatabaseMessagesAllowed)"
-  "setter processing/cls_setup/cls_setup_editor.h SetClsSetupEditor | moves in the next step: the CLS algorithm's Setup runs it; it is to ride with the set like the questions (AskThrough)"
-  "global processing/cls_setup/cls_setup_editor.cpp g_editor | moves in the next step (with SetClsSetupEditor)"
-  "install analysis/emission/emission_rate_parameters.h InstallEmissionRateSetupPages | moves in the next step: the algorithm's Setup opens it and the registry makes the algorithms without arguments; it is to ride with the set like the questions (AskThrough)"
-  "setter analysis/library-search/spectral_library_search_parameters.h SetGroupEditor | moves in the next step: the algorithm's Setup opens it and the registry makes the algorithms without arguments; it is to ride with the set like the questions (AskThrough)"
-  "setter analysis/library-search/ui/spectral_library_search_dialogs.h SetProgramOptions | moves in the next step: the library search views (views/) read the options and are to be handed them"
-  "setter analysis/pnn/neural_network_info.h SetEditor | moves in the next step: the algorithm's Setup opens it and the registry makes the algorithms without arguments; it is to ride with the set like the questions (AskThrough)"
-  "install app/windows/test_runs.h InstallPeakAmplitudeSearchSetup | moves in the next step"
 )
 
 present=()

@@ -46,7 +46,7 @@ bool CEmissionRateAlgorithm::Setup(CSpectrum*, bool selecting)
         SetSelected(true);
         return false;
     }
-    const bool confirmed = m_parameters->Edit(GetRelatedAlgorithm(), Report());
+    const bool confirmed = m_parameters->Edit(GetRelatedAlgorithm(), Editor<IEmissionRateSetupPages>(), Report());
     if (confirmed) SetSelected(true);
     return confirmed;
 }

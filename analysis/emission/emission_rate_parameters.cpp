@@ -9,12 +9,6 @@
 #include <sstream>
 
 namespace {
-IEmissionRateSetupPages*& InstalledPages()
-{
-    static IEmissionRateSetupPages* pages = nullptr;
-    return pages;
-}
-
 constexpr ProgressColor kValidationBarColor = 0x00FF0000;
 
 const char kUnexpectedEnd[] = "Unexpectedly reached end of file while reading the emission rate algorithm parameters.";
@@ -103,11 +97,6 @@ void CReceptor::SetReceptor(int i, const CReceptorData& data)
 
 // --- the setup -------------------------------------------------------------------------------------------
 
-void InstallEmissionRateSetupPages(IEmissionRateSetupPages* pages)
-{
-    InstalledPages() = pages;
-}
-
 bool CEmissionRateAlgorithmParameters::Validate(const CAlgorithm* clsAlgorithm, CToolBarProgressMeterCallback* progress,
                                                  CUserReport& report) const
 {
@@ -148,7 +137,8 @@ bool CEmissionRateAlgorithmParameters::Validate(const CAlgorithm* clsAlgorithm, 
     return ok;
 }
 
-bool CEmissionRateAlgorithmParameters::Edit(const CAlgorithm* clsAlgorithm, CUserReport& report)
+bool CEmissionRateAlgorithmParameters::Edit(const CAlgorithm* clsAlgorithm, IEmissionRateSetupPages* pages,
+                                             CUserReport& report)
 {
     confirmed = false;
     for (int i = static_cast<int>(chemicals.GetAvailableChemicals().size()) - 1; i >= 0; --i)
@@ -161,7 +151,7 @@ bool CEmissionRateAlgorithmParameters::Edit(const CAlgorithm* clsAlgorithm, CUse
     const CClsInput& setup = *cls->GetSetup();
     for (int i = 0; i < setup.GetChemicalCount(); ++i)
         if (setup.GetChemical(i)->IsAnalyte()) chemicals.AddAvailableChemical(setup.GetChemical(i)->GetName());
-    IEmissionRateSetupPages* pages = InstalledPages();
+    // Without pages the setup cannot be edited.
     if (!pages) return false;
     CEmissionRateAlgorithmParameters copy = *this;
     if (!pages->Run(copy)) return false;

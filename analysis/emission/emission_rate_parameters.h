@@ -83,15 +83,13 @@ private:
 class CEmissionRateAlgorithmParameters;
 
 // The setup pages ("Emission Rate Processing Parameters": receptors, chemicals and tracer,
-// plume capture) that the application installs; they edit the given copy of the setup and
-// return true when the sheet was closed with OK.
+// plume capture) that the application gives the algorithm set with its editors; they edit the
+// given copy of the setup and return true when the sheet was closed with OK.
 class IEmissionRateSetupPages {
 public:
     virtual ~IEmissionRateSetupPages() = default;
     virtual bool Run(CEmissionRateAlgorithmParameters& parameters) = 0;
 };
-// nullptr removes them; without pages the setup cannot be edited.
-void InstallEmissionRateSetupPages(IEmissionRateSetupPages* pages);
 
 class CEmissionRateAlgorithmParameters {
 public:
@@ -109,7 +107,7 @@ public:
     bool Validate(const CAlgorithm* clsAlgorithm, CToolBarProgressMeterCallback* progress, CUserReport& report) const;
     // Offers the CLS analytes and runs the setup pages on a copy; the copy is taken over when
     // they are confirmed. Returns the confirmed flag.
-    bool Edit(const CAlgorithm* clsAlgorithm, CUserReport& report);
+    bool Edit(const CAlgorithm* clsAlgorithm, IEmissionRateSetupPages* pages, CUserReport& report);
 
     // The section body (after its name line), one value per line.
     void WriteSection(std::ostream& out) const;

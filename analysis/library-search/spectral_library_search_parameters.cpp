@@ -4,9 +4,9 @@
 #include "core/util/frequency_range.h"
 #include "core/util/string_printf.h"
 #include "platform/status_reporting.h"
+#include "platform/user_questions.h"
 #include "platform/user_report.h"
 #include "processing/cls/cls_algorithm.h"
-#include "platform/user_questions.h"
 #include "processing/framework/spi_data_source_description.h"
 #include "processing/framework/spi_text.h"
 
@@ -18,12 +18,6 @@
 
 namespace {
 const char* const kGroupNames[kChemicalGroupCount] = {"Aromatics", "Hydrocarbons", "Other Chemicals"};
-
-CSpectralLibrarySearchAlgorithmParameters::GroupEditor& InstalledGroupEditor()
-{
-    static CSpectralLibrarySearchAlgorithmParameters::GroupEditor editor;
-    return editor;
-}
 
 bool EqualNoCase(const std::string& a, const std::string& b)
 {
@@ -221,10 +215,11 @@ bool CSpectralLibrarySearchAlgorithmParameters::BuildChemicalSets(const CFrequen
 
 bool CSpectralLibrarySearchAlgorithmParameters::EditGroups(IUserQuestions& questions, CUserReport& report)
 {
-    const GroupEditor& editor = InstalledGroupEditor();
-    if (!editor) return false;
+    const CUserEditors* editors = questions.Editors();
+    const GroupEditor* editor = editors ? editors->Find<GroupEditor>() : nullptr;
+    if (!editor || !*editor) return false;
     std::vector<bool> groups = m_groups;
-    if (!editor(groups)) return false;
+    if (!(*editor)(groups)) return false;
     bool any = false;
     for (bool g : groups) any = any || g;
     if (!any || groups.size() != m_groups.size()) {
@@ -233,11 +228,6 @@ bool CSpectralLibrarySearchAlgorithmParameters::EditGroups(IUserQuestions& quest
     }
     m_groups = groups;
     return BuildChemicalSets(nullptr, questions, report);
-}
-
-void CSpectralLibrarySearchAlgorithmParameters::SetGroupEditor(GroupEditor editor)
-{
-    InstalledGroupEditor() = std::move(editor);
 }
 
 bool CSpectralLibrarySearchAlgorithmParameters::ValidateSets(CSpectrum* source, const CFrequencyRange*,

@@ -65,10 +65,10 @@ public:
     // The texts the sets are built from (tools and tests; kept by the caller), checked with
     // CheckChemicalSetGroups into the report; null: the built-in ones (the default).
     bool UseChemicalSetTexts(const CChemicalSetTexts* texts, CUserReport& report);
-    // Runs the installed group editor; on OK (at least one group) the sets are rebuilt and
-    // the build's result is returned. False on Cancel or without an editor.
+    // Runs the group editor that came with the questions (their Editors()); on OK (at least
+    // one group) the sets are rebuilt and the build's result is returned. False on Cancel or
+    // without an editor.
     bool EditGroups(IUserQuestions& questions, CUserReport& report);
-    static void SetGroupEditor(GroupEditor editor);
     // Checks every set against the source (ValidateClsSetup) until one fails, with why in the
     // report.
     bool ValidateSets(CSpectrum* source, const CFrequencyRange* range, int solverDegree, CUserReport& report);

@@ -91,7 +91,7 @@ bool CNeuralNetworkAlgorithm::Setup(CSpectrum*, bool selecting)
         Deselect();
         return IsSelected();
     }
-    if (!copy->Edit()) return false;
+    if (!copy->Edit(Editor<CNeuralNetworkInfo::Editor>())) return false;
     m_setup = std::move(copy);
     SetSelected(true);
     return true;

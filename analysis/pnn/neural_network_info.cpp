@@ -7,12 +7,6 @@
 #include <fstream>
 
 namespace {
-CNeuralNetworkInfo::Editor& InstalledEditor()
-{
-    static CNeuralNetworkInfo::Editor editor;
-    return editor;
-}
-
 // A count line: digits with blanks around them, nothing else.
 bool ParseCount(const std::string& line, int& value)
 {
@@ -95,17 +89,11 @@ bool CNeuralNetworkInfo::Read(const std::string& path, bool& found, CUserReport&
     return true;
 }
 
-bool CNeuralNetworkInfo::Edit()
+bool CNeuralNetworkInfo::Edit(const Editor* editor)
 {
-    const Editor& editor = InstalledEditor();
-    if (!editor) return false;
+    if (!editor || !*editor) return false;
     std::vector<CNeuralNetworkMolSetup> copy = chemicals;
-    if (!editor(copy)) return false;
+    if (!(*editor)(copy)) return false;
     chemicals = std::move(copy);
     return true;
-}
-
-void CNeuralNetworkInfo::SetEditor(Editor editor)
-{
-    InstalledEditor() = std::move(editor);
 }

@@ -44,10 +44,9 @@ public:
     bool Read(const std::string& path, CUserReport& report);
     // As Read, telling a missing section (found false) from a damaged one.
     bool Read(const std::string& path, bool& found, CUserReport& report);
-    // Runs the installed editor on a copy of the chemicals; on OK they are replaced. False
-    // without an editor or on Cancel.
-    bool Edit();
-    static void SetEditor(Editor editor);
+    // Runs the editor on a copy of the chemicals; on OK they are replaced. False without an
+    // editor or on Cancel.
+    bool Edit(const Editor* editor);
 
     std::vector<CNeuralNetworkMolSetup> chemicals;
 };

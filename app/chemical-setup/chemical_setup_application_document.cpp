@@ -99,8 +99,9 @@ void CChemicalSetupApplicationDocument::SetSaveAsChooser(SaveAsChooser chooser)
     m_saveAsChooser = chooser ? std::move(chooser) : SaveAsChooser(AskSaveAsPath);
 }
 
-CChemicalSetupApplicationDocument::CChemicalSetupApplicationDocument()
-    : m_setup(CopyLibrarySearchParameters),
+CChemicalSetupApplicationDocument::CChemicalSetupApplicationDocument(const CUserEditors* algorithmEditors)
+    : m_questions(algorithmEditors),
+      m_setup(CopyLibrarySearchParameters),
       m_saveAsChooser(AskSaveAsPath),
       m_sourceParametersEditor(RunSourceParametersSheet),
       m_signalProcessingEditor(RunChemicalSetupSignalProcessingDialog)
@@ -267,7 +268,7 @@ bool CChemicalSetupApplicationDocument::eventFilter(QObject* watched, QEvent* ev
 
 std::unique_ptr<CKavApplicationDocument> CChemicalSetupDocumentFactory::OpenChemicalSetupDocument(const std::string& path)
 {
-    auto document = std::make_unique<CChemicalSetupApplicationDocument>();
+    auto document = std::make_unique<CChemicalSetupApplicationDocument>(m_algorithmEditors);
     document->SetFramePlacer(m_framePlacer);
     document->SetViewServices(m_viewServices);
     document->SetSourceParametersEditor(m_sourceParametersEditor);

@@ -59,7 +59,9 @@ public:
     using SaveAsChooser = std::function<std::string(const std::string& title)>;
     void SetSaveAsChooser(SaveAsChooser chooser);
 
-    CChemicalSetupApplicationDocument();
+    // algorithmEditors: what the setup's algorithms open when the user sets them up (kept, not
+    // owned; none: each such setup fails).
+    explicit CChemicalSetupApplicationDocument(const CUserEditors* algorithmEditors = nullptr);
     ~CChemicalSetupApplicationDocument() override;
 
     // A path that may hang (shares) is looked at on a worker first, with the shares' time.
@@ -119,7 +121,8 @@ protected:
 private:
     void RetitleFrames();
 
-    // What the setup's algorithms ask in the middle of their work is asked in a box.
+    // What the setup's algorithms ask in the middle of their work is asked in a box; the editors
+    // their setups open come with it.
     CInteractionQuestions m_questions;
     CChemicalSetupDocument m_setup;
     std::vector<QPointer<CKavFrame>> m_frames;
@@ -143,6 +146,8 @@ public:
     void ShowProgressOn(const CProgressDisplay* display) { m_progressDisplay = display; }
     // Which paths may hang (network shares) when a setup is opened; none: no path may.
     void SetNetworkShares(SNetworkShares shares) { m_networkShares = std::move(shares); }
+    // What the documents' algorithms open when the user sets them up; it outlives them.
+    void SetAlgorithmEditors(const CUserEditors* editors) { m_algorithmEditors = editors; }
     // None: the documents' own sheet.
     void SetSourceParametersEditor(CChemicalSetupApplicationDocument::SourceParametersEditor editor)
     {
@@ -155,4 +160,5 @@ private:
     const CViewServices* m_viewServices = nullptr;
     const CProgressDisplay* m_progressDisplay = nullptr;
     SNetworkShares m_networkShares;
+    const CUserEditors* m_algorithmEditors = nullptr;
 };

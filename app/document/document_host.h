@@ -21,6 +21,7 @@
 #include <vector>
 
 class CProgressDisplay;
+class CUserEditors;
 class IDataViewDocument;
 class CLiveRunCoordinator;
 class ILiveCollection;
@@ -129,6 +130,9 @@ public:
     virtual DiskSpaceQuery DiskSpace() const { return {}; }
     // Which paths may hang (network shares) when a document is opened; none: no path may.
     virtual SNetworkShares NetworkShares() const { return {}; }
+    // The editors the document's algorithms open when the user sets them up; a host without
+    // windows has none (each such setup fails).
+    virtual const CUserEditors* AlgorithmEditors() const { return nullptr; }
     // Closes the document (after its own close handling said yes).
     virtual void CloseDocument(IDataViewDocument& /*document*/) {}
     // A menu of the main window is shown now.

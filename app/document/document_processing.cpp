@@ -11,10 +11,10 @@
 #include "processing/execution/algorithms_execution.h"
 #include "reports/averaging/concentration_averager.h"
 
-CDocumentProcessing::CDocumentProcessing(const CProgressDisplay* progress)
+CDocumentProcessing::CDocumentProcessing(const CProgressDisplay* progress, const CUserEditors* algorithmEditors)
     : resultsFile(std::make_unique<CKavFile>()),
       resultHdr(std::make_unique<CResultHdr>()),
-      questions(std::make_unique<CInteractionQuestions>()),
+      questions(std::make_unique<CInteractionQuestions>(algorithmEditors)),
       // What a run says is shown as each step ends, in order with what the algorithms show.
       algorithmsExecution(
           std::make_unique<CAlgorithmsExecution>([](const CUserReport& report) { ShowUserReport(report); }, progress)),

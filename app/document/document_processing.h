@@ -8,6 +8,7 @@
 class CAlgorithmsExecution;
 class CInteractionQuestions;
 class CCalGas;
+class CUserEditors;
 class CFtirPeakAmplitudeSearchData;
 class CKavFile;
 class CConcentrationAverager;
@@ -18,8 +19,9 @@ class CResults;
 
 class CDocumentProcessing {
 public:
-    // progress: where the algorithms show their bars (the document's window host's; null: nowhere).
-    explicit CDocumentProcessing(const CProgressDisplay* progress = nullptr);
+    // progress: where the algorithms show their bars (the document's window host's; null: nowhere);
+    // algorithmEditors: what the algorithms open when the user sets them up (kept, not owned).
+    explicit CDocumentProcessing(const CProgressDisplay* progress = nullptr, const CUserEditors* algorithmEditors = nullptr);
     ~CDocumentProcessing();
     CDocumentProcessing(const CDocumentProcessing&) = delete;
     CDocumentProcessing& operator=(const CDocumentProcessing&) = delete;

@@ -6,11 +6,7 @@
 #include "app/shell/ui_services.h"
 #include "app/station/station.h"
 
-#include "analysis/emission/ui/emission_setup_pages.h"
-#include "analysis/library-search/spectral_library_search_parameters.h"
 #include "analysis/library-search/ui/spectral_library_search_dialogs.h"
-#include "analysis/pnn/neural_network_info.h"
-#include "analysis/pnn/ui/neural_network_dlg.h"
 #include "analysis/pnn/ui/pnn_dlg.h"
 #include "app/shell/command_ids.h"
 #include "app/windows/document_windows.h"
@@ -21,15 +17,16 @@
 
 CAnalysisCommands::CAnalysisCommands(CMainFrame& frame, CStation& station) : m_frame(frame), m_station(&station) {}
 
-CAnalysisCommands::~CAnalysisCommands() = default;
+CAnalysisCommands::~CAnalysisCommands()
+{
+    if (m_SpectralLibrarySearchOptions) m_frame.UiServices().ViewServices().librarySearchMagnitude = nullptr;
+}
 
 void CAnalysisCommands::CreateAnalysisCommands()
 {
-    m_frame.UiServices().InstallEmissionRateSetupPages();
-    CNeuralNetworkInfo::SetEditor(&CNeuralNetworkDlg::EditChemicals);
-    CSpectralLibrarySearchAlgorithmParameters::SetGroupEditor(&CSpectralLibrarySearchDialog::EditGroups);
     m_SpectralLibrarySearchOptions = std::make_unique<CSpectralLibrarySearchOptions>();
-    CSpectralLibrarySearchOptions::SetProgramOptions(m_SpectralLibrarySearchOptions.get());
+    // The library search views read the magnitude through their services.
+    m_frame.UiServices().ViewServices().librarySearchMagnitude = [this] { return GetDetectionMagnitude(); };
 
     if (QAction* train = m_frame.FindAction(ID_TOOLS_CREATE_PNN)) {
         train->setEnabled(true);

@@ -1,7 +1,7 @@
 #pragma once
-// The further algorithms in the main window: their setup editors (the emission-rate pages, the
-// neural-network setup dialog, the library search group dialog), the library search views'
-// detection magnitude with its command 32982, and the PNN training dialog of 32855.
+// The further algorithms in the main window: the library search views' detection magnitude
+// with its command 32982 (handed to the views through the program's view services), and the
+// PNN training dialog of 32855. Their setup editors come with CUiServices::AlgorithmEditors().
 
 #include <QObject>
 
@@ -16,7 +16,7 @@ public:
     CAnalysisCommands(CMainFrame& frame, CStation& station);
     ~CAnalysisCommands() override;
 
-    // Installs the editors and connects the commands (their items are made with the menus).
+    // Makes the options and connects the commands (their items are made with the menus).
     void CreateAnalysisCommands();
     void UpdateAnalysisCommands();
     // The library search views' current detection magnitude.

@@ -115,11 +115,13 @@ void CDocumentCommands::OnTestRun(ETestRun run)
 {
     if (!m_documentWindows)
         return;
-    if (run == ETestRun::PeakAmplitudeSearch && !PeakAmplitudeSearchSetup())
+    IPeakAmplitudeSearchSetup* peakSearch = m_frame.UiServices().PeakAmplitudeSearch();
+    if (run == ETestRun::PeakAmplitudeSearch && !peakSearch)
         return;
     // The run makes its own document and starts that one alone: another open document, set up
     // or not, is neither started nor stopped by it.
-    RunTestRun(*m_documentWindows, run, m_frame.UiServices().LaserWaveNumber(), m_station->GetCurrentTime());
+    RunTestRun(*m_documentWindows, run, m_frame.UiServices().LaserWaveNumber(), peakSearch,
+               m_station->GetCurrentTime());
     UpdateDocumentCommands();
 }
 
@@ -266,7 +268,7 @@ void CDocumentCommands::UpdateDocumentCommands()
     if (QAction* action = m_frame.FindAction(ID_WINDOW_ARRANGE_ALL))
         action->setEnabled(m_documentWindows && m_documentWindows->GetDocumentManager().CountOpenDocuments() > 0);
     if (QAction* action = m_frame.FindAction(ID_TOOLS_FIND_FTIR_PEAK))
-        action->setEnabled(m_documentWindows && PeakAmplitudeSearchSetup() != nullptr);
+        action->setEnabled(m_documentWindows && m_frame.UiServices().PeakAmplitudeSearch() != nullptr);
     for (QAction* action : {m_frame.FindAction(ID_TOOLS_NEA_NOISE_TEST), m_frame.FindAction(ID_TOOLS_ALIGNMENT), m_frame.FindAction(ID_FILE_NEW)})
         if (action)
             action->setEnabled(m_documentWindows != nullptr);

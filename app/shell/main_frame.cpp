@@ -160,7 +160,7 @@ CMainFrame::~CMainFrame()
     m_remoteViewing->DestroyRemoteViewing();
     m_warningWindows->DestroyDiagnostics();
     if (GetChemicalRecordSet() == &m_ChemicalDatabase) m_ui.SetChemicalRecordSet(nullptr);
-    if (GetClsSetupEditor() == m_ClsSetupDialogs.get()) m_ui.SetClsSetupEditor(nullptr);
+    if (m_ui.AlgorithmEditors().Find<IClsSetupEditor>() == m_ClsSetupDialogs.get()) m_ui.SetClsSetupEditor(nullptr);
     GetChemicalDatabase().Close();
     m_seams.stationDefinitionFile->Close();
     // The log goes with the frame; nothing may write to it afterwards.

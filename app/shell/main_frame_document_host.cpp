@@ -90,6 +90,8 @@ SNetworkShares CMainFrameDocumentHost::NetworkShares() const { return m_frame.Ui
 
 const CProgressDisplay* CMainFrameDocumentHost::ProgressDisplay() const { return &m_frame.UiServices().ProgressDisplay(); }
 
+const CUserEditors* CMainFrameDocumentHost::AlgorithmEditors() const { return &m_frame.UiServices().AlgorithmEditors(); }
+
 bool CMainFrameDocumentHost::IsMenuOpen() const { return m_frame.m_bInMenuLoop != 0; }
 
 void CMainFrameDocumentHost::RunIdlePass()

@@ -26,6 +26,7 @@ public:
     const CProgressDisplay* ProgressDisplay() const override;
     DiskSpaceQuery DiskSpace() const override;
     SNetworkShares NetworkShares() const override;
+    const CUserEditors* AlgorithmEditors() const override;
     bool IsMenuOpen() const override;
     void RunIdlePass() override;
     void RunStateChanged() override;

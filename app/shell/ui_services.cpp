@@ -1,6 +1,10 @@
 #include "app/shell/ui_services.h"
 
 #include "analysis/emission/emission_rate_parameters.h"
+#include "analysis/library-search/spectral_library_search_parameters.h"
+#include "analysis/library-search/ui/spectral_library_search_dialogs.h"
+#include "analysis/pnn/neural_network_info.h"
+#include "analysis/pnn/ui/neural_network_dlg.h"
 #include "app/chemical-setup/chemical_setup_application_document.h"
 #include "app/shell/automatic_start_service.h"
 #include "analysis/emission/ui/emission_setup_pages.h"
@@ -27,6 +31,17 @@
 #include "setup/name-selection/name_selection.h"
 #include "view-document/document_dialogs.h"
 
+// The editors made here for the algorithms' setups (the CLS setup editor belongs to the main
+// frame, which gives it).
+struct CUiServices::SAlgorithmEditorParts {
+    AdaptiveBackgroundFilteringSetupDialogFactory backgroundFilterDialog = [] {
+        return std::make_unique<CAdaptiveBackgroundFilteringDialog>();
+    };
+    CEmissionRateSetupPages emissionPages;
+    CNeuralNetworkInfo::Editor neuralNetworkEditor = &CNeuralNetworkDlg::EditChemicals;
+    CSpectralLibrarySearchAlgorithmParameters::GroupEditor libraryGroupEditor = &CSpectralLibrarySearchDialog::EditGroups;
+};
+
 CUiServices::SParts::SParts() = default;
 CUiServices::SParts::SParts(SParts&&) noexcept = default;
 CUiServices::SParts& CUiServices::SParts::operator=(SParts&&) noexcept = default;
@@ -49,7 +64,12 @@ CUiServices::CUiServices(SParts parts)
     m_chemicalSetupFactory->SetViewServices(&m_viewServices);
     m_chemicalSetupFactory->ShowProgressOn(&m_progressDisplay);
     m_chemicalSetupFactory->SetNetworkShares(m_parts.networkShares);
-    InstallAdaptiveBackgroundFilteringSetupDialog([] { return std::make_unique<CAdaptiveBackgroundFilteringDialog>(); });
+    m_chemicalSetupFactory->SetAlgorithmEditors(&m_algorithmEditors);
+    m_algorithmEditorParts = std::make_unique<SAlgorithmEditorParts>();
+    m_algorithmEditors.Give(&m_algorithmEditorParts->backgroundFilterDialog);
+    m_algorithmEditors.Give<IEmissionRateSetupPages>(&m_algorithmEditorParts->emissionPages);
+    m_algorithmEditors.Give(&m_algorithmEditorParts->neuralNetworkEditor);
+    m_algorithmEditors.Give(&m_algorithmEditorParts->libraryGroupEditor);
     m_viewServices.selectionEditor = &RunSelectChemicalNames;
     // The status panels read a live document's gain and stop condition from its FTIR setup.
     m_statusViewSources.collectionSetup = DocumentCollectionSetup;
@@ -59,13 +79,9 @@ CUiServices::~CUiServices()
 {
     if (m_timeZoneSelection && GetTimeZoneSelection() == m_timeZoneSelection) ::SetTimeZoneSelection(nullptr);
     if (m_statusLogSink && GetStatusLogSink() == m_statusLogSink) ::SetStatusLogSink(nullptr);
-    if (m_clsSetupEditor && GetClsSetupEditor() == m_clsSetupEditor) ::SetClsSetupEditor(nullptr);
     if (m_chemicalRecordSet && GetChemicalRecordSet() == m_chemicalRecordSet) ::SetChemicalRecordSet(nullptr);
-    if (m_peakAmplitudeSearch) RemovePeakAmplitudeSearch();
     if (m_futureScanTimeWarning && &FutureScanTimeWarning() == m_futureScanTimeWarning)
         InstallFutureScanTimeWarning(nullptr);
-    if (m_emissionPages) ::InstallEmissionRateSetupPages(nullptr);
-    InstallAdaptiveBackgroundFilteringSetupDialog(nullptr);
     if (m_parts.memoryPool && &ApplicationMemoryPool() == m_parts.memoryPool.get()) InstallApplicationMemoryPool(nullptr);
     m_installedInteraction.reset();
 }
@@ -100,20 +116,12 @@ void CUiServices::SetDisplayElementColors(const CDisplayElementColors* colors)
 
 void CUiServices::InstallPeakAmplitudeSearch(std::unique_ptr<IPeakAmplitudeSearchSetup> setup)
 {
-    InstallPeakAmplitudeSearchSetup(std::move(setup));
-    m_peakAmplitudeSearch = true;
+    m_peakAmplitudeSearch = std::move(setup);
 }
 
 void CUiServices::RemovePeakAmplitudeSearch()
 {
-    InstallPeakAmplitudeSearchSetup(nullptr);
-    m_peakAmplitudeSearch = false;
-}
-
-void CUiServices::InstallEmissionRateSetupPages()
-{
-    if (!m_emissionPages) m_emissionPages = std::make_unique<CEmissionRateSetupPages>();
-    ::InstallEmissionRateSetupPages(m_emissionPages.get());
+    m_peakAmplitudeSearch.reset();
 }
 
 void CUiServices::SetChemicalRecordSet(IChemicalRecordSet* recordSet)
@@ -124,8 +132,7 @@ void CUiServices::SetChemicalRecordSet(IChemicalRecordSet* recordSet)
 
 void CUiServices::SetClsSetupEditor(IClsSetupEditor* editor)
 {
-    ::SetClsSetupEditor(editor);
-    m_clsSetupEditor = editor;
+    m_algorithmEditors.Give(editor);
 }
 
 void CUiServices::SetStatusLogSink(IStatusLogSink* sink)

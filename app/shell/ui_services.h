@@ -2,8 +2,9 @@
 // The user-interface implementations behind the process-wide hooks of the lower layers, gathered
 // in one object. The program makes it once, in app/main, and hands it to the application object
 // and the main frame; a test makes its own through the same constructor. Made, it installs the
-// parts it is given and the setup dialogs the processing layers open, and makes the chemical
-// setup document factory that the document windows are given; the main frame and its parts install the hooks that need the main window
+// parts it is given, fills the editors the algorithms open when the user sets them up (handed
+// to every algorithm set with its questions), and makes the chemical setup document factory
+// that the document windows are given; the main frame and its parts install the hooks that need the main window
 // through its methods. Destroyed, it puts back what was there before it and removes what was
 // installed through it and is still in place.
 
@@ -12,6 +13,7 @@
 #include "core/util/system_utils.h"
 #include "platform/long_work.h"
 #include "platform/regular_file.h"
+#include "platform/user_editors.h"
 #include "app/windows/view_registry.h"
 #include "plotting/frame/view_services.h"
 #include "views/status/status_view_sources.h"
@@ -25,7 +27,6 @@
 
 class CChemicalSetupDocumentFactory;
 class CDisplayElementColors;
-class CEmissionRateSetupPages;
 class CLaserWaveNumberSource;
 class CMemoryPool;
 class CQtUserInteraction;
@@ -118,12 +119,18 @@ public:
     void SetFutureScanTimeWarning(IFutureScanTimeWarning* warning);
     // The colours the views draw with (ViewServices()); null: the defaults.
     void SetDisplayElementColors(const CDisplayElementColors* colors);
-    // The peak amplitude search's document setup (with its settings dialog).
+    // The peak amplitude search's document setup (with its settings dialog), handed to the
+    // Tools menu's test run; none: the command stays disabled.
     void InstallPeakAmplitudeSearch(std::unique_ptr<IPeakAmplitudeSearchSetup> setup);
     void RemovePeakAmplitudeSearch();
-    // The emission-rate setup's property pages.
-    void InstallEmissionRateSetupPages();
-    // The chemical database the CLS setup compares with, and the editor of the CLS setup.
+    IPeakAmplitudeSearchSetup* PeakAmplitudeSearch() const { return m_peakAmplitudeSearch.get(); }
+    // What the algorithms open when the user sets them up (the filter's selection dialog, the
+    // emission-rate pages, the neural network and library search editors, the CLS setup
+    // editor once the main frame gives it): the data documents' hosts and the chemical setup
+    // documents hand it to their sets with the questions.
+    const CUserEditors& AlgorithmEditors() const { return m_algorithmEditors; }
+    // The chemical database the CLS setup compares with, and the editor of the CLS setup (one
+    // of AlgorithmEditors(); null takes it out).
     void SetChemicalRecordSet(IChemicalRecordSet* recordSet);
     void SetClsSetupEditor(IClsSetupEditor* editor);
     // Where the status log lines go (the main frame's log).
@@ -148,14 +155,16 @@ private:
     SParts m_parts;
     std::unique_ptr<CScopedUserInteraction> m_installedInteraction;
     CMemoryPool* m_previousPool = nullptr;
-    std::unique_ptr<CEmissionRateSetupPages> m_emissionPages;
+    // The editors of the algorithms' setups, and those made here (ui_services.cpp).
+    struct SAlgorithmEditorParts;
+    std::unique_ptr<SAlgorithmEditorParts> m_algorithmEditorParts;
+    CUserEditors m_algorithmEditors;
     std::unique_ptr<CChemicalSetupDocumentFactory> m_chemicalSetupFactory;
     CProgressDisplay m_progressDisplay;
+    std::unique_ptr<IPeakAmplitudeSearchSetup> m_peakAmplitudeSearch;
     // What was installed through the object, to take out at its end while still in place.
     IFutureScanTimeWarning* m_futureScanTimeWarning = nullptr;
-    bool m_peakAmplitudeSearch = false;
     IChemicalRecordSet* m_chemicalRecordSet = nullptr;
-    IClsSetupEditor* m_clsSetupEditor = nullptr;
     IStatusLogSink* m_statusLogSink = nullptr;
     CSelectedTimeZone* m_timeZoneSelection = nullptr;
     std::unique_ptr<IDocumentDialogs> m_documentDialogs;

@@ -13,12 +13,6 @@
 
 namespace {
 
-std::unique_ptr<IPeakAmplitudeSearchSetup>& InstalledSearch()
-{
-    static std::unique_ptr<IPeakAmplitudeSearchSetup> setup;
-    return setup;
-}
-
 std::string Absolute(const std::string& name)
 {
     return name.empty() ? name : QDir::current().absoluteFilePath(QString::fromStdString(name)).toStdString();
@@ -85,13 +79,6 @@ bool PrepareNeaNoiseRun(CKavDoc& document)
 
 } // namespace
 
-IPeakAmplitudeSearchSetup* PeakAmplitudeSearchSetup() { return InstalledSearch().get(); }
-
-void InstallPeakAmplitudeSearchSetup(std::unique_ptr<IPeakAmplitudeSearchSetup> setup)
-{
-    InstalledSearch() = std::move(setup);
-}
-
 CTestRunDefinition GetTestRunDefinition(ETestRun run, const CLaserWaveNumberSource& laser)
 {
     CTestRunDefinition definition;
@@ -129,7 +116,8 @@ CTestRunDefinition GetTestRunDefinition(ETestRun run, const CLaserWaveNumberSour
     return definition;
 }
 
-CKavDoc* RunTestRun(CDocumentWindows& windows, ETestRun run, const CLaserWaveNumberSource& laser, int64_t now)
+CKavDoc* RunTestRun(CDocumentWindows& windows, ETestRun run, const CLaserWaveNumberSource& laser,
+                    IPeakAmplitudeSearchSetup* peakSearch, int64_t now)
 {
     CTestRunDefinition definition = GetTestRunDefinition(run, laser);
     ShowStatusMessage(definition.statusText, true);
@@ -146,9 +134,8 @@ CKavDoc* RunTestRun(CDocumentWindows& windows, ETestRun run, const CLaserWaveNum
         return nullptr;
 
     if (run == ETestRun::PeakAmplitudeSearch) {
-        IPeakAmplitudeSearchSetup* search = PeakAmplitudeSearchSetup();
         float azimuth = 0, elevation = 0;
-        if (!search || !search->Setup(*document, azimuth, elevation)) {
+        if (!peakSearch || !peakSearch->Setup(*document, azimuth, elevation)) {
             document->Reads().SetModifiedFlag(false);
             windows.CloseDocument(document->Reads());
             return nullptr;

@@ -31,18 +31,17 @@ struct CTestRunDefinition {
 CTestRunDefinition GetTestRunDefinition(ETestRun run, const CLaserWaveNumberSource& laser);
 
 // The settings of the peak amplitude search of the run's document (its dialog belongs to the
-// positioner's subsystem, which installs it): false when cancelled, else the azimuth and
-// elevation of the search's first collection.
+// positioner's subsystem, which gives it to the program's services): false when cancelled, else
+// the azimuth and elevation of the search's first collection.
 class IPeakAmplitudeSearchSetup {
 public:
     virtual ~IPeakAmplitudeSearchSetup() = default;
     virtual bool Setup(CKavDoc& document, float& startAzimuth, float& startElevation) = 0;
 };
-// The installed search setup, or none (the command stays disabled).
-IPeakAmplitudeSearchSetup* PeakAmplitudeSearchSetup();
-void InstallPeakAmplitudeSearchSetup(std::unique_ptr<IPeakAmplitudeSearchSetup> setup);
 
 // Runs the test: the document started, or none when it could not be made, its preparation
-// failed or the search setup was cancelled (then no new document stays open). The clock gives
-// the start time of the run's automatic names (seconds since 1970).
-CKavDoc* RunTestRun(CDocumentWindows& windows, ETestRun run, const CLaserWaveNumberSource& laser, int64_t now);
+// failed or the search setup was cancelled or missing (then no new document stays open).
+// peakSearch: the search's setup (only the peak amplitude search asks it). The clock gives the
+// start time of the run's automatic names (seconds since 1970).
+CKavDoc* RunTestRun(CDocumentWindows& windows, ETestRun run, const CLaserWaveNumberSource& laser,
+                    IPeakAmplitudeSearchSetup* peakSearch, int64_t now);

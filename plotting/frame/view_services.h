@@ -24,4 +24,7 @@ struct CViewServices {
     // The zone the times of the data are shown in (Options > Time Zone), asked at every drawing;
     // none: the choice saved in the settings.
     const CSelectedTimeZone* timeZone = nullptr;
+    // The detection magnitude of the spectral library search views (the main window's Options >
+    // Spectral Library Search); none: those views find no detected chemicals.
+    std::function<double()> librarySearchMagnitude;
 };

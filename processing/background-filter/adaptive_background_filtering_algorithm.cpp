@@ -99,7 +99,8 @@ bool CAdaptiveBackgroundFilteringAlgorithm::Setup(CSpectrum*, bool selecting)
                      "algorithms.");
         return false;
     }
-    auto dialog = CreateAdaptiveBackgroundFilteringSetupDialog();
+    const auto* makeDialog = Editor<AdaptiveBackgroundFilteringSetupDialogFactory>();
+    auto dialog = makeDialog && *makeDialog ? (*makeDialog)() : nullptr;
     if (!dialog) {
         Report().Box("The adaptive background filtering setup dialog is not available.");
         return false;

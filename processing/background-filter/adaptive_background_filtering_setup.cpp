@@ -8,12 +8,6 @@
 #include <cstdlib>
 
 namespace {
-AdaptiveBackgroundFilteringSetupDialogFactory& DialogFactory()
-{
-    static AdaptiveBackgroundFilteringSetupDialogFactory factory;
-    return factory;
-}
-
 float ProfileLimit(const char* entry)
 {
     const std::string text = GetProfileString(kAbfDialogSection, entry);
@@ -29,16 +23,6 @@ std::string LimitText(float value)
     return text;
 }
 } // namespace
-
-void InstallAdaptiveBackgroundFilteringSetupDialog(AdaptiveBackgroundFilteringSetupDialogFactory factory)
-{
-    DialogFactory() = std::move(factory);
-}
-
-std::unique_ptr<IAdaptiveBackgroundFilteringSetupDialog> CreateAdaptiveBackgroundFilteringSetupDialog()
-{
-    return DialogFactory() ? DialogFactory()() : nullptr;
-}
 
 void LoadUpwindDirectionLimits(float& lower, float& upper)
 {

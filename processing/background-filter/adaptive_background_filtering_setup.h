@@ -1,8 +1,9 @@
 #pragma once
 // The setup dialog of adaptive background filtering, as the algorithm sees it. The dialog (a
 // name selection between the CLS analytes and the chemicals to subtract, with the two limits
-// of the upwind sector) lives with the other dialogs; the program's CUiServices installs it
-// here, tests install a fake. Its OK button goes through ConfirmUpwindDirectionLimits, which
+// of the upwind sector) lives with the other dialogs; the program's CUiServices gives the
+// factory below to the algorithm set with its editors (IUserQuestions::Editors()), a test gives
+// a fake. Its OK button goes through ConfirmUpwindDirectionLimits, which
 // refuses equal limits and remembers accepted ones in the profile, where the next dialog
 // starts from.
 
@@ -28,11 +29,8 @@ public:
     virtual bool Run(CAdaptiveBackgroundFilteringSetupChoice& choice) = 0;
 };
 
+// Makes a new dialog for each setup; the editor the algorithm looks for.
 using AdaptiveBackgroundFilteringSetupDialogFactory = std::function<std::unique_ptr<IAdaptiveBackgroundFilteringSetupDialog>()>;
-// Installs the dialog (an empty function removes it).
-void InstallAdaptiveBackgroundFilteringSetupDialog(AdaptiveBackgroundFilteringSetupDialogFactory factory);
-// A new dialog; null when none is installed.
-std::unique_ptr<IAdaptiveBackgroundFilteringSetupDialog> CreateAdaptiveBackgroundFilteringSetupDialog();
 
 // Profile section and values of the limits the dialog starts from.
 inline constexpr char kAbfDialogSection[] = "AdaptiveBackgroundFilteringDialog";

@@ -5,6 +5,7 @@
 #include "core/spectra/spectrum.h"
 #include "core/util/frequency_range.h"
 #include "platform/user_interaction.h"
+#include "processing/cls_setup/cls_setup_editor.h"
 #include "processing/framework/spi_data_source_description.h"
 #include "processing/framework/spi_text.h"
 
@@ -79,7 +80,7 @@ bool CCLSAlgorithm::Setup(CSpectrum* source, bool selecting)
         return false;
     }
     auto edited = m_setup ? std::make_unique<CClsInput>(*m_setup) : std::make_unique<CClsInput>();
-    if (!edited->EditSetup(source ? &source->GetSourceParameters() : nullptr, Report())) return false;
+    if (!edited->EditSetup(Editor<IClsSetupEditor>(), source ? &source->GetSourceParameters() : nullptr, Report())) return false;
     SetSetup(std::move(edited));
     SetSelected(true);
     return true;

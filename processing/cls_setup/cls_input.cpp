@@ -301,9 +301,9 @@ char CClsInput::GetInterferentCell(int chemical, int region) const
     return row[static_cast<std::size_t>(region)];
 }
 
-bool CClsInput::EditSetup(const CProcessingSourceParameters* sourceParameters, CUserReport& report)
+bool CClsInput::EditSetup(IClsSetupEditor* editor, const CProcessingSourceParameters* sourceParameters,
+                          CUserReport& report)
 {
-    IClsSetupEditor* editor = GetClsSetupEditor();
     if (editor == nullptr) return false;
     CClsSetupDialogData data;
     for (const auto& chemical : m_chemicals) {

@@ -21,6 +21,7 @@
 
 class CProcessingSourceParameters;
 class CUserReport;
+class IClsSetupEditor;
 class IUserQuestions;
 class CSpiDataSourceDescription;
 
@@ -67,11 +68,12 @@ public:
     bool LoadReferenceFiles(IUserQuestions* questions, CUserReport& report);
 
     // --- editing and the database ---------------------------------------------------------
-    // Runs the chemical setup dialog (the installed editor) on copies of this setup and, on
+    // Runs the chemical setup dialog (the editor given) on copies of this setup and, on
     // confirmation, rebuilds the setup from it. False when there is no editor, the user
     // cancelled, or the edited setup names a chemical twice (its box in the report, nothing
     // changed).
-    bool EditSetup(const CProcessingSourceParameters* sourceParameters, CUserReport& report);
+    bool EditSetup(IClsSetupEditor* editor, const CProcessingSourceParameters* sourceParameters,
+                   CUserReport& report);
     // Fills each chemical's region list from the matrices ("C" entries, then "I").
     bool BuildChemicalRegionLists();
     // Compares each chemical with the installed chemical record set; stops at the first

@@ -1,8 +1,8 @@
 #pragma once
 // The chemical setup dialog as the CLS setup sees it: it is loaded with copies of the setup's
 // chemicals (with their region lists), regions and TO-16 flag, lets the user edit them, and
-// answers whether the user confirmed. The setup dialogs install the real editor; tests install
-// a fake.
+// answers whether the user confirmed. The program gives the real editor to the algorithm set
+// with its editors (IUserQuestions::Editors()); tests give a fake.
 
 #include "core/util/spectral_region.h"
 #include "processing/cls_setup/mol_setup.h"
@@ -23,6 +23,3 @@ public:
     // True when the user confirmed the edited data.
     virtual bool Edit(CClsSetupDialogData& data, const CProcessingSourceParameters* sourceParameters) = 0;
 };
-
-IClsSetupEditor* GetClsSetupEditor();
-void SetClsSetupEditor(IClsSetupEditor* editor);

@@ -5,7 +5,8 @@
 // CLS algorithm of the same set, not owned). An operation shows nothing itself: what the user
 // must be told goes to Report(), which whoever called the operation shows (or passes on) and
 // clears. What an operation must ask the user in the middle of its work it asks through the
-// questions its owner handed it (AskThrough); without them nobody is asked.
+// questions its owner handed it (AskThrough); without them nobody is asked. A setup opens the
+// editor the same object carries (Editor<T>()); without one the setup fails.
 
 #include "platform/user_report.h"
 #include "platform/user_questions.h"
@@ -105,6 +106,13 @@ protected:
     IUserQuestions& Questions();
     // Where what is said between the questions goes: the questions' own report, else Report().
     CUserReport& BetweenQuestions();
+    // The editor of interface T that came with the questions, or null.
+    template <class T>
+    T* Editor() const
+    {
+        const CUserEditors* editors = m_questions ? m_questions->Editors() : nullptr;
+        return editors ? editors->Find<T>() : nullptr;
+    }
 
     // The setup shared by algorithms that have nothing to ask: selects the algorithm; false
     // (no validation needed) when selecting an algorithm that is already valid.

@@ -5,10 +5,10 @@
 #include "platform/user_report.h"
 #include "processing/cls_setup/cls_input.h"
 
-inline bool EditShowing(CClsInput& input, const CProcessingSourceParameters* parameters)
+inline bool EditShowing(CClsInput& input, IClsSetupEditor* editor, const CProcessingSourceParameters* parameters)
 {
     CUserReport report;
-    const bool edited = input.EditSetup(parameters, report);
+    const bool edited = input.EditSetup(editor, parameters, report);
     ShowUserReport(report);
     return edited;
 }

@@ -1,7 +1,6 @@
 #include "views/library-search/spectral_library_search_views.h"
 
 #include "analysis/library-search/spectral_library_search_results.h"
-#include "analysis/library-search/ui/spectral_library_search_dialogs.h"
 #include "view-document/data_view_document.h"
 #include "core/results/results.h"
 #include "core/spectra/processing_source_parameters.h"
@@ -64,13 +63,13 @@ std::vector<std::string>* CSpectralLibrarySearchGraphicView::GetDisplayedChemica
 
 bool CSpectralLibrarySearchGraphicView::FindAvailableChemicals(std::vector<std::string>& names)
 {
-    CSpectralLibrarySearchOptions* options = CSpectralLibrarySearchOptions::GetProgramOptions();
+    const std::function<double()>& magnitude = Services().librarySearchMagnitude;
     IDataViewDocument* document = DataDocumentOf(*this);
-    if (!options || !document || !document->HasCurrentFrame()) return false;
+    if (!magnitude || !document || !document->HasCurrentFrame()) return false;
     CResults* record = document->GetResults();
     if (!LibraryResults(record)) return false;
     names.clear();
-    GetDetectedLibraryChemicals(*record, options->GetCurrentMagnitude(), GetDisplayLowConfidenceData() != 0, names);
+    GetDetectedLibraryChemicals(*record, magnitude(), GetDisplayLowConfidenceData() != 0, names);
     return true;
 }
 

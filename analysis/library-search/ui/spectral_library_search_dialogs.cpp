@@ -50,11 +50,6 @@ bool ParseMagnitude(const std::string& text, double& value)
     return true;
 }
 
-CSpectralLibrarySearchOptions*& ProgramOptions()
-{
-    static CSpectralLibrarySearchOptions* options = nullptr;
-    return options;
-}
 } // namespace
 
 // --- the group dialog ------------------------------------------------------------------------
@@ -139,11 +134,6 @@ CSpectralLibrarySearchOptions::CSpectralLibrarySearchOptions()
         m_currentMagnitude = value;
 }
 
-CSpectralLibrarySearchOptions::~CSpectralLibrarySearchOptions()
-{
-    if (ProgramOptions() == this) ProgramOptions() = nullptr;
-}
-
 bool CSpectralLibrarySearchOptions::Edit()
 {
     CSpectralLibrarySearchViewOptionsDialog dialog(m_currentMagnitude, m_defaultMagnitude);
@@ -152,6 +142,3 @@ bool CSpectralLibrarySearchOptions::Edit()
     WriteProfileString(kSection, kMagnitudeKey, StringPrintf("%f", m_currentMagnitude));
     return true;
 }
-
-CSpectralLibrarySearchOptions* CSpectralLibrarySearchOptions::GetProgramOptions() { return ProgramOptions(); }
-void CSpectralLibrarySearchOptions::SetProgramOptions(CSpectralLibrarySearchOptions* options) { ProgramOptions() = options; }

@@ -70,17 +70,12 @@ public:
     // Both magnitudes 5.0, then the current one from the profile; a stored value that is not a
     // finite number from 0 to 3e38 reads as 5.0.
     CSpectralLibrarySearchOptions();
-    // No longer the program's options.
-    virtual ~CSpectralLibrarySearchOptions();
+    virtual ~CSpectralLibrarySearchOptions() = default;
 
     double GetDefaultMagnitude() const { return m_defaultMagnitude; }
     double GetCurrentMagnitude() const { return m_currentMagnitude; }
     // The dialog; on OK the magnitude is taken and written to the profile ("%f"), true.
     bool Edit();
-
-    // The program's options (the main frame's); none until one is installed.
-    static CSpectralLibrarySearchOptions* GetProgramOptions();
-    static void SetProgramOptions(CSpectralLibrarySearchOptions* options);
 
 private:
     double m_defaultMagnitude = kDefaultMagnitude;

@@ -372,20 +372,17 @@ TEST_F(EmissionPagesTest, DistancesOfZeroAreReportedAndKeepTheGeometry)
 }
 
 namespace {
-// The setup's Edit with the pages installed; the sheet is handled by act once it is open.
+// The setup's Edit through the pages; the sheet is handled by act once it is open.
 bool RunEdit(CEmissionRateAlgorithmParameters& parameters, const CCLSAlgorithm* cls,
              std::function<void(CEmissionRateSheet&)> act)
 {
     static CEmissionRateSetupPages pages;
-    InstallEmissionRateSetupPages(&pages);
     WhenModalOpens([act](QWidget* modal) {
         auto* sheet = qobject_cast<CEmissionRateSheet*>(modal);
         if (!sheet) return;
         act(*sheet);
     });
-    const bool ok = parameters.Edit(cls, CShownReport());
-    InstallEmissionRateSetupPages(nullptr);
-    return ok;
+    return parameters.Edit(cls, &pages, CShownReport());
 }
 } // namespace
 
@@ -451,10 +448,8 @@ TEST_F(EmissionPagesTest, WithoutTheConcentrationSetupTheSheetDoesNotOpen)
     CEmissionRateAlgorithmParameters p = EmissionSetup();
     CCLSAlgorithm noSetup;
     static CEmissionRateSetupPages pages;
-    InstallEmissionRateSetupPages(&pages);
-    EXPECT_FALSE(p.Edit(&noSetup, CShownReport()));
-    EXPECT_FALSE(p.Edit(nullptr, CShownReport()));
-    InstallEmissionRateSetupPages(nullptr);
+    EXPECT_FALSE(p.Edit(&noSetup, &pages, CShownReport()));
+    EXPECT_FALSE(p.Edit(nullptr, &pages, CShownReport()));
     EXPECT_EQ(Boxes(), (std::vector<std::string>{
                            "Cannot setup the Emission Rate algorithm before the concentration determination algorithms.",
                            "Cannot setup the Emission Rate algorithm before the concentration determination algorithms."}));

@@ -229,10 +229,13 @@ TEST(EmissionRateParameters, SetupPagesEditACopy)
 {
     CTestSandbox box;
     CFakeSetupPages pages;
-    InstallEmissionRateSetupPages(&pages);
+    CUserEditors editors;
+    editors.Give<IEmissionRateSetupPages>(&pages);
+    CUnansweredQuestions questions(&editors);
     const auto cls = ClsWithAnalytes();
     CEmissionRateAlgorithm algorithm;
     algorithm.SetRelatedAlgorithm(cls.get());
+    algorithm.AskThrough(&questions);
     algorithm.GetParameters() = EmissionSetup();
 
     pages.confirm = false;
@@ -256,8 +259,8 @@ TEST(EmissionRateParameters, SetupPagesEditACopy)
     EXPECT_TRUE(pages.offered.empty());
 
     CEmissionRateAlgorithm alone;
+    alone.AskThrough(&questions);
     EXPECT_FALSE(alone.Setup(nullptr, false));
     EXPECT_EQ(ReportBoxes(alone.Report()).back(),
               "Cannot setup the Emission Rate algorithm before the concentration determination algorithms.");
-    InstallEmissionRateSetupPages(nullptr);
 }

@@ -44,7 +44,6 @@ TEST_F(LibrarySearchDialogsTest, TheGroupDialogNeedsOneGroupChecked)
 
 TEST_F(LibrarySearchDialogsTest, TheGroupDialogIsTheSetupsGroupEditor)
 {
-    CSpectralLibrarySearchAlgorithmParameters::SetGroupEditor(&CSpectralLibrarySearchDialog::EditGroups);
     std::vector<bool> groups{true, true, true};
     WhenModalOpens([](QWidget* modal) {
         auto* dialog = qobject_cast<CSpectralLibrarySearchDialog*>(modal);
@@ -54,7 +53,6 @@ TEST_F(LibrarySearchDialogsTest, TheGroupDialogIsTheSetupsGroupEditor)
     });
     EXPECT_TRUE(CSpectralLibrarySearchDialog::EditGroups(groups));
     EXPECT_EQ(groups, (std::vector<bool>{false, true, true}));
-    CSpectralLibrarySearchAlgorithmParameters::SetGroupEditor({});
 }
 
 TEST_F(LibrarySearchDialogsTest, TheMagnitudeReadsFromTheProfileAndFallsBackToFive)

@@ -261,7 +261,7 @@ TEST_F(NeuralNetworkDlgTest, WithoutTheDatabaseTheDialogSaysSoAndKeepsTheChemica
 
 TEST_F(NeuralNetworkDlgTest, TheDialogIsTheSetupsEditor)
 {
-    CNeuralNetworkInfo::SetEditor(&CNeuralNetworkDlg::EditChemicals);
+    const CNeuralNetworkInfo::Editor editor = &CNeuralNetworkDlg::EditChemicals;
     CNeuralNetworkInfo info;
     info.chemicals = {Chemical("Methane", {methane1, methane2})};
     WhenModalOpens([](QWidget* modal) {
@@ -270,11 +270,10 @@ TEST_F(NeuralNetworkDlgTest, TheDialogIsTheSetupsEditor)
         dialog->OnDelete();
         dialog->accept();
     });
-    EXPECT_TRUE(info.Edit());
+    EXPECT_TRUE(info.Edit(&editor));
     EXPECT_TRUE(info.chemicals.empty());
     WhenModalOpens([](QWidget* modal) { modal->close(); });
     info.chemicals = {Chemical("Methane", {methane1, methane2})};
-    EXPECT_FALSE(info.Edit());
+    EXPECT_FALSE(info.Edit(&editor));
     EXPECT_EQ(info.chemicals.size(), 1u);
-    CNeuralNetworkInfo::SetEditor({});
 }

@@ -211,24 +211,25 @@ TEST_F(NeuralNetworkRun, StoredResultsCarryEveryChemicalAndFile)
 TEST(NeuralNetworkAlgorithm, SetupRunsTheEditorOnACopy)
 {
     CTestSandbox sandbox;
-    CNeuralNetworkAlgorithm algorithm;
-    CNeuralNetworkInfo::SetEditor([](std::vector<CNeuralNetworkMolSetup>& list) {
+    bool confirm = false;
+    CNeuralNetworkInfo::Editor editor = [&confirm](std::vector<CNeuralNetworkMolSetup>& list) {
         list.push_back(Chemical("X", {"/x.pnn"}));
-        return false;
-    });
+        return confirm;
+    };
+    CUserEditors editors;
+    editors.Give(&editor);
+    CUnansweredQuestions questions(&editors);
+    CNeuralNetworkAlgorithm algorithm;
+    algorithm.AskThrough(&questions);
     EXPECT_FALSE(algorithm.Setup(nullptr, false));
     EXPECT_FALSE(algorithm.IsSelected());
     EXPECT_EQ(algorithm.GetSetup(), nullptr);
-    CNeuralNetworkInfo::SetEditor([](std::vector<CNeuralNetworkMolSetup>& list) {
-        list.push_back(Chemical("X", {"/x.pnn"}));
-        return true;
-    });
+    confirm = true;
     EXPECT_TRUE(algorithm.Setup(nullptr, false));
     EXPECT_TRUE(algorithm.IsSelected());
     ASSERT_EQ(algorithm.GetSetup()->chemicals.size(), 1u);
     const auto copy = algorithm.Clone();
     EXPECT_EQ(dynamic_cast<CNeuralNetworkAlgorithm&>(*copy).GetSetup()->chemicals[0].name, "X");
-    CNeuralNetworkInfo::SetEditor({});
 }
 
 } // namespace

@@ -4,6 +4,7 @@
 #include "app/windows/chemical_setup_documents.h"
 #include "core/spectra/processing_source_parameters.h"
 #include "data/demo-library/demo_library.h"
+#include "platform/user_questions.h"
 #include "plotting/frame/kav_frame.h"
 #include "processing/background-filter/adaptive_background_filtering_setup.h"
 #include "processing/cls_setup/cls_algorithm_parameters.h"
@@ -53,8 +54,15 @@ protected:
 
 TEST_F(ChemicalSetupWindows, TheProgramHasTheSetupDialogsAndTheDocumentFromItsStart)
 {
-    EXPECT_NE(OpenDemo(), nullptr);
-    EXPECT_NE(CreateAdaptiveBackgroundFilteringSetupDialog(), nullptr);
+    auto document = OpenDemo();
+    ASSERT_NE(document, nullptr);
+    // The document's set carries the program's setup dialogs, read from the file or not.
+    const IUserQuestions* questions = document->GetSetup().GetSet().GetQuestions();
+    ASSERT_NE(questions, nullptr);
+    ASSERT_EQ(questions->Editors(), &ui.AlgorithmEditors());
+    const auto* makeDialog = questions->Editors()->Find<AdaptiveBackgroundFilteringSetupDialogFactory>();
+    ASSERT_NE(makeDialog, nullptr);
+    EXPECT_NE((*makeDialog)(), nullptr);
 }
 
 TEST_F(ChemicalSetupWindows, OpensASetupFileAsADocumentOfKind4)

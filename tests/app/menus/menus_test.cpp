@@ -22,6 +22,11 @@
 #include "plotting/frame/kav_view.h"
 #include "plotting/text/chemical_sort_font_scroll_view.h"
 #include "plotting/text/concentration_units_font_scroll_view.h"
+#include "processing/execution/algorithms_execution.h"
+#include "processing/spi/signal_processing_information.h"
+#include "processing/ui/algorithms_list_box.h"
+#include "processing/ui/signal_processing_information_dialog.h"
+#include "tests/support-qt/modal_dialogs.h"
 #include "tests/app/shell/main_frame_over_demo_test.h"
 #include "tests/app/windows/windows_test_fixture.h"
 
@@ -681,6 +686,65 @@ TEST_F(MenusTest, ChemicalSetupWindowsHaveTheContextMenu)
         QApplication::sendEvent(view->viewport(), &event);
         EXPECT_EQ(shown, "ViewContextMenu");
     }
+}
+
+// The chemical setup's Signal Processing command, from the main window: each algorithm's Setup
+// button opens the dialog the program's services gave the document's set (none installed for
+// the process), so the setups work only if the services reach the set.
+TEST_F(MenusTest, EachAlgorithmsSetupOpensItsDialogFromTheSignalProcessingCommand)
+{
+    auto* setup = dynamic_cast<CChemicalSetupApplicationDocument*>(Open(Station().spi));
+    ASSERT_NE(setup, nullptr);
+    Activate(setup->GetFrames().empty() ? windows->GetFrames(setup).front() : setup->GetFrames().front());
+    QAction* command = frame->FindAction(CChemicalSetupApplicationDocument::kIdSignalProcessingInformation);
+    ASSERT_NE(command, nullptr);
+    ASSERT_TRUE(command->isEnabled());
+
+    // Every row's Setup, with the class of the dialog it opened (closed at once).
+    std::map<std::string, std::string> opened;
+    WhenModalOpens([&opened](QWidget* modal) {
+        auto* dialog = qobject_cast<CSignalProcessingInformationDialog*>(modal);
+        ASSERT_NE(dialog, nullptr) << modal->metaObject()->className();
+        CAlgorithmsListBox* list = dialog->GetList();
+        for (int row = 0; row < list->count(); ++row) {
+            QString seen = "none";
+            QTimer closer;
+            QObject::connect(&closer, &QTimer::timeout, [&] {
+                QWidget* inner = QApplication::activeModalWidget();
+                if (!inner || inner == dialog) return;
+                seen = inner->metaObject()->className();
+                inner->close();
+            });
+            closer.start(5);
+            list->setCurrentRow(row);
+            dialog->OnSetup();
+            closer.stop();
+            opened[list->item(row)->text().toStdString()] = seen.toStdString();
+        }
+        dialog->reject();
+    });
+    command->trigger();
+    QApplication::processEvents();
+
+    const std::map<std::string, std::string> expected = {
+        {"Emission Rate", "CEmissionRateSheet"},
+        {"Adaptive Background Filtering", "CAdaptiveBackgroundFilteringDialog"},
+        {"Advanced Signal Processing", "CNeuralNetworkDlg"},
+        {"Spectral Library Search", "CSpectralLibrarySearchDialog"},
+    };
+    for (const auto& [name, dialogClass] : expected) {
+        ASSERT_TRUE(opened.count(name)) << name << " is not listed";
+        EXPECT_EQ(opened[name], dialogClass) << name;
+    }
+
+    // A data document opened from the main window gets the same editors from its host, for
+    // the set its Analysis Setup edits.
+    auto* run = DataDocumentOf(Open(kBuiltRun));
+    ASSERT_NE(run, nullptr);
+    const IUserQuestions* questions =
+        run->Reads().GetAlgorithmsExecution()->GetSignalProcessingInformation().GetQuestions();
+    ASSERT_NE(questions, nullptr);
+    EXPECT_EQ(questions->Editors(), &ui.AlgorithmEditors());
 }
 
 TEST_F(MenusTest, ScreenshotsOfTheViewMenuAndOfAPrintedPage)

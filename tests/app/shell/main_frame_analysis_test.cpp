@@ -1,6 +1,6 @@
 // The main frame's commands and editors of the further algorithms: Options > Spectral Library
 // Search (32982) only while no document runs, its magnitude for the documents, the PNN
-// training dialog (32855) and the setup editors it installs.
+// training dialog (32855) and the setup editors its services give the algorithms.
 #include "app/shell/main_frame.h"
 #include "app/shell/ui_services.h"
 #include "app/shell/analysis_commands.h"
@@ -82,15 +82,17 @@ TEST(MainFrameAnalysis, LibrarySearchOptionsOnlyWhileNoDocumentRuns)
     });
     EXPECT_TRUE(f.frame->ExecuteCommand(ID_OPTIONS_LIBRARY_SEARCH));
     EXPECT_EQ(f.frame->Analysis().GetDetectionMagnitude(), 20.0);
-    EXPECT_EQ(CSpectralLibrarySearchOptions::GetProgramOptions()->GetCurrentMagnitude(), 20.0);
+    // The views read it through their services.
+    ASSERT_TRUE(f.ui.ViewServices().librarySearchMagnitude);
+    EXPECT_EQ(f.ui.ViewServices().librarySearchMagnitude(), 20.0);
     EXPECT_EQ(GetProfileString(CSpectralLibrarySearchOptions::kSection, CSpectralLibrarySearchOptions::kMagnitudeKey, ""),
               "20.000000");
     // The options leave with the frame.
     f.frame.reset();
-    EXPECT_EQ(CSpectralLibrarySearchOptions::GetProgramOptions(), nullptr);
+    EXPECT_FALSE(f.ui.ViewServices().librarySearchMagnitude);
 }
 
-TEST(MainFrameAnalysis, PnnTrainingAndTheSetupEditorsAreInstalled)
+TEST(MainFrameAnalysis, PnnTrainingAndTheSetupEditorsAreGiven)
 {
     AnalysisFrame f;
     QString opened;
@@ -101,12 +103,13 @@ TEST(MainFrameAnalysis, PnnTrainingAndTheSetupEditorsAreInstalled)
     EXPECT_TRUE(f.frame->ExecuteCommand(ID_TOOLS_CREATE_PNN));
     EXPECT_EQ(opened, "CPNNDlg");
 
+    const CUserEditors& editors = f.frame->UiServices().AlgorithmEditors();
     CNeuralNetworkInfo info;
     WhenModalOpens([&opened](QWidget* modal) {
         opened = modal->metaObject()->className();
         modal->close();
     });
-    EXPECT_FALSE(info.Edit());
+    EXPECT_FALSE(info.Edit(editors.Find<CNeuralNetworkInfo::Editor>()));
     EXPECT_EQ(opened, "CNeuralNetworkDlg");
 
     CSpectralLibrarySearchAlgorithmParameters library;
@@ -114,7 +117,7 @@ TEST(MainFrameAnalysis, PnnTrainingAndTheSetupEditorsAreInstalled)
         opened = modal->metaObject()->className();
         modal->close();
     });
-    CInteractionQuestions asked;
+    CInteractionQuestions asked(&editors);
     EXPECT_FALSE(library.EditGroups(asked, *asked.Between()));
     EXPECT_EQ(opened, "CSpectralLibrarySearchDialog");
 }

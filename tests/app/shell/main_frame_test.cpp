@@ -387,7 +387,7 @@ TEST(MainFrame, TheFramesOwnChemicalDatabaseServesTheClsSetupFromConnectServices
                                         "Error attaching to the FTIR server"}));
     IChemicalRecordSet* records = GetChemicalRecordSet();
     ASSERT_NE(records, nullptr);
-    EXPECT_NE(GetClsSetupEditor(), nullptr);
+    EXPECT_NE(f.ui.AlgorithmEditors().Find<IClsSetupEditor>(), nullptr);
     EXPECT_FALSE(records->IsOpen());
     EXPECT_FALSE(std::filesystem::exists(sources + "/molvex2_database32.sqlite"));
 
@@ -403,7 +403,7 @@ TEST(MainFrame, TheFramesOwnChemicalDatabaseServesTheClsSetupFromConnectServices
 
     f.frame.reset();
     EXPECT_EQ(GetChemicalRecordSet(), nullptr);
-    EXPECT_EQ(GetClsSetupEditor(), nullptr);
+    EXPECT_EQ(f.ui.AlgorithmEditors().Find<IClsSetupEditor>(), nullptr);
 }
 
 TEST(MainFrame, CloseWithRunningDocumentAsksAndNoKeepsAll)

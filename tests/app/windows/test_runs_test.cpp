@@ -65,7 +65,6 @@ protected:
     {
         station.parts->live = nullptr;
         live.reset();
-        InstallPeakAmplitudeSearchSetup(nullptr);
         QDir::setCurrent(m_previous);
     }
 
@@ -82,7 +81,7 @@ private:
 
 TEST_F(TestRunsTest, NeaNoiseRunMakesItsDocumentAndStopsAtTheLiveSeam)
 {
-    CKavDoc* document = RunTestRun(windows, ETestRun::NeaNoise, *laser, 1700000000);
+    CKavDoc* document = RunTestRun(windows, ETestRun::NeaNoise, *laser, nullptr, 1700000000);
     ASSERT_NE(document, nullptr) << (Recorder().BoxTexts().empty() ? "" : Recorder().BoxTexts().front());
     EXPECT_TRUE(log.Has("Run NEA noise test"));
     EXPECT_EQ(document->Reads().GetPathName(), folder + "/NeaNoise.rlt");
@@ -133,12 +132,12 @@ TEST_F(TestRunsTest, NeaNoiseRunMakesItsDocumentAndStopsAtTheLiveSeam)
 
 TEST_F(TestRunsTest, ASecondNeaRunReplacesTheIdleFirstWithoutAQuestion)
 {
-    CKavDoc* first = RunTestRun(windows, ETestRun::NeaNoise, *laser, 1700000000);
+    CKavDoc* first = RunTestRun(windows, ETestRun::NeaNoise, *laser, nullptr, 1700000000);
     ASSERT_NE(first, nullptr);
     clock.RunUntilIdle();
     ASSERT_FALSE(first->Reads().IsBusy());
     Recorder().Clear();
-    CKavDoc* second = RunTestRun(windows, ETestRun::NeaNoise, *laser, 1700000100);
+    CKavDoc* second = RunTestRun(windows, ETestRun::NeaNoise, *laser, nullptr, 1700000100);
     ASSERT_NE(second, nullptr);
     EXPECT_EQ(manager.CountOpenDocuments(), 1);
     EXPECT_EQ(windows.FindOpenDocument(folder + "/NeaNoise.rlt"), &second->Reads());
@@ -149,7 +148,7 @@ TEST_F(TestRunsTest, ASecondNeaRunReplacesTheIdleFirstWithoutAQuestion)
 
 TEST_F(TestRunsTest, AlignmentRunCollectsWithoutSavingInAlignmentMode)
 {
-    CKavDoc* document = RunTestRun(windows, ETestRun::Alignment, *laser, 1700000000);
+    CKavDoc* document = RunTestRun(windows, ETestRun::Alignment, *laser, nullptr, 1700000000);
     ASSERT_NE(document, nullptr) << (Recorder().BoxTexts().empty() ? "" : Recorder().BoxTexts().front());
     EXPECT_TRUE(log.Has("Run alignment"));
     EXPECT_EQ(document->Reads().GetDocumentKind(), kCollectionDocument);
@@ -164,17 +163,17 @@ TEST_F(TestRunsTest, AlignmentRunCollectsWithoutSavingInAlignmentMode)
 
 TEST_F(TestRunsTest, PeakSearchNeedsItsSetupAndACancelLeavesNoDocument)
 {
-    // Not installed: no run.
-    EXPECT_EQ(RunTestRun(windows, ETestRun::PeakAmplitudeSearch, *laser, 1700000000), nullptr);
+    // Without a setup: no run.
+    EXPECT_EQ(RunTestRun(windows, ETestRun::PeakAmplitudeSearch, *laser, nullptr, 1700000000), nullptr);
     EXPECT_EQ(manager.CountOpenDocuments(), 0);
 
-    InstallPeakAmplitudeSearchSetup(std::make_unique<CScriptedSearch>(false));
-    EXPECT_EQ(RunTestRun(windows, ETestRun::PeakAmplitudeSearch, *laser, 1700000000), nullptr);
+    CScriptedSearch cancelled(false);
+    EXPECT_EQ(RunTestRun(windows, ETestRun::PeakAmplitudeSearch, *laser, &cancelled, 1700000000), nullptr);
     EXPECT_EQ(manager.CountOpenDocuments(), 0);
     EXPECT_TRUE(windows.GetFrames().empty());
 
-    InstallPeakAmplitudeSearchSetup(std::make_unique<CScriptedSearch>(true));
-    CKavDoc* document = RunTestRun(windows, ETestRun::PeakAmplitudeSearch, *laser, 1700000000);
+    CScriptedSearch confirmed(true);
+    CKavDoc* document = RunTestRun(windows, ETestRun::PeakAmplitudeSearch, *laser, &confirmed, 1700000000);
     ASSERT_NE(document, nullptr);
     const CProcessingSourceParameters& site = document->Reads().GetSignalInterferogram()->GetSourceParameters();
     EXPECT_EQ(site.Acquisition().Site().GetRetroLocationName(), "Retro");
@@ -201,7 +200,7 @@ TEST_F(TestRunsTest, ATestRunStartsItsOwnDocumentAloneBesideOneNotSetUp)
         SCOPED_TRACE(static_cast<int>(run));
         Recorder().Clear();
         const int before = steps;
-        CKavDoc* test = RunTestRun(windows, run, *laser, 1700000000);
+        CKavDoc* test = RunTestRun(windows, run, *laser, nullptr, 1700000000);
         ASSERT_NE(test, nullptr);
         EXPECT_TRUE(test->State().run.runStarted);
         EXPECT_GT(steps, before) << "the test's document took its first step";

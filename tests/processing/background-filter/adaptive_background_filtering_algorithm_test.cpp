@@ -48,14 +48,18 @@ protected:
     void SetUp() override
     {
         abf.SetRelatedAlgorithm(&world.cls);
-        InstallAdaptiveBackgroundFilteringSetupDialog(
-            [this] { return std::make_unique<CScriptedSetupDialog>(script); });
+        editors.Give(&makeDialog);
+        abf.AskThrough(&questions);
     }
-    void TearDown() override { InstallAdaptiveBackgroundFilteringSetupDialog({}); }
 
     CAbfTestWorld world;
     CAdaptiveBackgroundFilteringAlgorithm abf;
     CScriptedSetupDialog::Script script;
+    AdaptiveBackgroundFilteringSetupDialogFactory makeDialog = [this] {
+        return std::make_unique<CScriptedSetupDialog>(script);
+    };
+    CUserEditors editors;
+    CUnansweredQuestions questions{&editors};
 };
 
 TEST_F(AbfAlgorithm, SetupOffersTheClsAnalytesAndTakesTheConfirmedChoice)

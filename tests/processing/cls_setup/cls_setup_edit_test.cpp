@@ -21,11 +21,6 @@ public:
     bool confirm = true;
     CClsSetupDialogData seen;
 };
-
-struct ScopedEditor {
-    explicit ScopedEditor(IClsSetupEditor* editor) { SetClsSetupEditor(editor); }
-    ~ScopedEditor() { SetClsSetupEditor(nullptr); }
-};
 } // namespace
 
 TEST(ClsSetupEdit, ConfirmedDialogRebuildsTheSetup)
@@ -43,8 +38,7 @@ TEST(ClsSetupEdit, ConfirmedDialogRebuildsTheSetup)
         data.chemicals[0].GetRegions().clear();
         data.to16 = true;
     };
-    ScopedEditor scoped(&editor);
-    ASSERT_TRUE(EditShowing(input, nullptr));
+    ASSERT_TRUE(EditShowing(input, &editor, nullptr));
 
     ASSERT_EQ(editor.seen.chemicals.size(), 1u);
     EXPECT_EQ(editor.seen.chemicals[0].GetRegions().size(), 1u);
@@ -67,18 +61,17 @@ TEST(ClsSetupEdit, CancelDuplicateOrNoEditorChangeNothing)
     CClsSetupSandbox box;
     CClsInput input;
     ASSERT_TRUE(BuildSetup(input, {MakeChemical("A")}, {{1000.0f, 1100.0f}}, {"C"}, -1, -1));
-    EXPECT_FALSE(EditShowing(input, nullptr));
+    EXPECT_FALSE(EditShowing(input, nullptr, nullptr));
 
     CFakeEditor editor;
-    ScopedEditor scoped(&editor);
     editor.confirm = false;
     editor.change = [](CClsSetupDialogData& data) { data.chemicals.clear(); };
-    EXPECT_FALSE(EditShowing(input, nullptr));
+    EXPECT_FALSE(EditShowing(input, &editor, nullptr));
     EXPECT_EQ(input.GetChemicalCount(), 1);
 
     editor.confirm = true;
     editor.change = [](CClsSetupDialogData& data) { data.chemicals.push_back(MakeChemical("a")); };
-    EXPECT_FALSE(EditShowing(input, nullptr));
+    EXPECT_FALSE(EditShowing(input, &editor, nullptr));
     EXPECT_EQ(input.GetChemicalCount(), 1);
     EXPECT_EQ(input.GetStoredValue1(), -1);
     EXPECT_EQ(box.recorder.BoxTexts(),

@@ -34,9 +34,15 @@ public:
     std::string referenceFile;
 };
 
-struct ScopedEditor {
-    explicit ScopedEditor(IClsSetupEditor* editor) { SetClsSetupEditor(editor); }
-    ~ScopedEditor() { SetClsSetupEditor(nullptr); }
+// The editor handed to an algorithm with its questions, as its document hands them.
+struct GivenEditor {
+    GivenEditor(IClsSetupEditor& editor, CAlgorithm& algorithm)
+    {
+        editors.Give(&editor);
+        algorithm.AskThrough(&questions);
+    }
+    CUserEditors editors;
+    CUnansweredQuestions questions{&editors};
 };
 
 class CFakeAlignment : public IWaterLineAlignment {
@@ -61,8 +67,8 @@ TEST(ClsAlgorithmSlots, SetupThroughTheDialog)
 {
     CTestSandbox box;
     CFakeEditor editor;
-    ScopedEditor scoped(&editor);
     CCLSAlgorithm cls;
+    GivenEditor given(editor, cls);
     EXPECT_EQ(cls.GetName(), "CLS");
     EXPECT_EQ(cls.GetConcentrationDeterminationWeight(), 256.0f);
     ASSERT_TRUE(cls.Setup(nullptr, true));
@@ -104,10 +110,10 @@ TEST(ClsAlgorithmSlots, ValidationAgainstTheSource)
     ASSERT_TRUE(WriteTextFile(reference, "r"));
     CFakeEditor editor;
     editor.referenceFile = reference;
-    ScopedEditor scoped(&editor);
 
     CSpectrum source;
     CCLSAlgorithm cls;
+    GivenEditor given(editor, cls);
     ASSERT_TRUE(cls.Setup(&source, false));
     ShowAndClearUserReport(cls.Report());
 
@@ -127,6 +133,7 @@ TEST(ClsAlgorithmSlots, ValidationAgainstTheSource)
 
     // A reference that cannot be opened, and the user aborts.
     CCLSAlgorithm missing;
+    GivenEditor givenToMissing(editor, missing);
     editor.referenceFile = box.Path("absent.spc");
     ASSERT_TRUE(missing.Setup(&source, false));
     box.recorder.QueueAnswer(MessageAnswer::Cancel);

@@ -139,23 +139,15 @@ TEST(MoleculeMonDlg, TheFormConfirmedDropsSupersededEntriesAndRebuildsTheRegions
 }
 
 struct ScopedInstall {
-    ScopedInstall(IClsSetupEditor* editor, IChemicalRecordSet* records)
-    {
-        SetClsSetupEditor(editor);
-        SetChemicalRecordSet(records);
-    }
-    ~ScopedInstall()
-    {
-        SetClsSetupEditor(nullptr);
-        SetChemicalRecordSet(nullptr);
-    }
+    explicit ScopedInstall(IChemicalRecordSet* records) { SetChemicalRecordSet(records); }
+    ~ScopedInstall() { SetChemicalRecordSet(nullptr); }
 };
 
-// A CLS setup of nitrous oxide, edited through the dialogs installed as the setup's editor.
+// A CLS setup of nitrous oxide, edited through the dialogs given as the setup's editor.
 struct EditFixture : SetupDialogFixture {
     CClsInput input;
     CClsSetupDialogs editor{database};
-    ScopedInstall install{&editor, &database};
+    ScopedInstall install{&database};
     ModalGuard guard;
 
     EditFixture()
@@ -197,7 +189,7 @@ TEST(ClsSetupDialogs, EditSetupThroughTheDialogsWritesASetupThatReadsBack)
         setup.Control<QCheckBox>(CMoleculeMonDlg::IDC_USE_TO16)->click();
         setup.accept();
     });
-    ASSERT_TRUE(EditShowing(input, &f.parameters));
+    ASSERT_TRUE(EditShowing(input, &f.editor, &f.parameters));
     EXPECT_TRUE(f.box.recorder.BoxTexts().empty());
 
     auto check = [](const CClsInput& setup) {
@@ -244,7 +236,7 @@ TEST(ClsSetupDialogs, ACancelledEditLeavesTheSetup)
         setup.OnClearSetup();
         setup.reject();
     });
-    EXPECT_FALSE(EditShowing(input, nullptr));
+    EXPECT_FALSE(EditShowing(input, &f.editor, nullptr));
     EXPECT_EQ(input.GetChemicalCount(), 1);
     EXPECT_EQ(input.GetRegionCount(), 1);
 }

@@ -38,9 +38,8 @@ protected:
         results = document.Record().GetBlockAs<CSpectralLibrarySearchResults>(EResultsRecordBlock::SpectralLibrarySearch);
         ASSERT_NE(results, nullptr);
         for (int s = 0; s < results->GetSetCount(); ++s) entries += results->GetEntryCount(s);
-        CSpectralLibrarySearchOptions::SetProgramOptions(&options);
+        services.librarySearchMagnitude = [this] { return options.GetCurrentMagnitude(); };
     }
-    void TearDown() override { CSpectralLibrarySearchOptions::SetProgramOptions(nullptr); }
     // The set and entry of a named entry.
     std::pair<int, int> Find(const std::string& name) const
     {
@@ -65,6 +64,7 @@ protected:
         auto view = std::make_unique<View>();
         view->SetViewTitle(title);
         view->SetDocument(&document);
+        view->SetServices(&services);
         view->resize(900, 500);
         view->show();
         view->OnInitialUpdate();
@@ -76,6 +76,7 @@ protected:
     CAnalysisViewDocument document;
     CSpectralLibrarySearchResults* results = nullptr;
     CSpectralLibrarySearchOptions options;
+    CViewServices services;
     int entries = 0;
 };
 
@@ -108,8 +109,8 @@ TEST_F(LibrarySearchViewsTest, DetectionAtTheProgramsMagnitude)
     std::vector<std::string> names;
     ASSERT_TRUE(view->FindAvailableChemicals(names));
     EXPECT_NE(std::find(names.begin(), names.end(), "Ammonia"), names.end());
-    // Without the program's options nothing is said and the list stays.
-    CSpectralLibrarySearchOptions::SetProgramOptions(nullptr);
+    // Without the program's magnitude nothing is said and the list stays.
+    services.librarySearchMagnitude = nullptr;
     names = {"kept"};
     EXPECT_FALSE(view->FindAvailableChemicals(names));
     EXPECT_EQ(names, std::vector<std::string>{"kept"});
