@@ -23,10 +23,14 @@ set(SORVANE_TEST_UNIT_PROGRAMS sorvane_devices_tests sorvane_positioner_server_t
     sorvane_reports_tests
     sorvane_simulators_tests sorvane_views_qt_tests sorvane_setup_qt_tests
     sorvane_analysis_qt_tests sorvane_plotting_qt_tests sorvane_app_qt_tests
-    sorvane_core_tests sorvane_analysis_tests sorvane_devices_qt_tests)
-# Test folders (paths from the top folder) compiled alone.
-set(SORVANE_TEST_UNITS_ALONE tests/processing/chemicals tests/reports/statistics tests/views/history
-    tests/setup/chemical-setup tests/setup/spectrum-tools-ui tests/analysis/pnn-ui)
+    sorvane_core_tests sorvane_analysis_tests sorvane_devices_qt_tests
+    sorvane_app_tests sorvane_data_tests sorvane_data_qt_tests sorvane_integration_tests
+    sorvane_positioner_server_qt_tests sorvane_processing_qt_tests sorvane_reports_qt_tests
+    sorvane_setup_tests)
+# Test folders (paths from the top folder) compiled alone: chemical-setup reaches two product
+# headers that both define kRoleAnalyte (a text role and a region role), which no unit can hold
+# together with a folder that reaches the other.
+set(SORVANE_TEST_UNITS_ALONE tests/setup/chemical-setup)
 
 # Whether DEFINITIONS give a macro of BATCH_DEFINITIONS another value.
 function(_sorvane_definitions_clash batch_definitions definitions out)

@@ -20,7 +20,7 @@
 #include <gtest/gtest.h>
 
 namespace {
-QStringList Items(const QListWidget* list)
+QStringList ListItems(const QListWidget* list)
 {
     QStringList texts;
     for (int i = 0; i < list->count(); ++i) texts << list->item(i)->text();
@@ -98,14 +98,14 @@ TEST_F(NeuralNetworkDlgTest, OpeningListsTheMoleculesAndShowsTheFirstChemical)
     for (int i = 0; i < combo->count(); ++i) molecules << combo->itemText(i);
     EXPECT_EQ(molecules, (QStringList{"Carbon monoxide", "Hydrogen chloride", "Methane", "Nitric oxide",
                                       "Nitrous oxide", "Freon 12"}));
-    EXPECT_EQ(Items(dialog->ChemicalList()), (QStringList{"Freon 12", "Methane"}));
+    EXPECT_EQ(ListItems(dialog->ChemicalList()), (QStringList{"Freon 12", "Methane"}));
     // The first chemical of the (sorted) list is on display.
     EXPECT_EQ(dialog->GetCurrentChemical(), "Freon 12");
     EXPECT_EQ(dialog->GetCheckedStateRadio(), CNeuralNetworkDlg::kUserDefined);
     dialog->OnSelectChemical(1);
     EXPECT_EQ(dialog->GetCurrentChemical(), "Methane");
     EXPECT_EQ(dialog->GetCheckedStateRadio(), CNeuralNetworkDlg::kUnmodifiedDatabase);
-    EXPECT_EQ(Items(dialog->WeightList()), (QStringList{QString::fromStdString(methane1), QString::fromStdString(methane2)}));
+    EXPECT_EQ(ListItems(dialog->WeightList()), (QStringList{QString::fromStdString(methane1), QString::fromStdString(methane2)}));
     EXPECT_TRUE(Boxes().empty());
     ASSERT_TRUE(SaveArtifact(dialog->grab().toImage(), "neural_network_dialog.png"));
 }
@@ -116,7 +116,7 @@ TEST_F(NeuralNetworkDlgTest, ADatabaseMoleculeProposesItsFilesUntilAdded)
     EXPECT_FALSE(dialog->Controls().Get<QPushButton>(CNeuralNetworkDlg::kDelete)->isEnabled());
     QComboBox* combo = dialog->MoleculeCombo();
     dialog->OnSelectMolecule(combo->findText("Methane"));
-    EXPECT_EQ(Items(dialog->WeightList()), (QStringList{QString::fromStdString(methane1), QString::fromStdString(methane2)}));
+    EXPECT_EQ(ListItems(dialog->WeightList()), (QStringList{QString::fromStdString(methane1), QString::fromStdString(methane2)}));
     EXPECT_TRUE(dialog->chemicals.empty());
     EXPECT_EQ(dialog->GetCheckedStateRadio(), 0);
     dialog->OnAdd();
@@ -158,7 +158,7 @@ TEST_F(NeuralNetworkDlgTest, AddRefusesEmptyLongAndDuplicateNames)
     const std::string longPath = root + std::string(260 - root.size(), 'p');
     dialog->SetWeightFileChooser([&] { return std::vector<std::string>{longPath, root + "ok.pnn"}; });
     dialog->OnAddWeightFiles();
-    EXPECT_EQ(Items(dialog->WeightList()), QStringList{QString::fromStdString(root + "ok.pnn")});
+    EXPECT_EQ(ListItems(dialog->WeightList()), QStringList{QString::fromStdString(root + "ok.pnn")});
     ASSERT_EQ(Boxes().size(), 1u);
     EXPECT_NE(Boxes()[0].find("Paths are limited to 259 characters."), std::string::npos);
     // Thirty characters are accepted as a user-defined chemical with the files on display.
@@ -234,7 +234,7 @@ TEST_F(NeuralNetworkDlgTest, DeletingAUserDefinedChemicalDropsItFromTheCombo)
     dialog->OnSelectChemical(0);
     dialog->OnDelete();
     EXPECT_LT(dialog->MoleculeCombo()->findText("Freon 12"), 0);
-    EXPECT_EQ(Items(dialog->ChemicalList()), QStringList{"Methane"});
+    EXPECT_EQ(ListItems(dialog->ChemicalList()), QStringList{"Methane"});
     // The one now at that position is on display.
     EXPECT_EQ(dialog->GetCurrentChemical(), "Methane");
     dialog->OnDelete();
@@ -254,7 +254,7 @@ TEST_F(NeuralNetworkDlgTest, WithoutTheDatabaseTheDialogSaysSoAndKeepsTheChemica
     ASSERT_FALSE(Boxes().empty());
     EXPECT_EQ(Boxes().front(), "Unable to open the Neural Network database file.\nMake sure no other application has the "
                                "file open and the proper drivers are installed.");
-    EXPECT_EQ(Items(dialog->ChemicalList()), QStringList{"Methane"});
+    EXPECT_EQ(ListItems(dialog->ChemicalList()), QStringList{"Methane"});
     // Nothing was created in its place.
     EXPECT_FALSE(QFileInfo(QString::fromStdString(box.Path("neuralnet_database32.sqlite"))).exists());
 }

@@ -38,8 +38,8 @@
 
 namespace {
 
-constexpr double kLaser = 15798.0;
-constexpr double kClassZero = kLaser / 32768.0;  // 0.482 cm-1
+constexpr double kRoadLaser = 15798.0;
+constexpr double kRoadClassZero = kRoadLaser / 32768.0;  // 0.482 cm-1
 constexpr int kClassZeroPoints = 28671;
 
 // Keeps the status log lines while it lives.
@@ -91,7 +91,7 @@ void MakeFrame(CInterferogram& frame, const CSceneSettings& settings, double res
 CSceneSettings Scene(const std::map<std::string, double>& amounts, double water, double shift)
 {
     CSceneSettings s;
-    s.laserWaveNumber = kLaser * (1.0 - shift);
+    s.laserWaveNumber = kRoadLaser * (1.0 - shift);
     s.waterAmount = water / kDemoWaterPpmMetresPerUnit;
     for (const auto& [name, amount] : amounts) {
         const CDemoGas* gas = FindDemoGas(name);
@@ -130,7 +130,7 @@ protected:
 TEST_F(MainRoad, FramesOfAShiftedSceneAreAlignedAndQuantifiedIntoTheResultsFile)
 {
     const double shift = 2e-5;  // 0.053 cm-1 at 2650 cm-1, about 14 steps
-    const double step = kClassZero / 2.0 / 64.0;
+    const double step = kRoadClassZero / 2.0 / 64.0;
     const std::vector<std::map<std::string, double>> amounts = {
         {{"Carbon monoxide", 40}, {"Nitrous oxide", 20}, {"Methane", 70}, {"Ammonia", 10}, {"Nitric oxide", 30}},
         {{"Carbon monoxide", 65}, {"Nitrous oxide", 15}, {"Methane", 95}, {"Ammonia", 18}, {"Nitric oxide", 15}},
@@ -141,7 +141,7 @@ TEST_F(MainRoad, FramesOfAShiftedSceneAreAlignedAndQuantifiedIntoTheResultsFile)
 
     // The run: the demo setup for an interferogram source, validated, the background prepared.
     CInterferogram source;
-    MakeFrame(source, Scene(amounts[0], waters[0], shift), kClassZero, kClassZeroPoints, 1);
+    MakeFrame(source, Scene(amounts[0], waters[0], shift), kRoadClassZero, kClassZeroPoints, 1);
     CAlgorithmsExecution execution;
     execution.Setup(0, sandbox.Path("background.bgd"), sandbox.Path("demo.spi"), &source);
     ASSERT_TRUE(sandbox.recorder.BoxTexts().empty()) << sandbox.recorder.BoxTexts().front();
@@ -151,7 +151,7 @@ TEST_F(MainRoad, FramesOfAShiftedSceneAreAlignedAndQuantifiedIntoTheResultsFile)
     ASSERT_TRUE(set.ValidateAlgorithms(&source, nullptr, false, CShownReport())) << sandbox.recorder.BoxTexts().size();
 
     CInterferogram backgroundFrame;
-    MakeFrame(backgroundFrame, Scene({}, 300.0, 0.0), kClassZero, kClassZeroPoints, 99);
+    MakeFrame(backgroundFrame, Scene({}, 300.0, 0.0), kRoadClassZero, kClassZeroPoints, 99);
     std::unique_ptr<CSingleBeam> signal, background;
     std::unique_ptr<CAbsorbance> absorbance;
     std::unique_ptr<CTransmittance> transmittance;
@@ -178,7 +178,7 @@ TEST_F(MainRoad, FramesOfAShiftedSceneAreAlignedAndQuantifiedIntoTheResultsFile)
 
     for (size_t k = 0; k < amounts.size(); ++k) {
         CInterferogram frame;
-        MakeFrame(frame, Scene(amounts[k], waters[k], shift), kClassZero, kClassZeroPoints, 10 + k);
+        MakeFrame(frame, Scene(amounts[k], waters[k], shift), kRoadClassZero, kClassZeroPoints, 10 + k);
         CSingleBeam unaligned(32768, frame);
         ASSERT_TRUE(unaligned.ComputeFromInterferogram(frame, set.GetPhaseCorrectionMethod(), CShownReport()));
 
@@ -244,7 +244,7 @@ TEST_F(MainRoad, FramesOfAShiftedSceneAreAlignedAndQuantifiedIntoTheResultsFile)
 // record that says "not aligned" and no message about it.
 TEST_F(MainRoad, AtOneWavenumberFramesPassUnalignedAndWithoutAMessage)
 {
-    const double resolution = 2.0 * kClassZero;  // class 1
+    const double resolution = 2.0 * kRoadClassZero;  // class 1
     CInterferogram frame;
     MakeFrame(frame, Scene({{"Methane", 600}}, 400.0, 2e-5), resolution, 16384, 5, 2e-5, 1);
     CAlgorithmsExecution execution;

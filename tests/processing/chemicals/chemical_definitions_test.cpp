@@ -12,7 +12,7 @@
 #include <cstring>
 
 namespace {
-CMolSetup Chemical(const std::string& name, float warning)
+CMolSetup MolSetup(const std::string& name, float warning)
 {
     CMolSetup chemical;
     chemical.SetName(name);
@@ -64,9 +64,9 @@ std::vector<std::string> Order(const CChemicalDefinitions& definitions)
 
 TEST(ChemicalDefinitions, FromTheSetupAndTheLibrarySearchSets)
 {
-    const CClsInput cls = MakeSetup({Chemical("Ammonia", 10), Chemical("Water", 0), Chemical("Ozone", 3)}, "101");
+    const CClsInput cls = MakeSetup({MolSetup("Ammonia", 10), MolSetup("Water", 0), MolSetup("Ozone", 3)}, "101");
     CSets sets;
-    sets.sets.push_back(MakeSetup({Chemical("Freon", 1), Chemical("Water", 99)}, "11"));
+    sets.sets.push_back(MakeSetup({MolSetup("Freon", 1), MolSetup("Water", 99)}, "11"));
 
     CChemicalDefinitions definitions;
     definitions.Add("Stale", CChemicalDefinition());

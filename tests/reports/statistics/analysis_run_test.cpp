@@ -22,7 +22,7 @@ CTimeZone Zone(const char* rule)
     return CTimeZone(z);
 }
 
-const std::vector<CTestChemical> kChemicals = {{"Benzene", 78.11f, 5.0f, 10.0f, 0.5f},
+const std::vector<CTestChemical> kRunChemicals = {{"Benzene", 78.11f, 5.0f, 10.0f, 0.5f},
                                                {"Toluene", 92.14f, 50.0f, 100.0f, 1.0f}};
 
 int64_t LocalTime(const CTimeZone& zone, int year, int month, int day, int hour = 0, int minute = 0)
@@ -34,7 +34,7 @@ int64_t LocalTime(const CTimeZone& zone, int year, int month, int day, int hour 
 void WriteSeries(const std::string& path, const CTimeZone& zone, int64_t from, int64_t to, int64_t step,
                  bool weather = true)
 {
-    CResultsFileBuilder builder(path, MakeTestSource(zone), kChemicals);
+    CResultsFileBuilder builder(path, MakeTestSource(zone), kRunChemicals);
     for (int64_t t = from; t < to; t += step) {
         CTestFrame frame;
         frame.time = t;
@@ -121,7 +121,7 @@ TEST_F(AnalysisRunTest, ValuesUnitsThresholdsAndWeather)
 {
     const std::string path = box.Path("0101B01.rlt");
     {
-        CResultsFileBuilder builder(path, MakeTestSource(zone, 200), kChemicals);
+        CResultsFileBuilder builder(path, MakeTestSource(zone, 200), kRunChemicals);
         CTestFrame frame;
         frame.time = LocalTime(zone, 2015, 1, 1, 1);
         frame.results = {{400.0, 40.0, 20.0, 0, 0}, {20.0, 2.0, 1.0, 0, 1}};
@@ -170,7 +170,7 @@ TEST_F(AnalysisRunTest, LowConfidenceFramesLeaveTheirResultsButKeepTheirWeather)
 {
     const std::string path = box.Path("0101A01.rlt");
     {
-        CResultsFileBuilder builder(path, MakeTestSource(zone), kChemicals);
+        CResultsFileBuilder builder(path, MakeTestSource(zone), kRunChemicals);
         for (int i = 0; i < 4; ++i) {
             CTestFrame frame;
             frame.time = LocalTime(zone, 2015, 1, 1, 1 + i);
@@ -218,14 +218,14 @@ TEST_F(AnalysisRunTest, FileFailuresAreLoggedAndTheRunGoesOn)
     WriteTextFile(box.Path("0101D01.rlt"), std::string(100, 'x'));
     WriteSeries(box.Path("0101E01.rlt"), zone, start + 10 * 86400, start + 11 * 86400, 3600);
     {
-        CResultsFileBuilder noDefinitions(box.Path("0101F01.rlt"), MakeTestSource(zone), kChemicals, false);
+        CResultsFileBuilder noDefinitions(box.Path("0101F01.rlt"), MakeTestSource(zone), kRunChemicals, false);
         CTestFrame frame;
         frame.time = start;
         noDefinitions.Append(frame);
         noDefinitions.Close();
     }
     {
-        CResultsFileBuilder empty(box.Path("0101G01.rlt"), MakeTestSource(zone), kChemicals);
+        CResultsFileBuilder empty(box.Path("0101G01.rlt"), MakeTestSource(zone), kRunChemicals);
         empty.Close();
     }
     WriteSeries(box.Path("0101A01.rlt"), zone, start, start + 3600, 1800);

@@ -23,7 +23,7 @@
 
 namespace {
 
-constexpr const char* kSection = "CreateSpectrumFileDialog";
+constexpr const char* kDialogSection = "CreateSpectrumFileDialog";
 
 // A 4 cm-1 class interferogram file: a damped cosine burst at index 256.
 void WriteRun(const std::string& path, int frames)
@@ -72,14 +72,14 @@ TEST(CreateSpectrumFileDialog, TheProfileOpensAsStoredWithItsMends)
     struct Case { const char* method; EPhaseMethod shown; };
     for (const Case& c : {Case{"Mertz", EPhaseMethod::FormanOnePass}, Case{"2PassForman", EPhaseMethod::FormanTwoPasses},
                           Case{"1PassForman", EPhaseMethod::FormanOnePass}}) {
-        WriteProfileString(kSection, "SingleBeamMethod", c.method);
+        WriteProfileString(kDialogSection, "SingleBeamMethod", c.method);
         CLibDlg dialog;
         EXPECT_TRUE(dialog.MethodButton(c.shown)->isChecked()) << c.method;
     }
-    WriteProfileInt(kSection, "SpectrumType", 9);
-    WriteProfileInt(kSection, "CoaddSignalInterferograms", 1);
-    WriteProfileInt(kSection, "SignalSeparateFiles", 1);
-    WriteProfileString(kSection, "BackgroundFile", box.Path("gone.bgd"));
+    WriteProfileInt(kDialogSection, "SpectrumType", 9);
+    WriteProfileInt(kDialogSection, "CoaddSignalInterferograms", 1);
+    WriteProfileInt(kDialogSection, "SignalSeparateFiles", 1);
+    WriteProfileString(kDialogSection, "BackgroundFile", box.Path("gone.bgd"));
     CLibDlg dialog;
     EXPECT_EQ(dialog.TypeList()->currentIndex(), 0);
     EXPECT_TRUE(dialog.CoAddBox()->isChecked());
@@ -120,18 +120,18 @@ TEST(CreateSpectrumFileDialog, ARunWritesTheSpectraAndThenTheProfile)
     EXPECT_EQ(box.recorder.BoxTexts().back(),
               "The truncate end frequency must be greater than the truncate start frequency.");
     EXPECT_TRUE(WaitUntil([&] { return dialog.Box(EToolFocus::TruncateEndBox)->hasFocus(); }, 1000));
-    EXPECT_FALSE(UserValueExists(kSection, "SpectrumType"));
+    EXPECT_FALSE(UserValueExists(kDialogSection, "SpectrumType"));
 
     dialog.TruncateStartBox()->setText("500");
     dialog.Box(EToolFocus::TruncateEndBox)->setText("3000.5");
     dialog.CreateButton()->click();
     EXPECT_EQ(box.recorder.LastStatus(), "Spectrum file(s) created");
     EXPECT_TRUE(FileExists(box.Path("out.spc")));
-    EXPECT_EQ(GetProfileInt(kSection, "SpectrumType", 0), 1);
-    EXPECT_EQ(GetProfileString(kSection, "SingleBeamMethod"), "Mertz");
-    EXPECT_EQ(GetProfileString(kSection, "TruncateEndFrequency"), "3000.500000");
-    EXPECT_EQ(GetProfileString(kSection, "SignalFile"), box.Path("run.dat"));
-    EXPECT_EQ(GetProfileInt(kSection, "LastSignalInterferogram", 0), 4);
+    EXPECT_EQ(GetProfileInt(kDialogSection, "SpectrumType", 0), 1);
+    EXPECT_EQ(GetProfileString(kDialogSection, "SingleBeamMethod"), "Mertz");
+    EXPECT_EQ(GetProfileString(kDialogSection, "TruncateEndFrequency"), "3000.500000");
+    EXPECT_EQ(GetProfileString(kDialogSection, "SignalFile"), box.Path("run.dat"));
+    EXPECT_EQ(GetProfileInt(kDialogSection, "LastSignalInterferogram", 0), 4);
     dialog.reject();
 }
 
@@ -154,7 +154,7 @@ TEST(CreateSpectrumFileDialog, StopDuringTheBackgroundLeavesTheProfileAlone)
     const auto status = stopper.StatusTexts();
     EXPECT_NE(std::find(status.begin(), status.end(), "Calculating background single beam ..."), status.end());
     EXPECT_EQ(std::find(status.begin(), status.end(), "Spectrum file(s) created"), status.end());
-    EXPECT_FALSE(UserValueExists(kSection, "SpectrumType"));
+    EXPECT_FALSE(UserValueExists(kDialogSection, "SpectrumType"));
     EXPECT_FALSE(FileExists(box.Path("out.spc")));
     EXPECT_FALSE(dialog.IsBusy());
     EXPECT_EQ(dialog.CreateButton()->text(), "Create");

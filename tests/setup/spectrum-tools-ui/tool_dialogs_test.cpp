@@ -26,7 +26,7 @@
 
 namespace {
 
-void Screenshot(QWidget& w, const char* name)
+void SaveToolScreenshot(QWidget& w, const char* name)
 {
     w.show();
     QApplication::processEvents();
@@ -73,7 +73,7 @@ TEST(CreateInterferogramFileDialog, FinerBoxesAreDisabledAndTheRunWritesAfterThe
     dialog.ResolutionBox(5)->setChecked(true);
     dialog.ChooseOutput(box.Path("low.dat"));
     dialog.FirstBox()->setText("2");
-    Screenshot(dialog, "create-interferogram-file.png");
+    SaveToolScreenshot(dialog, "create-interferogram-file.png");
     dialog.CreateButton()->click();
     EXPECT_EQ(box.recorder.LastStatus(), "Interferogram file(s) created");
     EXPECT_TRUE(FileExists(box.Path("low04.dat")));
@@ -196,7 +196,7 @@ TEST(IdaConversion, ANewInputResetsTheRangeAndTheChecksRefuse)
     EXPECT_FALSE(header.IsBigEndian());
     EXPECT_EQ(GetProfileInt("ConvertIDAtoSPCDialog", "EndingFrame", 0), 2);
     EXPECT_EQ(box.recorder.LastStatus(), "SPC file created: " + box.Path("in.spc"));
-    Screenshot(dialog, "ida-conversion.png");
+    SaveToolScreenshot(dialog, "ida-conversion.png");
 }
 
 TEST(IdaConversion, AnInputWithoutFramesIsReported)

@@ -29,7 +29,7 @@
 
 namespace {
 
-QImage Draw(CKavView& view, int width = 700, int height = 450)
+QImage DrawGraph(CKavView& view, int width = 700, int height = 450)
 {
     view.resize(width, height);
     QImage image(width, height, QImage::Format_RGB32);
@@ -105,7 +105,7 @@ TEST(HistoryGraphWindow, FollowsTheCurrentFrameUntilTheLastFullWindow)
     const struct { int current, first; } cases[] = {{1, 1}, {100, 100}, {151, 151}, {190, 151}, {200, 151}};
     for (const auto& c : cases) {
         f.document.SetCurrentFrame(c.current);
-        Draw(f.view);
+        DrawGraph(f.view);
         EXPECT_EQ(f.view.GetFirstFrame(), c.first) << c.current;
         EXPECT_EQ(f.view.GetLastFrame(), c.first + 49);
     }
@@ -113,7 +113,7 @@ TEST(HistoryGraphWindow, FollowsTheCurrentFrameUntilTheLastFullWindow)
     EXPECT_TRUE(f.view.IsLastPageShown());
     EXPECT_FALSE(Enabled(f.view, ID_PAGE_RIGHT));
     f.view.HandleCommand(ID_PAGE_LEFT);
-    Draw(f.view);
+    DrawGraph(f.view);
     EXPECT_EQ(f.view.GetFirstFrame(), 141);
     EXPECT_TRUE(f.view.IsHorizontallyPositioned());
     EXPECT_TRUE(Enabled(f.view, ID_PAGE_RIGHT));
@@ -122,12 +122,12 @@ TEST(HistoryGraphWindow, FollowsTheCurrentFrameUntilTheLastFullWindow)
 TEST(HistoryGraphWindow, ContractAndExpandHorizontally)
 {
     CHistoryFixture small(3, {"CO"});
-    Draw(small.view);
+    DrawGraph(small.view);
     EXPECT_EQ(small.view.GetFrameCount(), 3);
     EXPECT_FALSE(Enabled(small.view, ID_CONTRACT_HORIZONTALLY));
 
     CHistoryFixture f(200, {"CO"});
-    Draw(f.view);
+    DrawGraph(f.view);
     f.view.HandleCommand(ID_EXPAND_HORIZONTALLY);
     std::vector<int> widths{f.view.GetFramesPerWindow()};
     while (Enabled(f.view, ID_EXPAND_HORIZONTALLY)) {
@@ -144,12 +144,12 @@ TEST(HistoryGraphWindow, ContractAndExpandHorizontally)
 TEST(HistoryGraphAxis, StartsAtZeroAndReachesTheMinimumSpan)
 {
     CHistoryFixture negative(20, {"CO"}, [](size_t, int) { return std::make_pair(-5.0, -6.0); });
-    Draw(negative.view);
+    DrawGraph(negative.view);
     EXPECT_EQ(negative.view.GetBottom(), 0.0);
     EXPECT_EQ(negative.view.GetTop(), static_cast<double>(1e-7f));
 
     CHistoryFixture f(20, {"CO"}, [](size_t, int frame) { return std::make_pair(frame * 0.5, 0.1); });
-    Draw(f.view);
+    DrawGraph(f.view);
     EXPECT_DOUBLE_EQ(f.view.GetTop(), 10.0);
     f.view.HandleCommand(ID_EXPAND_VERTICALLY);
     EXPECT_DOUBLE_EQ(f.view.GetTop(), 9.0);
@@ -160,7 +160,7 @@ TEST(HistoryGraphAxis, StartsAtZeroAndReachesTheMinimumSpan)
     EXPECT_FALSE(Enabled(f.view, ID_SCROLL_UP));
     f.view.HandleCommand(ID_SCROLL_UP);
     EXPECT_DOUBLE_EQ(f.view.GetTop(), 9.9);
-    Draw(f.view);
+    DrawGraph(f.view);
     EXPECT_DOUBLE_EQ(f.view.GetTop(), 9.9); // kept while zoomed
     f.view.HandleCommand(ID_SCALE_VERTICALLY);
     EXPECT_DOUBLE_EQ(f.view.GetTop(), 10.0);
@@ -190,7 +190,7 @@ TEST(HistoryGraphAxis, SignedAxisLeavesOutAChemicalWithoutEntries)
     view.SetHistoryGraphToolBar(&bar);
     view.SetDocument(&document);
     view.OnInitialUpdate();
-    Draw(view);
+    DrawGraph(view);
     EXPECT_DOUBLE_EQ(view.GetBottom(), -9.0);
     EXPECT_DOUBLE_EQ(view.GetTop(), 10.0);
     // Zoom in takes 5 % at each end; scroll moves both by 10 %.
@@ -207,7 +207,7 @@ TEST(HistoryGraphText, LabelsAndNoResults)
 {
     CHistoryFixture f(60, {"CO", "NH3"});
     f.document.SetCurrentFrame(5);
-    Draw(f.view);
+    DrawGraph(f.view);
     EXPECT_TRUE(HasText(f.view, " Frame: "));
     EXPECT_TRUE(HasText(f.view, " Time: "));
     for (const char* frame : {"5", "15", "25", "35", "45", "55"}) EXPECT_TRUE(HasText(f.view, frame)) << frame;
@@ -219,7 +219,7 @@ TEST(HistoryGraphText, LabelsAndNoResults)
 
     CHistoryFixture empty(0, {"CO"});
     empty.view.ClearRecordedText();
-    Draw(empty.view);
+    DrawGraph(empty.view);
     EXPECT_TRUE(HasText(empty.view, "No Results Available"));
     EXPECT_TRUE(empty.view.GetLegendRect().isEmpty());
 }
@@ -229,7 +229,7 @@ TEST(HistoryGraphTraces, BelowLimitMarkersOrAFlatTraceAtZero)
     // Everything below the detection limit.
     CHistoryFixture f(20, {"CO"}, [](size_t, int) { return std::make_pair(0.2, 1.0); });
     const QColor trace = ToQColor(f.view.GetChemicalColor(0));
-    QImage image = Draw(f.view);
+    QImage image = DrawGraph(f.view);
     const QRect plot(f.view.GetPlotLeft() + 1, f.view.GetPlotBottom() - 5 * f.view.GetYDivision(),
                      5 * f.view.GetXDivision() - 1, 5 * f.view.GetYDivision() - 1);
     EXPECT_TRUE(f.view.GetShowBdlAsZero());
@@ -238,7 +238,7 @@ TEST(HistoryGraphTraces, BelowLimitMarkersOrAFlatTraceAtZero)
     EXPECT_GT(CountColor(image, trace, bottomRow), 19 * f.view.GetXDivision() / 10);
     f.view.HandleCommand(ID_SHOW_BDL_AS_ZERO);
     EXPECT_FALSE(f.view.GetShowBdlAsZero());
-    image = Draw(f.view);
+    image = DrawGraph(f.view);
     // Markers: 20 chevrons, each dipping 4 pixels below the level of the limit.
     EXPECT_EQ(CountColor(image, trace, bottomRow), 0);
     EXPECT_GT(CountColor(image, trace, plot), 20 * 5);
@@ -251,7 +251,7 @@ TEST(HistoryGraphTraces, NonFiniteValuesBreakTheTrace)
     CHistoryFixture f(20, {"CO"}, [](size_t, int frame) {
         return std::make_pair(frame == 10 ? std::numeric_limits<double>::infinity() : 1.0 + frame % 3, 0.1);
     });
-    const QImage image = Draw(f.view);
+    const QImage image = DrawGraph(f.view);
     EXPECT_TRUE(std::isfinite(f.view.GetTop()));
     EXPECT_LT(f.view.GetTop(), 10.0);
     EXPECT_GT(CountColor(image, ToQColor(f.view.GetChemicalColor(0)), image.rect()), 50);
@@ -260,7 +260,7 @@ TEST(HistoryGraphTraces, NonFiniteValuesBreakTheTrace)
 TEST(HistoryGraphLegend, ClickBlinksTheTraceAndTheTimerFlipsIt)
 {
     CHistoryFixture f(30, {"CO", "NH3", "CH4"});
-    QImage image = Draw(f.view);
+    QImage image = DrawGraph(f.view);
     ASSERT_EQ(f.view.GetLegendNameRects().size(), 3u);
     const QColor nh3 = ToQColor(f.view.GetChemicalColor(1));
     const QRect plot(f.view.GetPlotLeft() + 1, f.view.GetPlotBottom() - 5 * f.view.GetYDivision() + 1,
@@ -273,13 +273,13 @@ TEST(HistoryGraphLegend, ClickBlinksTheTraceAndTheTimerFlipsIt)
     EXPECT_EQ(f.view.GetBlinkingChemical(), "NH3");
     EXPECT_TRUE(f.view.GetBlinkTimer()->isActive());
     EXPECT_EQ(f.view.GetBlinkTimer()->interval(), 250);
-    image = Draw(f.view);
+    image = DrawGraph(f.view);
     EXPECT_EQ(CountColor(image, nh3, plot), 0);
     SaveArtifact(image, "history_graph_blinking.png");
     f.view.OnTimer(CPreviousInterceptsView::kBlinkTimerId);
-    EXPECT_EQ(CountColor(Draw(f.view), nh3, plot), shown);
+    EXPECT_EQ(CountColor(DrawGraph(f.view), nh3, plot), shown);
     f.view.OnTimer(CPreviousInterceptsView::kBlinkTimerId);
-    EXPECT_EQ(CountColor(Draw(f.view), nh3, plot), 0);
+    EXPECT_EQ(CountColor(DrawGraph(f.view), nh3, plot), 0);
 
     // Another name moves the blinking; the same name again stops it.
     f.view.OnLButtonDown(f.view.GetLegendNameRects()[2].center());
@@ -321,7 +321,7 @@ TEST(HistoryGraphToolBar, SingleChemicalSelection)
 {
     CHistoryFixture f(30, {"CO", "NH3", "CH4"});
     f.view.SetSortKind(kSortDefaultOrder);
-    Draw(f.view);
+    DrawGraph(f.view);
     QComboBox* combo = f.bar.GetComboBox();
     ASSERT_EQ(combo->count(), 3);
     f.view.HandleCommand(ID_NEXT_CHEMICAL);
@@ -341,7 +341,7 @@ TEST(HistoryGraphToolBar, SingleChemicalSelection)
 TEST(HistoryGraphWeather, ClickOutsideTheFramesOrOnAnotherDocumentShowsNothing)
 {
     CHistoryFixture f(3, {"CO"});
-    Draw(f.view);
+    DrawGraph(f.view);
     // Right of the last frame (frames 1..3 of 50 positions).
     f.view.OnLButtonDown(QPoint(f.view.GetPlotLeft() + 4 * f.view.GetXDivision(), f.view.GetPlotBottom() - 5));
     EXPECT_TRUE(f.view.GetWeatherValues().isEmpty());
@@ -388,7 +388,7 @@ TEST(HistoryGraphWeather, FrameClickShowsThatFramesWeather)
     view.SetHistoryGraphToolBar(&bar);
     view.SetDocument(&document);
     view.OnInitialUpdate();
-    QImage image = Draw(view);
+    QImage image = DrawGraph(view);
     // Frame h lies at plot left + (h - first) x division / 10.
     auto frameX = [&](int frame) { return view.GetPlotLeft() + (frame - 1) * view.GetXDivision() / 10; };
     const int y = view.GetPlotBottom() - 10;
@@ -409,7 +409,7 @@ TEST(HistoryGraphWeather, FrameClickShowsThatFramesWeather)
     view.OnLButtonDown(QPoint(frameX(7), y));
     view.OnLButtonDown(view.GetLegendNameRects()[0].center());
     view.OnTimer(CPreviousInterceptsView::kBlinkTimerId); // CO shown again in this phase
-    image = Draw(view);
+    image = DrawGraph(view);
     {
         QPainter painter(&image);
         painter.drawPixmap(frameX(7), 40, view.GetWeatherTip().grab());
@@ -431,7 +431,7 @@ TEST(HistoryGraphText, FrameLabelsKeepClearOfTheCurrentFrameBox)
     for (const int current : {1, 2, 6, 11, 12}) {
         f.document.SetCurrentFrame(current);
         f.view.ClearRecordedText();
-        Draw(f.view, 520, 360);
+        DrawGraph(f.view, 520, 360);
         int row = -1;
         for (const CTextOutputRecord& r : f.view.GetRecordedText())
             if (r.text == " Frame: ") row = r.y;
