@@ -27,7 +27,6 @@ exceptions=(
   "plotting/text/chemical_sort_font_scroll_view.cpp -> processing/chemicals/chemical_definitions.h"
   "plotting/text/chemical_sort_font_scroll_view.cpp -> processing/cls_setup/cls_algorithm_parameters.h"
   "plotting/text/chemical_sort_font_scroll_view.cpp -> reports/lookups/results_lookups.h"
-  "plotting/graph/previous_intercepts_view.cpp -> reports/lookups/results_lookups.h"
 )
 
 status=0

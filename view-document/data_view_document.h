@@ -31,6 +31,7 @@ class CResults;
 class CSingleBeam;
 class CSpectrum;
 class CTransmittance;
+class CUserReport;
 
 // The lists of displayed chemicals a data document keeps for its chemical-sort views; sort
 // commands rewrite them in place.
@@ -121,6 +122,11 @@ public:
     // The results file of a kind-2 document (its path name); other kinds show "The document
     // type Is not recognized." and give an empty path.
     virtual std::string GetResultsFileName() const = 0;
+    // Results frame `frame` read back from the results file for its weather: the processing
+    // source's parameters, the frame's time and its weather. False with the reader's messages in
+    // report when the file or frame cannot be read, with an empty report when the document has
+    // no results file or the file fewer frames.
+    virtual bool ReadResultsFrameWeather(int frame, CSpectrum& weather, CUserReport& report) const = 0;
     // Kinds 0 and 1: the document's path name; kind 2: the processing-source data path.
     virtual std::string GetSpectrumFilePath() const = 0;
     virtual std::string GetBackgroundPath() const = 0;

@@ -3,6 +3,8 @@
 
 #include "app/document/document_view_reads.h"
 
+#include "app/document/results_frame_weather.h"
+
 #include "analysis/library-search/spectral_library_search_results_file_header.h"
 #include "app/document/document_texts.h"
 #include "app/document/kav_doc.h"
@@ -82,6 +84,11 @@ std::string CDocumentViewReads::GetResultsFileName() const
         return m_state.pathName;
     ShowMessage(LoadStringResource(kTextTypeNotRecognized));
     return {};
+}
+
+bool CDocumentViewReads::ReadResultsFrameWeather(int frame, CSpectrum& weather, CUserReport& report) const
+{
+    return ::ReadResultsFrameWeather(GetResultsFileName(), frame, weather, report);
 }
 
 std::string CDocumentViewReads::GetSpectrumFilePath() const

@@ -97,6 +97,7 @@ public:
         return m_state.profile.kind == kProcessingDocument && m_state.run.playbackMode;
     }
     std::string GetResultsFileName() const override;
+    bool ReadResultsFrameWeather(int frame, CSpectrum& weather, CUserReport& report) const override;
     std::string GetSpectrumFilePath() const override;
     std::string GetBackgroundPath() const override { return m_state.profile.backgroundPath; }
     std::string GetSourceDataPath() const override { return m_state.profile.sourceDataPath; }

@@ -14,7 +14,6 @@
 #include "plotting/widgets/colors_for_chemical_displays.h"
 #include "plotting/widgets/data_tip_window.h"
 #include "plotting/widgets/display_element_colors.h"
-#include "reports/lookups/results_lookups.h"
 #include "core/results/concentration_history.h"
 
 #include <QApplication>
@@ -1162,18 +1161,9 @@ void CPreviousInterceptsView::OnLButtonDown(const QPoint& client)
 void CPreviousInterceptsView::ShowWeather(int frame, const QPoint& globalPoint)
 {
     auto* document = dynamic_cast<IDataViewDocument*>(GetDocument());
-    const std::string path = document->GetResultsFileName();
-    if (path.empty()) return;
-    CResultsFileReader reader;
-    if (!ShowUserReportAndPass(reader.Open(path) == CResultsFileReader::kOk, reader.GetReport())) return;
-    if (reader.GetRecordCount() < frame || !ShowUserReportAndPass(reader.ReadFrame(frame), reader.GetReport())) return;
     CSpectrum spectrum;
-    spectrum.GetSourceParameters() = reader.GetHeader().GetProcessingSourceParameters();
-    const CResults& record = reader.GetRecord();
-    spectrum.SetTime(static_cast<int64_t>(record.GetFrameTime()));
-    const CFrameDependentParametersResultsRecord* parameters = GetFrameParameters(record);
-    if (parameters) spectrum.GetScanHeader().SetFromFrameParameters(*parameters);
-    spectrum.SetValid(parameters ? 1 : 0);
+    CUserReport report;
+    if (!ShowUserReportAndPass(document->ReadResultsFrameWeather(frame, spectrum, report), report)) return;
     const int units = GetWeatherUnits();
     QString values = QString::asprintf("%ld", static_cast<long>(frame));
     values += "\n" + QString::fromStdString(spectrum.FormatTemperature(units, true, true));

@@ -42,6 +42,8 @@ struct CFakeChemical {
     bool defined = true;
 };
 
+class CUserReport;
+
 class CFakeDataDocument : public IDataViewDocument {
 public:
     CFakeDataDocument() = default;
@@ -180,6 +182,7 @@ public:
     bool HasResults() const override { return m_header != nullptr; }
     bool IsResultsPlayback() const override { return true; }
     std::string GetResultsFileName() const override { return "/data/run1.rlt"; }
+    bool ReadResultsFrameWeather(int, CSpectrum&, CUserReport&) const override { return false; }
     std::string GetSpectrumFilePath() const override { return "/data/run1.dat"; }
     std::string GetBackgroundPath() const override { return {}; }
     std::string GetSourceDataPath() const override { return "/data/run1.dat"; }

@@ -2,6 +2,7 @@
 
 #include "views/history/concentration_history_view.h"
 
+#include "app/document/results_frame_weather.h"
 #include "core/util/number_format.h"
 #include "plotting/widgets/data_tip_window.h"
 #include "tests/reports/support/results_file_builder.h"
@@ -354,6 +355,10 @@ class CResultsDocument : public CFakeDataDocument {
 public:
     std::string resultsPath;
     std::string GetResultsFileName() const override { return resultsPath; }
+    bool ReadResultsFrameWeather(int frame, CSpectrum& weather, CUserReport& report) const override
+    {
+        return ::ReadResultsFrameWeather(resultsPath, frame, weather, report);
+    }
 };
 } // namespace
 
