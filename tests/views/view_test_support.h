@@ -1,6 +1,7 @@
 #pragma once
 // Helpers of the report view tests: the recorded texts of a view in drawing order, finding a
-// text, saving a screenshot under the build's artifacts folder, and what the screen shows.
+// text, saving a screenshot under the build's artifacts folder, what the screen shows and
+// what was painted.
 
 #include "plotting/text/font_scroll_view.h"
 
@@ -9,12 +10,16 @@
 #include <QAbstractScrollArea>
 #include <QCoreApplication>
 #include <QGuiApplication>
+#include <QEvent>
 #include <QImage>
+#include <QPaintEvent>
+#include <QRegion>
 #include <QScreen>
 #include <QStringList>
 #include <QTest>
 
 #include <algorithm>
+#include <vector>
 
 inline QStringList RecordedTexts(const CFontScrollView& view)
 {
@@ -62,3 +67,26 @@ inline QImage ShownOnScreen(QAbstractScrollArea& view)
         .toImage()
         .convertToFormat(QImage::Format_RGB32);
 }
+
+// The regions a widget is painted in while this watches it: each paint's region in order, and
+// all of them together.
+class CPaintRegions : public QObject {
+public:
+    explicit CPaintRegions(QWidget* widget) : m_widget(widget) { widget->installEventFilter(this); }
+    ~CPaintRegions() override { m_widget->removeEventFilter(this); }
+    bool eventFilter(QObject*, QEvent* event) override
+    {
+        if (event->type() == QEvent::Paint) {
+            const QRegion& region = static_cast<QPaintEvent*>(event)->region();
+            regions.push_back(region);
+            painted += region;
+        }
+        return false;
+    }
+    QRect Bounds() const { return painted.boundingRect(); }
+    std::vector<QRegion> regions;
+    QRegion painted;
+
+private:
+    QWidget* m_widget;
+};

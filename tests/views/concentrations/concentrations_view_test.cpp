@@ -282,23 +282,6 @@ TEST_F(ConcentrationsViewTest, NumbersNeverRunIntoEachOther)
         }
 }
 
-namespace {
-// The regions a widget is painted in.
-class CPaintRegions : public QObject {
-public:
-    explicit CPaintRegions(QWidget* widget) : m_widget(widget) { widget->installEventFilter(this); }
-    ~CPaintRegions() override { m_widget->removeEventFilter(this); }
-    bool eventFilter(QObject*, QEvent* event) override
-    {
-        if (event->type() == QEvent::Paint) painted += static_cast<QPaintEvent*>(event)->region();
-        return false;
-    }
-    QRegion painted;
-
-private:
-    QWidget* m_widget;
-};
-} // namespace
 
 // A frame paints again only the bars and numbers it changed (and the numbers they pushed
 // aside); whatever it paints, the screen then shows the chart of the new frame as a paint of

@@ -503,22 +503,6 @@ TEST(HistoryGraphLegend, FitsTheWindowOrFoldsItsLastNamesIntoATip)
 }
 
 namespace {
-// The regions a widget is painted in.
-class CPaintRegions : public QObject {
-public:
-    explicit CPaintRegions(QWidget* widget) : m_widget(widget) { widget->installEventFilter(this); }
-    ~CPaintRegions() override { m_widget->removeEventFilter(this); }
-    bool eventFilter(QObject*, QEvent* event) override
-    {
-        if (event->type() == QEvent::Paint) painted += static_cast<QPaintEvent*>(event)->region();
-        return false;
-    }
-    QRegion painted;
-
-private:
-    QWidget* m_widget;
-};
-
 double AreaOf(const QRegion& region)
 {
     double area = 0;

@@ -425,29 +425,6 @@ TEST(StatusTip, OneFontAndItsColoursAsPixels)
     EXPECT_TRUE(SaveArtifact(image, "status-tip.png"));
 }
 
-namespace {
-// The regions a widget is painted in.
-class CPaintRegions : public QObject {
-public:
-    explicit CPaintRegions(QWidget* widget) : m_widget(widget) { widget->installEventFilter(this); }
-    ~CPaintRegions() override { m_widget->removeEventFilter(this); }
-    bool eventFilter(QObject*, QEvent* event) override
-    {
-        if (event->type() == QEvent::Paint) regions.push_back(static_cast<QPaintEvent*>(event)->region());
-        return false;
-    }
-    QRect Bounds() const
-    {
-        QRegion all;
-        for (const QRegion& r : regions) all += r;
-        return all.boundingRect();
-    }
-    std::vector<QRegion> regions;
-
-private:
-    QWidget* m_widget;
-};
-} // namespace
 
 // A frame that changes one line of the panel paints that line again, not the panel; what the
 // screen then shows is the whole panel of the new frame, as a paint of all of it draws it.
