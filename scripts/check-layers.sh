@@ -20,13 +20,9 @@ cd "$root"
 checked=(platform core processing macro analysis reports devices algorithm-set view-document plotting views setup
          app positioner-server)
 
-# Includes that break the rule for now, one "file -> included file" a line, each with its reason.
+# Includes that break the rule for now, one "file -> included file" a line, each with its reason
+# (none today).
 exceptions=(
-  # The chemical-sort and history bases read the chemical definitions, the CLS setup's names and
-  # the results lookups; they move above reports/ or get these passed in.
-  "plotting/text/chemical_sort_font_scroll_view.cpp -> processing/chemicals/chemical_definitions.h"
-  "plotting/text/chemical_sort_font_scroll_view.cpp -> processing/cls_setup/cls_algorithm_parameters.h"
-  "plotting/text/chemical_sort_font_scroll_view.cpp -> reports/lookups/results_lookups.h"
 )
 
 status=0

@@ -127,6 +127,18 @@ public:
     // report when the file or frame cannot be read, with an empty report when the document has
     // no results file or the file fewer frames.
     virtual bool ReadResultsFrameWeather(int frame, CSpectrum& weather, CUserReport& report) const = 0;
+    // What the chemical lists read of the results, answered here so that the windows need not
+    // read the header's chemical definitions or the record's blocks themselves: the warning and
+    // trigger levels of the chemical's definition in the results header (0 and 0 when it defines
+    // no such chemical); the molecular mass of the chemical in the current record's header (0:
+    // none); whether the current record's results statistics mark the frame as of low confidence.
+    struct CChemicalAlarmLevels {
+        double warning = 0.0;
+        double trigger = 0.0;
+    };
+    virtual CChemicalAlarmLevels GetChemicalAlarmLevels(const std::string& name) const = 0;
+    virtual double GetResultsMolecularMass(const std::string& name) const = 0;
+    virtual bool IsResultsFrameOfLowConfidence() const = 0;
     // Kinds 0 and 1: the document's path name; kind 2: the processing-source data path.
     virtual std::string GetSpectrumFilePath() const = 0;
     virtual std::string GetBackgroundPath() const = 0;

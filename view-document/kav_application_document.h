@@ -45,6 +45,8 @@ public:
     // The CLS setup's regions as wavenumber ranges, for the plots that offer them without
     // reading the setup; none when there is no CLS setup.
     virtual std::optional<std::vector<CFrequencyRange>> GetClsRegionRanges() const { return std::nullopt; }
+    // The CLS setup's chemical names in its order; none when there is no CLS setup.
+    virtual std::vector<std::string> GetClsChemicalNames() const { return {}; }
     virtual const CProcessingSourceParameters* GetProcessingSourceParameters() const { return nullptr; }
     virtual const CAdaptiveBackgroundFilteringAlgorithmParameters* GetAdaptiveBackgroundFilteringParameters() const
     {

@@ -83,6 +83,12 @@ std::optional<std::vector<CFrequencyRange>> CChemicalSetupApplicationDocument::G
     return cls ? std::optional(cls->GetRegionRanges()) : std::nullopt;
 }
 
+std::vector<std::string> CChemicalSetupApplicationDocument::GetClsChemicalNames() const
+{
+    const CClsAlgorithmParameters* cls = m_setup.GetClsAlgorithmParameters();
+    return cls ? cls->GetNames() : std::vector<std::string>{};
+}
+
 void CChemicalSetupApplicationDocument::SetSourceParametersEditor(SourceParametersEditor editor)
 {
     m_sourceParametersEditor = editor ? std::move(editor) : SourceParametersEditor(RunSourceParametersSheet);

@@ -83,6 +83,7 @@ public:
         return m_setup.GetClsAlgorithmParameters();
     }
     std::optional<std::vector<CFrequencyRange>> GetClsRegionRanges() const override;
+    std::vector<std::string> GetClsChemicalNames() const override;
     const CProcessingSourceParameters* GetProcessingSourceParameters() const override
     {
         return m_setup.GetProcessingSourceParameters();

@@ -13,7 +13,10 @@
 #include "platform/string_table.h"
 #include "platform/user_interaction.h"
 #include "processing/background-filter/adaptive_background_filtering_sub_header.h"
+#include "processing/chemicals/chemical_definitions.h"
 #include "processing/chemicals/chemical_definitions_sub_header.h"
+#include "processing/cls_setup/cls_algorithm_parameters.h"
+#include "reports/lookups/results_lookups.h"
 #include "processing/cls/cls_results_records.h"
 
 std::optional<CPrintedFile> CDocumentViewReads::GetSourceFile() const
@@ -46,6 +49,31 @@ std::optional<std::vector<CFrequencyRange>> CDocumentViewReads::GetClsRegionRang
 {
     const CClsAlgorithmParameters* cls = GetClsAlgorithmParameters();
     return cls ? std::optional(cls->GetRegionRanges()) : std::nullopt;
+}
+
+std::vector<std::string> CDocumentViewReads::GetClsChemicalNames() const
+{
+    const CClsAlgorithmParameters* cls = GetClsAlgorithmParameters();
+    return cls ? cls->GetNames() : std::vector<std::string>{};
+}
+
+IDataViewDocument::CChemicalAlarmLevels CDocumentViewReads::GetChemicalAlarmLevels(const std::string& name) const
+{
+    const CChemicalDefinition* definition = LookupChemicalDefinition(name, GetResultHdr());
+    if (!definition) return {};
+    return {definition->warningLevel, definition->triggerLevel};
+}
+
+double CDocumentViewReads::GetResultsMolecularMass(const std::string& name) const
+{
+    const CResults* results = GetResults();
+    return results ? GetChemicalMolecularMass(name, results->GetHeader()) : 0.0;
+}
+
+bool CDocumentViewReads::IsResultsFrameOfLowConfidence() const
+{
+    const CResults* results = GetResults();
+    return results && IsLowConfidenceFrame(*results);
 }
 
 const CProcessingSourceParameters* CDocumentViewReads::GetProcessingSourceParameters() const

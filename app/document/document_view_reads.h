@@ -39,6 +39,7 @@ public:
     const CChemicalDefinitions* GetChemicalDefinitions() const override;
     const CClsAlgorithmParameters* GetClsAlgorithmParameters() const override;
     std::optional<std::vector<CFrequencyRange>> GetClsRegionRanges() const override;
+    std::vector<std::string> GetClsChemicalNames() const override;
     const CProcessingSourceParameters* GetProcessingSourceParameters() const override;
     const CAdaptiveBackgroundFilteringAlgorithmParameters* GetAdaptiveBackgroundFilteringParameters() const override;
     const CSpectralLibrarySearchAlgorithmParameters* GetSpectralLibrarySearchParameters() const override;
@@ -98,6 +99,9 @@ public:
     }
     std::string GetResultsFileName() const override;
     bool ReadResultsFrameWeather(int frame, CSpectrum& weather, CUserReport& report) const override;
+    CChemicalAlarmLevels GetChemicalAlarmLevels(const std::string& name) const override;
+    double GetResultsMolecularMass(const std::string& name) const override;
+    bool IsResultsFrameOfLowConfidence() const override;
     std::string GetSpectrumFilePath() const override;
     std::string GetBackgroundPath() const override { return m_state.profile.backgroundPath; }
     std::string GetSourceDataPath() const override { return m_state.profile.sourceDataPath; }

@@ -6,9 +6,6 @@
 #include "core/spectra/processing_source_parameters.h"
 #include "core/util/system_utils.h"
 #include "platform/settings_store.h"
-#include "processing/chemicals/chemical_definitions.h"
-#include "processing/cls_setup/cls_algorithm_parameters.h"
-#include "reports/lookups/results_lookups.h"
 #include "core/results/concentration_history.h"
 
 CChemicalSortFontScrollView::CChemicalSortFontScrollView(QWidget* parent) : CConcentrationUnitsFontScrollView(parent) {}
@@ -42,8 +39,7 @@ void CChemicalSortFontScrollView::GetAvailableChemicals(std::vector<std::string>
         const CConcentrationHistory* history = data ? data->GetConcentrationHistory() : nullptr;
         if (history) names = history->GetNames();
     } else if (m_chemicalSource == kSourceClsParameters) {
-        if (const CClsAlgorithmParameters* parameters = document->GetClsAlgorithmParameters())
-            names = parameters->GetNames();
+        names = document->GetClsChemicalNames();
     }
 }
 
@@ -56,7 +52,7 @@ const CArbitratedResult* CChemicalSortFontScrollView::FindCountingResult(const s
     if (index < 0 || index >= static_cast<int>(results->GetArbitratedResults().size())) return nullptr;
     const CArbitratedResult& result = results->GetArbitratedResults()[static_cast<size_t>(index)];
     if (result.invalid != 0) return nullptr;
-    if (!GetDisplayLowConfidenceData() && IsLowConfidenceFrame(*results)) return nullptr;
+    if (!GetDisplayLowConfidenceData() && data->IsResultsFrameOfLowConfidence()) return nullptr;
     return &result;
 }
 
@@ -81,15 +77,13 @@ int CChemicalSortFontScrollView::GetChemicalBelowDetectionLimit(const std::strin
 double CChemicalSortFontScrollView::GetWarningThreshold(const std::string& name)
 {
     auto* data = dynamic_cast<IDataViewDocument*>(GetDocument());
-    const CChemicalDefinition* definition = data ? LookupChemicalDefinition(name, data->GetResultHdr()) : nullptr;
-    return definition ? definition->warningLevel : 0.0;
+    return data ? data->GetChemicalAlarmLevels(name).warning : 0.0;
 }
 
 double CChemicalSortFontScrollView::GetTriggerThreshold(const std::string& name)
 {
     auto* data = dynamic_cast<IDataViewDocument*>(GetDocument());
-    const CChemicalDefinition* definition = data ? LookupChemicalDefinition(name, data->GetResultHdr()) : nullptr;
-    return definition ? definition->triggerLevel : 0.0;
+    return data ? data->GetChemicalAlarmLevels(name).trigger : 0.0;
 }
 
 double CChemicalSortFontScrollView::ConvertConcentration(double value, int units, const std::string& name)
@@ -98,7 +92,7 @@ double CChemicalSortFontScrollView::ConvertConcentration(double value, int units
     const CResults* results = data ? data->GetResults() : nullptr;
     const CProcessingSourceParameters* parameters = data ? data->GetProcessingSourceParameters() : nullptr;
     if (!results || !parameters) return value;
-    const auto mass = static_cast<float>(GetChemicalMolecularMass(name, results->GetHeader()));
+    const auto mass = static_cast<float>(data->GetResultsMolecularMass(name));
     return parameters->Acquisition().ConvertConcentration(value, units, mass, name);
 }
 

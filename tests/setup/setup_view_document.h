@@ -45,6 +45,10 @@ public:
     {
         return withCls ? std::optional(cls.GetRegionRanges()) : std::nullopt;
     }
+    std::vector<std::string> GetClsChemicalNames() const override
+    {
+        return withCls ? cls.GetNames() : std::vector<std::string>{};
+    }
     const CProcessingSourceParameters* GetProcessingSourceParameters() const override { return &source; }
     const CAdaptiveBackgroundFilteringAlgorithmParameters* GetAdaptiveBackgroundFilteringParameters() const override
     {

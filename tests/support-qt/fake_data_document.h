@@ -129,6 +129,7 @@ public:
     // --- CKavApplicationDocument ----------------------------------------------------------------
     const CClsAlgorithmParameters* GetClsAlgorithmParameters() const override { return &m_cls; }
     std::optional<std::vector<CFrequencyRange>> GetClsRegionRanges() const override { return m_cls.GetRegionRanges(); }
+    std::vector<std::string> GetClsChemicalNames() const override { return m_cls.GetNames(); }
     const CProcessingSourceParameters* GetProcessingSourceParameters() const override { return &m_source; }
 
     // --- IDataViewDocument ----------------------------------------------------------------------
@@ -183,6 +184,16 @@ public:
     bool IsResultsPlayback() const override { return true; }
     std::string GetResultsFileName() const override { return "/data/run1.rlt"; }
     bool ReadResultsFrameWeather(int, CSpectrum&, CUserReport&) const override { return false; }
+    CChemicalAlarmLevels GetChemicalAlarmLevels(const std::string& name) const override
+    {
+        const CChemicalDefinition* definition = LookupChemicalDefinition(name, GetResultHdr());
+        return definition ? CChemicalAlarmLevels{definition->warningLevel, definition->triggerLevel} : CChemicalAlarmLevels{};
+    }
+    double GetResultsMolecularMass(const std::string& name) const override
+    {
+        return m_results ? GetChemicalMolecularMass(name, m_results->GetHeader()) : 0.0;
+    }
+    bool IsResultsFrameOfLowConfidence() const override { return m_results && IsLowConfidenceFrame(*m_results); }
     std::string GetSpectrumFilePath() const override { return "/data/run1.dat"; }
     std::string GetBackgroundPath() const override { return {}; }
     std::string GetSourceDataPath() const override { return "/data/run1.dat"; }

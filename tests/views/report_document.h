@@ -133,6 +133,7 @@ public:
     CResults* GetResults() const override { return m_record.get(); }
     const CClsAlgorithmParameters* GetClsAlgorithmParameters() const override { return &m_cls; }
     std::optional<std::vector<CFrequencyRange>> GetClsRegionRanges() const override { return m_cls.GetRegionRanges(); }
+    std::vector<std::string> GetClsChemicalNames() const override { return m_cls.GetNames(); }
     const CDataToSave& GetDataToSave() const override { return m_save; }
     std::vector<std::string>& GetDisplayedChemicals(EDisplayedChemicals list) override
     {

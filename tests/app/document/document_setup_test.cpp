@@ -112,6 +112,19 @@ TEST_F(ProcessingSetup, TheDemoSetupBuildsAHeaderWithItsSubHeadersAndOpensTheCon
         EXPECT_EQ((*ranges)[static_cast<std::size_t>(i)].GetStart(), cls.GetRegionParameters(i)->start) << i;
         EXPECT_EQ((*ranges)[static_cast<std::size_t>(i)].GetEnd(), cls.GetRegionParameters(i)->end) << i;
     }
+    // The chemical lists read the setup's names and each definition's alarm levels as answers.
+    EXPECT_EQ(rig.doc->Reads().GetClsChemicalNames(), cls.GetNames());
+    const CChemicalDefinitions& definitions = *rig.doc->Reads().GetChemicalDefinitions();
+    ASSERT_GT(definitions.GetCount(), 0);
+    for (const std::string& name : definitions.GetNames()) {
+        const CChemicalDefinition& definition = *definitions.Lookup(name);
+        const auto levels = rig.doc->Reads().GetChemicalAlarmLevels(name);
+        EXPECT_EQ(levels.warning, definition.warningLevel) << name;
+        EXPECT_EQ(levels.trigger, definition.triggerLevel) << name;
+    }
+    const auto none = rig.doc->Reads().GetChemicalAlarmLevels("not a defined chemical");
+    EXPECT_EQ(none.warning, 0.0);
+    EXPECT_EQ(none.trigger, 0.0);
     ASSERT_NE(rig.doc->Reads().GetAlarmTracker(), nullptr);
     EXPECT_EQ(rig.doc->Reads().GetAlarmTracker()->GetTrackCount(),
               rig.doc->Reads().GetChemicalDefinitions()->GetCount());
