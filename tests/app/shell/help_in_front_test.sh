@@ -85,10 +85,13 @@ cd "$work" || fail "no work folder"
 app_pid=$!
 
 main_window() { xdotool search --onlyvisible --name ' - Sorvane$' | head -1; }
+# xdotool's search walks the window tree and gives up with BadWindow when a window goes while it
+# walks (a tip or a menu closing), so a look that finds no window that is there is made again.
+find_main() { main=$(main_window) && [ -n "$main" ] && xwininfo -id "$main" >/dev/null; }
 run_done() { grep -q "All operations stopped" "$work"/*.log; }
-wait_for 60 main_window >/dev/null || fail "the main window did not come up"
+wait_for 60 find_main || fail "the main window did not come up"
 wait_for 120 run_done || fail "the demo run did not end"
-main=$(main_window)
+wait_for 30 find_main || fail "the main window is gone after the demo run"
 main_hex=$(printf '0x%x' "$main")
 
 # The window at the top of the window manager's stack, and what it says of it.
