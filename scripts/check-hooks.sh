@@ -42,10 +42,14 @@ allowed=(
   "global setup/chemical-database/recordset.cpp g_nextConnection | a counter that keeps database connection names unique in the process"
   "global plotting/widgets/drag_and_drop_list_box.cpp g_drag | the one drag the desktop allows at a time, shared by the list boxes it moves between"
   "install app/shell/automatic_start_service.h InstallStationService | not a hook: the Automatic Start command that installs the station as a system service"
-  # Kept while the lower layers still show messages themselves; they go with those calls.
-  "install platform/user_interaction.h InstallUserInteraction | goes once no layer below app/ shows a message itself"
-  "global platform/user_interaction.cpp g_console | goes with InstallUserInteraction"
-  "global platform/user_interaction.cpp g_installed | goes with InstallUserInteraction"
+  # The user's message boxes: no computation or reader shows one any more (check-layers.sh), but
+  # the dialogs, commands, the macro interpreter and the positioner server's windows answer the
+  # user through about 650 calls in 120 files; like the desktop's own message box they reach the
+  # one interaction the program chose (the windows, or the console when none is), and a test
+  # takes it over for a scope.
+  "install platform/user_interaction.h InstallUserInteraction | the message boxes of dialogs, commands, macros and the positioner server's windows (none in the computation: check-layers.sh) reach the interaction the program chose, as the desktop's message box would; a test takes it over with CScopedUserInteraction"
+  "global platform/user_interaction.cpp g_console | with InstallUserInteraction: the console that answers when no window is there"
+  "global platform/user_interaction.cpp g_installed | with InstallUserInteraction"
   # Moves in the next step: passed from app/main through constructors or the services object.
   "install core/util/memory_pool.h InstallApplicationMemoryPool | moves in the next step: every FFT engine, the shared phase-correction tables of the single beams and the water-line alignment are to take the pool when made; the engines are made in six places below app/ (the single beams' shared tables, Mertz, Forman, the PNN, the cached double FFT of the alignment and of the scene, the spectrum file tool), the PNN and the alignment inside algorithms the registry makes without arguments, so the pool rides with the set like the questions (AskThrough)"
   "global core/util/memory_pool.cpp g_installedPool | moves in the next step (with InstallApplicationMemoryPool)"
