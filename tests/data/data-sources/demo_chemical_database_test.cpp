@@ -4,6 +4,7 @@
 #include "data/data-sources/demo_chemical_database.h"
 
 #include "core/util/file_locations.h"
+#include "platform/user_questions.h"
 #include "processing/cls/cls_algorithm.h"
 #include "processing/cls_setup/chemical_record_set.h"
 #include "processing/cls_setup/cls_input.h"
@@ -29,11 +30,6 @@ void UseLibraryRoot(const std::string& root)
     entries[CFileLocations::kReferenceLibraryRoot].usesDefault = false;
     ASSERT_TRUE(locations.StoreWorkingCopy(entries));
 }
-
-struct ScopedRecordSet {
-    explicit ScopedRecordSet(IChemicalRecordSet* set) { SetChemicalRecordSet(set); }
-    ~ScopedRecordSet() { SetChemicalRecordSet(nullptr); }
-};
 
 TEST(DemoChemicalDatabase, HoldsTheLibrarysChemicalsAndItsVersion)
 {
@@ -65,8 +61,12 @@ TEST(DemoChemicalDatabase, EveryChemicalOfTheDemoSetupComparesEqual)
     UseDataSourceFolder(kBuild + "/data/data-sources");
     UseLibraryRoot(kBuild + "/data/demo-library/");
     CChemicalDatabase database;
-    ScopedRecordSet install(&database);
+    // Handed to the set with its questions, as a document hands the program's database.
+    CUserEditors editors;
+    editors.Give<IChemicalRecordSet>(&database);
+    CUnansweredQuestions questions(&editors);
     CSignalProcessingInformation spi;
+    spi.AskThrough(&questions);
     ASSERT_TRUE(spi.ReadFromFile(kBuild + "/data/demo-library/demo.spi", CShownReport()));
     const CClsInput* setup = spi.GetClsAlgorithm()->GetSetup();
     ASSERT_NE(setup, nullptr);
