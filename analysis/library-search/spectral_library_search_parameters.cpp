@@ -7,6 +7,7 @@
 #include "platform/user_questions.h"
 #include "platform/user_report.h"
 #include "processing/cls/cls_algorithm.h"
+#include "processing/cls_setup/chemical_record_set.h"
 #include "processing/framework/spi_data_source_description.h"
 #include "processing/framework/spi_text.h"
 
@@ -177,7 +178,7 @@ bool CSpectralLibrarySearchAlgorithmParameters::BuildChemicalSets(const CFrequen
             std::istringstream in(text);
             if (!FindSpiSection(in, "[CLS_SETUP_PARAMETERS]")) continue;
             CClsInput set;
-            if (!set.Read(in, TextVersion(text), report)) {
+            if (!set.Read(in, TextVersion(text), ChemicalDatabaseOf(&questions), report)) {
                 everyTextParsed = false;
                 report.Box("The stream contains invalid spectral library search algorithm parameters.");
                 continue;

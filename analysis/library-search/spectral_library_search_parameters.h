@@ -57,7 +57,8 @@ public:
     // count is reported and gives false with malformed set.
     bool Read(std::istream& in, IUserQuestions& questions, CUserReport& report, bool* malformed = nullptr);
     // Builds the sets of the included groups in group and table order, each restricted to the
-    // range when one is given; false when no set was built or a text could not be read. A
+    // range when one is given; false when no set was built or a text could not be read. Each
+    // set's chemicals are compared with the chemical database that came with the questions. A
     // reference file that cannot be opened is asked about (LoadReferenceFiles); what the build
     // has to say goes to the report in order with the questions, so a caller that faces the
     // user passes one shown at once.

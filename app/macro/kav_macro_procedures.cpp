@@ -13,6 +13,7 @@
 #include "platform/user_report.h"
 #include "processing/cls_setup/chemical_record_set.h"
 #include "processing/execution/algorithms_execution.h"
+#include "processing/spi/signal_processing_information.h"
 #include "reports/averaging/concentration_averager.h"
 #include "reports/conversion/results_converter.h"
 
@@ -451,13 +452,15 @@ bool CKavMacroProcedures::SetupAlgorithms(const SSetupAlgorithmsArguments& argum
     CAlgorithmsExecution* execution = document->Reads().GetAlgorithmsExecution();
     if (!execution)
         return false;
-    // The comparison with the chemical database shows no boxes while nobody watches.
-    const bool allowed = GetDatabaseMessagesAllowed();
-    SetDatabaseMessagesAllowed(false);
+    // The comparison with the chemical database shows no boxes while nobody watches: the
+    // switch is that of the database the document's set compares with (none: nothing to quiet).
+    IChemicalRecordSet* database = ChemicalDatabaseOf(execution->GetSignalProcessingInformation().GetQuestions());
+    const bool allowed = database && database->MessagesAllowed();
+    if (database) database->AllowMessages(false);
     execution->Setup(arguments.processingMode, GetFullPath(arguments.backgroundFilePath),
                      GetFullPath(arguments.processingParametersFilePath), document->Reads().GetProcessingSource());
     ShowUserReport(execution->GetReport());
-    SetDatabaseMessagesAllowed(allowed);
+    if (database) database->AllowMessages(allowed);
     if (!execution->IsAnyAnalysisSelected() && !execution->IsInterferogramSourceInUse())
         return false;
     return document->Setup().InitializeProcessing();

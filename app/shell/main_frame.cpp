@@ -159,7 +159,7 @@ CMainFrame::~CMainFrame()
     m_documents->ReleaseDocumentWindows();
     m_remoteViewing->DestroyRemoteViewing();
     m_warningWindows->DestroyDiagnostics();
-    if (GetChemicalRecordSet() == &m_ChemicalDatabase) m_ui.SetChemicalRecordSet(nullptr);
+    if (m_ui.AlgorithmEditors().Find<IChemicalRecordSet>() == &m_ChemicalDatabase) m_ui.SetChemicalRecordSet(nullptr);
     if (m_ui.AlgorithmEditors().Find<IClsSetupEditor>() == m_ClsSetupDialogs.get()) m_ui.SetClsSetupEditor(nullptr);
     GetChemicalDatabase().Close();
     m_seams.stationDefinitionFile->Close();

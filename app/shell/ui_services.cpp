@@ -79,7 +79,6 @@ CUiServices::~CUiServices()
 {
     if (m_timeZoneSelection && GetTimeZoneSelection() == m_timeZoneSelection) ::SetTimeZoneSelection(nullptr);
     if (m_statusLogSink && GetStatusLogSink() == m_statusLogSink) ::SetStatusLogSink(nullptr);
-    if (m_chemicalRecordSet && GetChemicalRecordSet() == m_chemicalRecordSet) ::SetChemicalRecordSet(nullptr);
     if (m_futureScanTimeWarning && &FutureScanTimeWarning() == m_futureScanTimeWarning)
         InstallFutureScanTimeWarning(nullptr);
     if (m_parts.memoryPool && &ApplicationMemoryPool() == m_parts.memoryPool.get()) InstallApplicationMemoryPool(nullptr);
@@ -126,8 +125,7 @@ void CUiServices::RemovePeakAmplitudeSearch()
 
 void CUiServices::SetChemicalRecordSet(IChemicalRecordSet* recordSet)
 {
-    ::SetChemicalRecordSet(recordSet);
-    m_chemicalRecordSet = recordSet;
+    m_algorithmEditors.Give(recordSet);
 }
 
 void CUiServices::SetClsSetupEditor(IClsSetupEditor* editor)

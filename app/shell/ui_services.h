@@ -126,11 +126,11 @@ public:
     IPeakAmplitudeSearchSetup* PeakAmplitudeSearch() const { return m_peakAmplitudeSearch.get(); }
     // What the algorithms open when the user sets them up (the filter's selection dialog, the
     // emission-rate pages, the neural network and library search editors, the CLS setup
-    // editor once the main frame gives it): the data documents' hosts and the chemical setup
-    // documents hand it to their sets with the questions.
+    // editor and the chemical database once the main frame gives them): the data documents'
+    // hosts and the chemical setup documents hand it to their sets with the questions.
     const CUserEditors& AlgorithmEditors() const { return m_algorithmEditors; }
-    // The chemical database the CLS setup compares with, and the editor of the CLS setup (one
-    // of AlgorithmEditors(); null takes it out).
+    // The chemical database the CLS setup compares with when a set reads a setup file, and the
+    // editor of the CLS setup: both given among AlgorithmEditors() (null takes each out).
     void SetChemicalRecordSet(IChemicalRecordSet* recordSet);
     void SetClsSetupEditor(IClsSetupEditor* editor);
     // Where the status log lines go (the main frame's log).
@@ -164,7 +164,6 @@ private:
     std::unique_ptr<IPeakAmplitudeSearchSetup> m_peakAmplitudeSearch;
     // What was installed through the object, to take out at its end while still in place.
     IFutureScanTimeWarning* m_futureScanTimeWarning = nullptr;
-    IChemicalRecordSet* m_chemicalRecordSet = nullptr;
     IStatusLogSink* m_statusLogSink = nullptr;
     CSelectedTimeZone* m_timeZoneSelection = nullptr;
     std::unique_ptr<IDocumentDialogs> m_documentDialogs;

@@ -5,6 +5,7 @@
 #include "core/spectra/spectrum.h"
 #include "core/util/frequency_range.h"
 #include "platform/user_interaction.h"
+#include "processing/cls_setup/chemical_record_set.h"
 #include "processing/cls_setup/cls_setup_editor.h"
 #include "processing/framework/spi_data_source_description.h"
 #include "processing/framework/spi_text.h"
@@ -59,7 +60,9 @@ bool CCLSAlgorithm::ReadParameters(const std::string& spiPath, const CSpiDataSou
     }
     auto setup = std::make_unique<CClsInput>();
     const CSpiDataSourceDescription version = description ? *description : CSpiDataSourceDescription();
-    if (!setup->Read(in, version, Report())) {
+    // The chemical database rides with the editors of the set's owner: a document's set
+    // compares with the program's database, a set nobody handed editors with none.
+    if (!setup->Read(in, version, Editor<IChemicalRecordSet>(), Report())) {
         Report().Box("The stream contains invalid CLS algorithm parameters.");
         m_setup.reset();
         Deselect();

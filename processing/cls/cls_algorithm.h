@@ -23,6 +23,8 @@ public:
     std::unique_ptr<CAlgorithm> Clone() const override;
     bool StoreResults(CResults& record) override;
     bool WriteParameters(const std::string& spiPath) override;
+    // Reads the setup section; its chemicals are compared with the chemical database that came
+    // with the questions' editors (none: no comparison).
     bool ReadParameters(const std::string& spiPath, const CSpiDataSourceDescription* description) override;
     // Runs the chemical setup dialog on a copy of the setup; on confirmation the copy replaces
     // the setup and the algorithm is selected (true: validate now).

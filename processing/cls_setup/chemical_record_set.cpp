@@ -1,26 +1,9 @@
 #include "processing/cls_setup/chemical_record_set.h"
 
-namespace {
-IChemicalRecordSet* g_recordSet = nullptr;
-bool g_messagesAllowed = true;
-} // namespace
+#include "platform/user_questions.h"
 
-IChemicalRecordSet* GetChemicalRecordSet()
+IChemicalRecordSet* ChemicalDatabaseOf(const IUserQuestions* questions)
 {
-    return g_recordSet;
-}
-
-void SetChemicalRecordSet(IChemicalRecordSet* recordSet)
-{
-    g_recordSet = recordSet;
-}
-
-bool GetDatabaseMessagesAllowed()
-{
-    return g_messagesAllowed;
-}
-
-void SetDatabaseMessagesAllowed(bool allowed)
-{
-    g_messagesAllowed = allowed;
+    const CUserEditors* editors = questions ? questions->Editors() : nullptr;
+    return editors ? editors->Find<IChemicalRecordSet>() : nullptr;
 }

@@ -1,9 +1,13 @@
 #pragma once
 // What the CLS setup needs of the chemical reference database: the record of one molecule,
-// looked up by name through the filter "Molecule = ?". The application installs the record set
-// over its database; tests install a fake. With none installed no comparison is made.
+// looked up by name through the filter "Molecule = ?". The program's database is handed down
+// with the editors of the algorithms' setups (CUserEditors, found as IChemicalRecordSet), so a
+// setup read by a document's set compares its chemicals with it; a read given none (tools,
+// tests, a set nobody handed editors) makes no comparison.
 
 #include <string>
+
+class IUserQuestions;
 
 struct CChemicalRecord {
     static constexpr int kRegionCount = 6;
@@ -31,12 +35,16 @@ public:
     // Runs the query for the molecule and fills the record (an empty molecule when no record
     // matches); false when the query fails.
     virtual bool Requery(const std::string& moleculeName, CChemicalRecord& record) = 0;
+
+    // Whether a database that cannot be opened is reported in a message box. A macro command
+    // clears it while it reads a setup nobody watches, on the object the comparison consults.
+    bool MessagesAllowed() const { return m_messagesAllowed; }
+    void AllowMessages(bool allowed) { m_messagesAllowed = allowed; }
+
+private:
+    bool m_messagesAllowed = true;
 };
 
-// The record set of the main frame; null when none is installed.
-IChemicalRecordSet* GetChemicalRecordSet();
-void SetChemicalRecordSet(IChemicalRecordSet* recordSet);
-// Whether a database that cannot be opened is reported in a message box (cleared while a macro
-// command runs).
-bool GetDatabaseMessagesAllowed();
-void SetDatabaseMessagesAllowed(bool allowed);
+// The chemical database that came with the questions' editors; null without questions, editors
+// or database.
+IChemicalRecordSet* ChemicalDatabaseOf(const IUserQuestions* questions);

@@ -112,7 +112,8 @@ void CClsInput::FindMissingReferencesBeside(const std::string& setupFolder)
     }
 }
 
-bool CClsInput::Read(std::istream& in, const CSpiDataSourceDescription& description, CUserReport& report)
+bool CClsInput::Read(std::istream& in, const CSpiDataSourceDescription& description,
+                     IChemicalRecordSet* chemicalDatabase, CUserReport& report)
 {
     int chemicalCount = -1;
     in >> chemicalCount;
@@ -178,7 +179,7 @@ bool CClsInput::Read(std::istream& in, const CSpiDataSourceDescription& descript
                   stored2))
         return false;
     m_to16 = to16;
-    CompareChemicalsWithDatabase(report);
+    CompareChemicalsWithDatabase(chemicalDatabase, report);
     return true;
 }
 
@@ -241,12 +242,11 @@ bool CClsInput::BuildChemicalRegionLists()
     return true;
 }
 
-void CClsInput::CompareChemicalsWithDatabase(CUserReport& report)
+void CClsInput::CompareChemicalsWithDatabase(IChemicalRecordSet* chemicalDatabase, CUserReport& report)
 {
-    IChemicalRecordSet* recordSet = GetChemicalRecordSet();
-    if (recordSet == nullptr) return;
+    if (chemicalDatabase == nullptr) return;
     for (auto& chemical : m_chemicals)
-        if (!chemical->CompareWithDatabase(*recordSet, report)) break;
+        if (!chemical->CompareWithDatabase(*chemicalDatabase, report)) break;
 }
 
 const CMolSetup* CClsInput::FindChemicalWithRegion(const CSpectralRegion& region) const

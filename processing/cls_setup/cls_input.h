@@ -21,6 +21,7 @@
 
 class CProcessingSourceParameters;
 class CUserReport;
+class IChemicalRecordSet;
 class IClsSetupEditor;
 class IUserQuestions;
 class CSpiDataSourceDescription;
@@ -46,8 +47,10 @@ public:
     // region count or with a chemical both analyte and interferent in one region, a body that
     // ends before its last value, or two chemicals of the same name. The setup is then left
     // as it was before the read. Why, when it can be said, goes to the report as a logged
-    // status line, as does a database that cannot be opened for the comparison.
-    bool Read(std::istream& in, const CSpiDataSourceDescription& description, CUserReport& report);
+    // status line. A setup read whole is compared with the chemical database given
+    // (CompareChemicalsWithDatabase); none: no comparison.
+    bool Read(std::istream& in, const CSpiDataSourceDescription& description, IChemicalRecordSet* chemicalDatabase,
+              CUserReport& report);
     // A reference library that travels with its setup file: a reference under the configured
     // library root that is not there is taken from the same place under the setup file's own
     // folder, when it is there.
@@ -76,9 +79,9 @@ public:
                    CUserReport& report);
     // Fills each chemical's region list from the matrices ("C" entries, then "I").
     bool BuildChemicalRegionLists();
-    // Compares each chemical with the installed chemical record set; stops at the first
-    // chemical for which the database cannot be queried.
-    void CompareChemicalsWithDatabase(CUserReport& report);
+    // Compares each chemical with the chemical database given (none: nothing is compared);
+    // stops at the first chemical for which the database cannot be opened or queried.
+    void CompareChemicalsWithDatabase(IChemicalRecordSet* chemicalDatabase, CUserReport& report);
 
     // --- queries ----------------------------------------------------------------------------
     // The first chemical whose region list holds exactly this range; null when none.

@@ -111,7 +111,7 @@ void CMolSetup::RemoveRegion(int index)
 bool CMolSetup::CompareWithDatabase(IChemicalRecordSet& recordSet, CUserReport& report)
 {
     if (!recordSet.IsOpen() && !recordSet.Open()) {
-        if (GetDatabaseMessagesAllowed())
+        if (recordSet.MessagesAllowed())
             report.Box("Unable to open the Molvex database file.\nMake sure no other application has the file open "
                         "and the proper drivers are installed.\n");
         return false;

@@ -40,7 +40,7 @@ public:
     // Deletes that entry of the region list; an index past the end does nothing.
     void RemoveRegion(int index);
     // Sets the database status from the chemical's database record; false when the database
-    // cannot be opened (its box in the report while database messages are allowed) or queried
+    // cannot be opened (its box in the report while the record set allows messages) or queried
     // (the status then stays).
     bool CompareWithDatabase(IChemicalRecordSet& recordSet, CUserReport& report);
 

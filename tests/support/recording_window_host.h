@@ -35,6 +35,7 @@ public:
         return true;
     }
     IDocumentDialogs& DocumentDialogs() override { return dialogs ? *dialogs : IDocumentWindowHost::DocumentDialogs(); }
+    const CUserEditors* AlgorithmEditors() const override { return algorithmEditors; }
     const CProgressDisplay* ProgressDisplay() const override { return &progress; }
     SLongWorkDisplay LongWork() const override { return longWork; }
     DiskSpaceQuery DiskSpace() const override { return diskSpace; }
@@ -77,6 +78,8 @@ public:
     std::string saveAsPath;
     // The dialogs the documents open (none: each answers Cancel).
     IDocumentDialogs* dialogs = nullptr;
+    // What the documents' algorithm sets are handed with their questions (none: nothing).
+    const CUserEditors* algorithmEditors = nullptr;
     // How long loads are shown (none: no box, the usual thresholds).
     SLongWorkDisplay longWork;
     // As the program's: the bars go to the tool bar shown on it (none until a test shows one)

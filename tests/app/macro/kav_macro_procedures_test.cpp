@@ -20,6 +20,7 @@
 #include "core/results/result_hdr.h"
 #include "core/util/file.h"
 #include "core/util/kav_file.h"
+#include "platform/user_editors.h"
 #include "processing/cls_setup/chemical_record_set.h"
 
 #include <gtest/gtest.h>
@@ -614,12 +615,38 @@ TEST_F(MacroRun, ProceduresChangeTheMacroDocumentsSettings)
     EXPECT_EQ(doc->State().scheduler.GetAlignmentStartTime(), LocalTimeToday(station.Now(), 7, 5, 0));
 }
 
+namespace {
+// A chemical database that cannot be opened; it notes its messages switch at each attempt.
+class CUnopenableDatabase : public IChemicalRecordSet {
+public:
+    bool IsOpen() const override { return false; }
+    bool Open() override
+    {
+        switchAtOpen.push_back(MessagesAllowed());
+        return false;
+    }
+    bool Requery(const std::string&, CChemicalRecord&) override { return false; }
+    std::vector<bool> switchAtOpen;
+};
+} // namespace
+
+// The database the documents are handed, as the program hands its own: the macro's setup reads
+// demo.spi, whose chemicals are compared with it while its switch is off, so the database that
+// cannot be opened shows no box; the switch is on again afterwards.
 TEST_F(MacroRun, SetupAlgorithmsKeepsDatabaseBoxesAwayOnlyWhileItSetsUp)
 {
+    CUnopenableDatabase database;
+    CUserEditors editors;
+    editors.Give<IChemicalRecordSet>(&database);
+    station.windowHost.algorithmEditors = &editors;
+    // An earlier test's results would be a question of their own.
+    std::filesystem::remove(RunPath("wait.rlt"));
     ASSERT_TRUE(station.macro.StartFromCommandLine(MacroPath("run-wait.mac")));
     ASSERT_NE(station.macro.GetMacroDocument(), nullptr);
     EXPECT_TRUE(station.macro.GetMacroDocument()->State().profile.analysisSetUp);
-    EXPECT_TRUE(GetDatabaseMessagesAllowed());
+    EXPECT_EQ(database.switchAtOpen, std::vector<bool>{false}) << "the setup's read consulted it once, quiet";
+    EXPECT_TRUE(database.MessagesAllowed());
+    EXPECT_TRUE(Recorder().BoxTexts().empty()) << Recorder().BoxTexts().front();
 }
 
 } // namespace

@@ -379,13 +379,14 @@ TEST(MainFrame, TheFramesOwnChemicalDatabaseServesTheClsSetupFromConnectServices
     const std::string sources = f.box.Path("sources");
     WriteMachineProfileString("DataSources", "Folder", sources);
     CMainFrame& frame = f.Make();
-    EXPECT_EQ(GetChemicalRecordSet(), nullptr);
+    EXPECT_EQ(f.ui.AlgorithmEditors().Find<IChemicalRecordSet>(), nullptr);
     frame.ConnectServices();
     EXPECT_EQ(f.box.recorder.BoxTexts(),
               (std::vector<std::string>{"Unable to open the Molvex database file.\nMake sure no other application has "
                                         "the file open and the proper drivers are installed.\n",
                                         "Error attaching to the FTIR server"}));
-    IChemicalRecordSet* records = GetChemicalRecordSet();
+    // Given with the editors every document's set is handed.
+    IChemicalRecordSet* records = f.ui.AlgorithmEditors().Find<IChemicalRecordSet>();
     ASSERT_NE(records, nullptr);
     EXPECT_NE(f.ui.AlgorithmEditors().Find<IClsSetupEditor>(), nullptr);
     EXPECT_FALSE(records->IsOpen());
@@ -402,7 +403,7 @@ TEST(MainFrame, TheFramesOwnChemicalDatabaseServesTheClsSetupFromConnectServices
     EXPECT_TRUE(frame.GetChemicalDatabase().GetVersion(version));
 
     f.frame.reset();
-    EXPECT_EQ(GetChemicalRecordSet(), nullptr);
+    EXPECT_EQ(f.ui.AlgorithmEditors().Find<IChemicalRecordSet>(), nullptr);
     EXPECT_EQ(f.ui.AlgorithmEditors().Find<IClsSetupEditor>(), nullptr);
 }
 

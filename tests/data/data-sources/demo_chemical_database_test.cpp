@@ -4,6 +4,7 @@
 #include "data/data-sources/demo_chemical_database.h"
 
 #include "core/util/file_locations.h"
+#include "platform/user_questions.h"
 #include "processing/cls/cls_algorithm.h"
 #include "processing/cls_setup/chemical_record_set.h"
 #include "processing/cls_setup/cls_input.h"
@@ -30,9 +31,22 @@ void UseLibraryRoot(const std::string& root)
     ASSERT_TRUE(locations.StoreWorkingCopy(entries));
 }
 
-struct ScopedRecordSet {
-    explicit ScopedRecordSet(IChemicalRecordSet* set) { SetChemicalRecordSet(set); }
-    ~ScopedRecordSet() { SetChemicalRecordSet(nullptr); }
+// The database as the set sees it, counting the chemicals it is asked for: a status of "same as
+// the database" is also what a chemical that was never compared has.
+class CCountedDatabase : public IChemicalRecordSet {
+public:
+    explicit CCountedDatabase(IChemicalRecordSet& database) : m_database(database) {}
+    bool IsOpen() const override { return m_database.IsOpen(); }
+    bool Open() override { return m_database.Open(); }
+    bool Requery(const std::string& name, CChemicalRecord& record) override
+    {
+        ++queries;
+        return m_database.Requery(name, record);
+    }
+    int queries = 0;
+
+private:
+    IChemicalRecordSet& m_database;
 };
 
 TEST(DemoChemicalDatabase, HoldsTheLibrarysChemicalsAndItsVersion)
@@ -65,8 +79,13 @@ TEST(DemoChemicalDatabase, EveryChemicalOfTheDemoSetupComparesEqual)
     UseDataSourceFolder(kBuild + "/data/data-sources");
     UseLibraryRoot(kBuild + "/data/demo-library/");
     CChemicalDatabase database;
-    ScopedRecordSet install(&database);
+    CCountedDatabase counted(database);
+    // Handed to the set with its questions, as a document hands the program's database.
+    CUserEditors editors;
+    editors.Give<IChemicalRecordSet>(&counted);
+    CUnansweredQuestions questions(&editors);
     CSignalProcessingInformation spi;
+    spi.AskThrough(&questions);
     ASSERT_TRUE(spi.ReadFromFile(kBuild + "/data/demo-library/demo.spi", CShownReport()));
     const CClsInput* setup = spi.GetClsAlgorithm()->GetSetup();
     ASSERT_NE(setup, nullptr);
@@ -74,6 +93,7 @@ TEST(DemoChemicalDatabase, EveryChemicalOfTheDemoSetupComparesEqual)
     for (int c = 0; c < setup->GetChemicalCount(); ++c)
         EXPECT_EQ(setup->GetChemical(c)->GetDatabaseStatus(), CMolSetup::kSameAsDatabase)
             << setup->GetChemical(c)->GetName();
+    EXPECT_EQ(counted.queries, 9);
     EXPECT_TRUE(box.recorder.BoxTexts().empty());
 }
 

@@ -58,11 +58,12 @@ inline bool BuildSetup(CClsInput& input, const std::vector<CMolSetup>& chemicals
 }
 
 // The setup's section reading and writing and the database comparison, showing what they report
-// as the callers that face the user do.
-inline bool ReadShowing(CClsInput& input, std::istream& in, const CSpiDataSourceDescription& description)
+// as the callers that face the user do. A read given no database compares nothing.
+inline bool ReadShowing(CClsInput& input, std::istream& in, const CSpiDataSourceDescription& description,
+                        IChemicalRecordSet* database = nullptr)
 {
     CUserReport report;
-    const bool read = input.Read(in, description, report);
+    const bool read = input.Read(in, description, database, report);
     ShowUserReport(report);
     return read;
 }

@@ -36,11 +36,6 @@ public:
     std::map<std::string, CChemicalRecord> records;
 };
 
-struct ScopedRecordSet {
-    explicit ScopedRecordSet(IChemicalRecordSet* set) { SetChemicalRecordSet(set); }
-    ~ScopedRecordSet() { SetChemicalRecordSet(nullptr); }
-};
-
 CChemicalRecord RecordFor(const CMolSetup& chemical)
 {
     CChemicalRecord record;
@@ -57,10 +52,10 @@ CChemicalRecord RecordFor(const CMolSetup& chemical)
 
 namespace {
 // Compares and shows what the comparison reported, as the setup's reader's caller does.
-void CompareShowing(CClsInput& input)
+void CompareShowing(CClsInput& input, IChemicalRecordSet& database)
 {
     CUserReport report;
-    input.CompareChemicalsWithDatabase(report);
+    input.CompareChemicalsWithDatabase(&database, report);
     ShowUserReport(report);
 }
 } // namespace
@@ -135,9 +130,8 @@ TEST(MolSetupDatabase, ReadingASetupComparesUntilTheDatabaseFails)
 
     CFakeRecordSet set;
     set.canOpen = false;
-    ScopedRecordSet scoped(&set);
     CClsInput input;
-    ASSERT_TRUE(ReadShowing(input, text, CSpiDataSourceDescription(2, 1)));
+    ASSERT_TRUE(ReadShowing(input, text, CSpiDataSourceDescription(2, 1), &set));
     EXPECT_EQ(set.openCalls, 1);
     EXPECT_EQ(box.recorder.BoxTexts(),
               (std::vector<std::string>{"Unable to open the Molvex database file.\nMake sure no other application has "
@@ -145,15 +139,15 @@ TEST(MolSetupDatabase, ReadingASetupComparesUntilTheDatabaseFails)
 
     // Without database messages the failure is silent; a failing query also stops the loop.
     box.recorder.Clear();
-    SetDatabaseMessagesAllowed(false);
-    CompareShowing(input);
-    SetDatabaseMessagesAllowed(true);
+    set.AllowMessages(false);
+    CompareShowing(input, set);
+    set.AllowMessages(true);
     EXPECT_TRUE(box.recorder.BoxTexts().empty());
     set.canOpen = true;
     set.queryWorks = false;
-    CompareShowing(input);
+    CompareShowing(input, set);
     EXPECT_EQ(set.queried, (std::vector<std::string>{"A"}));
     set.queryWorks = true;
-    CompareShowing(input);
+    CompareShowing(input, set);
     EXPECT_EQ(input.GetChemical(1)->GetDatabaseStatus(), CMolSetup::kNotInDatabase);
 }

@@ -3,6 +3,7 @@
 #include "setup/chemical-setup/molecule_mon_dlg.h"
 
 #include "plotting/widgets/grid_edit.h"
+#include "platform/user_questions.h"
 #include "processing/cls/cls_algorithm.h"
 #include "processing/cls_setup/chemical_record_set.h"
 #include "processing/cls_setup/cls_input.h"
@@ -138,16 +139,13 @@ TEST(MoleculeMonDlg, TheFormConfirmedDropsSupersededEntriesAndRebuildsTheRegions
     }
 }
 
-struct ScopedInstall {
-    explicit ScopedInstall(IChemicalRecordSet* records) { SetChemicalRecordSet(records); }
-    ~ScopedInstall() { SetChemicalRecordSet(nullptr); }
-};
-
 // A CLS setup of nitrous oxide, edited through the dialogs given as the setup's editor.
 struct EditFixture : SetupDialogFixture {
     CClsInput input;
     CClsSetupDialogs editor{database};
-    ScopedInstall install{&database};
+    // The database a set that reads the edited setup back compares with, as a document's does.
+    CUserEditors editors;
+    CUnansweredQuestions questions{&editors};
     ModalGuard guard;
 
     EditFixture()
@@ -155,6 +153,7 @@ struct EditFixture : SetupDialogFixture {
         CMolSetup n2o;
         n2o.Assign(NitrousOxide());
         EXPECT_TRUE(input.SetSetup({n2o}, {{2190, 2260}}, {"1"}, {"0"}));
+        editors.Give<IChemicalRecordSet>(&database);
     }
 };
 
@@ -221,6 +220,7 @@ TEST(ClsSetupDialogs, EditSetupThroughTheDialogsWritesASetupThatReadsBack)
     const std::string path = f.box.Path("edited.spi");
     ASSERT_TRUE(written.WriteToFile(path, CShownReport()));
     CSignalProcessingInformation read;
+    read.AskThrough(&f.questions);
     ASSERT_TRUE(read.ReadFromFile(path, CShownReport()));
     ASSERT_NE(read.GetClsAlgorithm()->GetSetup(), nullptr);
     check(*read.GetClsAlgorithm()->GetSetup());
