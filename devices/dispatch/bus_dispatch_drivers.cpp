@@ -143,7 +143,12 @@ bool CBusPositionerDispatch::IsPositionerCommandComplete() { return m_client.Cal
 
 // --- Colvey ----------------------------------------------------------------------------------
 
-CBusLn2ControllerDispatch::CBusLn2ControllerDispatch(int timeoutMs) : m_client("Colvey", timeoutMs) {}
+CBusLn2ControllerDispatch::CBusLn2ControllerDispatch(int timeoutMs) : m_client(kServer, timeoutMs) {}
+
+CBusLn2ControllerDispatch::CBusLn2ControllerDispatch(const QDBusMessage& created, int timeoutMs)
+    : m_client(kServer, created, timeoutMs)
+{
+}
 
 CBusDocumentClient& CBusLn2ControllerDispatch::Client()
 {
@@ -193,6 +198,21 @@ void CBusLn2ControllerDispatch::IsCommandCompleteLater(DeviceAnswerHandler<bool>
 void CBusLn2ControllerDispatch::GetFillStatusLater(DeviceAnswerHandler<short> done)
 {
     AskLater<short>(Client(), "GetFillStatus", {}, "n", std::move(done));
+}
+
+void CBusLn2ControllerDispatch::SetFillStatusLater(short request, DeviceAnswerHandler<bool> done)
+{
+    AskLater<bool>(Client(), "SetFillStatus", {Short(request)}, "b", std::move(done));
+}
+
+void CBusLn2ControllerDispatch::IsInitializedLater(DeviceAnswerHandler<bool> done)
+{
+    AskLater<bool>(Client(), "IsInitialized", {}, "b", std::move(done));
+}
+
+void CBusLn2ControllerDispatch::InitializeLater(short commPortIndex, DeviceAnswerHandler<bool> done)
+{
+    AskLater<bool>(Client(), "Initialize", {Short(commPortIndex)}, "b", std::move(done));
 }
 
 void CBusLn2ControllerDispatch::GetStateValuesLater(DeviceAnswerHandler<CLn2StateValues> done)

@@ -73,7 +73,10 @@ private:
 
 class CBusLn2ControllerDispatch : public CLn2ControllerDispatch {
 public:
+    static constexpr const char* kServer = "Colvey";
     explicit CBusLn2ControllerDispatch(int timeoutMs = CBusDocumentClient::kDefaultTimeoutMs);
+    // On the document of CreateDocument's reply (CBusDocumentClient::AskForDocument).
+    CBusLn2ControllerDispatch(const QDBusMessage& created, int timeoutMs);
     ~CBusLn2ControllerDispatch() override { *m_alive = false; }
 
     bool IsProbe2Valid() override;
@@ -94,6 +97,9 @@ public:
     // then asked one value a call.
     void GetStateValuesLater(DeviceAnswerHandler<CLn2StateValues> done) override;
     void GetFillStatusLater(DeviceAnswerHandler<short> done) override;
+    void SetFillStatusLater(short request, DeviceAnswerHandler<bool> done) override;
+    void IsInitializedLater(DeviceAnswerHandler<bool> done) override;
+    void InitializeLater(short commPortIndex, DeviceAnswerHandler<bool> done) override;
 
 private:
     // State value index of GetStateValues, or the value's own method.

@@ -14,17 +14,41 @@ namespace {
 }
 } // namespace
 
+namespace {
+QDBusMessage CreateDocumentCall(const QString& serverName)
+{
+    const QString interface = serverName + ".Document";
+    return QDBusMessage::createMethodCall(interface, "/" + serverName, interface, "CreateDocument");
+}
+} // namespace
+
 CBusDocumentClient::CBusDocumentClient(const QString& serverName, int timeoutMs, const QDBusConnection& bus)
+    : CBusDocumentClient(serverName, QDBusConnection(bus).call(CreateDocumentCall(serverName), QDBus::Block, timeoutMs),
+                         timeoutMs, bus)
+{
+}
+
+CBusDocumentClient::CBusDocumentClient(const QString& serverName, const QDBusMessage& reply, int timeoutMs,
+                                       const QDBusConnection& bus)
     : m_bus(bus), m_interface(serverName + ".Document"), m_timeoutMs(timeoutMs)
 {
-    QDBusMessage create = QDBusMessage::createMethodCall(m_interface, "/" + serverName, m_interface, "CreateDocument");
-    const QDBusMessage reply = m_bus.call(create, QDBus::Block, m_timeoutMs);
     const QVariant path = Answer(reply, "CreateDocument", "o");
     m_documentPath = path.value<QDBusObjectPath>().path();
     // The reply comes from the unique name of the server process that made the document.
     m_serverAddress = reply.service().isEmpty() ? m_interface : reply.service();
     if (m_documentPath.isEmpty())
         throw CDispatchException("Sorvane.Dispatch.NoDocument", "CreateDocument gave no document path");
+}
+
+void CBusDocumentClient::AskForDocument(const QString& serverName, int timeoutMs,
+                                        std::function<void(const QDBusMessage&)> done, const QDBusConnection& bus)
+{
+    auto* watcher = new QDBusPendingCallWatcher(QDBusConnection(bus).asyncCall(CreateDocumentCall(serverName), timeoutMs));
+    QObject::connect(watcher, &QDBusPendingCallWatcher::finished, watcher,
+                     [done = std::move(done)](QDBusPendingCallWatcher* finished) {
+                         finished->deleteLater();
+                         done(finished->reply());
+                     });
 }
 
 CBusDocumentClient::~CBusDocumentClient()

@@ -27,6 +27,16 @@ public:
     // Makes a document of server "X" (serverName); throws CDispatchException when it cannot.
     explicit CBusDocumentClient(const QString& serverName, int timeoutMs = kDefaultTimeoutMs,
                                 const QDBusConnection& bus = QDBusConnection::sessionBus());
+    // The document CreateDocument's reply names (see AskForDocument); throws CDispatchException
+    // for an error reply or a reply without a document.
+    CBusDocumentClient(const QString& serverName, const QDBusMessage& created, int timeoutMs,
+                       const QDBusConnection& bus = QDBusConnection::sessionBus());
+    // Asks server "X" for a document without waiting: CreateDocument's reply (an error reply,
+    // the time limit's included) goes to done through the event loop of the calling thread.
+    // Whoever gets it makes the client from it, even when the document is no longer wanted:
+    // the client's end releases the document.
+    static void AskForDocument(const QString& serverName, int timeoutMs, std::function<void(const QDBusMessage&)> done,
+                               const QDBusConnection& bus = QDBusConnection::sessionBus());
     // Releases the document; never throws and never starts a server.
     ~CBusDocumentClient();
     CBusDocumentClient(const CBusDocumentClient&) = delete;

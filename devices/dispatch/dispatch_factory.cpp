@@ -33,6 +33,22 @@ std::unique_ptr<CLn2ControllerDispatch> CBusDispatchFactory::CreateLn2Controller
     return Make<CBusLn2ControllerDispatch, CLn2ControllerDispatch>(m_timeoutMs, error);
 }
 
+void CBusDispatchFactory::CreateLn2ControllerDispatchLater(Ln2ControllerMade done)
+{
+    const int timeoutMs = m_timeoutMs;
+    CBusDocumentClient::AskForDocument(
+        CBusLn2ControllerDispatch::kServer, timeoutMs, [timeoutMs, done = std::move(done)](const QDBusMessage& created) {
+            std::string error;
+            std::unique_ptr<CLn2ControllerDispatch> driver;
+            try {
+                driver = std::make_unique<CBusLn2ControllerDispatch>(created, timeoutMs);
+            } catch (const CDispatchException& e) {
+                error = e.what();
+            }
+            done(std::move(driver), error);
+        });
+}
+
 std::unique_ptr<CDcsDispatch> CBusDispatchFactory::CreateDcsDispatch(std::string& error)
 {
     return Make<CBusDcsDispatch, CDcsDispatch>(m_timeoutMs, error);

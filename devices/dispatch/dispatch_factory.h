@@ -10,6 +10,7 @@
 #include "devices/dispatch/positioner_dispatch.h"
 #include "devices/dispatch/weather_station_dispatch.h"
 
+#include <functional>
 #include <memory>
 #include <string>
 
@@ -19,6 +20,15 @@ public:
     virtual std::unique_ptr<CWeatherStationDispatch> CreateWeatherStationDispatch(std::string& error) = 0;
     virtual std::unique_ptr<CPositionerDispatch> CreatePositionerDispatch(std::string& error) = 0;
     virtual std::unique_ptr<CLn2ControllerDispatch> CreateLn2ControllerDispatch(std::string& error) = 0;
+    // The driver made without waiting for its server, handed to done with the error (empty when
+    // made); here made at once.
+    using Ln2ControllerMade = std::function<void(std::unique_ptr<CLn2ControllerDispatch>, const std::string&)>;
+    virtual void CreateLn2ControllerDispatchLater(Ln2ControllerMade done)
+    {
+        std::string error;
+        std::unique_ptr<CLn2ControllerDispatch> driver = CreateLn2ControllerDispatch(error);
+        done(std::move(driver), error);
+    }
     virtual std::unique_ptr<CDcsDispatch> CreateDcsDispatch(std::string& error) = 0;
     // The FTIR server; a factory that has none says so.
     virtual std::unique_ptr<CFtirDeviceDispatch> CreateFtirDeviceDispatch(std::string& error)
@@ -35,6 +45,8 @@ public:
     std::unique_ptr<CWeatherStationDispatch> CreateWeatherStationDispatch(std::string& error) override;
     std::unique_ptr<CPositionerDispatch> CreatePositionerDispatch(std::string& error) override;
     std::unique_ptr<CLn2ControllerDispatch> CreateLn2ControllerDispatch(std::string& error) override;
+    // The document asked for through the event loop.
+    void CreateLn2ControllerDispatchLater(Ln2ControllerMade done) override;
     std::unique_ptr<CDcsDispatch> CreateDcsDispatch(std::string& error) override;
     std::unique_ptr<CFtirDeviceDispatch> CreateFtirDeviceDispatch(std::string& error) override;
 

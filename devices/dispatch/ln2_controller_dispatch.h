@@ -69,4 +69,17 @@ public:
     {
         AnswerNow<short>([this] { return GetFillStatus(); }, done);
     }
+    // The fill commands and the reattach's calls without waiting; here answered at once.
+    virtual void SetFillStatusLater(short request, DeviceAnswerHandler<bool> done)
+    {
+        AnswerNow<bool>([this, request] { return SetFillStatus(request); }, done);
+    }
+    virtual void IsInitializedLater(DeviceAnswerHandler<bool> done)
+    {
+        AnswerNow<bool>([this] { return IsInitialized(); }, done);
+    }
+    virtual void InitializeLater(short commPortIndex, DeviceAnswerHandler<bool> done)
+    {
+        AnswerNow<bool>([this, commPortIndex] { return Initialize(commPortIndex); }, done);
+    }
 };

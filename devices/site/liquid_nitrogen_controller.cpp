@@ -4,12 +4,14 @@
 #include "devices/dispatch/dispatch_exception.h"
 #include "devices/dispatch/dispatch_factory.h"
 #include "devices/site/device_clock.h"
+#include "devices/site/ln2_fill_command.h"
 #include "devices/site/positioner.h"
 #include "platform/settings_store.h"
 #include "platform/status_reporting.h"
 
 #include <algorithm>
 #include <cstdlib>
+#include <utility>
 
 namespace {
 constexpr const char* kSection = "LiquidNitrogenController";
@@ -47,7 +49,7 @@ CLiquidNitrogenController::CLiquidNitrogenController(IDispatchFactory* dispatch,
 CLiquidNitrogenController::~CLiquidNitrogenController()
 {
     StopFillOnClose();
-    CancelPoll();
+    CancelRun();
 }
 
 std::string CLiquidNitrogenController::GetStatusText(int status)
@@ -124,16 +126,12 @@ bool CLiquidNitrogenController::AttachServer() { return m_server.Attach(); }
 
 void CLiquidNitrogenController::ServerFailed(const CDispatchException& error)
 {
-    // The call may have been refused by a server that is still there with a fill running.
-    if (m_server.IsAttached() && m_nFillState >= kCommandFill) {
-        try {
-            m_server->SetFillStatus(kFillStop);
-        } catch (const CDispatchException&) {
-            // The server is failing already: the error in hand is the one dropped and shown.
-        }
-    }
-    // A poll under way asks the dropped driver nothing more; its step reads as it would have.
-    if (m_poll) m_poll->LoseDriver();
+    // The call may have been refused by a server that is still there with a fill running: it is
+    // told to stop, and nobody waits for an answer (the driver goes now).
+    if (m_server.IsAttached() && m_nFillState >= kCommandFill)
+        m_server->SetFillStatusLater(kFillStop, [](const CDeviceAnswer<bool>&) {});
+    // A step under way asks the dropped driver nothing more.
+    if (m_run) LoseDriver(*m_run);
     m_server.Drop(error);
     SetFillState(kIdle);
     SetConnected(false);
@@ -206,36 +204,24 @@ void CLiquidNitrogenController::SetSettings(short commPort, float startFillLevel
     WriteLevel("Probe2WarningLevel", probe2WarningLevel);
 }
 
-bool CLiquidNitrogenController::WaitForCommandComplete(int64_t& waitedMs)
+bool CLiquidNitrogenController::FillStatusSent(short request, const CDeviceAnswer<CLn2FillOutcome>& answer)
 {
-    IDeviceClock& clock = Clock();
-    const int64_t start = clock.NowMs();
-    int64_t pause = kFirstPollMs;
-    for (;;) {
-        const bool complete = m_server->IsCommandComplete();
-        waitedMs = clock.NowMs() - start;
-        if (complete) return true;
-        if (waitedMs >= kCommandWaitMs) return false;
-        clock.Pause(static_cast<int>(std::min<int64_t>(pause, kCommandWaitMs - waitedMs)));
-        pause = std::min<int64_t>(pause * 2, kPollIntervalMs);
-    }
+    if (answer.Failed()) throw *answer.failure;
+    const CLn2FillOutcome& outcome = answer.value;
+    if (outcome.succeeded)
+        WriteStatusLog(StringPrintf("SetFillStatus succeeded on attempt %d", outcome.attempt));
+    else
+        WriteStatusLog(StringPrintf("SetFillStatus to %d failed after %d attempts; Fill status = %d", request,
+                                    kSetFillStatusAttempts, outcome.fillStatus));
+    return outcome.succeeded;
 }
 
 bool CLiquidNitrogenController::SendFillStatus(short request)
 {
-    for (int attempt = 1; attempt <= kSetFillStatusAttempts; ++attempt) {
-        if (!m_server->SetFillStatus(request)) continue;
-        int64_t waited = 0;
-        if (!WaitForCommandComplete(waited)) continue;
-        const short fill = m_server->GetFillStatus();
-        if (fill == request || (request == kFillStop && fill == 0)) {
-            WriteStatusLog(StringPrintf("SetFillStatus succeeded on attempt %d", attempt));
-            return true;
-        }
-    }
-    WriteStatusLog(StringPrintf("SetFillStatus to %d failed after %d attempts; Fill status = %d", request,
-                                    kSetFillStatusAttempts, m_server->GetFillStatus()));
-    return false;
+    // Each answer waited for: the request is over when Start returns.
+    std::optional<CDeviceAnswer<CLn2FillOutcome>> sent;
+    CLn2FillCommand::Start(m_answerNow, m_pauseNow, request, [&sent](const auto& answer) { sent = answer; });
+    return sent && FillStatusSent(request, *sent);
 }
 
 bool CLiquidNitrogenController::SetFillStatus(short request)
@@ -252,7 +238,7 @@ bool CLiquidNitrogenController::SetFillStatus(short request)
 void CLiquidNitrogenController::StopFillOnClose()
 {
     // The cycle ends here: what a step asked for is no longer decided on.
-    CancelPoll();
+    CancelRun();
     const int state = m_nFillState;
     SetFillState(kIdle);
     if (state == kPrepare || state == kMovingPositioner) {
@@ -275,72 +261,186 @@ int CLiquidNitrogenController::EndCycle()
 int CLiquidNitrogenController::DoFillCycleStep(bool usePositioner, CPositioner* positioner, IDeviceStepTimer& timer,
                                                bool stopRequested)
 {
-    // Never attached, or attaching and connecting again after a failure did not work.
-    if (!m_server.Reattach([this] { return Connect(); })) {
+    const CLn2StepContext context{usePositioner, positioner, timer};
+    if (!m_run || !m_run->delivering) {
+        // A step of its own: each answer is waited for.
+        CancelRun();
+        m_run = std::make_shared<CLn2StepRun>();
+    }
+    const std::shared_ptr<CLn2StepRun> run = m_run;
+    run->inStep = true;
+    int result = run->resume ? Resume(context) : BeginStep(context, stopRequested);
+    // An answer that came at once goes on at once.
+    while (result == kStepAsked && run->resume && !run->cancelled) result = Resume(context);
+    run->inStep = false;
+    if (result != kStepAsked && m_run == run) m_run.reset();
+    return result;
+}
+
+int CLiquidNitrogenController::BeginStep(const CLn2StepContext& context, bool stopRequested)
+{
+    // Never attached, or attaching and connecting again after a failure did not work (a live
+    // document's step tried that before it ran).
+    const bool attached = m_run->done ? m_server.IsAttached() && !m_server.IsLost()
+                                      : m_server.Reattach([this] { return Connect(); });
+    if (!attached) {
         SetDeviceStatus(kStatusCommunicationFailure);
         return EndCycle();
     }
+    return Guarded([&] { return RunStep(context, stopRequested); });
+}
+
+int CLiquidNitrogenController::Resume(const CLn2StepContext& context)
+{
+    const std::function<int(const CLn2StepContext&)> resume = std::move(m_run->resume);
+    m_run->resume = nullptr;
+    return Guarded([&] { return resume(context); });
+}
+
+int CLiquidNitrogenController::Guarded(const std::function<int()>& part)
+{
     try {
-        return RunStep(usePositioner, positioner, timer, stopRequested);
+        return part();
     } catch (const CDispatchException& e) {
         ServerFailed(e);
         return EndCycle();
     }
 }
 
-void CLiquidNitrogenController::CancelPoll()
+template <typename T>
+int CLiquidNitrogenController::Ask(const std::function<void(DeviceAnswerHandler<T>)>& ask,
+                                   std::function<int(const CLn2StepContext&, const CDeviceAnswer<T>&)> then)
 {
-    if (m_poll) m_poll->Cancel();
-    m_poll.reset();
+    const std::shared_ptr<CLn2StepRun> run = m_run;
+    // The device's end or a close cancels the run first: a cancelled run's answer touches nothing.
+    ask([this, run, then = std::move(then)](const CDeviceAnswer<T>& answer) {
+        if (run->cancelled) return;
+        if (run->driverLost) {
+            // Another call's failure ended the cycle and said why: the step ends with it.
+            run->resume = [this](const CLn2StepContext&) { return EndCycle(); };
+        } else {
+            run->resume = [then, answer](const CLn2StepContext& context) { return then(context, answer); };
+        }
+        if (!run->inStep) Deliver(run);
+    });
+    return kStepAsked;
+}
+
+void CLiquidNitrogenController::Deliver(const std::shared_ptr<CLn2StepRun>& run)
+{
+    if (!run->done) return;
+    run->delivering = true;
+    run->done();
+    run->delivering = false;
+}
+
+void CLiquidNitrogenController::CancelRun()
+{
+    if (!m_run) return;
+    m_run->cancelled = true;
+    if (m_run->poll) m_run->poll->Cancel();
+    if (m_run->command) m_run->command->Cancel();
+    m_run.reset();
+}
+
+void CLiquidNitrogenController::LoseDriver(CLn2StepRun& run)
+{
+    run.driverLost = true;
+    if (run.poll) run.poll->LoseDriver();
+    if (run.command) run.command->LoseDriver();
+}
+
+CLn2ControllerDispatch& CLiquidNitrogenController::Asked() { return m_run->done ? *m_server.Get() : m_answerNow; }
+
+IDeviceClock& CLiquidNitrogenController::Paused() { return m_run->done ? Clock() : m_pauseNow; }
+
+bool CLiquidNitrogenController::ReadsFillStatus() const
+{
+    return m_nFillState == kWaitForStart || m_nFillState == kFilling;
 }
 
 void CLiquidNitrogenController::PollStepLater(bool stopRequested, std::function<void()> done)
 {
-    CancelPoll();
-    if ((stopRequested && m_nFillState != kMovingPositioner) || !m_server.IsAttached() || m_server.IsLost()) {
-        done();
+    CancelRun();
+    const auto run = std::make_shared<CLn2StepRun>();
+    run->done = std::move(done);
+    m_run = run;
+    AskAhead(run, stopRequested);
+}
+
+void CLiquidNitrogenController::AskAhead(const std::shared_ptr<CLn2StepRun>& run, bool stopRequested)
+{
+    if (m_server.IsLost()) {
+        // Attached and connected again first; the step finds out whether that worked.
+        m_server.ReattachLater(
+            &IDispatchFactory::CreateLn2ControllerDispatchLater,
+            [this, run](std::function<void(bool)> connected) { ConnectLater(run, std::move(connected)); },
+            [this, run, stopRequested](bool back) {
+                if (run->cancelled) return;
+                run->driverLost = false;
+                if (!back) return Deliver(run);
+                AskAhead(run, stopRequested);
+            });
         return;
     }
-    const bool readsFillStatus = m_nFillState == kWaitForStart || m_nFillState == kFilling;
-    m_poll = CLn2StepPoll::Start(*m_server.Get(), Clock(), readsFillStatus,
-                                 [this, done = std::move(done)](const CLn2StepReadings& readings) {
-        // Readings of a dropped driver stand for nothing.
-        m_polled = readings.driverLost ? nullptr : &readings;
-        m_polledFillStatus = m_polled ? readings.fillStatus : std::nullopt;
-        struct CServed {
-            CLiquidNitrogenController& device;
-            ~CServed()
-            {
-                device.m_polled = nullptr;
-                device.m_polledFillStatus.reset();
-            }
-        } served{*this};
-        done();
+    if ((stopRequested && m_nFillState != kMovingPositioner) || !m_server.IsAttached()) return Deliver(run);
+    run->poll = CLn2StepPoll::Start(*m_server.Get(), Clock(), ReadsFillStatus(),
+                                    [this, run, stopRequested](const CLn2StepReadings& readings) {
+        run->poll.reset();
+        run->driverLost = false;
+        // Readings of a dropped driver stand for nothing: attached again, the controller is read anew.
+        if (readings.driverLost) return AskAhead(run, stopRequested);
+        run->readings = readings;
+        Deliver(run);
     });
 }
 
-CLn2StepReadings CLiquidNitrogenController::ReadLevelsNow()
+void CLiquidNitrogenController::ConnectLater(const std::shared_ptr<CLn2StepRun>& run, std::function<void(bool)> done)
 {
-    CLn2StepReadings readings;
-    readings.readAccepted = m_server->ReadStateValues();
-    if (!readings.readAccepted) return readings;
-    readings.complete = WaitForCommandComplete(readings.waitedMs);
-    if (readings.complete) readings.state = m_server->GetStateValues();
-    return readings;
+    if (!m_server.IsAttached()) {
+        SetConnected(false);
+        return done(false);
+    }
+    // As Connect: initialized already, else initialized on the comm port; a failure is the server's.
+    CLn2ControllerDispatch& driver = *m_server.Get();
+    auto connected = [this, run, done](const CDeviceAnswer<bool>& answer) {
+        if (run->cancelled) return;
+        if (run->driverLost) return done(false);
+        if (answer.Failed())
+            ServerFailed(*answer.failure);
+        else
+            SetConnected(answer.value);
+        done(IsConnected());
+    };
+    driver.IsInitializedLater([this, run, &driver, connected](const CDeviceAnswer<bool>& initialized) {
+        if (run->cancelled) return;
+        if (initialized.Failed() || initialized.value || run->driverLost) return connected(initialized);
+        driver.InitializeLater(m_nCommPort, connected);
+    });
+}
+
+int CLiquidNitrogenController::SendFillStatusThen(short request, std::function<int(const CLn2StepContext&, bool)> then)
+{
+    return Ask<CLn2FillOutcome>(
+        [this, request](DeviceAnswerHandler<CLn2FillOutcome> done) {
+            const std::shared_ptr<CLn2StepRun> run = m_run;
+            run->command = CLn2FillCommand::Start(Asked(), Paused(), request, std::move(done));
+        },
+        [this, request, then = std::move(then)](const CLn2StepContext& context, const CDeviceAnswer<CLn2FillOutcome>& sent) {
+            return then(context, FillStatusSent(request, sent));
+        });
 }
 
 short CLiquidNitrogenController::ReadFillStatus()
 {
-    if (!m_polledFillStatus) return m_server->GetFillStatus();
-    const CDeviceAnswer<short> answer = *m_polledFillStatus;
-    m_polledFillStatus.reset();
+    const CDeviceAnswer<short> answer = *m_run->fillStatus;
+    m_run->fillStatus.reset();
     if (answer.Failed()) throw *answer.failure;
     return answer.value;
 }
 
-bool CLiquidNitrogenController::ReadLevels()
+bool CLiquidNitrogenController::ReadLevels(const CLn2StepReadings& readings)
 {
-    const CLn2StepReadings readings = m_polled ? *m_polled : ReadLevelsNow();
     if (readings.failure) throw *readings.failure;
     if (!readings.readAccepted) {
         Say("Attempt to read Ln2 Controller state values failed");
@@ -397,7 +497,7 @@ int CLiquidNitrogenController::StartLevelCheckWait(IDeviceStepTimer& timer)
     return kStepAgain;
 }
 
-int CLiquidNitrogenController::EndFillPulse(IDeviceStepTimer& timer)
+int CLiquidNitrogenController::EndFillPulse()
 {
     const int64_t now = Clock().Now();
     if (m_fDetectorLevel >= m_fStopFillLevel) {
@@ -408,22 +508,42 @@ int CLiquidNitrogenController::EndFillPulse(IDeviceStepTimer& timer)
         Say("Timed out waiting for LN2 fill to complete");
         SetDeviceStatus(kStatusFillTimedOut);
     }
-    Say(SendFillStatus(kFillStop) ? "Stopped liquid nitrogen fill" : "Failed to stop liquid nitrogen fill");
-    if (m_nDeviceStatus == kStatusFillTimedOut) return EndCycle();
-    SetDeviceStatus(kStatusNormal);
-    return StartLevelCheckWait(timer);
+    return SendFillStatusThen(kFillStop, [this](const CLn2StepContext& c, bool stopped) {
+        Say(stopped ? "Stopped liquid nitrogen fill" : "Failed to stop liquid nitrogen fill");
+        if (m_nDeviceStatus == kStatusFillTimedOut) return EndCycle();
+        SetDeviceStatus(kStatusNormal);
+        return StartLevelCheckWait(c.timer);
+    });
 }
 
-int CLiquidNitrogenController::RunStep(bool usePositioner, CPositioner* positioner, IDeviceStepTimer& timer,
-                                       bool stopRequested)
+int CLiquidNitrogenController::RunStep(const CLn2StepContext& context, bool stopRequested)
 {
     if (stopRequested && m_nFillState != kMovingPositioner) {
-        SendFillStatus(kFillStop);
-        Say("Liquid nitrogen fill aborted");
-        return EndCycle();
+        return SendFillStatusThen(kFillStop, [this](const CLn2StepContext&, bool) {
+            Say("Liquid nitrogen fill aborted");
+            return EndCycle();
+        });
     }
     m_Parameters.Load();
-    if (!ReadLevels()) return EndCycle();
+    if (std::optional<CLn2StepReadings> readings = std::exchange(m_run->readings, std::nullopt))
+        return DecideOn(context, stopRequested, *readings);
+    // Not asked ahead: asked now, the step going on with them.
+    return Ask<CLn2StepReadings>(
+        [this](DeviceAnswerHandler<CLn2StepReadings> done) {
+            const std::shared_ptr<CLn2StepRun> run = m_run;
+            run->poll = CLn2StepPoll::Start(Asked(), Paused(), ReadsFillStatus(),
+                                            [done](const CLn2StepReadings& readings) { done({readings, {}}); });
+        },
+        [this, stopRequested](const CLn2StepContext& c, const CDeviceAnswer<CLn2StepReadings>& readings) {
+            return DecideOn(c, stopRequested, readings.value);
+        });
+}
+
+int CLiquidNitrogenController::DecideOn(const CLn2StepContext& context, bool stopRequested,
+                                        const CLn2StepReadings& readings)
+{
+    m_run->fillStatus = readings.fillStatus;
+    if (!ReadLevels(readings)) return EndCycle();
     const int64_t now = Clock().Now();
     if (m_nFillState == kIdle) {
         m_fHighestLevel = 0.0f;
@@ -431,7 +551,39 @@ int CLiquidNitrogenController::RunStep(bool usePositioner, CPositioner* position
         m_nConsecutiveCycles = 0;
         SetFillState(kDecide);
     }
+    return RunStates(context, stopRequested, now);
+}
+
+int CLiquidNitrogenController::FillCommanded(const CLn2StepContext& context, const CDeviceAnswer<bool>& started)
+{
+    if (started.Failed()) throw *started.failure;
+    if (!started.value) {
+        Say("Attempt to start liquid nitrogen fill failed");
+        return SendFillStatusThen(kFillStop, [this](const CLn2StepContext&, bool) {
+            SetDeviceStatus(kStatusDeviceError);
+            return EndCycle();
+        });
+    }
+    Say(StringPrintf("Commanded liquid nitrogen fill to start for cycle %d", m_nConsecutiveCycles + 1));
+    ++m_nStartAttempts;
+    SetFillState(kWaitForStart);
+    context.timer.StartStepTimer(1000);
+    return kStepAgain;
+}
+
+int CLiquidNitrogenController::RunStates(const CLn2StepContext& context, bool stopRequested, int64_t now)
+{
+    IDeviceStepTimer& timer = context.timer;
     for (;;) {
+        // The fill status is read once a state that needs it is reached: asked again when the
+        // step's first reading has been used (a fill seen starting is read again as filling).
+        if (ReadsFillStatus() && !m_run->fillStatus) {
+            return Ask<short>([this](DeviceAnswerHandler<short> done) { Asked().GetFillStatusLater(std::move(done)); },
+                              [this, stopRequested, now](const CLn2StepContext& c, const CDeviceAnswer<short>& fill) {
+                                  m_run->fillStatus = fill;
+                                  return RunStates(c, stopRequested, now);
+                              });
+        }
         switch (m_nFillState) {
         case kDecide:
             if (m_bProbe2Valid && m_bProbe2Connected)
@@ -458,7 +610,7 @@ int CLiquidNitrogenController::RunStep(bool usePositioner, CPositioner* position
 
         case kPrepare:
             m_nStartAttempts = 0;
-            if (usePositioner && positioner) {
+            if (context.usePositioner && context.positioner) {
                 SetFillState(kMovingPositioner);
                 Say("Moving positioner to LN2 fill port");
             } else {
@@ -467,6 +619,7 @@ int CLiquidNitrogenController::RunStep(bool usePositioner, CPositioner* position
             break;
 
         case kMovingPositioner: {
+            CPositioner* positioner = context.positioner;
             const int moved = positioner ? positioner->MoveToPositionStep(kFillPortAzimuth, kFillPortElevation, false, timer)
                                          : CPositioner::kMoveArrived;
             if (moved == CPositioner::kMoveInProgress) return kStepAgain;
@@ -480,9 +633,10 @@ int CLiquidNitrogenController::RunStep(bool usePositioner, CPositioner* position
             }
             SetFillState(kCommandFill);
             if (stopRequested) {
-                SendFillStatus(kFillStop);
-                Say("Liquid nitrogen fill aborted");
-                return EndCycle();
+                return SendFillStatusThen(kFillStop, [this](const CLn2StepContext&, bool) {
+                    Say("Liquid nitrogen fill aborted");
+                    return EndCycle();
+                });
             }
             break;
         }
@@ -490,17 +644,9 @@ int CLiquidNitrogenController::RunStep(bool usePositioner, CPositioner* position
         case kCommandFill:
             m_fHighestLevel = m_fDetectorLevel;
             m_tHighestLevel = m_tFillCommanded = now;
-            if (!m_server->SetFillStatus(kFillStart)) {
-                Say("Attempt to start liquid nitrogen fill failed");
-                SendFillStatus(kFillStop);
-                SetDeviceStatus(kStatusDeviceError);
-                return EndCycle();
-            }
-            Say(StringPrintf("Commanded liquid nitrogen fill to start for cycle %d", m_nConsecutiveCycles + 1));
-            ++m_nStartAttempts;
-            SetFillState(kWaitForStart);
-            timer.StartStepTimer(1000);
-            return kStepAgain;
+            return Ask<bool>(
+                [this](DeviceAnswerHandler<bool> done) { Asked().SetFillStatusLater(kFillStart, std::move(done)); },
+                [this](const CLn2StepContext& c, const CDeviceAnswer<bool>& started) { return FillCommanded(c, started); });
 
         case kWaitForStart: {
             const short fill = ReadFillStatus();
@@ -519,17 +665,18 @@ int CLiquidNitrogenController::RunStep(bool usePositioner, CPositioner* position
             }
             Say("Liquid nitrogen fill did not start");
             WriteStatusLog(StringPrintf("Liquid nitrogen controller fill status = %d", fill));
-            SendFillStatus(kFillStop);
-            SetDeviceStatus(kStatusDeviceError);
-            return EndCycle();
+            return SendFillStatusThen(kFillStop, [this](const CLn2StepContext&, bool) {
+                SetDeviceStatus(kStatusDeviceError);
+                return EndCycle();
+            });
         }
 
         case kFilling: {
             const short fill = ReadFillStatus();
             if (fill == 0 || fill == 3) {
                 Say("LN2 fill stopped by controller");
-                SendFillStatus(kFillStop);
-                return StartLevelCheckWait(timer);
+                return SendFillStatusThen(kFillStop,
+                                          [this](const CLn2StepContext& c, bool) { return StartLevelCheckWait(c.timer); });
             }
             if (m_fDetectorLevel > m_fHighestLevel) {
                 m_fHighestLevel = m_fDetectorLevel;
@@ -538,7 +685,7 @@ int CLiquidNitrogenController::RunStep(bool usePositioner, CPositioner* position
             if (!m_bManualFill) m_tLastRunning = now;
             if (now - m_tFillCommanded > m_Parameters.m_nSecondsToFill || now - m_tHighestLevel > kNoRiseLimitSeconds ||
                 m_fDetectorLevel >= m_fStopFillLevel)
-                return EndFillPulse(timer);
+                return EndFillPulse();
             timer.StartStepTimer(1000);
             return kStepAgain;
         }

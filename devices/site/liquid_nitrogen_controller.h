@@ -21,7 +21,9 @@
 #include "devices/dispatch/ln2_controller_dispatch.h"
 #include "devices/site/device.h"
 #include "devices/site/ln2_fill_cycle_parameters.h"
-#include "devices/site/ln2_step_poll.h"
+#include "devices/site/ln2_answer_now.h"
+#include "devices/site/ln2_fill_command.h"
+#include "devices/site/ln2_step_run.h"
 #include "devices/site/server_attachment.h"
 
 #include <cstdint>
@@ -43,8 +45,11 @@ public:
                   kStatusFillTimedOut = 4 };
     enum FillState { kIdle = 0, kDecide = 1, kPrepare = 2, kMovingPositioner = 3, kCommandFill = 4,
                      kWaitForStart = 5, kFilling = 6, kWaitForLevelCheck = 7 };
-    // Results of a fill-cycle step.
-    enum StepResult { kStepAgain = 0, kCycleOver = 1 };
+    // Results of a fill-cycle step. kStepAsked comes only from a step that PollStepLater's done
+    // runs: the step sent a fill command or asked the fill status again, and goes on with the
+    // answer; done runs again once it is in, and the DoFillCycleStep it runs goes on where the
+    // step stood (with that call's timer and positioner, the step's first Stop and readings).
+    enum StepResult { kStepAgain = 0, kCycleOver = 1, kStepAsked = 2 };
     enum FillRequest : short { kFillStart = 1, kFillStop = 3 };
     static constexpr float kEmptyLevel = 1.0f;
     static constexpr int kCommandWaitMs = 1500;
@@ -86,15 +91,18 @@ public:
     bool IsAttached() const { return m_server.IsAttached(); }
     CLn2ControllerDispatch* GetDispatch() const { return m_server.Get(); }
 
-    // One step of the fill cycle (see StepResult). Its readings are those PollStepLater asked
-    // for when it runs from that poll's done, else asked now, waiting for each answer.
+    // One step of the fill cycle (see StepResult). Run from PollStepLater's done, it decides on
+    // the readings asked there and asks the rest without waiting; else it waits for each answer.
     int DoFillCycleStep(bool usePositioner, CPositioner* positioner, IDeviceStepTimer& timer, bool stopRequested);
-    // Asks the controller for what the next step reads, without waiting (see ln2_step_poll.h);
-    // done runs once the answers are in, and a DoFillCycleStep it runs decides on them, a failure
-    // among them being that step's at the call that failed. Nothing is asked ahead for a step
-    // that a Stop ends at once or that must attach its server again: done runs at once. Answers
-    // that come after StopFillOnClose or the device's end are dropped (done does not run); after
-    // another call's failure dropped the driver, done runs and the step reads as it would have.
+    // Asks the controller for what the next step reads, without waiting (see ln2_step_poll.h),
+    // after attaching and connecting its server again when it had failed (the driver asked for
+    // through the event loop); done runs once the answers are in, and a DoFillCycleStep it runs
+    // decides on them, a failure among them being that step's at the call that failed. Nothing
+    // is read ahead for a step that a Stop ends at once: done runs once the server is attached.
+    // Answers that come after StopFillOnClose or the device's end are dropped (done does not
+    // run); after another call's failure dropped the driver, the server is attached again and
+    // read anew, and a step waiting for a fill command's answer then ends the cycle
+    // (kCycleOver).
     void PollStepLater(bool stopRequested, std::function<void()> done);
     // A commanded or running fill is told to stop and the cycle ends (the document closes, the
     // program ends); a fill decided on but not yet commanded is skipped. Either is logged.
@@ -147,25 +155,55 @@ public:
 private:
     // A fill-cycle line for the user, logged too.
     void Say(const std::string& text) const { Tell(text, true); }
-    int RunStep(bool usePositioner, CPositioner* positioner, IDeviceStepTimer& timer, bool stopRequested);
+    // The step's parts; each returns the step's result, kStepAsked when it waits for an answer.
+    int BeginStep(const CLn2StepContext& context, bool stopRequested);
+    int RunStep(const CLn2StepContext& context, bool stopRequested);
+    int DecideOn(const CLn2StepContext& context, bool stopRequested, const CLn2StepReadings& readings);
+    int RunStates(const CLn2StepContext& context, bool stopRequested, int64_t now);
+    int FillCommanded(const CLn2StepContext& context, const CDeviceAnswer<bool>& started);
+    // A failure thrown by a part is the device's: the cycle ends.
+    int Guarded(const std::function<int()>& part);
+    // Sends ask's question to the step's driver; then goes on with the answer (at once, or once
+    // the live document runs the step again).
+    template <typename T>
+    int Ask(const std::function<void(DeviceAnswerHandler<T>)>& ask,
+            std::function<int(const CLn2StepContext&, const CDeviceAnswer<T>&)> then);
+    // A fill request (see ln2_fill_command.h) whose outcome then goes on with.
+    int SendFillStatusThen(short request, std::function<int(const CLn2StepContext&, bool)> then);
+    // The part waiting for the answer that came.
+    int Resume(const CLn2StepContext& context);
+    // The live document's continuation runs the step again.
+    void Deliver(const std::shared_ptr<CLn2StepRun>& run);
+    // The step under way is forgotten: its answers are dropped.
+    void CancelRun();
+    // What a live document's step reads, asked before it runs: the server attached and
+    // connected again after a failure, then the readings; done runs once they are in.
+    void AskAhead(const std::shared_ptr<CLn2StepRun>& run, bool stopRequested);
+    // Connect without waiting; done is told whether the controller is connected.
+    void ConnectLater(const std::shared_ptr<CLn2StepRun>& run, std::function<void(bool)> done);
+    // The driver is dropped under a step: it asks nothing more of it.
+    static void LoseDriver(CLn2StepRun& run);
+    // Where the step's questions go and on which clock it pauses: the driver itself for a live
+    // document's step, else one that waits for each answer.
+    CLn2ControllerDispatch& Asked();
+    IDeviceClock& Paused();
+    // The state reads the fill status.
+    bool ReadsFillStatus() const;
     // Reads the state values (steps 3 to 5); false when the cycle has ended.
-    bool ReadLevels();
-    // The readings of ReadLevels asked now, waiting for each answer.
-    CLn2StepReadings ReadLevelsNow();
-    // The fill status: the poll's answer the first time a polled step reads it, else asked now.
+    bool ReadLevels(const CLn2StepReadings& readings);
+    // The fill status the step was answered; read once.
     short ReadFillStatus();
-    // A poll under way is forgotten: its answers are dropped.
-    void CancelPoll();
     // SetLevels without the refresh.
     void StoreLevels(bool probe2Valid, float detectorLevel, float detectorLossRate, float supplyLevel,
                      float supplyLossRate, int64_t time);
-    bool WaitForCommandComplete(int64_t& waitedMs);
+    // The fill request waited for, and its log line (its failure thrown).
     bool SendFillStatus(short request);
+    bool FillStatusSent(short request, const CDeviceAnswer<CLn2FillOutcome>& answer);
     bool IsFillSuppressed(int64_t now);
     int EndCycle();
     // Moves the cycle to a state; the window and indicator hear when the fill starts or ends.
     void SetFillState(int state);
-    int EndFillPulse(IDeviceStepTimer& timer);
+    int EndFillPulse();
     int StartLevelCheckWait(IDeviceStepTimer& timer);
     // The server's failure: logged with the bus error, a fill that may run told to stop, the
     // driver dropped, the cycle ended, status 2.
@@ -198,8 +236,9 @@ private:
     bool m_bManualFillRequested = false;
     int m_nStartAttempts = 0;
     CLiquidNitrogenFillCycleParameters m_Parameters;
-    std::shared_ptr<CLn2StepPoll> m_poll;
-    // While a poll's done runs: its readings, and its fill status until the step reads it.
-    const CLn2StepReadings* m_polled = nullptr;
-    std::optional<CDeviceAnswer<short>> m_polledFillStatus;
+    // The step under way, if any.
+    std::shared_ptr<CLn2StepRun> m_run;
+    // The driver and the clock as a step that waits for each answer sees them.
+    CLn2AnswerNow m_answerNow{m_server};
+    CPauseNowClock m_pauseNow{Clock()};
 };

@@ -1,9 +1,6 @@
 #include "devices/site/ln2_step_poll.h"
 
-#include "devices/site/device_clock.h"
-#include "devices/site/liquid_nitrogen_controller.h"
-
-#include <algorithm>
+#include "devices/site/ln2_completion_wait.h"
 
 CLn2StepPoll::CLn2StepPoll(CLn2ControllerDispatch& driver, IDeviceClock& clock, bool readsFillStatus, Done done)
     : m_driver(driver), m_clock(clock), m_readsFillStatus(readsFillStatus), m_done(std::move(done))
@@ -20,8 +17,6 @@ std::shared_ptr<CLn2StepPoll> CLn2StepPoll::Start(CLn2ControllerDispatch& driver
         poll->m_readings.failure = accepted.failure;
         poll->m_readings.readAccepted = accepted.value;
         if (accepted.Failed() || !accepted.value || poll->m_readings.driverLost) return poll->Finish();
-        poll->m_startMs = poll->m_clock.NowMs();
-        poll->m_pauseMs = CLiquidNitrogenController::kFirstPollMs;
         poll->AskComplete();
     });
     return poll;
@@ -29,24 +24,17 @@ std::shared_ptr<CLn2StepPoll> CLn2StepPoll::Start(CLn2ControllerDispatch& driver
 
 void CLn2StepPoll::AskComplete()
 {
-    if (m_readings.driverLost) return Finish();
-    m_driver.IsCommandCompleteLater([poll = shared_from_this()](const CDeviceAnswer<bool>& complete) {
-        if (poll->m_cancelled) return;
-        if (complete.Failed()) {
-            poll->m_readings.failure = complete.failure;
-            return poll->Finish();
-        }
-        CLn2StepReadings& readings = poll->m_readings;
-        readings.waitedMs = poll->m_clock.NowMs() - poll->m_startMs;
-        readings.complete = complete.value;
-        if (complete.value) return poll->AskState();
-        if (readings.waitedMs >= CLiquidNitrogenController::kCommandWaitMs) return poll->Finish();
-        const int64_t pause = std::min<int64_t>(poll->m_pauseMs, CLiquidNitrogenController::kCommandWaitMs - readings.waitedMs);
-        poll->m_pauseMs = std::min<int64_t>(poll->m_pauseMs * 2, CLiquidNitrogenController::kPollIntervalMs);
-        poll->m_clock.PauseLater(static_cast<int>(pause), [poll] {
-            if (!poll->m_cancelled) poll->AskComplete();
+    WaitForCompletionLater(
+        m_driver, m_clock, [poll = shared_from_this()] { return !poll->m_cancelled && !poll->m_readings.driverLost; },
+        [poll = shared_from_this()](const CDeviceAnswer<CLn2Completion>& wait) {
+            if (poll->m_cancelled) return;
+            CLn2StepReadings& readings = poll->m_readings;
+            readings.failure = wait.failure;
+            readings.waitedMs = wait.value.waitedMs;
+            readings.complete = wait.value.complete;
+            if (wait.Failed() || !wait.value.complete || readings.driverLost) return poll->Finish();
+            poll->AskState();
         });
-    });
 }
 
 void CLn2StepPoll::AskState()

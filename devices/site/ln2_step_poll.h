@@ -58,7 +58,5 @@ private:
     bool m_readsFillStatus;
     Done m_done;
     bool m_cancelled = false;
-    int64_t m_startMs = 0;
-    int64_t m_pauseMs = 0;
     CLn2StepReadings m_readings;
 };

@@ -18,6 +18,8 @@ template <typename Driver>
 class CServerAttachment {
 public:
     using Maker = std::unique_ptr<Driver> (IDispatchFactory::*)(std::string&);
+    using MadeLater = std::function<void(std::unique_ptr<Driver>, const std::string&)>;
+    using MakerLater = void (IDispatchFactory::*)(MadeLater);
 
     // factory: where the driver is made (none: the server is not there). attachFailed: the
     // box's text ("Attaching to the ... server failed."); serverName begins the log lines of a
@@ -27,6 +29,9 @@ public:
         : m_factory(factory), m_maker(maker), m_attachFailed(attachFailed), m_serverName(serverName)
     {
     }
+    ~CServerAttachment() { *m_alive = false; }
+    CServerAttachment(const CServerAttachment&) = delete;
+    CServerAttachment& operator=(const CServerAttachment&) = delete;
 
     Driver* Get() const { return m_driver.get(); }
     Driver* operator->() const { return m_driver.get(); }
@@ -62,20 +67,58 @@ public:
         if (!m_bLost) return m_driver != nullptr;
         if (!m_driver && !Make()) return false;
         if (!connect()) return false;
-        m_bLost = false;
-        m_bMakeFailureLogged = false;
-        WriteStatusLog(m_serverName + " is back.");
+        Back();
         return true;
     }
 
+    // Reattach without waiting: the driver made by makeLater, then connected by connectLater,
+    // which tells its done whether that worked; done gets what Reattach returns. Whatever comes
+    // after the attachment's end is dropped (a driver made then goes with it); a driver made
+    // while one was attached meanwhile is let go.
+    void ReattachLater(MakerLater makeLater, std::function<void(std::function<void(bool)>)> connectLater,
+                       std::function<void(bool)> done)
+    {
+        if (!m_bLost) return done(m_driver != nullptr);
+        auto connect = [this, alive = m_alive, connectLater, done] {
+            connectLater([this, alive, done](bool connected) {
+                if (!*alive) return;
+                if (connected && m_driver && m_bLost) Back();
+                done(connected && m_driver);
+            });
+        };
+        if (m_driver) return connect();
+        if (!m_factory) return done(Make());
+        (m_factory->*makeLater)([this, alive = m_alive, connect, done](std::unique_ptr<Driver> driver, const std::string& error) {
+            if (!*alive) return;
+            if (!m_driver && !Made(std::move(driver), error)) return done(false);
+            connect();
+        });
+    }
+
 private:
+    // After a failure, attached and connected again.
+    void Back()
+    {
+        m_bLost = false;
+        m_bMakeFailureLogged = false;
+        WriteStatusLog(m_serverName + " is back.");
+    }
+
     bool Make()
     {
         std::string error;
+        std::unique_ptr<Driver> driver;
         if (m_factory)
-            m_driver = (m_factory->*m_maker)(error);
+            driver = (m_factory->*m_maker)(error);
         else
             error = "no server is available";
+        return Made(std::move(driver), error);
+    }
+
+    // The driver made, or the failure to make it logged.
+    bool Made(std::unique_ptr<Driver> driver, const std::string& error)
+    {
+        m_driver = std::move(driver);
         if (m_driver) return true;
         // While the server stays away, every use tries again: the first failure says it.
         if (!m_bLost || !m_bMakeFailureLogged) WriteStatusLog(m_attachFailed + " " + error);
@@ -91,4 +134,6 @@ private:
     bool m_bLost = false;
     bool m_bMakeFailureLogged = false;
     CUserReport m_report;
+    // Answers still on their way find the attachment gone.
+    std::shared_ptr<bool> m_alive = std::make_shared<bool>(true);
 };

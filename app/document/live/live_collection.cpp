@@ -705,6 +705,13 @@ void CLiveCollection::RunFillStep(CKavDoc& document)
     // A Stop that came while the answers were on their way ends the step as one before it would.
     const int fill = m_devices.liquidNitrogen->DoFillCycleStep(instrument.GetUsePositioner() != 0, m_devices.positioner,
                                                                state, m_runs.IsStopRequested(document));
+    if (fill == CLiquidNitrogenController::kStepAsked) {
+        // A fill command's answer is on its way: the step goes on with it, and a close meanwhile
+        // ends the fill as one between two steps.
+        m_runs.BeginFilling(document);
+        m_runs.AwaitAnswer(document);
+        return;
+    }
     if (fill == CLiquidNitrogenController::kStepAgain) {
         m_runs.BeginFilling(document);
         state.ln2StepState = 0;

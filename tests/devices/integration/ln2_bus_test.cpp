@@ -40,8 +40,8 @@ protected:
     }
     int Step() { return Device().DoFillCycleStep(false, nullptr, timer, false); }
     // A step as a live document runs it: its answers asked without waiting, the step run with
-    // stop once they are in. Until then meanwhile runs; the result stays empty when the step
-    // never ran (within waitMs).
+    // stop once they are in, and again with each answer it waits for (a fill command's). Until
+    // then meanwhile runs; the result stays empty when the step never ran (within waitMs).
     std::optional<int> PolledStep(bool stop = false, const std::function<void()>& meanwhile = {}, int waitMs = 10000)
     {
         auto result = std::make_shared<std::optional<int>>();
@@ -50,8 +50,49 @@ protected:
         Device().PollStepLater(false, [this, result, stop] { *result = Device().DoFillCycleStep(false, nullptr, timer, stop); });
         askedMs = asking.elapsed();
         if (meanwhile) meanwhile();
-        WaitUntil([&] { return result->has_value(); }, waitMs);
+        WaitUntil([&] { return result->has_value() && **result != S::kStepAsked; }, waitMs);
         return *result;
+    }
+    // A cycle as a live document runs it: each step's readings asked ahead, the step run with
+    // them and again with each answer it waits for, the next step after the delay it asked for,
+    // until the cycle is over (-1: not within limitMs). longestCallMs: the longest a call of the
+    // device held its caller.
+    int PolledCycle(qint64& longestCallMs, int limitMs = 30000)
+    {
+        longestCallMs = 0;
+        QElapsedTimer elapsed;
+        elapsed.start();
+        while (elapsed.elapsed() < limitMs) {
+            auto result = std::make_shared<std::optional<int>>();
+            timer.last = -1;
+            const auto timed = [&longestCallMs](const std::function<void()>& call) {
+                QElapsedTimer held;
+                held.start();
+                call();
+                longestCallMs = std::max(longestCallMs, held.elapsed());
+            };
+            timed([&] {
+                Device().PollStepLater(false, [this, result, timed] {
+                    timed([&] { *result = Device().DoFillCycleStep(false, nullptr, timer, false); });
+                });
+            });
+            if (!WaitUntil([&] { return result->has_value() && **result != S::kStepAsked; }, limitMs)) return -1;
+            if (**result == S::kCycleOver) return S::kCycleOver;
+            QElapsedTimer pause;
+            pause.start();
+            WaitUntil([&] { return pause.elapsed() >= timer.last; }, timer.last + 1000);
+        }
+        return -1;
+    }
+    // Each line appears in the log after the one before it.
+    ::testing::AssertionResult LoggedInOrder(const std::vector<std::string>& lines) const
+    {
+        auto from = journal.log.begin();
+        for (const std::string& line : lines) {
+            from = std::find_if(from, journal.log.end(), [&](const std::string& l) { return l.find(line) != std::string::npos; });
+            if (from == journal.log.end()) return ::testing::AssertionFailure() << "not logged in order: " << line;
+        }
+        return ::testing::AssertionSuccess();
     }
     // The status log with the lengths of waits blanked (they differ from run to run).
     std::vector<std::string> LogLines() const
@@ -305,6 +346,141 @@ TEST_F(Ln2Bus, AnswersThatComeAfterACloseAStopOrAFailure)
         }
         if (c.logged) {
             EXPECT_TRUE(journal.Has(c.logged)) << testing::PrintToString(journal.log);
+        }
+        ln2.reset();
+        ASSERT_TRUE(WaitUntil([] { return !ServerRunning("Colvey"); }, 5000));
+    }
+}
+
+// A fill's start and stop commands, the fill status read again once a fill is seen starting,
+// and the reattach after a failure are asked without waiting: with the calls slow, no call of
+// the device holds its caller, and the cycle ends as the blocking one does.
+TEST_F(Ln2Bus, AFillsCommandsAndAReattachAreAskedWithoutWaiting)
+{
+    constexpr int kSlowMs = 300;
+    struct Case {
+        const char* name;
+        QString ini;
+        std::function<void()> before; // once attached and connected
+        std::vector<std::string> logged;
+        float level; // the detector's level after the cycle, at least
+        int fillState;
+    };
+    const QString slow = QString::number(kSlowMs);
+    const Case cases[] = {
+        {"fill start and stop",
+         "[Simulator]\nTimeScale=10\n[Colvey]\nDetectorLevel=8\nSupplyLevel=80\nFillRate=2\nCommandDelayMs=20\n"
+         "[MethodFaults]\nSetFillStatus=slow:" + slow + "\nGetFillStatus=slow:" + slow + "\n",
+         {},
+         {"Commanded liquid nitrogen fill to start for cycle 1", "Liquid nitrogen fill started",
+          "Detector dewar is full", "SetFillStatus succeeded on attempt 1", "Stopped liquid nitrogen fill",
+          "Detector dewar full at check after fill"},
+         95.0f, S::kIdle},
+        {"reattach",
+         "[Simulator]\nTimeScale=10\n[Colvey]\nDetectorLevel=60\nCommandDelayMs=20\n[MethodFaults]\n"
+         "CreateDocument=slow:" + slow + "\nIsInitialized=slow:" + slow + "\nInitialize=slow:" + slow + "\n",
+         [this] {
+             // A refused reading drops the driver, and the server goes with its document.
+             ASSERT_EQ(Control("Colvey", "SetMethodFault", {"ReadStateValues", "refuse", 0}).type(), QDBusMessage::ReplyMessage);
+             ASSERT_EQ(Step(), S::kCycleOver);
+             ASSERT_EQ(Device().GetDeviceStatus(), S::kStatusCommunicationFailure);
+             ASSERT_TRUE(WaitUntil([] { return !ServerRunning("Colvey"); }, 5000));
+         },
+         {"Liquid nitrogen controller server is back.", "Detector dewar: "},
+         59.5f, S::kDecide},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        WriteSimIni("colvey.ini", c.ini);
+        WriteMachineProfileInt("LiquidNitrogenController", "NumberOfSecondsToFill", 10);
+        WriteMachineProfileInt("LiquidNitrogenController", "NumberOfSecondsToWait", 1);
+        ASSERT_TRUE(Device().AttachServer());
+        ASSERT_TRUE(Device().Connect());
+        if (c.before) c.before();
+        journal.log.clear();
+        qint64 longestCallMs = 0;
+        EXPECT_EQ(PolledCycle(longestCallMs), S::kCycleOver) << testing::PrintToString(journal.log);
+        RecordProperty(std::string("longestCallMs ") + c.name, static_cast<int>(longestCallMs));
+        EXPECT_LT(longestCallMs, kSlowMs / 2) << "a call of the device waited for the server";
+        EXPECT_TRUE(LoggedInOrder(c.logged)) << testing::PrintToString(journal.log);
+        EXPECT_EQ(Device().GetDeviceStatus(), S::kStatusNormal);
+        EXPECT_EQ(Device().GetFillState(), c.fillState);
+        EXPECT_GE(Device().GetDetectorLevel(), c.level);
+        ln2.reset();
+        ASSERT_TRUE(WaitUntil([] { return !ServerRunning("Colvey"); }, 5000));
+    }
+}
+
+// A fill's start command is on its way when the step is left: a close ends the cycle and stops
+// the valve (the answer decides nothing), the device's end does the same, a Stop lets the step
+// finish and the next step aborts the fill, another call's failure ends the cycle once.
+TEST_F(Ln2Bus, AFillCommandsAnswerAfterACloseAStopOrAFailure)
+{
+    // The Stop as the live document's run has it when the step goes on.
+    bool stopRequested = false;
+    struct Case {
+        const char* name;
+        std::function<void()> meanwhile;
+        int result; // of the step once the answer came (kStepAsked: it never went on)
+        int fillState;
+        int status;
+        const char* logged;    // a line of the status log
+        const char* notLogged; // one that must not be there (none: no check)
+    } cases[] = {
+        {"close", [this] { Device().StopFillOnClose(); }, S::kStepAsked, S::kIdle, S::kStatusNormal,
+         "Liquid nitrogen fill stopped since the fill cycle was ended", "Commanded liquid nitrogen fill"},
+        {"device gone", [this] { ln2.reset(); }, S::kStepAsked, -1, -1,
+         "Liquid nitrogen fill stopped since the fill cycle was ended", "Commanded liquid nitrogen fill"},
+        {"stop", [&] { stopRequested = true; }, S::kStepAgain, S::kWaitForStart, S::kStatusNormal,
+         "Commanded liquid nitrogen fill to start for cycle 1", nullptr},
+        {"failure meanwhile",
+         [this] {
+             ASSERT_EQ(Control("Colvey", "SetMethodFault", {"IsInitialized", "refuse", 0}).type(), QDBusMessage::ReplyMessage);
+             EXPECT_FALSE(Device().Connect());
+         },
+         S::kCycleOver, S::kIdle, S::kStatusCommunicationFailure,
+         "Liquid nitrogen controller server failed: Sorvane.Simulator.Error.Refused: IsInitialized",
+         "Commanded liquid nitrogen fill"},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        WriteSimIni("colvey.ini", "[Simulator]\nTimeScale=10\n[Colvey]\nDetectorLevel=8\nCommandDelayMs=20\n"
+                                  "[MethodFaults]\nSetFillStatus=slow:300\n");
+        ASSERT_TRUE(Device().AttachServer());
+        ASSERT_TRUE(Device().Connect());
+        journal.log.clear();
+        auto result = std::make_shared<std::optional<int>>();
+        stopRequested = false;
+        const bool stop = std::string(c.name) == "stop";
+        Device().PollStepLater(false, [this, result, &stopRequested] {
+            *result = Device().DoFillCycleStep(false, nullptr, timer, stopRequested);
+        });
+        ASSERT_TRUE(WaitUntil([&] { return result->has_value(); }, 3000));
+        ASSERT_EQ(**result, S::kStepAsked) << "the start is on its way";
+        if (c.meanwhile) c.meanwhile();
+        WaitUntil([&] { return **result != S::kStepAsked; }, 1500);
+        EXPECT_EQ(**result, c.result);
+        if (ln2) {
+            EXPECT_EQ(Device().GetFillState(), c.fillState);
+            EXPECT_EQ(Device().GetDeviceStatus(), c.status);
+        }
+        EXPECT_TRUE(journal.Has(c.logged)) << testing::PrintToString(journal.log);
+        if (c.notLogged) {
+            EXPECT_FALSE(journal.Has(c.notLogged)) << testing::PrintToString(journal.log);
+        }
+        EXPECT_EQ(std::count_if(journal.log.begin(), journal.log.end(),
+                                [](const std::string& l) { return l.find("server failed") != std::string::npos; }),
+                  std::string(c.name) == "failure meanwhile" ? 1 : 0);
+        if (stop) {
+            // The next step sees the Stop: the fill is aborted and the valve told to stop.
+            const std::optional<int> next = PolledStep(true);
+            EXPECT_EQ(next, S::kCycleOver);
+            EXPECT_TRUE(Shown("Liquid nitrogen fill aborted"));
+            EXPECT_EQ(Device().GetFillState(), S::kIdle);
+            EXPECT_EQ(MethodCalls("Colvey", "SetFillStatus"), 2) << "started, then stopped";
+        }
+        if (ln2 && std::string(c.name) == "close") {
+            EXPECT_EQ(MethodCalls("Colvey", "SetFillStatus"), 2) << "started, then stopped";
         }
         ln2.reset();
         ASSERT_TRUE(WaitUntil([] { return !ServerRunning("Colvey"); }, 5000));
