@@ -995,7 +995,10 @@ TEST_F(LiveCollection, AClosedDocumentsReleaseComesBeforeTheNextDocumentsAllocat
     documents = {b.doc.get()};
     a.reset();
     ASSERT_EQ(factory.answers.size(), 1u);
-    EXPECT_FALSE(b.doc->RunControl().IsCollectingFrame()) << "the FTIR is not handed on before the release";
+    b.clock.RunUntilIdle(1);
+    EXPECT_FALSE(log.Has("FTIR is available, starting document " + b.doc->Opening().GetTitleBase()))
+        << "the FTIR is not handed on before the release";
+    EXPECT_FALSE(b.doc->RunControl().IsCollectingFrame());
     const size_t callsBefore = ftir.calls.size();
     ftir.heldFrom.clear();
     auto answer = std::move(factory.answers.front());
