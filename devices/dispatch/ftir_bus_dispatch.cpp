@@ -120,3 +120,25 @@ void CBusFtirDeviceDispatch::DeallocateLater(short alloc, DeviceAnswerHandler<sh
 {
     AskLater<short>(m_client, "Deallocate", {ShortArg(alloc)}, "n", std::move(done));
 }
+
+void CBusFtirDeviceDispatch::StopCollectionLater(short alloc, DeviceAnswerHandler<short> done)
+{
+    AskLater<short>(m_client, "StopCollection", {ShortArg(alloc)}, "n", std::move(done));
+}
+
+void CBusFtirDeviceDispatch::GetFullScaleCountLater(short alloc, DeviceAnswerHandler<int32_t> done)
+{
+    AskLater<int32_t>(m_client, "GetFullScaleCount", {ShortArg(alloc)}, "i", std::move(done));
+}
+
+void CBusFtirDeviceDispatch::GetFullScaleVoltageLater(short alloc, DeviceAnswerHandler<float> done)
+{
+    // The server answers a double; the station keeps a float, as the blocking call does.
+    AskLater<double>(m_client, "GetFullScaleVoltage", {ShortArg(alloc)}, "d",
+                     [done = std::move(done)](const CDeviceAnswer<double>& answer) {
+                         CDeviceAnswer<float> voltage;
+                         voltage.value = static_cast<float>(answer.value);
+                         voltage.failure = answer.failure;
+                         done(voltage);
+                     });
+}

@@ -41,6 +41,9 @@ public:
     void StartCollectionLater(short alloc, bool calibrationScan, bool automaticGain, short gain,
                               int32_t pointsPerRawScan, short scansToCoAdd, DeviceAnswerHandler<short> done) override;
     void DeallocateLater(short alloc, DeviceAnswerHandler<short> done) override;
+    void StopCollectionLater(short alloc, DeviceAnswerHandler<short> done) override;
+    void GetFullScaleCountLater(short alloc, DeviceAnswerHandler<int32_t> done) override;
+    void GetFullScaleVoltageLater(short alloc, DeviceAnswerHandler<float> done) override;
     // Watches the server's connection: its end calls the handler.
     void SetServerLostHandler(std::function<void()> handler) override;
 

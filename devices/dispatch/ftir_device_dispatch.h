@@ -59,7 +59,7 @@ public:
     virtual int32_t GetLastTimeoutMaximumDelayCount() = 0;
     virtual double GetHardwareGain(short gainSetting) = 0;
 
-    // The calls of every frame without waiting for the server: the answer, or the failure the
+    // The calls of a frame without waiting for the server: the answer, or the failure the
     // call would have thrown, goes to done (on the bus through the event loop, even when the
     // driver was dropped meanwhile). The server takes the calls in the order they were sent,
     // waited for or not. Here they are the calls above, answered at once.
@@ -89,6 +89,19 @@ public:
     virtual void DeallocateLater(short alloc, DeviceAnswerHandler<short> done)
     {
         AnswerNow<short>([this, alloc] { return Deallocate(alloc); }, done);
+    }
+    virtual void StopCollectionLater(short alloc, DeviceAnswerHandler<short> done)
+    {
+        AnswerNow<short>([this, alloc] { return StopCollection(alloc); }, done);
+    }
+    // The digitiser's constants, read at a run's first frame.
+    virtual void GetFullScaleCountLater(short alloc, DeviceAnswerHandler<int32_t> done)
+    {
+        AnswerNow<int32_t>([this, alloc] { return GetFullScaleCount(alloc); }, done);
+    }
+    virtual void GetFullScaleVoltageLater(short alloc, DeviceAnswerHandler<float> done)
+    {
+        AnswerNow<float>([this, alloc] { return GetFullScaleVoltage(alloc); }, done);
     }
     // Called (from the event loop, never inside a call of this driver) when the server leaves
     // the bus; a driver that cannot tell never calls it.

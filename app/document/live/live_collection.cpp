@@ -75,6 +75,25 @@ private:
     IUserInteraction& m_shown;
 };
 
+// Asks a call without waiting; a call that fails at once is answered as its failure.
+template <typename T, typename Ask, typename Then>
+void AskWithoutWaiting(const Ask& ask, const Then& then)
+{
+    auto answered = std::make_shared<bool>(false);
+    try {
+        ask(DeviceAnswerHandler<T>([answered, then](const CDeviceAnswer<T>& answer) {
+            *answered = true;
+            then(answer);
+        }));
+    } catch (const CDispatchException& failure) {
+        if (*answered)
+            throw;
+        CDeviceAnswer<T> answer;
+        answer.failure = failure;
+        then(answer);
+    }
+}
+
 } // namespace
 
 // Everything the live step keeps per document.
@@ -308,25 +327,63 @@ void CLiveCollection::Deallocate(CKavDoc& document)
 void CLiveCollection::ReleaseFtir(CKavDoc& document)
 {
     auto found = m_states.find(&document);
-    if (found == m_states.end() || !m_pFtir)
+    if (found != m_states.end())
+        ReleaseAllocation(found->second->allocationId, [] {});
+}
+
+void CLiveCollection::ReleaseAllocation(short allocationId, const std::function<void()>& released)
+{
+    CFtirDeviceDispatch* driver = m_pFtir.get();
+    if (!driver) {
+        released();
         return;
-    try {
-        if (m_pFtir->IsAllocated(found->second->allocationId))
-            m_pFtir->Deallocate(found->second->allocationId);
-    } catch (const CDispatchException& e) {
-        DropFtir(e.what());
     }
+    // The FTIR goes to another document only once this release is sent: the server then takes
+    // it before that document's allocation.
+    ++m_releasesUnderWay;
+    auto end = [this, driver, alive = m_alive, released](const std::optional<CDispatchException>& failure) {
+        if (!*alive)
+            return;
+        if (failure && m_pFtir.get() == driver)
+            DropFtir(failure->what());
+        --m_releasesUnderWay;
+        released();
+        if (m_releasesUnderWay == 0 && std::exchange(m_handOnWaiting, false))
+            m_runs.HandOnFtir();
+    };
+    AskWithoutWaiting<bool>([driver, allocationId](DeviceAnswerHandler<bool> on) { driver->IsAllocatedLater(allocationId, on); },
+                         [this, driver, allocationId, alive = m_alive, end](const CDeviceAnswer<bool>& held) {
+        // A driver dropped meanwhile (its server failed) has nothing left to release.
+        if (!*alive || held.Failed() || !held.value || m_pFtir.get() != driver) {
+            end(held.failure);
+            return;
+        }
+        AskWithoutWaiting<short>([driver, allocationId](DeviceAnswerHandler<short> on) { driver->DeallocateLater(allocationId, on); },
+                              [end](const CDeviceAnswer<short>& answer) { end(answer.failure); });
+    });
+}
+
+void CLiveCollection::HandOnFtir()
+{
+    if (m_releasesUnderWay > 0)
+        m_handOnWaiting = true;
+    else
+        m_runs.HandOnFtir();
 }
 
 void CLiveCollection::StopCollection(CKavDoc& document)
 {
-    if (!m_pFtir)
+    CFtirDeviceDispatch* driver = m_pFtir.get();
+    if (!driver)
         return;
-    try {
-        m_pFtir->StopCollection(State(document).allocationId);
-    } catch (const CDispatchException& e) {
-        DropFtir(e.what());
-    }
+    // The stop goes without waiting; the collection's end event follows it. A failure drops the
+    // driver it came from, if that is still the one in use.
+    AskWithoutWaiting<short>([driver, &document, this](DeviceAnswerHandler<short> on) {
+        driver->StopCollectionLater(State(document).allocationId, on);
+    }, [this, driver, alive = m_alive](const CDeviceAnswer<short>& answer) {
+        if (*alive && answer.Failed() && m_pFtir.get() == driver)
+            DropFtir(answer.failure->what());
+    });
 }
 
 void CLiveCollection::ForgetDocument(CKavDoc& document)
@@ -340,7 +397,7 @@ void CLiveCollection::ForgetDocument(CKavDoc& document)
     m_states.erase(&document);
     // The FTIR this document held goes to the next document waiting for it.
     if (heldFtir)
-        m_runs.HandOnFtir();
+        HandOnFtir();
 }
 
 // The document closes in the middle of its cycle: what its step had under way ends as a Stop
@@ -396,7 +453,7 @@ void CLiveCollection::AllocateFtir(CKavDoc& document, AllocationDone done)
     AskFtir<bool>(document, done, [ftir, &state](DeviceAnswerHandler<bool> on) { ftir->IsAllocatedLater(state.allocationId, on); },
                   [this, &document, &state, done](bool held) -> std::optional<int> {
         if (held)
-            return FinishAllocation(document);
+            return FinishAllocation(document, done);
         AskFtir<short>(document, done, [this, &state](DeviceAnswerHandler<short> on) { Ftir().AllocateLater(state.allocationId, on); },
                        [this, &document, &state, done](short result) -> std::optional<int> {
             if (result == kFtirAlreadyAllocated) {
@@ -427,13 +484,13 @@ void CLiveCollection::AllocateFtir(CKavDoc& document, AllocationDone done)
                                [this, &state](DeviceAnswerHandler<short> on) {
                                    Ftir().SetNotifyWindowLater(state.allocationId, state.handler.GetHandle(), on);
                                },
-                               [this, &document](short notified) -> std::optional<int> {
+                               [this, &document, done](short notified) -> std::optional<int> {
                     if (notified != 0) {
                         Deallocate(document);
                         ShowMessage(kTextNotifyWindowFailed);
                         return -1;
                     }
-                    return FinishAllocation(document);
+                    return FinishAllocation(document, done);
                 });
                 return std::nullopt;
             });
@@ -501,16 +558,33 @@ void CLiveCollection::AskFtir(CKavDoc& document, const AllocationDone& done,
     }
 }
 
-int CLiveCollection::FinishAllocation(CKavDoc& document)
+std::optional<int> CLiveCollection::FinishAllocation(CKavDoc& document, const AllocationDone& done)
 {
     CDocumentState& state = State(document);
-    CFtirDeviceDispatch* ftir = &Ftir();
+    Ftir(); // a driver dropped meanwhile fails the allocation as its server's failure
+    if (document.State().run.currentFrame != 0 || !document.Reads().GetSignalInterferogram())
+        return PrepareRun(document);
+    // A run's first frame takes the digitiser's full scale, count then voltage, from the server.
+    AskFtir<int32_t>(document, done, [this, &state](DeviceAnswerHandler<int32_t> on) {
+        Ftir().GetFullScaleCountLater(state.allocationId, on);
+    }, [this, &document, &state, done](int32_t count) -> std::optional<int> {
+        if (CInterferogram* interferogram = document.Reads().GetSignalInterferogram())
+            interferogram->GetSourceParameters().Acquisition().Instrument().SetFullScaleCount(count);
+        AskFtir<float>(document, done, [this, &state](DeviceAnswerHandler<float> on) {
+            Ftir().GetFullScaleVoltageLater(state.allocationId, on);
+        }, [this, &document](float voltage) -> std::optional<int> {
+            if (CInterferogram* interferogram = document.Reads().GetSignalInterferogram())
+                interferogram->GetSourceParameters().Acquisition().Instrument().SetFullScaleVoltage(voltage);
+            return PrepareRun(document);
+        });
+        return std::nullopt;
+    });
+    return std::nullopt;
+}
+
+int CLiveCollection::PrepareRun(CKavDoc& document)
+{
     CInterferogram* interferogram = document.Reads().GetSignalInterferogram();
-    if (document.State().run.currentFrame == 0 && interferogram) {
-        auto& source = interferogram->GetSourceParameters();
-        source.Acquisition().Instrument().SetFullScaleCount(ftir->GetFullScaleCount(state.allocationId));
-        source.Acquisition().Instrument().SetFullScaleVoltage(ftir->GetFullScaleVoltage(state.allocationId));
-    }
     if ((document.Reads().GetDocumentKind() == kProcessingDocument && !document.Reads().IsOpenedFromFile()) ||
         (interferogram && interferogram->IsAlignmentMode())) {
         if (!document.State().run.processingPrepared &&
@@ -589,11 +663,23 @@ void CLiveCollection::EndStep(CKavDoc& document)
 
 void CLiveCollection::SkipFrame(CKavDoc& document, int minimumMs)
 {
-    ReleaseFtir(document);
-    m_runs.HandOnFtir();
-    if (document.State().run.continueRun)
-        WaitForNextCollection(document, minimumMs);
-    EndStep(document);
+    const auto goOn = [this, &document, minimumMs] {
+        HandOnFtir();
+        if (document.State().run.continueRun)
+            WaitForNextCollection(document, minimumMs);
+        EndStep(document);
+    };
+    if (!m_pFtir) {
+        goOn();
+        return;
+    }
+    // The frame goes on once the release is over, its failure logged first.
+    CDocumentState& state = State(document);
+    m_runs.AwaitAnswer(document);
+    ReleaseAllocation(state.allocationId, [this, &document, alive = state.alive, goOn] {
+        if (*alive)
+            Resume(document, goOn);
+    });
 }
 
 void CLiveCollection::SkipFrameForFtirFailure(CKavDoc& document, const std::string& why)
@@ -1061,7 +1147,7 @@ void CLiveCollection::OnCollectionComplete(CKavDoc& document)
             OnFrameCollected(document);
 
         Deallocate(document);
-        m_runs.HandOnFtir();
+        HandOnFtir();
         if (document.State().run.continueRun) {
             WaitForNextCollection(document, 0);
         } else {
@@ -1079,7 +1165,7 @@ void CLiveCollection::OnCollectionComplete(CKavDoc& document)
                                  document.State().run.currentFrame) +
                               e.what() + "); the run goes on",
                           true);
-        m_runs.HandOnFtir();
+        HandOnFtir();
         if (document.State().run.continueRun)
             WaitForNextCollection(document, 1000);
         EndStep(document);

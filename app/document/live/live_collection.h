@@ -99,6 +99,12 @@ private:
     void StopFollowingPositioner();
     // Releases the allocation without ever throwing; a failing server is dropped.
     void Deallocate(CKavDoc& document);
+    // Releases the allocation when the server says it holds the FTIR, both calls made without
+    // waiting; released runs once that is over (at once without a driver). A failing server is
+    // dropped.
+    void ReleaseAllocation(short allocationId, const std::function<void()>& released);
+    // The FTIR goes to the next document waiting for it, once the releases under way are sent.
+    void HandOnFtir();
     void DropFtir(const std::string& why);
     // A collection whose end will not come ends as a time-out does.
     void EndLostCollection(CKavDoc& document);
@@ -119,9 +125,11 @@ private:
     template <typename T>
     void AskFtir(CKavDoc& document, const AllocationDone& done, const std::function<void(DeviceAnswerHandler<T>)>& ask,
                  std::function<std::optional<int>(T)> then);
-    // What follows the allocation's calls (the digitiser's constants, the run's files and the
-    // site devices at the first frame).
-    int FinishAllocation(CKavDoc& document);
+    // What follows the allocation's calls: the digitiser's constants asked at a run's first
+    // frame (none: they are asked, the answers end the allocation), then PrepareRun.
+    std::optional<int> FinishAllocation(CKavDoc& document, const AllocationDone& done);
+    // The run's files, and the site devices and start time at its first frame.
+    int PrepareRun(CKavDoc& document);
     // The driver in use; throws as a lost server does when it was dropped.
     CFtirDeviceDispatch& Ftir();
     void SkipFrame(CKavDoc& document, int minimumMs);
@@ -142,6 +150,8 @@ private:
     std::unique_ptr<CPositionerFollower> m_follower;
     CDefaultInterferogramEnvironment m_defaultEnvironment;
     IInterferogramEnvironment* m_environment = &m_defaultEnvironment;
+    int m_releasesUnderWay = 0;
+    bool m_handOnWaiting = false;
     // Answers that come once the collection is gone are not looked at.
     std::shared_ptr<bool> m_alive = std::make_shared<bool>(true);
 };

@@ -18,6 +18,8 @@
 
 #include <algorithm>
 #include <cstring>
+#include <deque>
+#include <map>
 #include <utility>
 
 namespace {
@@ -43,6 +45,56 @@ private:
     std::function<void()> m_pending;
 };
 
+// Answers a server gave that have not come back yet: they wait outside the driver, which the
+// live collection may drop meanwhile, as answers on the bus do.
+using HeldAnswers = std::deque<std::function<void(bool failed)>>;
+
+// An FTIR server whose answers to the calls the test names, from their n-th on, come only when
+// the test gives them (or as the bus's failure); the call reaches the server when it is sent.
+class CHeldAnswersFtir : public CFakeFtirDeviceDispatch {
+public:
+    explicit CHeldAnswersFtir(HeldAnswers& answers) : m_answers(answers) {}
+    void IsAllocatedLater(short alloc, DeviceAnswerHandler<bool> done) override
+    {
+        Send<bool>("IsAllocated", [=, this] { return IsAllocated(alloc); }, done);
+    }
+    void DeallocateLater(short alloc, DeviceAnswerHandler<short> done) override
+    {
+        Send<short>("Deallocate", [=, this] { return Deallocate(alloc); }, done);
+    }
+    void StopCollectionLater(short alloc, DeviceAnswerHandler<short> done) override
+    {
+        Send<short>("StopCollection", [=, this] { return StopCollection(alloc); }, done);
+    }
+    void GetFullScaleCountLater(short alloc, DeviceAnswerHandler<int32_t> done) override
+    {
+        Send<int32_t>("GetFullScaleCount", [=, this] { return GetFullScaleCount(alloc); }, done);
+    }
+    // Method name: the number of its first call whose answer is held.
+    std::map<std::string, int> heldFrom;
+
+private:
+    template <typename T, typename Call>
+    void Send(const std::string& name, const Call& call, const DeviceAnswerHandler<T>& done)
+    {
+        const auto held = heldFrom.find(name);
+        if (held == heldFrom.end() || Count(name) + 1 < held->second) {
+            AnswerNow<T>(call, done);
+            return;
+        }
+        const T value = call();
+        m_answers.push_back([value, done, name](bool failed) {
+            CDeviceAnswer<T> answer;
+            if (failed)
+                answer.failure = CDispatchException("org.freedesktop.DBus.Error.NoReply", name + " got no reply");
+            else
+                answer.value = value;
+            done(answer);
+        });
+    }
+    HeldAnswers& m_answers;
+};
+
 // Hands out one fake FTIR server at a time; the live collection owns what it gets.
 class CFtirFactory : public IDispatchFactory {
 public:
@@ -63,7 +115,9 @@ public:
             return nullptr;
         }
         std::unique_ptr<CFakeFtirDeviceDispatch> fake;
-        if (slowStart)
+        if (holdAnswers)
+            fake = std::make_unique<CHeldAnswersFtir>(answers);
+        else if (slowStart)
             fake = std::make_unique<CSlowStartFtir>();
         else
             fake = std::make_unique<CFakeFtirDeviceDispatch>();
@@ -81,6 +135,8 @@ public:
     int created = 0;
     bool refuse = false;
     bool slowStart = false;
+    bool holdAnswers = false;
+    HeldAnswers answers;
     short sharedHolder = 0;
 };
 
@@ -784,6 +840,179 @@ TEST_F(LiveCollection, TheStartsAnswerMayComeAfterTheScansAStopOrAClose)
         liveParts.Clear();
         factory.slowStart = false;
     }
+}
+
+// The answers of the calls asked on the way (a run's first full-scale read, a skipped frame's
+// release, a Stop's stop) may come after a Stop, a close or the server's end: the step ends as it
+// would have then, a closed document hears nothing, a failed answer drops the driver with its
+// line, and a running run collects again at its next cycle.
+TEST_F(LiveCollection, TheAnswersOnTheWayMayComeAfterAStopACloseOrTheServersEnd)
+{
+    enum class EMeanwhile { kNothing, kStop, kClose, kServerLost };
+    struct Case {
+        const char* name;
+        const char* held; // the call whose answer is held, from its n-th call on
+        int from;
+        bool refuseAllocation; // the frame is skipped: its release is asked
+        bool stopWhileCollecting; // the held call is the Stop's
+        EMeanwhile meanwhile;
+        bool failed; // the held answer is the bus's failure
+        bool running; // the run goes on
+        const char* lastCall; // the server's last call (none: the driver was dropped)
+        const char* logged; // a line of the log after the answer (none: no check)
+    };
+    using enum EMeanwhile;
+    const char* preparing = "Error preparing for the next collection";
+    const Case cases[] = {
+        {"full scale, stop", "GetFullScaleCount", 1, false, false, kStop, false, false, "Deallocate", nullptr},
+        {"full scale, close", "GetFullScaleCount", 1, false, false, kClose, false, false, "Deallocate", nullptr},
+        {"full scale, server lost", "GetFullScaleCount", 1, false, false, kServerLost, true, true, nullptr, preparing},
+        {"full scale fails", "GetFullScaleCount", 1, false, false, kNothing, true, true, nullptr,
+         "FTIR server connection dropped: org.freedesktop.DBus.Error.NoReply: GetFullScaleCount got no reply"},
+        {"release, stop", "IsAllocated", 2, true, false, kStop, false, false, "IsAllocated", nullptr},
+        {"release, close", "IsAllocated", 2, true, false, kClose, false, false, "IsAllocated", nullptr},
+        {"release, server lost", "IsAllocated", 2, true, false, kServerLost, true, true, nullptr,
+         "to start next collection"},
+        {"release fails", "IsAllocated", 2, true, false, kNothing, true, true, nullptr,
+         "FTIR server connection dropped: org.freedesktop.DBus.Error.NoReply: IsAllocated got no reply"},
+        {"stop, close", "StopCollection", 1, false, true, kClose, false, false, "Deallocate", nullptr},
+        {"stop, server lost", "StopCollection", 1, false, true, kServerLost, true, false, nullptr,
+         "FTIR collection timed out !"},
+        {"stop fails", "StopCollection", 1, false, true, kNothing, true, false, nullptr,
+         "FTIR server connection dropped: org.freedesktop.DBus.Error.NoReply: StopCollection got no reply"},
+    };
+    for (const Case& c : cases) {
+        liveParts.Clear();
+        factory.holdAnswers = true;
+        factory.answers.clear();
+        auto live = std::make_unique<CLiveCollection>(runs, CLiveCollection::CSiteDeviceSet{}, false, &factory);
+        collection = live.get();
+        liveParts.Install(std::move(live));
+        CTestSandbox box;
+        auto doc = std::make_unique<CDocumentRig>();
+        Share(*doc);
+        SetUpLiveCollection(*doc->doc, 60);
+        Interferogram(*doc->doc).GetSourceParameters().Acquisition().Instrument().SetCoadditionCount(4);
+        documents = {doc->doc.get()};
+        const size_t linesBefore = log.lines.size();
+        collection->GetFtir();
+        auto* ftir = static_cast<CHeldAnswersFtir*>(factory.current);
+        ftir->heldFrom = {{c.held, c.from}};
+        if (c.refuseAllocation)
+            ftir->allocateResult = -4;
+
+        ASSERT_TRUE(doc->doc->RunControl().StartProcessing()) << c.name;
+        if (c.stopWhileCollecting) {
+            ASSERT_TRUE(doc->doc->RunControl().IsCollectingFrame()) << c.name;
+            doc->doc->RunControl().StopProcessing("Stop requested by user", true);
+        }
+        ASSERT_EQ(factory.answers.size(), 1u) << c.name << ": the held call was asked\n"
+                                               << ::testing::PrintToString(log.lines);
+        if (!c.stopWhileCollecting)
+            EXPECT_TRUE(doc->doc->Reads().IsBusy()) << c.name << ": the step waits for the answer";
+        switch (c.meanwhile) {
+        case kNothing:
+            break;
+        case kStop:
+            doc->doc->RunControl().StopProcessing("Stop requested by user", true);
+            break;
+        case kClose:
+            documents.clear();
+            doc.reset();
+            break;
+        case kServerLost: {
+            const std::function<void()> lost = ftir->serverLost; // drops the driver
+            lost();
+            ftir = nullptr;
+            break;
+        }
+        }
+        while (!factory.answers.empty()) {
+            auto answer = std::move(factory.answers.front());
+            factory.answers.pop_front();
+            answer(c.failed);
+        }
+        if (c.failed)
+            ftir = nullptr;
+        if (c.stopWhileCollecting && doc && doc->doc->RunControl().IsCollectingFrame())
+            collection->GetEventHandler(*doc->doc).DllMessage(1, 0); // the server's end of the stopped collection
+
+        const std::vector<std::string> lines(log.lines.begin() + static_cast<std::ptrdiff_t>(linesBefore), log.lines.end());
+        for (const std::string& line : lines)
+            EXPECT_EQ(line.find("while not collecting"), std::string::npos) << c.name << ": " << line;
+        if (c.logged)
+            EXPECT_TRUE(std::any_of(lines.begin(), lines.end(), [&](const std::string& line) {
+                return line.find(c.logged) != std::string::npos;
+            })) << c.name << ": " << c.logged;
+        if (c.lastCall) {
+            ASSERT_NE(ftir, nullptr) << c.name;
+            EXPECT_EQ(ftir->calls.back(), c.lastCall) << c.name;
+            if (c.meanwhile == kClose && std::string(c.held) == "GetFullScaleCount")
+                EXPECT_EQ(ftir->Count("GetFullScaleVoltage"), 0) << c.name << ": nothing follows an answer not looked at";
+        }
+        if (doc) {
+            EXPECT_FALSE(doc->doc->Reads().IsBusy()) << c.name;
+            EXPECT_EQ(doc->doc->Reads().GetRunMode(), c.running ? kRunRunning : kRunStopped) << c.name;
+            EXPECT_EQ(box.recorder.BoxTexts().size(), c.refuseAllocation ? 2u : 0u) << c.name;
+            if (c.running) {
+                doc->clock.Advance(60000);
+                EXPECT_TRUE(doc->doc->RunControl().IsCollectingFrame()) << c.name << ": the next cycle collects";
+                doc->doc->RunControl().StopProcessing("end of case", true);
+                collection->GetEventHandler(*doc->doc).DllMessage(1, 0);
+                EXPECT_FALSE(doc->doc->Reads().IsBusy()) << c.name;
+            }
+        }
+        documents.clear();
+        doc.reset();
+        liveParts.Clear();
+        factory.holdAnswers = false;
+    }
+}
+
+// A document closed while its release is asked hands the FTIR on only once the release is sent:
+// the next document's allocation reaches the server after it, and is not refused.
+TEST_F(LiveCollection, AClosedDocumentsReleaseComesBeforeTheNextDocumentsAllocation)
+{
+    liveParts.Clear();
+    factory.holdAnswers = true;
+    auto live = std::make_unique<CLiveCollection>(runs, CLiveCollection::CSiteDeviceSet{}, false, &factory);
+    collection = live.get();
+    liveParts.Install(std::move(live));
+    auto a = std::make_unique<CDocumentRig>();
+    CDocumentRig b;
+    Share(*a);
+    Share(b);
+    SetUpLiveCollection(*a->doc, 60);
+    SetUpLiveCollection(*b.doc, 60);
+    documents = {a->doc.get(), b.doc.get()};
+    collection->GetFtir();
+    auto& ftir = static_cast<CHeldAnswersFtir&>(Ftir());
+    runs.StartAll();
+    ASSERT_TRUE(a->doc->RunControl().IsCollectingFrame());
+    ASSERT_EQ(runs.Queue().GetQueue(), std::vector<CKavDoc*>{b.doc.get()});
+    // The close's question whether the FTIR is held waits for its answer.
+    ftir.heldFrom = {{"IsAllocated", ftir.Count("IsAllocated") + 1}};
+    documents = {b.doc.get()};
+    a.reset();
+    ASSERT_EQ(factory.answers.size(), 1u);
+    b.clock.RunUntilIdle(1);
+    EXPECT_FALSE(log.Has("FTIR is available, starting document " + b.doc->Opening().GetTitleBase()))
+        << "the FTIR is not handed on before the release";
+    EXPECT_FALSE(b.doc->RunControl().IsCollectingFrame());
+    const size_t callsBefore = ftir.calls.size();
+    ftir.heldFrom.clear();
+    auto answer = std::move(factory.answers.front());
+    factory.answers.pop_front();
+    answer(false);
+    EXPECT_TRUE(log.Has("FTIR is available, starting document " + b.doc->Opening().GetTitleBase()));
+    b.clock.RunUntilIdle(1);
+    EXPECT_TRUE(b.doc->RunControl().IsCollectingFrame());
+    const std::vector<std::string> after(ftir.calls.begin() + static_cast<std::ptrdiff_t>(callsBefore), ftir.calls.end());
+    ASSERT_FALSE(after.empty());
+    EXPECT_EQ(after.front(), "Deallocate");
+    EXPECT_EQ(std::count(after.begin(), after.end(), "Allocate"), 1);
+    EXPECT_TRUE(runs.Queue().GetQueue().empty());
+    factory.holdAnswers = false;
 }
 
 TEST_F(LiveCollection, AClosedDocumentLeavesTheQueue)

@@ -92,25 +92,37 @@ TEST_F(StationBus, AStopWhileCollectingEndsTheCollectionAtOnce)
     EXPECT_TRUE(sandbox.recorder.BoxTexts().empty()) << sandbox.recorder.BoxTexts().front();
 }
 
-// The FTIR's calls of a frame (allocation, event window, start, release) go without waiting:
-// with the server slow to answer each of them, the GUI thread's timer never stands still for a
-// call, the scans that come before the start's answer are kept, and the frames still come.
+// The FTIR's calls (allocation, event window, the first frame's full scale, start, stop and
+// release) go without waiting: with the server slow to answer each of them, the GUI thread's
+// timer never stands still for a call, through the first frames, a frame whose allocation fails
+// (its release asked on the failure's way) and a Stop in mid-collection. The scans that come
+// before the start's answer are kept, the first frame takes the server's full scale, and a
+// failure says what it said before, in the same order.
 TEST_F(StationBus, TheFtirCallsOfAFrameDoNotHoldTheGuiThread)
 {
     CKavDoc* run = NewLiveDocument(kCollectionDocument, "slow.dat", kSaveInterferogram);
     ASSERT_NE(run, nullptr);
+    auto& instrument = run->Reads().GetSignalInterferogram()->GetSourceParameters().Acquisition().Instrument();
+    instrument.SetFullScaleCount(0);
+    instrument.SetFullScaleVoltage(0.0f);
     constexpr int kSlowMs = 400;
-    for (const char* method : {"IsAllocated", "Allocate", "GetAllocationId", "SetNotifyWindow", "StartCollection", "Deallocate"})
+    for (const char* method : {"IsAllocated", "Allocate", "GetAllocationId", "SetNotifyWindow", "GetFullScaleCount",
+                               "GetFullScaleVoltage", "StartCollection", "StopCollection", "Deallocate"})
         ASSERT_EQ(Control("Brantis", "SetMethodFault", {QString(method), QString("slow"), kSlowMs}).type(),
                   QDBusMessage::ReplyMessage)
             << method;
-    // The longest the GUI thread's 20 ms timer waited between two ticks.
+    // The longest the GUI thread's 20 ms timer waited between two ticks, in each part.
     QElapsedTimer sinceTick;
     qint64 longestGap = 0;
     QTimer ticker;
     ticker.callOnTimeout([&] {
         longestGap = std::max(longestGap, sinceTick.restart());
     });
+    const auto restartGap = [&] {
+        const qint64 gap = longestGap;
+        longestGap = 0;
+        return gap;
+    };
     sinceTick.start();
     ticker.start(20);
     QElapsedTimer start;
@@ -118,14 +130,57 @@ TEST_F(StationBus, TheFtirCallsOfAFrameDoNotHoldTheGuiThread)
     ASSERT_TRUE(run->RunControl().StartProcessing());
     EXPECT_LT(start.elapsed(), kSlowMs / 2) << "the Start waited for the server";
     ASSERT_TRUE(WaitForFrames(run, 2)) << run->Reads().GetCurrentFrame() << "\n" << Recent();
-    ticker.stop();
-    EXPECT_LT(longestGap, kSlowMs * 3 / 4) << "the GUI thread waited for an FTIR call";
+    const qint64 framesGap = restartGap();
+    RecordProperty("framesGapMs", static_cast<int>(framesGap));
+    EXPECT_LT(framesGap, kSlowMs * 3 / 4) << "the GUI thread waited for an FTIR call of the first frames";
+    EXPECT_EQ(instrument.GetFullScaleCount(), 262144);
+    EXPECT_EQ(instrument.GetFullScaleVoltage(), 10.0f);
+    EXPECT_EQ(MethodCalls("Brantis", "GetFullScaleCount"), 1) << "read at the first frame only";
     EXPECT_FALSE(Logged("while not collecting")) << Recent();
     EXPECT_GT(run->Reads().GetSignalInterferogram()->GetScanHeader().GetScansCoAdded(), 0);
+    ASSERT_TRUE(sandbox.recorder.BoxTexts().empty()) << sandbox.recorder.BoxTexts().front();
+
+    // The next allocations fail: the frame is skipped once the release's question is answered.
+    const size_t logBefore = journal.log.size();
+    Control("Brantis", "SetErrorCode", {QString("Allocate"), QVariant::fromValue<short>(-4)});
+    ASSERT_TRUE(WaitUntil([&] { return sandbox.recorder.BoxTexts().size() >= 2 && !run->Reads().IsBusy(); }, 20000))
+        << Recent();
+    const int framesAtFailure = run->Reads().GetCurrentFrame();
+    Control("Brantis", "SetErrorCode", {QString("Allocate"), QVariant::fromValue<short>(0)});
+    ASSERT_TRUE(WaitForFrames(run, framesAtFailure + 1)) << Recent();
+    const qint64 failureGap = restartGap();
+    RecordProperty("failureGapMs", static_cast<int>(failureGap));
+    EXPECT_LT(failureGap, kSlowMs * 3 / 4) << "the GUI thread waited for an FTIR call of the failed frame";
+    const std::vector<std::string> boxes = sandbox.recorder.BoxTexts();
+    ASSERT_GE(boxes.size(), 2u);
+    EXPECT_EQ(boxes[0], "An error occurred when allocating the FTIR. FTIR device error:\n\nFTIR device allocation failed.");
+    EXPECT_EQ(boxes[1], "Error preparing for the next collection");
+    // The failure's lines, then the wait for the next cycle, then the next frame.
+    const std::vector<std::string> lines(journal.log.begin() + static_cast<std::ptrdiff_t>(logBefore), journal.log.end());
+    const auto next = [&](size_t from, const std::string& part) {
+        size_t k = from;
+        while (k < lines.size() && lines[k].find(part) == std::string::npos)
+            ++k;
+        return k;
+    };
+    const size_t preparing = next(0, "Error preparing for the next collection");
+    const size_t waiting = next(preparing, "to start next collection");
+    EXPECT_LT(next(waiting, "Starting data collection for frame"), lines.size()) << Recent();
+    EXPECT_FALSE(Logged("FTIR server connection dropped")) << Recent();
+
+    // A Stop in mid-collection (one of five seconds): the stop goes to the server without waiting.
+    instrument.SetCoadditionCount(300);
+    ASSERT_TRUE(WaitUntil([&] { return run->RunControl().IsCollectingFrame(); }, 20000)) << Recent();
+    const int stopsBefore = MethodCalls("Brantis", "StopCollection");
     run->RunControl().StopProcessing("test over", true);
     ASSERT_TRUE(WaitUntil([&] { return !run->Reads().IsBusy(); }, 20000)) << Recent();
+    ticker.stop();
+    const qint64 stopGap = restartGap();
+    RecordProperty("stopGapMs", static_cast<int>(stopGap));
+    EXPECT_LT(stopGap, kSlowMs * 3 / 4) << "the GUI thread waited for the FTIR's stop";
+    EXPECT_EQ(MethodCalls("Brantis", "StopCollection"), stopsBefore + 1);
     Control("Brantis", "ClearFaults");
-    EXPECT_TRUE(sandbox.recorder.BoxTexts().empty()) << sandbox.recorder.BoxTexts().front();
+    EXPECT_EQ(sandbox.recorder.BoxTexts().size(), 2u) << sandbox.recorder.BoxTexts().back();
 }
 
 // The liquid-nitrogen controller's calls of a frame (the reading of its state values, the wait for

@@ -169,6 +169,35 @@ TEST_F(FtirBus, BeamBlockAndClippingShowInTheScans)
     EXPECT_LT(sink.largestSample.back(), clear / 100);
 }
 
+// The first frame's constants and a Stop's stop asked without waiting answer what the blocking
+// calls answer (the voltage kept as the float they give), through the event loop, and a refused
+// call comes as its failure.
+TEST_F(FtirBus, TheConstantsAndTheStopAskedWithoutWaitingAnswerAsTheBlockingCalls)
+{
+    Allocate();
+    CDeviceAnswer<int32_t> count;
+    CDeviceAnswer<float> voltage;
+    CDeviceAnswer<short> stop;
+    int answers = 0;
+    ftir->GetFullScaleCountLater(alloc, [&](const CDeviceAnswer<int32_t>& a) { count = a, ++answers; });
+    ftir->GetFullScaleVoltageLater(alloc, [&](const CDeviceAnswer<float>& a) { voltage = a, ++answers; });
+    ftir->StopCollectionLater(alloc, [&](const CDeviceAnswer<short>& a) { stop = a, ++answers; });
+    EXPECT_EQ(answers, 0) << "answered through the event loop";
+    ASSERT_TRUE(WaitUntil([&] { return answers == 3; }, 10000));
+    ASSERT_FALSE(count.Failed() || voltage.Failed() || stop.Failed());
+    EXPECT_EQ(count.value, ftir->GetFullScaleCount(alloc));
+    EXPECT_EQ(voltage.value, ftir->GetFullScaleVoltage(alloc));
+    EXPECT_EQ(stop.value, ftir->StopCollection(alloc)) << "no collection: -16 both ways";
+
+    ASSERT_EQ(Control("Brantis", "SetMethodFault", {QString("GetFullScaleVoltage"), QString("refuse"), 0}).type(),
+              QDBusMessage::ReplyMessage);
+    answers = 0;
+    ftir->GetFullScaleVoltageLater(alloc, [&](const CDeviceAnswer<float>& a) { voltage = a, ++answers; });
+    ASSERT_TRUE(WaitUntil([&] { return answers == 1; }, 10000));
+    EXPECT_TRUE(voltage.Failed());
+    Control("Brantis", "ClearFaults");
+}
+
 TEST_F(FtirBus, ASlowCallFailsAtTheTimeLimit)
 {
     CBusFtirDeviceDispatch quick(1000);
