@@ -119,8 +119,8 @@ void RunLiveFrames(benchmark::State& state, bool changedOnly)
 
 // Frames that land in a window not yet full (the first 300 frames of a run): each draws between
 // the last frame and its own, the window and the scale stay.
-constexpr int kFillingStart = 100;
-constexpr int kFillingFrames = 150;
+constexpr int kFillingStart = 10;
+constexpr int kFillingFrames = 280;
 void RunFillingFrames(benchmark::State& state, bool changedOnly)
 {
     CLiveGraph graph;
