@@ -10,6 +10,7 @@
 #include "core/util/number_format.h"
 #include "platform/user_report.h"
 #include "platform/settings_store.h"
+#include "plotting/graph/history_trace_shape.h"
 #include "plotting/text/concentration_units.h"
 #include "plotting/widgets/colors_for_chemical_displays.h"
 #include "plotting/widgets/data_tip_window.h"
@@ -56,85 +57,6 @@ int ClampToInt(double v)
 
 } // namespace
 
-// Collects the connected segments of one trace into polylines and thins them: of the points
-// that land on one pixel column it keeps the column's first, lowest, highest and last, which
-// covers the same pixels as all of them.
-class CPreviousInterceptsView::CPolylineBuilder {
-public:
-    // bounds: grows by what the polylines cover (none: not recorded).
-    CPolylineBuilder(QPainter& painter, QRect* bounds) : m_painter(painter), m_bounds(bounds) {}
-    ~CPolylineBuilder() { Flush(); }
-
-    void Segment(const QPoint& from, const QPoint& to)
-    {
-        if (!m_open || m_last != from) {
-            Flush();
-            m_open = true;
-            StartColumn(from);
-        }
-        Add(to);
-    }
-
-    void Flush()
-    {
-        if (!m_open) return;
-        EndColumn();
-        if (m_points.size() >= 2) {
-            m_painter.drawPolyline(m_points.data(), static_cast<int>(m_points.size()));
-            if (m_bounds) {
-                int left = INT_MAX, right = INT_MIN, top = INT_MAX, bottom = INT_MIN;
-                for (const QPoint& p : m_points) {
-                    left = std::min(left, p.x());
-                    right = std::max(right, p.x());
-                    top = std::min(top, p.y());
-                    bottom = std::max(bottom, p.y());
-                }
-                *m_bounds |= QRect(QPoint(left, top), QPoint(right, bottom));
-            }
-        }
-        m_points.clear();
-        m_open = false;
-    }
-
-private:
-    void StartColumn(const QPoint& p)
-    {
-        m_column = p.x();
-        m_entry = m_low = m_high = m_exit = p.y();
-        m_last = p;
-    }
-    void Add(const QPoint& p)
-    {
-        if (p.x() == m_column) {
-            m_low = std::min(m_low, p.y());
-            m_high = std::max(m_high, p.y());
-            m_exit = p.y();
-        } else {
-            EndColumn();
-            StartColumn(p);
-        }
-        m_last = p;
-    }
-    void EndColumn()
-    {
-        Push(QPoint(m_column, m_entry));
-        if (m_low != m_entry && m_low != m_exit) Push(QPoint(m_column, m_low));
-        if (m_high != m_entry && m_high != m_exit) Push(QPoint(m_column, m_high));
-        Push(QPoint(m_column, m_exit));
-    }
-    void Push(const QPoint& p)
-    {
-        if (m_points.empty() || m_points.back() != p) m_points.push_back(p);
-    }
-
-    QPainter& m_painter;
-    QRect* m_bounds;
-    std::vector<QPoint> m_points;
-    bool m_open = false;
-    QPoint m_last;
-    int m_column = 0, m_entry = 0, m_low = 0, m_high = 0, m_exit = 0;
-};
-
 CPreviousInterceptsView::CPreviousInterceptsView(QWidget* parent) : CChemicalSortFontScrollView(parent)
 {
     m_showBdlAsZero = GetProfileInt(kSection, kShowBdlAsZeroKey, 1) != 0;
@@ -147,6 +69,8 @@ CPreviousInterceptsView::CPreviousInterceptsView(QWidget* parent) : CChemicalSor
     connect(m_blinkTimer, &QTimer::timeout, this, [this] { OnTimer(kBlinkTimerId); });
     CopyChemicalColors();
     setFocusPolicy(Qt::StrongFocus);
+    // The graph fills all it paints with its own background: Qt need not clear it first.
+    viewport()->setAttribute(Qt::WA_OpaquePaintEvent);
 }
 
 CPreviousInterceptsView::~CPreviousInterceptsView()
@@ -370,9 +294,24 @@ void CPreviousInterceptsView::FindValueRange(CConcentrationHistory& history, con
     std::string maximumName, minimumName;
     const bool includeInvalid = GetDisplayLowConfidenceData() != 0;
     ReadTraceCache(history, displayed);
+    // Each chemical's range is read once per reading of the window (a blink or the paint after
+    // an update lays the graph out again on the same values).
+    CRangeCache& ranges = m_rangeCache;
+    if (!ranges.valid || ranges.generation != m_cacheGeneration || ranges.includeInvalid != includeInvalid ||
+        ranges.showBdlAsZero != m_showBdlAsZero || ranges.ranges.size() != displayed.size()) {
+        ranges.ranges.assign(displayed.size(), std::nullopt);
+        for (size_t i = 0; i < displayed.size(); ++i) {
+            float low = 0, high = 0;
+            if (FindChemicalRange(i, includeInvalid, low, high)) ranges.ranges[i] = std::make_pair(low, high);
+        }
+        ranges.valid = true;
+        ranges.generation = m_cacheGeneration;
+        ranges.includeInvalid = includeInvalid;
+        ranges.showBdlAsZero = m_showBdlAsZero;
+    }
     for (size_t i = 0; i < displayed.size(); ++i) {
-        float low = 0, high = 0;
-        if (!FindChemicalRange(i, includeInvalid, low, high)) continue;
+        if (!ranges.ranges[i]) continue;
+        const auto [low, high] = *ranges.ranges[i];
         if (high > maximum) {
             maximum = high;
             maximumName = displayed[i];
@@ -409,15 +348,37 @@ void CPreviousInterceptsView::FindValueRange(CConcentrationHistory& history, con
     m_divisionValue = static_cast<float>((m_top - m_bottom) / 5.0);
 }
 
-int CPreviousInterceptsView::LegendRowCount(const QFontMetrics& fm, const std::vector<std::string>& names, int plotWidth)
+const CPreviousInterceptsView::CLegendNames& CPreviousInterceptsView::LegendNames(const QFont& font,
+                                                                                  const QPaintDevice* device,
+                                                                                  const std::vector<std::string>& names,
+                                                                                  int elideWidth)
+{
+    const int dpiX = device->logicalDpiX(), dpiY = device->logicalDpiY();
+    for (const CLegendNames& e : m_legendNames)
+        if (e.elideWidth == elideWidth && e.dpiX == dpiX && e.dpiY == dpiY && e.font == font && e.names == names) return e;
+    // The screen's layout and paint, and a page being printed: a few entries at most.
+    if (m_legendNames.size() >= 4) m_legendNames.erase(m_legendNames.begin());
+    CLegendNames e{font, dpiX, dpiY, elideWidth, names, {}, {}};
+    const QFontMetrics fm(font, device);
+    for (const std::string& name : names) {
+        e.shown.push_back(fm.elidedText(QString::fromStdString(name), Qt::ElideRight, elideWidth));
+        e.advances.push_back(fm.horizontalAdvance(e.shown.back()));
+    }
+    m_legendNames.push_back(std::move(e));
+    return m_legendNames.back();
+}
+
+int CPreviousInterceptsView::LegendRowCount(const QFont& font, const QPaintDevice* device,
+                                            const std::vector<std::string>& names, int plotWidth)
 {
     if (names.empty()) return 0;
+    const QFontMetrics fm(font, device);
     const int gap = fm.horizontalAdvance("  ");
+    const CLegendNames& legend = LegendNames(font, device, names, std::max(gap, plotWidth - 2 * gap));
     int rows = 1;
     int sum = gap;
     for (size_t i = 0; i < names.size(); ++i) {
-        const QString name = fm.elidedText(QString::fromStdString(names[i]), Qt::ElideRight, std::max(gap, plotWidth - 2 * gap));
-        const int w = fm.horizontalAdvance(name) + gap;
+        const int w = legend.advances[i] + gap;
         sum += w;
         if (sum >= plotWidth && i > 0) {
             ++rows;
@@ -427,7 +388,7 @@ int CPreviousInterceptsView::LegendRowCount(const QFontMetrics& fm, const std::v
     return rows;
 }
 
-int CPreviousInterceptsView::ComputeLayout(const QFontMetrics& fm, QPaintDevice* device, const QString& lastFrameText,
+int CPreviousInterceptsView::ComputeLayout(const QFont& font, const QFontMetrics& fm, QPaintDevice* device, const QString& lastFrameText,
                                            int margin, bool printing, const std::vector<std::string>& legendNames)
 {
     // On the screen a narrow window keeps the plot inside it: divisions down to six
@@ -460,7 +421,7 @@ int CPreviousInterceptsView::ComputeLayout(const QFontMetrics& fm, QPaintDevice*
     m_yDivision = std::max(1, (height - static_cast<int>(1.5 * m_charHeight) - cyh) / 6);
     if (!printing && !legendNames.empty()) {
         // Below the plot: the frame and time rows, then the legend's rows.
-        const int below = static_cast<int>(2.7f * m_charHeight) + LegendRowCount(fm, legendNames, 5 * m_xDivision) * m_charHeight + margin;
+        const int below = static_cast<int>(2.7f * m_charHeight) + LegendRowCount(font, device, legendNames, 5 * m_xDivision) * m_charHeight + margin;
         const int fitted = (height - cyh - static_cast<int>(0.5 * m_charHeight) - below) / 5;
         // A low window gives the plot down to a value label's height a division before the
         // legend loses rows.
@@ -577,48 +538,82 @@ void CPreviousInterceptsView::DrawTraces(QPainter& painter, CConcentrationHistor
     if (areas) areas->assign(displayed.size(), QRect());
     const auto* document = dynamic_cast<CKavApplicationDocument*>(GetDocument());
     const CProcessingSourceParameters* source = document ? document->GetProcessingSourceParameters() : nullptr;
-    const bool signedAxis = m_valueAxisMode == 1;
     const bool lowConfidence = GetDisplayLowConfidenceData() != 0;
     const int units = GetConcentrationUnits();
     const int r = printing ? 10 : 2;
     const int framesPerDivision = std::max(1, m_framesPerWindow / 5);
     const double pixelsPerFrame = static_cast<float>(m_xDivision) / static_cast<float>(framesPerDivision);
-    const double pixelsPerUnit = m_divisionValue != 0 ? m_yDivision / m_divisionValue : 0.0;
-    const int plotTop = m_plotBottom - 5 * m_yDivision;
 
     ReadTraceCache(history, displayed);
-    const std::vector<char>& frameValid = m_cache.frameValid;
-    // Every trace puts frame m at the same x; the members the loop reads, held in locals.
     const int first = m_firstFrame, last = m_lastFrame, plotLeft = m_plotLeft, plotBottom = m_plotBottom;
     const double top = m_top, bottom = m_bottom;
     const bool showBdlAsZero = m_showBdlAsZero;
-    std::vector<int> xs(static_cast<size_t>(std::max(0, last - first + 1)));
-    for (int m = first; m <= last; ++m) xs[static_cast<size_t>(m - first)] = plotLeft + RoundPixel((m - first) * pixelsPerFrame);
+    // Every trace puts frame m at the same x (worked out when a trace is computed again).
+    std::vector<int> xs;
+    const QRect area = GetPaintArea();
     for (size_t i = 0; i < displayed.size(); ++i) {
         const std::string& name = displayed[i];
         const std::vector<CCachedEntry>& entries = m_cache.entries[i];
         if (entries.empty()) continue;
-        const QColor color = TraceColor(static_cast<int>(i), name);
-        painter.setPen(QPen(color, 1));
-        painter.setBrush(color);
         const float mass = history.GetMolecularMass(name);
         // The conversion is linear in the value: one factor for the whole trace.
         double factor = 1.0;
         if (source) factor = source->Acquisition().ConvertConcentration(1.0, units, mass, name);
 
-        // What this trace covers: its lines, and its point and limit markers with their pen.
-        QRect bounds;
-        CPolylineBuilder lines(painter, areas ? &bounds : nullptr);
-        const auto cover = [&](const QRect& r) {
-            if (areas) bounds |= r;
-        };
+        // The trace's pixels depend on these alone (not on its colour, which the blink turns).
+        const CTraceShapeKey key{m_cacheGeneration, first,           last,           plotLeft,       plotBottom,
+                                 m_xDivision,       m_yDivision,     m_framesPerWindow, top,          bottom,
+                                 m_divisionValue,   showBdlAsZero,   lowConfidence,  m_valueAxisMode, factor, r};
+        if (m_traceShapes.keys.size() <= i) {
+            m_traceShapes.keys.resize(i + 1);
+            m_traceShapes.shapes.resize(i + 1);
+        }
+        CHistoryTraceShape& shape = m_traceShapes.shapes[i];
+        if (!m_traceShapes.keys[i] || !(*m_traceShapes.keys[i] == key)) {
+            if (xs.empty()) {
+                xs.resize(static_cast<size_t>(std::max(0, last - first + 1)));
+                for (int m = first; m <= last; ++m)
+                    xs[static_cast<size_t>(m - first)] = plotLeft + RoundPixel((m - first) * pixelsPerFrame);
+            }
+            BuildTraceShape(shape, i, xs, factor, r);
+            m_traceShapes.keys[i] = key;
+        }
+        // A pixel round for the pen and a rounding of the ellipse.
+        if (areas && !shape.bounds.isNull()) (*areas)[i] = shape.bounds.adjusted(-2, -2, 2, 2);
+        const int reach = shape.Reach();
+        if (shape.ops.empty() || !MeetsPaintArea(shape.bounds.adjusted(-reach, -reach, reach, reach))) continue;
+        const QColor color = TraceColor(static_cast<int>(i), name);
+        painter.setPen(QPen(color, 1));
+        painter.setBrush(color);
+        DrawHistoryTraceShape(painter, shape, area);
+    }
+    painter.setBrush(Qt::NoBrush);
+}
+
+void CPreviousInterceptsView::BuildTraceShape(CHistoryTraceShape& shape, size_t i, const std::vector<int>& xs,
+                                              double factor, int r)
+{
+    const bool signedAxis = m_valueAxisMode == 1;
+    const bool lowConfidence = GetDisplayLowConfidenceData() != 0;
+    const int framesPerDivision = std::max(1, m_framesPerWindow / 5);
+    const double pixelsPerFrame = static_cast<float>(m_xDivision) / static_cast<float>(framesPerDivision);
+    const double pixelsPerUnit = m_divisionValue != 0 ? m_yDivision / m_divisionValue : 0.0;
+    const int plotTop = m_plotBottom - 5 * m_yDivision;
+    const std::vector<char>& frameValid = m_cache.frameValid;
+    const std::vector<CCachedEntry>& entries = m_cache.entries[i];
+    const int plotBottom = m_plotBottom;
+    const double top = m_top, bottom = m_bottom;
+    const bool showBdlAsZero = m_showBdlAsZero;
+    shape.Clear(r);
+    {
+        // Its lines, and its point and limit markers.
+        CHistoryTracePolylines lines(shape);
         CTracePoint previous;
         bool pending = false;
         auto drawPending = [&] {
             if (!pending) return;
             lines.Flush();
-            painter.drawEllipse(QPoint(previous.x, previous.y), r, r);
-            cover(QRect(previous.x - r, previous.y - r, 2 * r + 1, 2 * r + 1));
+            shape.AddDot(QPoint(previous.x, previous.y));
             pending = false;
         };
         auto crossingX = [&](int fromX, int fromY, int toY, int edgeY) {
@@ -690,10 +685,7 @@ void CPreviousInterceptsView::DrawTraces(QPainter& painter, CConcentrationHistor
                 drawPending();
                 if (point.kind == CTracePoint::kBelowLimit && point.side == CTracePoint::kInside) {
                     lines.Flush();
-                    const QPoint marker[5] = {{point.x - 2 * r, point.y}, {point.x - r, point.y}, {point.x, point.y + 2 * r},
-                                              {point.x + r, point.y}, {point.x + 2 * r + 1, point.y}};
-                    painter.drawPolyline(marker, 5);
-                    cover(QRect(QPoint(point.x - 2 * r, point.y), QPoint(point.x + 2 * r + 1, point.y + 2 * r)));
+                    shape.AddMarker(QPoint(point.x, point.y));
                 }
             }
             previous = point;
@@ -723,10 +715,7 @@ void CPreviousInterceptsView::DrawTraces(QPainter& painter, CConcentrationHistor
         }
         drawPending();
         lines.Flush();
-        // A pixel round for the pen and a rounding of the ellipse.
-        if (areas && !bounds.isNull()) (*areas)[i] = bounds.adjusted(-2, -2, 2, 2);
     }
-    painter.setBrush(Qt::NoBrush);
 }
 
 namespace {
@@ -751,9 +740,8 @@ int CPreviousInterceptsView::DrawLegend(QPainter& painter, const QFont& font, co
     const int plotWidth = 5 * m_xDivision;
     // A name longer than a row is shortened with an ellipsis (the whole name in its tool tip).
     const bool printing = IsPrintingPage(painter);
-    const auto shown = [&](size_t i) {
-        return fm.elidedText(QString::fromStdString(displayed[i]), Qt::ElideRight, std::max(gap, plotWidth - 2 * gap));
-    };
+    const CLegendNames& legend = LegendNames(font, painter.device(), displayed, std::max(gap, plotWidth - 2 * gap));
+    const auto shown = [&](size_t i) { return legend.shown[i]; };
     std::vector<int> rowEnds;
     int sum = gap;
     for (size_t i = 0; i < displayed.size(); ++i) {
@@ -889,7 +877,7 @@ CHistoryGraphLayout CPreviousInterceptsView::LayOut(const QFont& horizontal, con
     m_unitsTitleWidth = vfm.horizontalAdvance(l.unitsText);
     m_unitsTitleHeight = vfm.height();
 
-    l.width = ComputeLayout(fm, device, QString::asprintf("%ld", static_cast<long>(m_lastFrame)), margin, printing,
+    l.width = ComputeLayout(horizontal, fm, device, QString::asprintf("%ld", static_cast<long>(m_lastFrame)), margin, printing,
                             displayed);
     const int framesPerDivision = std::max(1, m_framesPerWindow / 5);
     const double pixelsPerFrame = static_cast<float>(m_xDivision) / static_cast<float>(framesPerDivision);
@@ -1009,12 +997,16 @@ void CPreviousInterceptsView::DrawView(QPainter& painter)
     const QString unitsShown =
         printing || m_unitsTitleWidth <= m_plotBottom ? unitsText : vfm.elidedText(unitsText, Qt::ElideRight, m_plotBottom);
     const int unitsWidth = vfm.horizontalAdvance(unitsShown);
-    painter.save();
-    painter.setFont(vertical);
-    painter.translate(margin, static_cast<int>(0.5 * unitsWidth + 0.5 * m_plotBottom));
-    painter.rotate(-90);
-    painter.drawText(0, vfm.ascent(), unitsShown);
-    painter.restore();
+    const int unitsBaseY = static_cast<int>(0.5 * unitsWidth + 0.5 * m_plotBottom);
+    // Turned, it runs up from its base along the left edge (a few pixels spare for its ink).
+    if (MeetsPaintArea(QRect(margin, unitsBaseY - unitsWidth, vfm.height(), unitsWidth).adjusted(-4, -4, 4, 4))) {
+        painter.save();
+        painter.setFont(vertical);
+        painter.translate(margin, unitsBaseY);
+        painter.rotate(-90);
+        painter.drawText(0, vfm.ascent(), unitsShown);
+        painter.restore();
+    }
     if (unitsShown != unitsText)
         AddTextTip(QRect(margin, (m_plotBottom - unitsWidth) / 2, m_unitsTitleHeight, unitsWidth), unitsText);
 

@@ -7,6 +7,7 @@
 // of chemicals is shown and whether the value axis is signed.
 
 #include "plotting/graph/history_graph_layout.h"
+#include "plotting/graph/history_trace_shape.h"
 #include "plotting/text/chemical_sort_font_scroll_view.h"
 #include "plotting/widgets/color_ref.h"
 
@@ -131,7 +132,6 @@ protected:
 
 private:
     struct CTracePoint;
-    class CPolylineBuilder;
     // The history's entries of the displayed chemicals over the frames shown, read once and kept
     // until the document changes or another window or list is drawn (blinking repaints reuse it).
     struct CCachedEntry {
@@ -176,6 +176,24 @@ private:
     const std::vector<CColumn>& ColumnsOf(size_t index, const std::vector<int>& xs, double factor,
                                           const IsValue& isValue);
 
+    // What a trace's pixels are computed from: its shape is kept while they hold.
+    struct CTraceShapeKey {
+        unsigned generation;
+        int first, last, plotLeft, plotBottom, xDivision, yDivision, framesPerWindow;
+        double top, bottom, divisionValue;
+        bool showBdlAsZero, lowConfidence;
+        int axisMode;
+        double factor;
+        int radius;
+        bool operator==(const CTraceShapeKey&) const = default;
+    };
+    struct CTraceShapes {
+        std::vector<std::optional<CTraceShapeKey>> keys;
+        std::vector<CHistoryTraceShape> shapes;
+    };
+    // Computes displayed chemical i's trace over the frames at xs, its values times factor.
+    void BuildTraceShape(CHistoryTraceShape& shape, size_t i, const std::vector<int>& xs, double factor, int r);
+
     void CopyChemicalColors();
     void Repaint();
     // Asks for a paint of what the graph's layout changed since the screen's.
@@ -192,10 +210,22 @@ private:
     // legendNames: the legend's names, whose rows the screen layout leaves room for below the
     // plot, so that a window shows its legend without scrolling.
     // Returns the width the graph takes.
-    int ComputeLayout(const QFontMetrics& fm, QPaintDevice* device, const QString& lastFrameText, int margin,
+    int ComputeLayout(const QFont& font, const QFontMetrics& fm, QPaintDevice* device, const QString& lastFrameText, int margin,
                       bool printing, const std::vector<std::string>& legendNames = {});
+    // The legend's names as shown (shortened to elideWidth) and their advances in the font's
+    // metrics, kept while the font, the device's resolution, the width and the names hold.
+    struct CLegendNames {
+        QFont font;
+        int dpiX = 0, dpiY = 0, elideWidth = 0;
+        std::vector<std::string> names;
+        std::vector<QString> shown;
+        std::vector<int> advances;
+    };
+    const CLegendNames& LegendNames(const QFont& font, const QPaintDevice* device, const std::vector<std::string>& names,
+                                    int elideWidth);
     // The rows the legend takes over a plot of that width.
-    static int LegendRowCount(const QFontMetrics& fm, const std::vector<std::string>& names, int plotWidth);
+    int LegendRowCount(const QFont& font, const QPaintDevice* device, const std::vector<std::string>& names,
+                       int plotWidth);
     void DrawAxes(QPainter& painter);
     void DrawValueLabels(QPainter& painter, const QFont& font);
     // One row of labels under the divisions; a label that would touch `keepClear` (the current
@@ -250,6 +280,17 @@ private:
     QString m_weatherValues;
     CTraceCache m_cache;
     CColumnCache m_columnCache;
+    CTraceShapes m_traceShapes;
+    // Each displayed chemical's range of values over the window (none: no entry there), per
+    // reading of the window and the settings that choose the values.
+    struct CRangeCache {
+        bool valid = false;
+        unsigned generation = 0;
+        bool includeInvalid = false, showBdlAsZero = false;
+        std::vector<std::optional<std::pair<float, float>>> ranges;
+    };
+    CRangeCache m_rangeCache;
+    std::vector<CLegendNames> m_legendNames;
     unsigned m_cacheGeneration = 0;
     std::vector<uint64_t> m_frameHashes;
     unsigned m_frameHashesGeneration = 0;

@@ -8,6 +8,7 @@
 #include <QFontDialog>
 #include <QFontMetrics>
 #include <QPainter>
+#include <QRawFont>
 #include <QScrollBar>
 #include <QTextLayout>
 #include <QTextOption>
@@ -194,7 +195,20 @@ CFontScrollView::CShapedText CFontScrollView::Shape(const QString& text, const Q
     layout.endLayout();
     if (!line.isValid()) return CShapedText{};
     // Rounded as the font metrics round an advance.
-    return CShapedText{qRound(line.horizontalAdvance()), layout.glyphRuns()};
+    CShapedText shaped{qRound(line.horizontalAdvance()), layout.glyphRuns(), QRect()};
+    // The runs' own bounds are the line's box; a glyph's ink may reach past it (an italic's
+    // overhang), so each glyph's box counts.
+    QRectF ink(0, 0, shaped.advance, line.height());
+    for (const QGlyphRun& run : shaped.glyphs) {
+        const QRawFont raw = run.rawFont();
+        const QList<quint32> indexes = run.glyphIndexes();
+        const QList<QPointF> positions = run.positions();
+        for (qsizetype i = 0; i < indexes.size() && i < positions.size(); ++i)
+            ink |= raw.boundingRect(indexes[i]).translated(positions[i]);
+    }
+    // Antialiasing and hinting may touch a pixel or two past the boxes.
+    shaped.ink = ink.toAlignedRect().adjusted(-2, -2, 2, 2);
+    return shaped;
 }
 
 int CFontScrollView::TextAdvance(const QString& text, const QFont& font, const QPainter& painter) const
@@ -219,8 +233,10 @@ int CFontScrollView::OutputText(int x, int y, const QString& text, const QFont& 
         painter.setFont(font);
         if (shaped) {
             // Laid out once with its top at 0: drawn with its top at y, its baseline where
-            // drawText puts it.
-            for (const QGlyphRun& run : shaped->glyphs) painter.drawGlyphRun(QPointF(left, y), run);
+            // drawText puts it. A text whose ink lies wholly outside the paint is not drawn
+            // (it is still recorded as shown: the screen keeps it from an earlier paint).
+            if (MeetsPaintOnDevice(shaped->ink.translated(left, y), painter))
+                for (const QGlyphRun& run : shaped->glyphs) painter.drawGlyphRun(QPointF(left, y), run);
         } else {
             painter.drawText(left, y + fm.ascent(), text);
         }
@@ -326,8 +342,30 @@ bool CFontScrollView::DrawLine(int testY, int y, int x1, int x2, QPainter& paint
     return true;
 }
 
+void CFontScrollView::BoundPaint(const QPainter& painter)
+{
+    m_paintArea = m_paintDeviceArea = QRect();
+    const QTransform& t = painter.transform();
+    if (IsPrinting(painter) || !painter.device() || t.type() > QTransform::TxTranslate) return;
+    QRect device(0, 0, painter.device()->width(), painter.device()->height());
+    if (painter.hasClipping()) device &= t.mapRect(painter.clipBoundingRect()).toAlignedRect();
+    if (device.isEmpty()) return;
+    m_paintDeviceArea = device;
+    m_paintArea = device.translated(-qRound(t.dx()), -qRound(t.dy()));
+}
+
+bool CFontScrollView::MeetsPaintOnDevice(const QRect& rect, const QPainter& painter) const
+{
+    if (m_paintDeviceArea.isNull()) return true;
+    // Views draw some texts turned (a vertical axis title): those are always drawn.
+    const QTransform& t = painter.transform();
+    if (t.type() > QTransform::TxTranslate) return true;
+    return m_paintDeviceArea.intersects(rect.translated(qRound(t.dx()), qRound(t.dy())));
+}
+
 void CFontScrollView::DrawContents(QPainter& painter)
 {
+    BoundPaint(painter);
     m_previousDrawnExtent = m_drawnExtent;
     const QPoint before = GetScrollPosition();
     m_drawnExtent = QSize(0, 0);
@@ -339,6 +377,8 @@ void CFontScrollView::DrawContents(QPainter& painter)
         m_paintingScreen = true;
     }
     DrawView(painter);
+    // Outside a paint nothing is bounded.
+    m_paintArea = m_paintDeviceArea = QRect();
     if (screen) {
         m_paintingScreen = false;
         m_shownText.swap(m_screenPass);

@@ -89,6 +89,11 @@ public:
     // Whether the screen's texts are drawn from their kept shaping (the default) or shaped at
     // every paint as on a printer (tests compare the two).
     void SetKeepShapedText(bool keep) { m_keepShaped = keep; }
+    // Whether a rectangle (contents coordinates) meets the part of the view the paint in progress
+    // changes: a view leaves out what lies wholly outside it. Always true on a printed page.
+    bool MeetsPaintArea(const QRect& rect) const { return m_paintArea.isNull() || m_paintArea.intersects(rect); }
+    // That part (null: all of it, as on a printed page or a paint without bounds).
+    QRect GetPaintArea() const { return m_paintArea; }
     // A horizontal line with the painter's pen; on a printer only when testY is on the page.
     bool DrawLine(int testY, int y, int x1, int x2, QPainter& painter);
     // The symbol font made from a font, and how far symbol characters are raised.
@@ -162,6 +167,11 @@ protected:
 
 private:
     int ScreenDpiY() const;
+    // Takes the bounds of the paint starting on the painter: its clip and device, when it is
+    // only moved (a printed page or a turned painter is not bounded).
+    void BoundPaint(const QPainter& painter);
+    // Whether a rectangle (the painter's coordinates now) meets the paint's bounds.
+    bool MeetsPaintOnDevice(const QRect& rect, const QPainter& painter) const;
     void Record(const CTextOutputRecord& record, const QPainter& painter);
 
     // The texts drawn on the screen as shaped once, per font and device resolution: their
@@ -169,6 +179,8 @@ private:
     struct CShapedText {
         int advance = 0;
         QList<QGlyphRun> glyphs;
+        // Where the glyphs put ink, from the text's top left (a paint outside it skips the text).
+        QRect ink;
     };
     static CShapedText Shape(const QString& text, const QFont& font, QPaintDevice* device);
     struct CShapedTexts {
@@ -204,6 +216,9 @@ private:
     std::vector<CTextOutputRecord> m_copiedText;
     // The text of the last paint on the screen: what Copy gives, so that it is the frame shown.
     bool m_paintingScreen = false;
+    // The paint in progress's bounds, in contents and in device coordinates (null: unbounded).
+    QRect m_paintArea;
+    QRect m_paintDeviceArea;
     bool m_screenPainted = false;
     std::vector<CTextOutputRecord> m_screenPass;
     std::vector<CTextOutputRecord> m_shownText;

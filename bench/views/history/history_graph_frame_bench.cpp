@@ -1,7 +1,8 @@
 // A live frame of the history graph on the screen (20 chemicals, a window of 300 frames following
 // the newest, 1200 x 800): each frame adds its values to the history and the window is painted
-// and sent to the screen, either all of it (as before) or only what the frame changed; and a
-// tick of the blink, painted whole or only where the blinking trace and name are.
+// and sent to the screen, either all of it (as before) or only what the frame changed; the same
+// for frames that fill a window not yet full; and a tick of the blink, painted whole or only
+// where the blinking trace and name are.
 #include "views/history/concentration_history_view.h"
 
 #include "bench/support/bench_application.h"
@@ -40,6 +41,14 @@ public:
     void AddFrame()
     {
         Add(++m_frames);
+        document.SetCurrentFrame(m_frames);
+    }
+    // The history again from its first frame, up to `frames`.
+    void Restart(int frames)
+    {
+        document.History().RemoveAll();
+        for (m_frames = 1; m_frames <= frames; ++m_frames) Add(m_frames);
+        --m_frames;
         document.SetCurrentFrame(m_frames);
     }
 
@@ -108,6 +117,28 @@ void RunLiveFrames(benchmark::State& state, bool changedOnly)
     Report(state, clock, frames, graph.view);
 }
 
+// Frames that land in a window not yet full (the first 300 frames of a run): each draws between
+// the last frame and its own, the window and the scale stay.
+constexpr int kFillingStart = 10;
+constexpr int kFillingFrames = 280;
+void RunFillingFrames(benchmark::State& state, bool changedOnly)
+{
+    CLiveGraph graph;
+    graph.history.Restart(kFillingStart);
+    graph.view.OnUpdate(nullptr, EUpdateHint::kFrameProcessed);
+    QCoreApplication::processEvents();
+    CPaintClock clock(graph.view.viewport());
+    int frames = 0;
+    for (auto _ : state) {
+        graph.history.AddFrame();
+        graph.view.OnUpdate(nullptr, EUpdateHint::kFrameProcessed);
+        if (!changedOnly) graph.view.viewport()->update();
+        QCoreApplication::processEvents();
+        ++frames;
+    }
+    Report(state, clock, frames, graph.view);
+}
+
 void RunBlinkTicks(benchmark::State& state, bool changedOnly)
 {
     CLiveGraph graph;
@@ -130,6 +161,8 @@ void RunBlinkTicks(benchmark::State& state, bool changedOnly)
 // A new frame: the window moves along a frame, painted whole against the plot and the rows under it.
 void BM_HistoryGraphFrameWholeRepaint(benchmark::State& state) { RunLiveFrames(state, false); }
 void BM_HistoryGraphFrameChangedOnly(benchmark::State& state) { RunLiveFrames(state, true); }
+void BM_HistoryGraphFillingWholeRepaint(benchmark::State& state) { RunFillingFrames(state, false); }
+void BM_HistoryGraphFillingChangedOnly(benchmark::State& state) { RunFillingFrames(state, true); }
 // A tick of the blink: painted whole against the blinking trace and its name.
 void BM_HistoryGraphBlinkWholeRepaint(benchmark::State& state) { RunBlinkTicks(state, false); }
 void BM_HistoryGraphBlinkChangedOnly(benchmark::State& state) { RunBlinkTicks(state, true); }
@@ -137,5 +170,8 @@ void BM_HistoryGraphBlinkChangedOnly(benchmark::State& state) { RunBlinkTicks(st
 
 BENCHMARK(BM_HistoryGraphFrameWholeRepaint)->Unit(benchmark::kMicrosecond);
 BENCHMARK(BM_HistoryGraphFrameChangedOnly)->Unit(benchmark::kMicrosecond);
+// A fixed number of frames, so that the window never fills.
+BENCHMARK(BM_HistoryGraphFillingWholeRepaint)->Unit(benchmark::kMicrosecond)->Iterations(kFillingFrames);
+BENCHMARK(BM_HistoryGraphFillingChangedOnly)->Unit(benchmark::kMicrosecond)->Iterations(kFillingFrames);
 BENCHMARK(BM_HistoryGraphBlinkWholeRepaint)->Unit(benchmark::kMicrosecond);
 BENCHMARK(BM_HistoryGraphBlinkChangedOnly)->Unit(benchmark::kMicrosecond);

@@ -22,11 +22,13 @@
 #include <QImage>
 #include <QPaintEvent>
 #include <QPainter>
+#include <QScrollBar>
 #include <QTest>
 
 #include <cmath>
 #include <filesystem>
 #include <functional>
+#include <limits>
 
 namespace {
 
@@ -617,4 +619,91 @@ TEST(HistoryGraphRepaint, AFramePaintsOnlyWhatItChanged)
         const QImage full = f.view.RenderToImage().convertToFormat(QImage::Format_RGB32);
         EXPECT_EQ(ShownOnScreen(f.view), full) << "the screen shows the graph of the last frame whole";
     }
+}
+
+// The screen painted again in small parts, each its own paint, over a graph of other chemicals,
+// frames and scale: every part draws all of the graph that reaches into it (traces crossing its
+// edges, labels and names half inside, dots, limit markers, the turned title), so the screen ends
+// up as the graph painted whole.
+TEST(HistoryGraphRepaint, APaintOfAnyPartDrawsAllOfTheGraphThatReachesIt)
+{
+    const std::vector<std::string> shown = {"CO", "NH3", "CH4", "N2O"};
+    const std::vector<std::string> before = {"Benzene", "Toluene", "Ethylene glycol monomethyl ether", "SO2"};
+    std::vector<std::string> names = shown;
+    names.insert(names.end(), before.begin(), before.end());
+    const double nan = std::numeric_limits<double>::quiet_NaN();
+    CHistoryFixture f(60, names, [&](size_t i, int frame) {
+        switch (i) {
+        case 0: return std::make_pair(2.0 + std::sin(frame * 0.4), 0.1);
+        // Below its limit every fourth frame: a marker there.
+        case 1: return frame % 4 == 0 ? std::make_pair(0.2, 1.0) : std::make_pair(1.5 + 0.5 * std::sin(frame * 0.7), 0.1);
+        // Values between gaps: dots.
+        case 2: return std::make_pair(frame % 3 == 0 ? 1.0 + (frame % 5) * 0.3 : nan, 0.1);
+        // Up and down across the zoomed plot's top.
+        case 3: return std::make_pair(frame % 2 ? 4.0 : 0.5, 0.1);
+        default: return std::make_pair(20.0 + 5.0 * std::sin(frame * 0.3 + static_cast<double>(i)), 0.1);
+        }
+    });
+    const struct {
+        QSize size;
+        bool scrolled;
+    } cases[] = {{{700, 450}, false}, {{330, 300}, true}};
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.size.width());
+        f.document.GetDisplayedChemicals(kHistoryGraphDisplay) = shown;
+        f.document.SetCurrentFrame(60);
+        f.view.resize(c.size);
+        f.view.show();
+        ASSERT_TRUE(QTest::qWaitForWindowExposed(&f.view));
+        f.view.OnUpdate(nullptr, EUpdateHint::kFrameProcessed);
+        Settle();
+        if (f.view.GetShowBdlAsZero()) f.view.HandleCommand(ID_SHOW_BDL_AS_ZERO);
+        if (!f.view.IsVerticallyZoomed()) f.view.HandleCommand(ID_EXPAND_VERTICALLY);
+        Settle();
+        // What the screen shows first: the other chemicals over another window of frames.
+        f.document.GetDisplayedChemicals(kHistoryGraphDisplay) = before;
+        f.document.SetCurrentFrame(5);
+        f.view.OnUpdate(nullptr, EUpdateHint::kFrameProcessed);
+        Settle();
+        if (c.scrolled) {
+            ASSERT_GT(f.view.horizontalScrollBar()->maximum(), 0);
+            f.view.horizontalScrollBar()->setValue(f.view.horizontalScrollBar()->maximum() / 2);
+            Settle();
+        }
+        const QPoint scroll = f.view.GetScrollPosition();
+        EXPECT_EQ(scroll.x() > 0, c.scrolled);
+
+        // The graph changes without a word to the view; then each part is painted on its own.
+        f.document.GetDisplayedChemicals(kHistoryGraphDisplay) = shown;
+        f.document.SetCurrentFrame(60);
+        const QSize client = f.view.viewport()->size();
+        const QSize part(47, 31);
+        CPaintRegions paints(f.view.viewport());
+        for (int y = 0; y < client.height(); y += part.height())
+            for (int x = 0; x < client.width(); x += part.width()) f.view.viewport()->repaint(QRect(QPoint(x, y), part));
+        for (const QRegion& painted : paints.regions)
+            ASSERT_LE(AreaOf(painted), part.width() * part.height()) << "a paint of more than one part";
+
+        QImage whole(client, QImage::Format_RGB32);
+        whole.fill(Qt::white);
+        {
+            QPainter painter(&whole);
+            painter.translate(-scroll);
+            f.view.DrawContents(painter);
+        }
+        const QImage screen = ShownOnScreen(f.view);
+        ASSERT_EQ(screen.size(), whole.size());
+        int wrong = 0;
+        QRect where;
+        for (int y = 0; y < whole.height(); ++y)
+            for (int x = 0; x < whole.width(); ++x)
+                if (screen.pixel(x, y) != whole.pixel(x, y)) {
+                    ++wrong;
+                    where |= QRect(x, y, 1, 1);
+                }
+        EXPECT_EQ(wrong, 0) << "pixels differ from the graph painted whole, within " << where.x() << "," << where.y()
+                            << " " << where.width() << "x" << where.height();
+        if (wrong > 0) SaveArtifact(screen, "history_graph_parts_" + std::to_string(c.size.width()) + ".png");
+    }
+    if (!f.view.GetShowBdlAsZero()) f.view.HandleCommand(ID_SHOW_BDL_AS_ZERO);
 }
