@@ -27,10 +27,9 @@ set(SORVANE_TEST_UNIT_PROGRAMS sorvane_devices_tests sorvane_positioner_server_t
     sorvane_app_tests sorvane_data_tests sorvane_data_qt_tests sorvane_integration_tests
     sorvane_positioner_server_qt_tests sorvane_processing_qt_tests sorvane_reports_qt_tests
     sorvane_setup_tests)
-# Test folders (paths from the top folder) compiled alone: chemical-setup reaches two product
-# headers that both define kRoleAnalyte (a text role and a region role), which no unit can hold
-# together with a folder that reaches the other.
-set(SORVANE_TEST_UNITS_ALONE tests/setup/chemical-setup)
+# Test folders (paths from the top folder) compiled alone, for a name that another folder of
+# their program defines too. None at present.
+set(SORVANE_TEST_UNITS_ALONE)
 
 # Whether DEFINITIONS give a macro of BATCH_DEFINITIONS another value.
 function(_sorvane_definitions_clash batch_definitions definitions out)

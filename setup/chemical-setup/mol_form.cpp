@@ -338,7 +338,7 @@ void CMolForm::ShowDatabaseChemicalRow()
         if (!row.IsRegionUsed(k)) continue;
         const float start = static_cast<float>(row.m_REGN_S[k]), end = static_cast<float>(row.m_REGN_E[k]);
         m_regionList->addItem(QString::fromStdString(FormatRegionText(start, end)));
-        m_workingRegions.emplace_back(start, end, -1, kRoleAnalyte);
+        m_workingRegions.emplace_back(start, end, -1, kRoleLetterAnalyte);
     }
     ClearDatabaseState();
 }
@@ -538,7 +538,7 @@ void CMolForm::OnAddRegion()
         RefuseField(FormText(59163), m_regionStart);
         return;
     }
-    m_workingRegions.emplace_back(start, end, -1, kRoleAnalyte);
+    m_workingRegions.emplace_back(start, end, -1, kRoleLetterAnalyte);
     m_regionList->addItem(QString::fromStdString(text));
     m_regionList->clearSelection();
     m_regionList->item(m_regionList->count() - 1)->setSelected(true);

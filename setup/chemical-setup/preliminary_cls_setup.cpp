@@ -114,7 +114,7 @@ std::vector<CRegionInfo> RegionEntriesFromRoles(const CSpectralRegionList& regio
 {
     std::vector<CRegionInfo> entries;
     for (std::size_t column = 0; column < regions.size() && column < roles.size(); ++column)
-        if (roles[column] == kRoleAnalyte || roles[column] == kRoleInterferent)
+        if (roles[column] == kRoleLetterAnalyte || roles[column] == kRoleLetterInterferent)
             entries.emplace_back(regions[column].GetStart(), regions[column].GetEnd(), static_cast<int>(column),
                                  roles[column]);
     return entries;
@@ -133,7 +133,7 @@ void ApplyRoleGrid(CPreliminaryClsSetupList& chemicals, CSpectralRegionList& reg
     for (int column = static_cast<int>(regions.size()) - 1; column >= 0; --column) {
         const bool used = std::any_of(roles.begin(), roles.end(), [&](const std::vector<std::string>& row) {
             return static_cast<std::size_t>(column) < row.size() &&
-                   (row[column] == kRoleAnalyte || row[column] == kRoleInterferent);
+                   (row[column] == kRoleLetterAnalyte || row[column] == kRoleLetterInterferent);
         });
         if (used) continue;
         const CSpectralRegion removed = regions[column];

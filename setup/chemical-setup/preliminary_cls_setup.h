@@ -34,8 +34,8 @@ private:
 using CPreliminaryClsSetupList = std::vector<CPreliminaryClsSetup>;
 using CSpectralRegionList = std::vector<CSpectralRegion>;
 
-inline constexpr char kRoleAnalyte[] = "C";
-inline constexpr char kRoleInterferent[] = "I";
+inline constexpr char kRoleLetterAnalyte[] = "C";
+inline constexpr char kRoleLetterInterferent[] = "I";
 
 // The first entry of that name that is not superseded (names compared exactly, or without
 // regard to case); -1 when none.

@@ -21,7 +21,12 @@ status=0
 for name in "$@"; do
   case "$name" in -*) continue ;; esac
   echo "$name" >> "$STANDIN_CALLS/dpkg-query-names"
-  line=$(grep -m1 "^$name " <<<"$STANDIN_KNOWN")
+  # The first line for that name, read by bash itself: a grep per name made up most of the
+  # test's time on a loaded machine.
+  line=
+  while IFS= read -r known; do
+    [[ $known == "$name "* ]] && { line=$known; break; }
+  done <<<"$STANDIN_KNOWN"
   if [ -n "$line" ]; then echo "$line"; else echo "dpkg-query: no packages found matching $name" >&2; status=1; fi
 done
 exit $status
@@ -108,7 +113,7 @@ for entry in "${cases[@]}"; do
   esac
   # Exactly the names dpkg does not hold as installed, in the list's order, in one install.
   expected_missing=$(while read -r name; do
-                       grep -q "^$name install ok installed$" <<<"$known" || printf '%s ' "$name"
+                       [[ $'\n'$known$'\n' == *$'\n'"$name install ok installed"$'\n'* ]] || printf '%s ' "$name"
                      done <<<"$asked")
   expected_missing=${expected_missing% }
   install_calls=$(grep -c '^install ' "$calls/apt-get" 2>/dev/null)
