@@ -506,7 +506,7 @@ const SProcedureCase kCases[] = {
     {"NewCollectMissingPath", false, "NewCollectAndProcess(DataToSave(DataToSave_Results, \"\"), FramesToSave_All);",
      {}, EAfter::End},
     {"NewCollectNamedAutomatically", false,
-     "NewCollectAndProcess(DataToSave(DataToSave_Results, \"\"), FramesToSave_All, True, 10, 0, \"A\", \"/tmp\");",
+     "NewCollectAndProcess(DataToSave(DataToSave_Results, \"\"), FramesToSave_All, True, 10, 0, \"A\", \"@FOLDER@\");",
      {"create kind 2 "}, EAfter::Next},
     {"NewProcessNoSource", false,
      "NewProcessDataFromFile(\"missing.dat\", DataToSave(DataToSave_Results, \"m.rlt\"), FramesToSave_All);",
@@ -542,7 +542,17 @@ TEST_P(MacroProcedure, HasItsEffectAndGoesOnWaitsOrEnds)
     std::string text;
     if (c.withDocument)
         text += "NewProcessDataFromFile(\"demo-run.dat\", DataToSave(DataToSave_Results, \"t.rlt\"), FramesToSave_All);\n";
-    text += c.statement;
+    std::string statement = c.statement;
+    // A folder of the run's own for automatically named files: a shared one such as /tmp fills
+    // up with a day's hundred names after a hundred runs.
+    if (const std::size_t at = statement.find("@FOLDER@"); at != std::string::npos) {
+        const std::string folder = RunPath(std::string("named-") + c.name);
+        std::error_code error;
+        fs::remove_all(folder, error);
+        ASSERT_TRUE(fs::create_directories(folder, error)) << folder;
+        statement.replace(at, 8, folder);
+    }
+    text += statement;
     text += "\nNextDefaultFileNumber(); RunNeaNoiseTest(); RunAlignment();\n";  // the mark
     const std::string path = RunPath(std::string("case-") + c.name + ".mac");
     ASSERT_TRUE(WriteTextFile(path, text));
@@ -555,8 +565,14 @@ TEST_P(MacroProcedure, HasItsEffectAndGoesOnWaitsOrEnds)
     if (c.withDocument)
         expected.push_back("create kind 3 t.rlt");
     expected.insert(expected.end(), c.records.begin(), c.records.end());
-    if (c.name == std::string("NewCollectNamedAutomatically"))
+    if (c.name == std::string("NewCollectNamedAutomatically")) {
         expected = {};
+        // The name is chosen in the folder the macro gave, not elsewhere.
+        std::size_t named = 0;
+        for (const auto& entry : fs::directory_iterator(RunPath("named-NewCollectNamedAutomatically")))
+            named += entry.path().extension() == ".rlt";
+        EXPECT_EQ(named, 1u);
+    }
     EXPECT_TRUE(station.HasInOrder(expected));
     const bool marked = station.Count("run alignment") > (c.name == std::string("RunAlignment") ? 1 : 0);
     EXPECT_EQ(marked, c.after == EAfter::Next);
