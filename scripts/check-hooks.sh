@@ -51,8 +51,6 @@ allowed=(
   "global platform/user_interaction.cpp g_console | with InstallUserInteraction: the console that answers when no window is there"
   "global platform/user_interaction.cpp g_installed | with InstallUserInteraction"
   # Moves in the next step: passed from app/main through constructors or the services object.
-  "install core/util/memory_pool.h InstallApplicationMemoryPool | moves in the next step: every FFT engine, the shared phase-correction tables of the single beams and the water-line alignment are to take the pool when made; the engines are made in six places below app/ (the single beams' shared tables, Mertz, Forman, the PNN, the cached double FFT of the alignment and of the scene, the spectrum file tool), the PNN and the alignment inside algorithms the registry makes without arguments, so the pool rides with the set like the questions (AskThrough)"
-  "global core/util/memory_pool.cpp g_installedPool | moves in the next step (with InstallApplicationMemoryPool)"
   "install core/spectra/scan_header.h InstallFutureScanTimeWarning | the warning of every scan header given none of its own: spectra are made in 48 places of 16 files (15 in app/, the rest in references, filters, tools, views) and copied freely, and the main frame's dialog reaches them only so; the spectrum file tool's workers carry their own (CScanHdr::SetScanTimeWarning) instead of swapping it"
   "global core/spectra/scan_header.cpp g_warning | with InstallFutureScanTimeWarning"
   "global core/spectra/scan_header.cpp g_defaultWarning | with InstallFutureScanTimeWarning"

@@ -73,7 +73,7 @@ int CNeuralNetworkAlgorithm::RunConcentrationDetermination(CSpectrum* source, CF
     }
     const int status = m_output->Run(m_setup.get(), source->GetSourceParameters().Axis().GetPointCount(),
                                      interferogramWork->GetData(), static_cast<int>(interferogramWork->GetCount()),
-                                     Report());
+                                     Report(), GetMemoryPool());
     return status == 0 ? kRunSuccess : status == 1 ? kRunDataError : kRunFatalError;
 }
 

@@ -33,7 +33,7 @@ void CNeuralNetworkMolResults::ComputeProbability()
 }
 
 int CNeuralNetworkOutput::Run(const CNeuralNetworkInfo* setup, int pointCount, const float* samples, int count,
-                              CUserReport& report)
+                              CUserReport& report, CMemoryPool* pool)
 {
     // A setup that lost chemicals since the last frame leaves none of their results behind.
     std::vector<CNeuralNetworkMolResults> fresh;
@@ -42,7 +42,7 @@ int CNeuralNetworkOutput::Run(const CNeuralNetworkInfo* setup, int pointCount, c
             for (const auto& chemical : setup->chemicals) {
                 CNeuralNetworkMolResults molResults(chemical.name);
                 for (const auto& path : chemical.weightFiles) {
-                    CPNN engine(path);
+                    CPNN engine(path, pool);
                     const float value = engine.ReadWeightsFile()
                                             ? engine.Process(samples, std::min(pointCount, count))
                                             : -1.0f;

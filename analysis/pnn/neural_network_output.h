@@ -5,6 +5,7 @@
 #include <string>
 #include <vector>
 
+class CMemoryPool;
 class CUserReport;
 class CNeuralNetworkInfo;
 
@@ -32,8 +33,10 @@ class CNeuralNetworkOutput {
 public:
     // Runs every weight file of every chemical on the interferogram (count samples, of which
     // pointCount are the frame's points). Afterwards the results are exactly the setup's
-    // chemicals in setup order. 0, or 2 after a message when the engine failed.
-    int Run(const CNeuralNetworkInfo* setup, int pointCount, const float* samples, int count, CUserReport& report);
+    // chemicals in setup order. 0, or 2 after a message when the engine failed. The engines'
+    // transforms draw from pool (none: each from one of its own).
+    int Run(const CNeuralNetworkInfo* setup, int pointCount, const float* samples, int count, CUserReport& report,
+            CMemoryPool* pool = nullptr);
 
     std::vector<CNeuralNetworkMolResults> results;
 };

@@ -62,8 +62,8 @@ bool ReadFloats(std::ifstream& in, float* values, std::size_t count)
 } // namespace
 
 CPNN::CPNN(const std::string& weightsPath, const std::string& firPath, float regionStart, float regionEnd,
-           int samplingStart, int samplingEnd, int pointCount)
-    : m_weightsPath(weightsPath), m_mode(EMode::kTraining)
+           int samplingStart, int samplingEnd, int pointCount, CMemoryPool* pool)
+    : m_weightsPath(weightsPath), m_mode(EMode::kTraining), m_pool(pool)
 {
     m_header.revision = kRevision;
     if (!FirPathForHeader(firPath, m_header.firPath)) {
@@ -112,7 +112,10 @@ CPNN::CPNN(const std::string& weightsPath, const std::string& firPath, float reg
     m_ready = true;
 }
 
-CPNN::CPNN(const std::string& weightsPath) : m_weightsPath(weightsPath), m_mode(EMode::kProcessing) {}
+CPNN::CPNN(const std::string& weightsPath, CMemoryPool* pool)
+    : m_weightsPath(weightsPath), m_mode(EMode::kProcessing), m_pool(pool)
+{
+}
 
 CPNN::~CPNN()
 {
@@ -128,7 +131,7 @@ void CPNN::Allocate()
 {
     try {
         m_transformLength = PnnTransformLength(m_header.pointCount);
-        m_fft = std::make_unique<CFftFloat>(m_transformLength, kFftRealInput);
+        m_fft = std::make_unique<CFftFloat>(m_transformLength, kFftRealInput, m_pool);
         m_work.assign(static_cast<std::size_t>(std::max(m_fft->GetLength(), m_transformLength)), 0.0f);
         m_features.assign(m_header.binCount, 0.0f);
         m_input.assign(m_header.pointCount, 0.0f);

@@ -17,6 +17,7 @@
 #include <vector>
 
 class CFftFloat;
+class CMemoryPool;
 
 class CPNN {
 public:
@@ -26,11 +27,12 @@ public:
     static constexpr int kRevision = 1;
 
     // Training set-up: reads the FIR file and sizes the engine. A setting the engine cannot
-    // hold (see IsReady) leaves its message box in the report and the engine not ready.
+    // hold (see IsReady) leaves its message box in the report and the engine not ready. The
+    // transform's buffers come from pool (none: a pool of its own), in both modes.
     CPNN(const std::string& weightsPath, const std::string& firPath, float regionStart, float regionEnd,
-         int samplingStart, int samplingEnd, int pointCount);
+         int samplingStart, int samplingEnd, int pointCount, CMemoryPool* pool = nullptr);
     // Processing: nothing is read until ReadWeightsFile.
-    explicit CPNN(const std::string& weightsPath);
+    explicit CPNN(const std::string& weightsPath, CMemoryPool* pool = nullptr);
     ~CPNN();
     CPNN(const CPNN&) = delete;
     CPNN& operator=(const CPNN&) = delete;
@@ -77,6 +79,7 @@ private:
     EMode m_mode;
     bool m_ready = false;
     float m_lastProbability = 0.0f;
+    CMemoryPool* m_pool;
     std::unique_ptr<CFftFloat> m_fft;
     int m_transformLength = 0;
     std::vector<float> m_features;

@@ -74,7 +74,7 @@ bool AddPnnTrainingFile(CPnnTrainingValues& values, const std::string& path, CUs
     return true;
 }
 
-bool TrainPnn(const CPnnTrainingValues& values, CUserReport& report)
+bool TrainPnn(const CPnnTrainingValues& values, CUserReport& report, CMemoryPool* pool)
 {
     if (values.trainingFiles.empty()) {
         report.Box("Training files must be selected prior to training PNN");
@@ -120,7 +120,7 @@ bool TrainPnn(const CPnnTrainingValues& values, CUserReport& report)
     std::unique_ptr<CPNN> made;
     try {
         made = std::make_unique<CPNN>(values.weightsPath, values.firPath, values.regionStart, values.regionEnd,
-                                      values.samplingStart, values.samplingEnd, values.trainingPointCount);
+                                      values.samplingStart, values.samplingEnd, values.trainingPointCount, pool);
     } catch (const std::bad_alloc& shortage) {
         AppendCarriedReport(shortage, report);
         report.Box("Memory allocation error in PNN");

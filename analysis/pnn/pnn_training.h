@@ -5,6 +5,7 @@
 #include <string>
 #include <vector>
 
+class CMemoryPool;
 class CUserReport;
 
 struct CPnnTrainingValues {
@@ -29,5 +30,5 @@ bool AddPnnTrainingFile(CPnnTrainingValues& values, const std::string& path, CUs
 // Trains one PNN on the listed files, writes the weight file and says "Current Processing
 // Complete", in the report. Each refusal is a message box there and nothing is written; true
 // when the weight file was written. (The dialog keeps its values in the profile after a
-// successful training.)
-bool TrainPnn(const CPnnTrainingValues& values, CUserReport& report);
+// successful training.) The transform's buffers come from pool (none: a pool of its own).
+bool TrainPnn(const CPnnTrainingValues& values, CUserReport& report, CMemoryPool* pool = nullptr);

@@ -279,6 +279,7 @@ std::unique_ptr<CKavApplicationDocument> CChemicalSetupDocumentFactory::OpenChem
     document->SetViewServices(m_viewServices);
     document->SetSourceParametersEditor(m_sourceParametersEditor);
     document->GetSetup().GetSet().ShowProgressOn(m_progressDisplay);
+    document->GetSetup().GetSet().DrawBuffersFrom(m_memoryPool);
     if (!document->OnOpenDocument(path, m_networkShares)) return nullptr;
     return document;
 }

@@ -24,6 +24,7 @@
 #include <string>
 #include <vector>
 
+class CMemoryPool;
 class CProgressDisplay;
 class CKavFrame;
 class CKavView;
@@ -149,6 +150,9 @@ public:
     void SetNetworkShares(SNetworkShares shares) { m_networkShares = std::move(shares); }
     // What the documents' algorithms open when the user sets them up; it outlives them.
     void SetAlgorithmEditors(const CUserEditors* editors) { m_algorithmEditors = editors; }
+    // The pool the documents' transforms draw from (their validation); none: each from one of
+    // its own.
+    void DrawBuffersFrom(CMemoryPool* pool) { m_memoryPool = pool; }
     // None: the documents' own sheet.
     void SetSourceParametersEditor(CChemicalSetupApplicationDocument::SourceParametersEditor editor)
     {
@@ -162,4 +166,5 @@ private:
     const CProgressDisplay* m_progressDisplay = nullptr;
     SNetworkShares m_networkShares;
     const CUserEditors* m_algorithmEditors = nullptr;
+    CMemoryPool* m_memoryPool = nullptr;
 };

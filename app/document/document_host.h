@@ -20,6 +20,7 @@
 #include <string>
 #include <vector>
 
+class CMemoryPool;
 class CProgressDisplay;
 class CUserEditors;
 class IDataViewDocument;
@@ -133,6 +134,9 @@ public:
     // The editors the document's algorithms open when the user sets them up; a host without
     // windows has none (each such setup fails).
     virtual const CUserEditors* AlgorithmEditors() const { return nullptr; }
+    // The pool the document's transforms draw their work buffers from; none: each from one of
+    // its own.
+    virtual CMemoryPool* MemoryPool() const { return nullptr; }
     // Closes the document (after its own close handling said yes).
     virtual void CloseDocument(IDataViewDocument& /*document*/) {}
     // A menu of the main window is shown now.

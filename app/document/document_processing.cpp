@@ -11,7 +11,8 @@
 #include "processing/execution/algorithms_execution.h"
 #include "reports/averaging/concentration_averager.h"
 
-CDocumentProcessing::CDocumentProcessing(const CProgressDisplay* progress, const CUserEditors* algorithmEditors)
+CDocumentProcessing::CDocumentProcessing(const CProgressDisplay* progress, const CUserEditors* algorithmEditors,
+                                         CMemoryPool* pool)
     : resultsFile(std::make_unique<CKavFile>()),
       resultHdr(std::make_unique<CResultHdr>()),
       questions(std::make_unique<CInteractionQuestions>(algorithmEditors)),
@@ -23,6 +24,7 @@ CDocumentProcessing::CDocumentProcessing(const CProgressDisplay* progress, const
       peakAmplitudeSearch(std::make_unique<CFtirPeakAmplitudeSearchData>())
 {
     algorithmsExecution->GetSignalProcessingInformation().AskThrough(questions.get());
+    algorithmsExecution->GetSignalProcessingInformation().DrawBuffersFrom(pool);
 }
 
 CDocumentProcessing::~CDocumentProcessing() = default;

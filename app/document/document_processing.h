@@ -13,6 +13,7 @@ class CFtirPeakAmplitudeSearchData;
 class CKavFile;
 class CConcentrationAverager;
 class CMolTrack;
+class CMemoryPool;
 class CProgressDisplay;
 class CResultHdr;
 class CResults;
@@ -20,8 +21,11 @@ class CResults;
 class CDocumentProcessing {
 public:
     // progress: where the algorithms show their bars (the document's window host's; null: nowhere);
-    // algorithmEditors: what the algorithms open when the user sets them up (kept, not owned).
-    explicit CDocumentProcessing(const CProgressDisplay* progress = nullptr, const CUserEditors* algorithmEditors = nullptr);
+    // algorithmEditors: what the algorithms open when the user sets them up (kept, not owned);
+    // pool: where the set's transforms draw their work buffers from (kept, not owned; null:
+    // each from one of its own).
+    explicit CDocumentProcessing(const CProgressDisplay* progress = nullptr, const CUserEditors* algorithmEditors = nullptr,
+                                 CMemoryPool* pool = nullptr);
     ~CDocumentProcessing();
     CDocumentProcessing(const CDocumentProcessing&) = delete;
     CDocumentProcessing& operator=(const CDocumentProcessing&) = delete;

@@ -21,7 +21,7 @@
 
 struct CDataDocumentState {
     CDataDocumentState(IDocumentWindowHost& host, CResultsHistories::CResultsRecords records)
-        : processing(host.ProgressDisplay(), host.AlgorithmEditors()), histories(host, std::move(records))
+        : processing(host.ProgressDisplay(), host.AlgorithmEditors(), host.MemoryPool()), histories(host, std::move(records))
     {
     }
     CDataDocumentState(const CDataDocumentState&) = delete;

@@ -31,7 +31,7 @@ void CAnalysisCommands::CreateAnalysisCommands()
     if (QAction* train = m_frame.FindAction(ID_TOOLS_CREATE_PNN)) {
         train->setEnabled(true);
         connect(train, &QAction::triggered, this, [this] {
-            CPNNDlg dialog(&m_frame);
+            CPNNDlg dialog(&m_frame, m_frame.UiServices().MemoryPool());
             dialog.exec();
             emit m_frame.CommandExecuted(ID_TOOLS_CREATE_PNN);
         });

@@ -85,7 +85,7 @@ void CDocumentCommands::CreateDocumentWindows()
 void CDocumentCommands::CreateToolCommands(QMenu* tools)
 {
     m_frame.AddCommand(tools, tr("Create &Spectrum File..."), ID_TOOLS_CREATE_SPECTRUM, tr("Create a spectrum file"),
-               [this] { RunToolCommand([this] { CLibDlg(&m_frame, &m_frame.UiServices().ProgressDisplay()).exec(); }); });
+               [this] { RunToolCommand([this] { CLibDlg(&m_frame, &m_frame.UiServices().ProgressDisplay(), m_frame.UiServices().MemoryPool()).exec(); }); });
     m_frame.AddCommand(tools, tr("Create &Interferogram File..."), ID_TOOLS_CREATE_INTERFEROGRAM,
                tr("Create an interferogram file"), [this] {
                    RunToolCommand([this] { CCreateInterferogramFileDialog(&m_frame, &m_frame.UiServices().ProgressDisplay()).exec(); },

@@ -632,7 +632,7 @@ void CMainFrame::closeEvent(QCloseEvent* event)
     }
     m_deviceWindows->GetDeviceStatusWindows().HideAll();
     CMemoryPoolStatistics statistics;
-    ApplicationMemoryPool().GetStatistics(statistics);
+    m_ui.MemoryPool()->GetStatistics(statistics);
     for (const std::string& line : FormatMemoryPoolStatistics(statistics)) WriteStatusLog(line);
     m_station->StopFileServer();
     CDocumentWindows* windows = m_documents->GetDocumentWindows();

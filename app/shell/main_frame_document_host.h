@@ -27,6 +27,7 @@ public:
     DiskSpaceQuery DiskSpace() const override;
     SNetworkShares NetworkShares() const override;
     const CUserEditors* AlgorithmEditors() const override;
+    CMemoryPool* MemoryPool() const override;
     bool IsMenuOpen() const override;
     void RunIdlePass() override;
     void RunStateChanged() override;

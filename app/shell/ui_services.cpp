@@ -58,13 +58,14 @@ CUiServices::CUiServices(SParts parts)
     if (!m_parts.helpOpener) m_parts.helpOpener = OpenInDesktopBrowser;
     if (m_parts.userInteraction)
         m_installedInteraction = std::make_unique<CScopedUserInteraction>(*m_parts.userInteraction);
-    if (m_parts.memoryPool) InstallApplicationMemoryPool(m_parts.memoryPool.get());
+    if (!m_parts.memoryPool) m_parts.memoryPool = std::make_unique<CMemoryPool>();
     // The chemical setup documents and the setup dialogs the processing layers open.
     m_chemicalSetupFactory = std::make_unique<CChemicalSetupDocumentFactory>();
     m_chemicalSetupFactory->SetViewServices(&m_viewServices);
     m_chemicalSetupFactory->ShowProgressOn(&m_progressDisplay);
     m_chemicalSetupFactory->SetNetworkShares(m_parts.networkShares);
     m_chemicalSetupFactory->SetAlgorithmEditors(&m_algorithmEditors);
+    m_chemicalSetupFactory->DrawBuffersFrom(m_parts.memoryPool.get());
     m_algorithmEditorParts = std::make_unique<SAlgorithmEditorParts>();
     m_algorithmEditors.Give(&m_algorithmEditorParts->backgroundFilterDialog);
     m_algorithmEditors.Give<IEmissionRateSetupPages>(&m_algorithmEditorParts->emissionPages);
@@ -81,7 +82,6 @@ CUiServices::~CUiServices()
     if (m_statusLogSink && GetStatusLogSink() == m_statusLogSink) ::SetStatusLogSink(nullptr);
     if (m_futureScanTimeWarning && &FutureScanTimeWarning() == m_futureScanTimeWarning)
         InstallFutureScanTimeWarning(nullptr);
-    if (m_parts.memoryPool && &ApplicationMemoryPool() == m_parts.memoryPool.get()) InstallApplicationMemoryPool(nullptr);
     m_installedInteraction.reset();
 }
 

@@ -53,7 +53,8 @@ public:
         // Message boxes, status texts and sounds (the status texts go to the main frame's
         // message pane once it exists).
         std::unique_ptr<CQtUserInteraction> userInteraction;
-        // The pool of the large buffers (its statistics are in the diagnostics).
+        // The pool of the large buffers (its statistics are in the diagnostics), handed to the
+        // documents' sets, the chemical setup documents and the tools; without one, a new pool.
         std::unique_ptr<CMemoryPool> memoryPool;
         // The box of long work; an unattended run has none and logs a line instead.
         std::unique_ptr<ILongWorkBox> longWorkBox;
@@ -84,6 +85,8 @@ public:
 
     // The Qt interaction when one was given, else null.
     CQtUserInteraction* UserInteraction() const { return m_parts.userInteraction.get(); }
+    // Handed to the documents (IDocumentWindowHost::MemoryPool()), the chemical setup document
+    // factory and the tool dialogs; never null.
     CMemoryPool* MemoryPool() const { return m_parts.memoryPool.get(); }
     // Handed to the FTIR setup dialog, the macro's SetupFtir and the standard test runs.
     const CLaserWaveNumberSource& LaserWaveNumber() const { return *m_parts.laserWaveNumber; }
@@ -154,7 +157,6 @@ public:
 private:
     SParts m_parts;
     std::unique_ptr<CScopedUserInteraction> m_installedInteraction;
-    CMemoryPool* m_previousPool = nullptr;
     // The editors of the algorithms' setups, and those made here (ui_services.cpp).
     struct SAlgorithmEditorParts;
     std::unique_ptr<SAlgorithmEditorParts> m_algorithmEditorParts;

@@ -18,18 +18,19 @@ std::vector<CKeptEngine>& Kept()
 }
 }  // namespace
 
-CCachedDoubleFft::CCachedDoubleFft(int n, int kind, CCallback* events) : m_kind(kind)
+CCachedDoubleFft::CCachedDoubleFft(int n, int kind, CMemoryPool& pool, CCallback* events) : m_kind(kind)
 {
     auto& kept = Kept();
     for (auto it = kept.begin(); it != kept.end(); ++it) {
         if (it->engine->GetRequestedLength() == n && it->kind == kind) {
             m_engine = std::move(it->engine);
             kept.erase(it);
+            m_engine->DrawBuffersFrom(pool);
             m_engine->PumpEventsThrough(events);
             return;
         }
     }
-    m_engine = std::make_unique<CFftDouble>(n, kind, events);
+    m_engine = std::make_unique<CFftDouble>(n, kind, events, &pool);
 }
 
 CCachedDoubleFft::~CCachedDoubleFft()

@@ -42,8 +42,8 @@ private:
     long m_pending = 0;
 };
 
-CFftDouble::CFftDouble(int n, int kind, CCallback* events)
-    : CFftEngineState("CFftDouble", "Fftdbl", kLargestLength, n, kind), m_events(events)
+CFftDouble::CFftDouble(int n, int kind, CCallback* events, CMemoryPool* pool)
+    : CFftEngineState("CFftDouble", "Fftdbl", kLargestLength, n, kind, pool), m_events(events)
 {
     BuildPlans();
 }

@@ -19,8 +19,9 @@ public:
     using Progress = std::function<void(uint32_t done, uint32_t total)>;
 
     // events: the progress object whose PumpEvents keeps the user interface alive while the
-    // tables are built and the transforms run (none: nothing is pumped).
-    CFftDouble(int n, int kind, CCallback* events = nullptr);
+    // tables are built and the transforms run (none: nothing is pumped); pool: where the buffers
+    // come from (none: a pool of the engine's own).
+    CFftDouble(int n, int kind, CCallback* events = nullptr, CMemoryPool* pool = nullptr);
     // The progress object for the transforms from now on (an engine kept between uses).
     void PumpEventsThrough(CCallback* events) { m_events = events; }
 

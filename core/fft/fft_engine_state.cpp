@@ -16,8 +16,9 @@ constexpr unsigned kTextInsufficientMemory = 59142;
 }
 
 template <class T>
-CFftEngineState<T>::CFftEngineState(const char* name, const char* errorLocation, int largestLength, int n, int kind)
-    : m_name(name), m_errorLocation(errorLocation)
+CFftEngineState<T>::CFftEngineState(const char* name, const char* errorLocation, int largestLength, int n, int kind,
+                                    CMemoryPool* pool)
+    : m_name(name), m_errorLocation(errorLocation), m_pool(pool)
 {
     if (kind != kFftRealInput && kind != kFftComplexInput) ThrowMisuse("unknown input kind");
     m_kind = kind;
@@ -95,7 +96,7 @@ void* CFftEngineState<T>::Allocate(int id)
     default: ThrowMisuse("unknown buffer");
     }
     if (*slot) return *slot;
-    float* data = ApplicationMemoryPool().Allocate(static_cast<uint32_t>(m_length), size, true);
+    float* data = m_pool->Allocate(static_cast<uint32_t>(m_length), size, true);
     if (!data) {
         ThrowMemoryError(__LINE__);
     }
@@ -266,10 +267,18 @@ void CFftEngineState<T>::FreeBuffers()
     CheckIdle();
     for (void** slot : {reinterpret_cast<void**>(&m_input), reinterpret_cast<void**>(&m_complex),
                         reinterpret_cast<void**>(&m_magnitudes), reinterpret_cast<void**>(&m_phases)}) {
-        if (*slot) ApplicationMemoryPool().Release(*slot);
+        if (*slot) m_pool->Release(*slot);
         *slot = nullptr;
     }
     Reset();
+}
+
+template <class T>
+void CFftEngineState<T>::DrawBuffersFrom(CMemoryPool& pool)
+{
+    CheckIdle();
+    if (m_input || m_complex || m_magnitudes || m_phases) ThrowMisuse("the pool changes while buffers are held");
+    m_pool = CWorkPool(&pool);
 }
 
 template class CFftEngineState<float>;

@@ -1,10 +1,11 @@
 #pragma once
 // What the single- and double-precision FFT engines share: the length rounded up to a power of
 // two and the method it implies, the four buffers taken from the memory pool and the flags
-// saying what they hold, the output switches, the busy guard, the plans and the inverse
+// saying what they hold (the pool is the one the engine was made with, or one of its own), the output switches, the busy guard, the plans and the inverse
 // transform. The engines add their own forward transforms and read-outs on top.
 
 #include "core/fft/fft_constants.h"
+#include "core/util/memory_pool.h"
 
 #include <complex>
 #include <cstdint>
@@ -37,14 +38,19 @@ public:
 
     // Returns every buffer to the memory pool.
     void FreeBuffers();
+    // The pool the buffers come from from now on; misuse while the engine holds any (an engine
+    // kept between uses takes the pool of its next user).
+    void DrawBuffersFrom(CMemoryPool& pool);
 
     bool IsForwardDone() const { return m_forwardDone; }
     bool IsInverseDone() const { return m_inverseDone; }
 
 protected:
-    // name starts the misuse messages; errorLocation names the engine in the memory-shortage box.
-    // Throws on an unknown kind or a length outside 2 .. largestLength.
-    CFftEngineState(const char* name, const char* errorLocation, int largestLength, int n, int kind);
+    // name starts the misuse messages; errorLocation names the engine in the memory-shortage box;
+    // the buffers come from pool (none: a pool of the engine's own). Throws on an unknown kind
+    // or a length outside 2 .. largestLength.
+    CFftEngineState(const char* name, const char* errorLocation, int largestLength, int n, int kind,
+                    CMemoryPool* pool);
     ~CFftEngineState();
 
     void Reset();
@@ -79,6 +85,7 @@ protected:
 
     const char* const m_name;
     const char* const m_errorLocation;
+    CWorkPool m_pool;
     int m_requested = 0;
     int m_length = 2;
     int m_log2 = 1;

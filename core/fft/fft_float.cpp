@@ -10,7 +10,8 @@ using fft_detail::CComplexPlan;
 using fft_detail::CRealPlan;
 using CBusyScope = fft_detail::CFftBusyScope;
 
-CFftFloat::CFftFloat(int n, int kind) : CFftEngineState("CFftFloat", "Fourier", kLargestLength, n, kind)
+CFftFloat::CFftFloat(int n, int kind, CMemoryPool* pool)
+    : CFftEngineState("CFftFloat", "Fourier", kLargestLength, n, kind, pool)
 {
     EnsurePlans();
 }

@@ -12,7 +12,8 @@ class CFftFloat : public fft_detail::CFftEngineState<float> {
 public:
     static constexpr int kLargestLength = 1048576;
 
-    CFftFloat(int n, int kind);
+    // The buffers come from pool (none: a pool of the engine's own).
+    CFftFloat(int n, int kind, CMemoryPool* pool = nullptr);
 
     // Method 702: the L values become (value, 0) and are transformed into the complex buffer.
     // Method 704: the caller's L floats are replaced by the packed result (Re X_k at k for

@@ -29,21 +29,22 @@ constexpr unsigned kTextInsufficientMemory = 59142;
 // A block of the memory pool, returned when the scope ends (also when an exception passes).
 class CPoolBlock {
 public:
-    CPoolBlock(uint32_t count, uint32_t size) : m_data(ApplicationMemoryPool().Allocate(count, size, true)) {}
+    CPoolBlock(CMemoryPool& pool, uint32_t count, uint32_t size) : m_pool(pool), m_data(pool.Allocate(count, size, true)) {}
     ~CPoolBlock()
     {
-        if (m_data) ApplicationMemoryPool().Release(m_data);
+        if (m_data) m_pool.Release(m_data);
     }
     CPoolBlock(const CPoolBlock&) = delete;
     CPoolBlock& operator=(const CPoolBlock&) = delete;
     float* Get() const { return m_data; }
 
 private:
+    CMemoryPool& m_pool;
     float* m_data;
 };
 }  // namespace
 
-CFormanPhaseCorrection::CFormanPhaseCorrection(int n)
+CFormanPhaseCorrection::CFormanPhaseCorrection(int n, CMemoryPool* pool) : m_pool(pool)
 {
     if (n < kSmallestPointCount || n > kLargestPointCount)
         ThrowFftMisuse("CFormanPhaseCorrection: point count out of range");
@@ -54,15 +55,15 @@ CFormanPhaseCorrection::CFormanPhaseCorrection(int n)
     m_outputLength = M;
     m_windowSize = M <= 512 ? 32 : M == 1024 ? 64 : M == 2048 ? 128 : 512;
 
-    m_work = ApplicationMemoryPool().Allocate(static_cast<uint32_t>(M), sizeof(float), true);
-    m_mirror = ApplicationMemoryPool().Allocate(static_cast<uint32_t>(2 * M), sizeof(float), true);
+    m_work = m_pool->Allocate(static_cast<uint32_t>(M), sizeof(float), true);
+    m_mirror = m_pool->Allocate(static_cast<uint32_t>(2 * M), sizeof(float), true);
     if (!m_work || !m_mirror) {
         FreeBuffers();
         MemoryFailure(__LINE__);
     }
     try {
-        m_transform = std::make_unique<CFftFloat>(2 * M, kFftRealInput);
-        m_phase = std::make_unique<CFftFloat>(m_windowSize, kFftComplexInput);
+        m_transform = std::make_unique<CFftFloat>(2 * M, kFftRealInput, m_pool.Get());
+        m_phase = std::make_unique<CFftFloat>(m_windowSize, kFftComplexInput, m_pool.Get());
     } catch (const std::bad_alloc& shortage) {
         FreeBuffers();
         MemoryFailure(__LINE__, &shortage);
@@ -73,8 +74,8 @@ CFormanPhaseCorrection::~CFormanPhaseCorrection() { FreeBuffers(); }
 
 void CFormanPhaseCorrection::FreeBuffers()
 {
-    if (m_work) ApplicationMemoryPool().Release(m_work);
-    if (m_mirror) ApplicationMemoryPool().Release(m_mirror);
+    if (m_work) m_pool->Release(m_work);
+    if (m_mirror) m_pool->Release(m_mirror);
     m_work = m_mirror = nullptr;
     m_transform.reset();
     m_phase.reset();
@@ -105,7 +106,7 @@ void CFormanPhaseCorrection::Pass()
 
     std::unique_ptr<float[]> shortPart(new (std::nothrow) float[W]);
     std::unique_ptr<CFftFloat::Complex[]> bins(new (std::nothrow) CFftFloat::Complex[W]);
-    CPoolBlock convolved(static_cast<uint32_t>(M + W), sizeof(float));
+    CPoolBlock convolved(*m_pool, static_cast<uint32_t>(M + W), sizeof(float));
     if (!shortPart || !bins || !convolved.Get()) MemoryFailure(__LINE__);
 
     // The double-sided part, peak at W/2 - 1. Its last point may lie at index n; past the data
@@ -161,7 +162,7 @@ void CFormanPhaseCorrection::TransformCorrected(float* out) { TransformToSpectru
 
 void CFormanPhaseCorrection::CorrectAndTransform(const float* data, double* out, int passes, int windowKind)
 {
-    CPoolBlock spectrum(static_cast<uint32_t>(m_outputLength), sizeof(float));
+    CPoolBlock spectrum(*m_pool, static_cast<uint32_t>(m_outputLength), sizeof(float));
     if (!spectrum.Get()) return;
     Correct(data, passes, windowKind);
     TransformCorrected(spectrum.Get());

@@ -5,6 +5,8 @@
 // Misuse and data it cannot correct throw CFftMisuseException; memory shortage is thrown as
 // CFftMisuseException too, as its callers expect, carrying the internal-error box (source "Forman").
 
+#include "core/util/memory_pool.h"
+
 #include <memory>
 
 class CFftFloat;
@@ -17,7 +19,8 @@ public:
     static constexpr int kSmallestPointCount = 257;
     static constexpr int kLargestPointCount = 32768;
 
-    explicit CFormanPhaseCorrection(int n);
+    // Its buffers and its engines' come from pool (none: a pool of its own).
+    explicit CFormanPhaseCorrection(int n, CMemoryPool* pool = nullptr);
     ~CFormanPhaseCorrection();
     CFormanPhaseCorrection(const CFormanPhaseCorrection&) = delete;
     CFormanPhaseCorrection& operator=(const CFormanPhaseCorrection&) = delete;
@@ -39,10 +42,13 @@ public:
 
     // Returns both buffers to the pool and deletes both engines.
     void FreeBuffers();
+    // The pool it was made with; null when it has its own.
+    CMemoryPool* GetGivenPool() const { return m_pool.Given(); }
 
 private:
     void Pass();
 
+    CWorkPool m_pool;                        // before the engines, which draw from it
     std::unique_ptr<CFftFloat> m_transform;  // 2M, real input
     std::unique_ptr<CFftFloat> m_phase;      // W, complex input
     float* m_work = nullptr;                 // M floats from the pool

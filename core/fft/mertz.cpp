@@ -16,7 +16,7 @@ constexpr unsigned kTextInsufficientMemory = 59142;
 
 }  // namespace
 
-CMertz::CMertz(int n, int zeroFillExponent)
+CMertz::CMertz(int n, int zeroFillExponent, CMemoryPool* pool) : m_pool(pool)
 {
     if (zeroFillExponent < 0 || zeroFillExponent > 8) ThrowFftMisuse("CMertz: zero-fill exponent out of range");
     if (n < kSmallestPointCount || n > kLargestPointCount) ThrowFftMisuse("CMertz: point count out of range");
@@ -28,8 +28,8 @@ CMertz::CMertz(int n, int zeroFillExponent)
     m_fftLength = F << zeroFillExponent;
     m_shortLength = F <= 1024 ? 64 : 512;
     try {
-        m_transform = std::make_unique<CFftFloat>(m_fftLength, kFftRealInput);
-        m_phase = std::make_unique<CFftFloat>(m_fftLength, kFftRealInput);
+        m_transform = std::make_unique<CFftFloat>(m_fftLength, kFftRealInput, m_pool.Get());
+        m_phase = std::make_unique<CFftFloat>(m_fftLength, kFftRealInput, m_pool.Get());
         m_short.reset(new float[m_shortLength]);
         m_phaseBuffer.reset(new float[m_fftLength + 1]);
         m_work.reset(new float[m_fftLength + 1]);

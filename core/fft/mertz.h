@@ -4,6 +4,8 @@
 // around the burst. Writes F/2 points. Misuse throws CFftMisuseException; memory shortage throws
 // COutOfMemory carrying the internal-error box (source "Mertz").
 
+#include "core/util/memory_pool.h"
+
 #include <memory>
 
 class CFftFloat;
@@ -13,7 +15,8 @@ public:
     static constexpr int kSmallestPointCount = 512;
     static constexpr int kLargestPointCount = 32768;
 
-    CMertz(int n, int zeroFillExponent);
+    // Its engines' buffers come from pool (none: a pool of its own).
+    CMertz(int n, int zeroFillExponent, CMemoryPool* pool = nullptr);
     ~CMertz();
     CMertz(const CMertz&) = delete;
     CMertz& operator=(const CMertz&) = delete;
@@ -24,8 +27,11 @@ public:
     int GetFftLength() const { return m_fftLength; }
     int GetShortLength() const { return m_shortLength; }
     int GetZeroFillExponent() const { return m_zeroFill; }
+    // The pool it was made with; null when it has its own.
+    CMemoryPool* GetGivenPool() const { return m_pool.Given(); }
 
 private:
+    CWorkPool m_pool;                        // before the engines, which draw from it
     std::unique_ptr<CFftFloat> m_transform;  // F, real input, complex output
     std::unique_ptr<CFftFloat> m_phase;      // F, real input, phase of the short part
     std::unique_ptr<float[]> m_short;        // S

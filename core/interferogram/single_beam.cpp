@@ -70,7 +70,8 @@ bool CSingleBeam::Fail(const std::string& status, CUserReport& report)
     return false;
 }
 
-bool CSingleBeam::ComputeFromInterferogram(const CInterferogram& interferogram, int method, CUserReport& report)
+bool CSingleBeam::ComputeFromInterferogram(const CInterferogram& interferogram, int method, CUserReport& report,
+                                           CMemoryPool* pool)
 {
     const CProcessingSourceParameters& from = interferogram.GetSourceParameters();
     m_source.Acquisition().SetDate(from.Acquisition().GetDate());
@@ -100,13 +101,13 @@ bool CSingleBeam::ComputeFromInterferogram(const CInterferogram& interferogram, 
 
     try {
         if (method == kMertz) {
-            if (g_mertz && g_mertz->GetPointCount() != n) {
+            if (g_mertz && (g_mertz->GetPointCount() != n || g_mertz->GetGivenPool() != pool)) {
                 delete g_mertz;
                 g_mertz = nullptr;
             }
             if (!g_mertz) {
                 try {
-                    g_mertz = new CMertz(n, 1);
+                    g_mertz = new CMertz(n, 1, pool);
                 } catch (const std::bad_alloc& shortage) {
                     AppendCarriedReport(shortage, report);
                     report.InternalError(LoadStringResource(kTextBeamInsufficientMemory), "Snglbeam", __LINE__);
@@ -117,13 +118,13 @@ bool CSingleBeam::ComputeFromInterferogram(const CInterferogram& interferogram, 
             if (GetPointCount() < outputs && !AllocateData(outputs)) return Fail("Memory Error Detected", report);
             g_mertz->Transform(samples, GetData()->GetValues());
         } else {
-            if (g_forman && g_forman->GetPointCount() != n) {
+            if (g_forman && (g_forman->GetPointCount() != n || g_forman->GetGivenPool() != pool)) {
                 delete g_forman;
                 g_forman = nullptr;
             }
             if (!g_forman) {
                 try {
-                    g_forman = new CFormanPhaseCorrection(n);
+                    g_forman = new CFormanPhaseCorrection(n, pool);
                 } catch (const std::bad_alloc& shortage) {
                     AppendCarriedReport(shortage, report);
                     report.InternalError(LoadStringResource(kTextBeamInsufficientMemory), "Snglbeam", __LINE__);

@@ -1,8 +1,8 @@
 #pragma once
 // CSingleBeam: the spectrum of data kind 2, computed from an interferogram by a phase-corrected
 // transform (Mertz, or Forman in one or two passes). All single beams share one Forman and one
-// Mertz object, made when first needed, made again when the point count changes, and deleted
-// with the last single beam. Each carries its alignment-noise levels; the water-line alignment
+// Mertz object, made when first needed, made again when the point count or the pool changes,
+// and deleted with the last single beam. Each carries its alignment-noise levels; the water-line alignment
 // is the processing's engine, passed in by whoever aligns.
 
 #include "core/interferogram/alignment_noise.h"
@@ -18,6 +18,7 @@ class CCallback;
 class CDoubleVector;
 class CFormanPhaseCorrection;
 class CInterferogram;
+class CMemoryPool;
 class CMertz;
 class CSingleBeam;
 
@@ -42,8 +43,10 @@ public:
     CSingleBeam& operator=(const CSingleBeam& other);
 
     // The single beam of the interferogram; false (all points 0, not computed) on failure, with
-    // why in the report.
-    bool ComputeFromInterferogram(const CInterferogram& interferogram, int method, CUserReport& report);
+    // why in the report. The shared phase correction's buffers come from pool (none: a pool of
+    // its own); the pool must outlive the single beams computed with it.
+    bool ComputeFromInterferogram(const CInterferogram& interferogram, int method, CUserReport& report,
+                                  CMemoryPool* pool = nullptr);
     // Replaces the data with the engine's alignment on the positions; false (data unchanged)
     // when there is no data or the engine could not align, with why in the report.
     bool AlignWaterLines(IWaterLineAlignment& engine, const std::vector<double>& waterLinePositions,

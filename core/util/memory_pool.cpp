@@ -102,16 +102,3 @@ std::vector<std::string> FormatMemoryPoolStatistics(const CMemoryPoolStatistics&
             StringPrintf("Total size of free blocks is %ld bytes", static_cast<long>(s.freeTotal)),
             StringPrintf("Total size of in use blocks is %ld bytes", static_cast<long>(s.inUseTotal))};
 }
-
-namespace {
-CMemoryPool* g_installedPool = nullptr;
-} // namespace
-
-CMemoryPool& ApplicationMemoryPool()
-{
-    if (g_installedPool) return *g_installedPool;
-    static CMemoryPool* fallback = new CMemoryPool;
-    return *fallback;
-}
-
-void InstallApplicationMemoryPool(CMemoryPool* pool) { g_installedPool = pool; }

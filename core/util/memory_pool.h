@@ -53,7 +53,25 @@ private:
 // The six lines the main frame writes to the status log when it closes.
 std::vector<std::string> FormatMemoryPoolStatistics(const CMemoryPoolStatistics& statistics);
 
-// The application's pool: the one the program's CUiServices installed (they own it and destroy
-// it at exit), otherwise one made on first use that lives until the process ends.
-CMemoryPool& ApplicationMemoryPool();
-void InstallApplicationMemoryPool(CMemoryPool* pool);
+// The pool a piece of work draws its buffers from: the one it was given (the program makes one
+// in app/main and hands it down), else a plain pool of its own. Copies draw from the same one.
+class CWorkPool {
+public:
+    // Tests, benchmarks, fuzz targets and tools make engines with no program to choose a pool:
+    // given none, the work keeps its buffers in a pool of its own, shared with nothing else.
+    explicit CWorkPool(CMemoryPool* given = nullptr)
+        : m_own(given ? nullptr : std::make_shared<CMemoryPool>()), m_pool(given ? given : m_own.get()), m_given(given)
+    {
+    }
+
+    CMemoryPool& operator*() const { return *m_pool; }
+    CMemoryPool* operator->() const { return m_pool; }
+    CMemoryPool* Get() const { return m_pool; }
+    // The pool it was given; null when it uses its own.
+    CMemoryPool* Given() const { return m_given; }
+
+private:
+    std::shared_ptr<CMemoryPool> m_own;
+    CMemoryPool* m_pool;
+    CMemoryPool* m_given;
+};

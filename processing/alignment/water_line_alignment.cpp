@@ -44,21 +44,22 @@ void Report(CUserReport& report, const char* pattern, double a, double b, double
     report.StatusLine(text, true);
 }
 
-// A block of complex values from the application's pool (not cleared: every value is written
-// before it is read), given back when the scope ends.
+// A block of complex values from the pool (not cleared: every value is written before it is
+// read), given back when the scope ends.
 class CPoolComplexBuffer {
 public:
-    explicit CPoolComplexBuffer(int count)
-        : m_data(ApplicationMemoryPool().Allocate(static_cast<uint32_t>(count), sizeof(Complex), false))
+    CPoolComplexBuffer(CMemoryPool& pool, int count)
+        : m_pool(pool), m_data(pool.Allocate(static_cast<uint32_t>(count), sizeof(Complex), false))
     {
         if (!m_data) throw std::bad_alloc();
     }
-    ~CPoolComplexBuffer() { ApplicationMemoryPool().Release(m_data); }
+    ~CPoolComplexBuffer() { m_pool.Release(m_data); }
     CPoolComplexBuffer(const CPoolComplexBuffer&) = delete;
     CPoolComplexBuffer& operator=(const CPoolComplexBuffer&) = delete;
     Complex* Get() const { return reinterpret_cast<Complex*>(m_data); }
 
 private:
+    CMemoryPool& m_pool;
     float* m_data;
 };
 
@@ -193,7 +194,7 @@ const std::vector<CWaterLineAlignmentRegion>& CWaterLineAlignment::DefaultRegion
 }
 
 bool CWaterLineAlignment::FindLineOffset(double position, const CSpectrum& spectrum, double& offset,
-                                         CUserReport& report)
+                                         CUserReport& report, CMemoryPool* pool)
 {
     const CProcessingSourceParameters& axis = spectrum.GetSourceParameters();
     const CDoubleVector& data = *spectrum.GetData();
@@ -226,7 +227,8 @@ bool CWaterLineAlignment::FindLineOffset(double position, const CSpectrum& spect
         window[j] = data[static_cast<uint32_t>(i - 4 + j)] / b;
     }
 
-    CCachedDoubleFft forward(kWindowPoints, kFftRealInput);
+    const CWorkPool work(pool);
+    CCachedDoubleFft forward(kWindowPoints, kFftRealInput, *work);
     forward->EnableComplexOutput(1);
     forward->SetRealInput(window, kWindowPoints);
     forward->Forward();
@@ -240,7 +242,7 @@ bool CWaterLineAlignment::FindLineOffset(double position, const CSpectrum& spect
         padded[k] = c[k] * static_cast<double>(kInterpolationFactor);
         padded[kFine - 4 + k] = c[4 + k] * static_cast<double>(kInterpolationFactor);
     }
-    CCachedDoubleFft inverse(kFine, kFftComplexInput);
+    CCachedDoubleFft inverse(kFine, kFftComplexInput, *work);
     double fine[kFine];
     inverse->InverseRealParts(padded, kFine, nullptr, kFine, fine);
     int m = 0;
@@ -346,7 +348,7 @@ bool CWaterLineAlignment::Align(const std::vector<double>& positions, const CSpe
         uint32_t done = 0;
         for (double p : positions) {
             double offset = 0.0;
-            if (!FindLineOffset(p, spectrum, offset, report)) return false;
+            if (!FindLineOffset(p, spectrum, offset, report, m_pool.Get())) return false;
             entries.push_back({p, offset});
             if (callback) callback->Progress(++done, n);
         }
@@ -389,7 +391,7 @@ bool CWaterLineAlignment::ResampleRegion(double start, int points, double slope,
         static_cast<uint64_t>(k0) + static_cast<uint64_t>(N) > output.GetCount())
         return false;
 
-    CCachedDoubleFft forward(N, kFftComplexInput, callback);
+    CCachedDoubleFft forward(N, kFftComplexInput, *m_pool, callback);
     forward->EnableComplexOutput(1);
     forward->SetRealInput(data->GetValues() + k0, N);
     forward->Forward();
@@ -397,7 +399,7 @@ bool CWaterLineAlignment::ResampleRegion(double start, int points, double slope,
     const long M = static_cast<long>(N) * d;
     const int h = N / 2;
 
-    CPoolComplexBuffer turned(N), secondTurned(N);
+    CPoolComplexBuffer turned(*m_pool, N), secondTurned(*m_pool, N);
     if (callback) callback->PumpEvents();
 
     // Which points read which residue: the reads grouped by residue (in the order of the points
@@ -439,7 +441,7 @@ bool CWaterLineAlignment::ResampleRegion(double start, int points, double slope,
     if (callback) callback->Progress(14, 100);
     {
         CPhase phase(callback, 82.0f);
-        CCachedDoubleFft inverse(N, kFftComplexInput, callback);
+        CCachedDoubleFft inverse(N, kFftComplexInput, *m_pool, callback);
         Complex* z = turned.Get();
         Complex* other = secondTurned.Get();
         std::vector<double> values(entries.size());

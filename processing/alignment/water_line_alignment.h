@@ -4,9 +4,11 @@
 // interpolated 64-fold); the offsets, without the two lowest and two highest, are fitted as
 // proportional to wavenumber; four fixed regions are then resampled through a 64-fold Fourier
 // interpolation so that every feature returns to its nominal wavenumber. Points outside the
-// regions keep their values. The engine keeps nothing between calls.
+// regions keep their values. The engine keeps nothing between calls but the pool its work
+// buffers come from.
 
 #include "core/interferogram/single_beam.h"
+#include "core/util/memory_pool.h"
 
 #include <vector>
 
@@ -28,6 +30,11 @@ public:
     static constexpr double kOffsetLimit = 192.0;  // interpolation steps (3 points)
     static constexpr int kGuardPoints = 192;       // between a shifted region and its neighbours
     static constexpr int kTrimmedAtEachEnd = 2;
+
+    // The work buffers and transforms draw from pool (none: a pool of the engine's own).
+    explicit CWaterLineAlignment(CMemoryPool* pool = nullptr) : m_pool(pool) {}
+    // The pool it was made with; null when it has its own.
+    CMemoryPool* GetGivenPool() const { return m_pool.Given(); }
 
     // The four regions, before placing them on a spectrum.
     static const std::vector<CWaterLineAlignmentRegion>& DefaultRegions();
@@ -54,8 +61,9 @@ public:
     // --- the steps, open to tests ---------------------------------------------------------
     // The offset (interpolation steps, positive above the nominal wavenumber) of the line at
     // position; false, with why in the report, when no window can be formed or its baseline
-    // fails.
-    static bool FindLineOffset(double position, const CSpectrum& spectrum, double& offset, CUserReport& report);
+    // fails. The transforms draw from pool (none: a pool of this call's own).
+    static bool FindLineOffset(double position, const CSpectrum& spectrum, double& offset, CUserReport& report,
+                               CMemoryPool* pool = nullptr);
     // Places the regions on the spectrum's range (first, last, point spacing dx), reporting
     // and dropping those that cannot be placed.
     static std::vector<CWaterLineAlignmentRegion> PlaceRegions(std::vector<CWaterLineAlignmentRegion> regions,
@@ -71,4 +79,7 @@ public:
     // No offset beyond 192 steps either way (exactly 192 passes).
     static bool WithinOffsetLimit(const std::vector<CLineOffset>& entries);
     static bool FitSlope(const std::vector<CLineOffset>& sorted, double& slope, CUserReport& report);
+
+private:
+    CWorkPool m_pool;
 };

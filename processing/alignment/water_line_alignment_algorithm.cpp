@@ -6,9 +6,9 @@
 #include "processing/alignment/water_line_alignment.h"
 #include "processing/framework/spi_text.h"
 
-CWaterLineAlignmentAlgorithm::CWaterLineAlignmentAlgorithm()
-    : CWaterLineAlignmentAlgorithm(std::make_shared<CWaterLineAlignment>())
+CWaterLineAlignmentAlgorithm::CWaterLineAlignmentAlgorithm() : m_ownEngine(std::make_shared<CWaterLineAlignment>())
 {
+    m_engine = m_ownEngine;
 }
 
 CWaterLineAlignmentAlgorithm::CWaterLineAlignmentAlgorithm(std::shared_ptr<IWaterLineAlignment> engine)
@@ -30,11 +30,22 @@ bool CWaterLineAlignmentAlgorithm::StoreResults(CResults& record)
     return true;
 }
 
+IWaterLineAlignment& CWaterLineAlignmentAlgorithm::GetEngine()
+{
+    // The set hands its pool down after the registry made the algorithm: its own engine is
+    // made again to draw from it (copies keep theirs).
+    if (m_ownEngine && m_ownEngine->GetGivenPool() != GetMemoryPool()) {
+        m_ownEngine = std::make_shared<CWaterLineAlignment>(GetMemoryPool());
+        m_engine = m_ownEngine;
+    }
+    return *m_engine;
+}
+
 int CWaterLineAlignmentAlgorithm::AlignWaterLines(CSpectrum*, CSingleBeam* singleBeam, CSpectrum*, CCallback* callback)
 {
     m_output.aligned = false;
     if (singleBeam == nullptr ||
-        !singleBeam->AlignWaterLines(*m_engine, m_parameters.GetPositions(), callback, Report()))
+        !singleBeam->AlignWaterLines(GetEngine(), m_parameters.GetPositions(), callback, Report()))
         return kRunDataError;
     m_output.aligned = true;
     return kRunSuccess;

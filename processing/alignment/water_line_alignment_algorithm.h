@@ -12,13 +12,15 @@
 class CCallback;
 class CResultHdr;
 class CSingleBeam;
+class CWaterLineAlignment;
 class IWaterLineAlignment;
 
 class CWaterLineAlignmentAlgorithm : public CAlgorithm {
 public:
     static constexpr char kSectionName[] = "[WATER_LINE_ALIGNMENT_PARAMETERS]";
 
-    // Aligns with the processing's own engine (CWaterLineAlignment).
+    // Aligns with the processing's own engine (CWaterLineAlignment), drawing from the pool the
+    // algorithm is handed (DrawBuffersFrom).
     CWaterLineAlignmentAlgorithm();
     // Aligns with the given engine; copies share it (it keeps nothing between calls).
     explicit CWaterLineAlignmentAlgorithm(std::shared_ptr<IWaterLineAlignment> engine);
@@ -47,10 +49,11 @@ public:
     CWaterLineAlignmentOutput& GetOutput() { return m_output; }
     const CWaterLineAlignmentOutput& GetOutput() const { return m_output; }
     // The engine this algorithm aligns with, for the preparation's background single beam.
-    IWaterLineAlignment& GetEngine() const { return *m_engine; }
+    IWaterLineAlignment& GetEngine();
 
 private:
     std::shared_ptr<IWaterLineAlignment> m_engine;
+    std::shared_ptr<CWaterLineAlignment> m_ownEngine;  // m_engine when none was given
     std::string m_sectionName = kSectionName;
     CWaterLineAlignmentAlgorithmParameters m_parameters;
     CWaterLineAlignmentOutput m_output;

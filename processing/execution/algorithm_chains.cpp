@@ -114,7 +114,8 @@ bool CAlgorithmsExecution::RunConcentrationDetermination(CInterferogram* frame, 
         }
         HandOver();
         const bool computed =
-            signalSingleBeam->ComputeFromInterferogram(*frame, m_set.GetPhaseCorrectionMethod(), m_report);
+            signalSingleBeam->ComputeFromInterferogram(*frame, m_set.GetPhaseCorrectionMethod(), m_report,
+                                                       m_set.GetMemoryPool());
         if (!computed) {
             if (absorbance) absorbance->SetComputed(0);
             if (transmittance) transmittance->SetComputed(0);

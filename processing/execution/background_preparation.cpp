@@ -81,8 +81,9 @@ bool CAlgorithmsExecution::PrepareBackground(CSpectrum* background, std::unique_
                 return memoryFailure(kBackgroundSingleBeamLine, shortage);
             }
             HandOver();
-            const bool computed = interferogram && newBackground->ComputeFromInterferogram(
-                                                       *interferogram, m_set.GetPhaseCorrectionMethod(), m_report);
+            const bool computed =
+                interferogram && newBackground->ComputeFromInterferogram(*interferogram, m_set.GetPhaseCorrectionMethod(),
+                                                                         m_report, m_set.GetMemoryPool());
             if (!computed) {
                 m_progress.EndProgress();
                 return false;
@@ -98,7 +99,7 @@ bool CAlgorithmsExecution::PrepareBackground(CSpectrum* background, std::unique_
             backgroundBeam = newBackground.get();
         }
         // The background is aligned with the engine of the set's water-line alignment.
-        const CWaterLineAlignmentAlgorithm* alignment = m_set.GetWaterLineAlignmentAlgorithm();
+        CWaterLineAlignmentAlgorithm* alignment = m_set.GetWaterLineAlignmentAlgorithm();
         if (alignment && alignment->IsSelected() && backgroundBeam) {
             m_report.StatusLine("Aligning background single beam", false);
             HandOver();

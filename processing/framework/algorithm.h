@@ -17,6 +17,7 @@
 class CCallback;
 class CFloatArray;
 class CFrequencyRange;
+class CMemoryPool;
 class CResults;
 class CSpectrum;
 class CSpiDataSourceDescription;
@@ -97,6 +98,10 @@ public:
     // asked and each question gets the cautious answer.
     void AskThrough(IUserQuestions* questions) { m_questions = questions; }
     IUserQuestions* GetQuestions() const { return m_questions; }
+    // The pool the transforms the operations make draw their work buffers from (kept, not
+    // owned; copies share it); null: each draws from one of its own.
+    void DrawBuffersFrom(CMemoryPool* pool) { m_pool = pool; }
+    CMemoryPool* GetMemoryPool() const { return m_pool; }
 
 protected:
     CAlgorithm(const CAlgorithm&) = default;
@@ -124,4 +129,5 @@ private:
     CAlgorithm* m_related = nullptr;
     CUserReport m_report;
     IUserQuestions* m_questions = nullptr;
+    CMemoryPool* m_pool = nullptr;
 };

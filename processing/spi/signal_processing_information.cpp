@@ -59,7 +59,7 @@ CSignalProcessingInformation::CSignalProcessingInformation()
 
 CSignalProcessingInformation::CSignalProcessingInformation(const CSignalProcessingInformation& other)
     : m_phaseCorrectionMethod(other.m_phaseCorrectionMethod), m_resolutionIndex(other.m_resolutionIndex),
-      m_questions(other.m_questions), m_progressDisplay(other.m_progressDisplay)
+      m_questions(other.m_questions), m_pool(other.m_pool), m_progressDisplay(other.m_progressDisplay)
 {
     for (const auto& algorithm : other.m_algorithms) m_algorithms.push_back(algorithm ? algorithm->Clone() : nullptr);
     RelinkAlgorithms();
@@ -74,6 +74,7 @@ CSignalProcessingInformation& CSignalProcessingInformation::operator=(const CSig
     m_phaseCorrectionMethod = other.m_phaseCorrectionMethod;
     m_resolutionIndex = other.m_resolutionIndex;
     if (!m_questions) m_questions = other.m_questions;
+    if (!m_pool) m_pool = other.m_pool;
     if (!m_progressDisplay) m_progressDisplay = other.m_progressDisplay;
     RelinkAlgorithms();
     return *this;
@@ -86,12 +87,19 @@ void CSignalProcessingInformation::RelinkAlgorithms()
         if (algorithm) {
             algorithm->SetRelatedAlgorithm(cls);
             algorithm->AskThrough(m_questions);
+            algorithm->DrawBuffersFrom(m_pool);
         }
 }
 
 void CSignalProcessingInformation::AskThrough(IUserQuestions* questions)
 {
     m_questions = questions;
+    RelinkAlgorithms();
+}
+
+void CSignalProcessingInformation::DrawBuffersFrom(CMemoryPool* pool)
+{
+    m_pool = pool;
     RelinkAlgorithms();
 }
 

@@ -12,6 +12,7 @@
 #include <vector>
 
 class CCLSAlgorithm;
+class CMemoryPool;
 class CProgressDisplay;
 class CResultsStatisticsAlgorithm;
 class CSpectrum;
@@ -51,8 +52,8 @@ public:
     // resolution index 0.
     CSignalProcessingInformation();
     // Copies the general parameters and clones every algorithm (the description is not copied;
-    // the next read sets it). A copy asks through the same questions; an assignment keeps the
-    // questions this set was handed, if any.
+    // the next read sets it). A copy asks through the same questions and draws from the same
+    // pool; an assignment keeps the questions and the pool this set was handed, if any.
     CSignalProcessingInformation(const CSignalProcessingInformation& other);
     CSignalProcessingInformation& operator=(const CSignalProcessingInformation& other);
     virtual ~CSignalProcessingInformation() = default;
@@ -61,6 +62,10 @@ public:
     // (kept, not owned); null: nobody is asked, each question gets the cautious answer.
     void AskThrough(IUserQuestions* questions);
     IUserQuestions* GetQuestions() const { return m_questions; }
+    // The pool every algorithm's transforms draw their work buffers from, and the single beams
+    // computed for the set (kept, not owned); null: each draws from one of its own.
+    void DrawBuffersFrom(CMemoryPool* pool);
+    CMemoryPool* GetMemoryPool() const { return m_pool; }
     // Where the validation of the set shows its progress (kept, not owned; copies share it, an
     // assignment keeps this set's); null: nowhere, and no events are let through meanwhile.
     void ShowProgressOn(const CProgressDisplay* display) { m_progressDisplay = display; }
@@ -97,7 +102,7 @@ public:
     void SetResolutionIndex(int index) { m_resolutionIndex = index; }
 
 private:
-    // Gives every algorithm the set's CLS algorithm and the set's questions.
+    // Gives every algorithm the set's CLS algorithm, the set's questions and its pool.
     void RelinkAlgorithms();
     bool WriteAlgorithmSections(const std::string& path, CUserReport& report);
 
@@ -106,5 +111,6 @@ private:
     int m_resolutionIndex = 0;
     std::vector<std::unique_ptr<CAlgorithm>> m_algorithms;
     IUserQuestions* m_questions = nullptr;
+    CMemoryPool* m_pool = nullptr;
     const CProgressDisplay* m_progressDisplay = nullptr;
 };

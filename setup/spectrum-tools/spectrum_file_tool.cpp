@@ -439,11 +439,14 @@ int SpectrumProgressEvents(int type, bool coAdd, int F, int B, int K, int O)
     return base + B + 1;
 }
 
-CSpectrumFileTool::CSpectrumFileTool() : CSpectrumFileTool(std::make_shared<CWaterLineAlignment>()) {}
+CSpectrumFileTool::CSpectrumFileTool(CMemoryPool* pool)
+    : CSpectrumFileTool(std::make_shared<CWaterLineAlignment>(pool), pool)
+{
+}
 
-CSpectrumFileTool::CSpectrumFileTool(std::shared_ptr<IWaterLineAlignment> alignment)
+CSpectrumFileTool::CSpectrumFileTool(std::shared_ptr<IWaterLineAlignment> alignment, CMemoryPool* pool)
     : m_workspace(std::make_unique<SWorkspace>()), m_lookAheadThreads(DefaultLookAheadThreads()),
-      m_alignment(std::move(alignment))
+      m_alignment(std::move(alignment)), m_pool(pool)
 {
 }
 
@@ -608,10 +611,10 @@ bool CSpectrumFileTool::SingleBeamFromRange(SRun& run, SWorkspace& workspace, co
     try {
         if (method == EPhaseMethod::Mertz) {
             if (mertz && mertz->GetPointCount() != n) mertz.reset();
-            if (!mertz) mertz = std::make_unique<CMertz>(n, 1);
+            if (!mertz) mertz = std::make_unique<CMertz>(n, 1, m_pool);
         } else {
             if (forman && forman->GetPointCount() != n) forman.reset();
-            if (!forman) forman = std::make_unique<CFormanPhaseCorrection>(n);
+            if (!forman) forman = std::make_unique<CFormanPhaseCorrection>(n, m_pool);
         }
     } catch (const std::bad_alloc& shortage) {
         CUserReport report;

@@ -23,6 +23,7 @@ class CCallback;
 class CFormanPhaseCorrection;
 class IWaterLineAlignment;
 class CInterferogram;
+class CMemoryPool;
 class CMertz;
 class CSingleBeam;
 class CSpectrum;
@@ -72,10 +73,12 @@ struct SSpectrumRunResult {
 
 class CSpectrumFileTool {
 public:
-    // Aligns single beams on the water lines with the processing's engine.
-    CSpectrumFileTool();
+    // Aligns single beams on the water lines with the processing's engine. The phase
+    // corrections and the alignment draw their buffers from pool (none: each from one of its
+    // own).
+    explicit CSpectrumFileTool(CMemoryPool* pool = nullptr);
     // Aligns with the given engine.
-    explicit CSpectrumFileTool(std::shared_ptr<IWaterLineAlignment> alignment);
+    explicit CSpectrumFileTool(std::shared_ptr<IWaterLineAlignment> alignment, CMemoryPool* pool = nullptr);
     ~CSpectrumFileTool();
 
     // The checks of Create that need no window, in order (the dialog has read its boxes).
@@ -107,4 +110,5 @@ private:
     int m_lookAheadThreads;
     std::unique_ptr<CLookAhead> m_lookAhead;   // made at the first run that computes ahead
     std::shared_ptr<IWaterLineAlignment> m_alignment;
+    CMemoryPool* m_pool;
 };

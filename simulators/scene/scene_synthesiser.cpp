@@ -23,7 +23,8 @@ int PowerOfTwoAtLeast(int n)
 
 const std::vector<double>& CSceneSynthesiser::WaterLinePositions() { return DefaultWaterLinePositions(); }
 
-CSceneSynthesiser::CSceneSynthesiser(const CSceneSettings& settings) : m_settings(settings)
+CSceneSynthesiser::CSceneSynthesiser(const CSceneSettings& settings, CMemoryPool* pool)
+    : m_settings(settings), m_pool(pool)
 {
     m_bins = std::max(512, PowerOfTwoAtLeast(std::max(1, settings.pointCount)));
 }
@@ -92,7 +93,7 @@ std::vector<double> CSceneSynthesiser::Samples(int transformLength, int length, 
         if (k > 0) bins[P - k] = std::conj(bins[k]);
     }
     // The engine's tables are kept between scans: building them costs more than the transform.
-    CCachedDoubleFft cached(P, kFftComplexInput);
+    CCachedDoubleFft cached(P, kFftComplexInput, *m_pool);
     CFftDouble& fft = *cached;
     fft.SetComplexInput(bins.data(), P);
     fft.Inverse();

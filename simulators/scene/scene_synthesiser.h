@@ -8,6 +8,7 @@
 // laser / P cm-1 up to laser / 2; with P = 2M for the M single-beam points this is the
 // station's own axis (M = 16384 at class 1: 0.482 cm-1 per point, resolution 0.964 cm-1).
 
+#include "core/util/memory_pool.h"
 #include "simulators/scene/band_model.h"
 
 #include <cstdint>
@@ -47,7 +48,8 @@ struct CRawScanOptions {
 
 class CSceneSynthesiser {
 public:
-    explicit CSceneSynthesiser(const CSceneSettings& settings);
+    // The transforms' buffers come from pool (none: a pool of its own, which copies share).
+    explicit CSceneSynthesiser(const CSceneSettings& settings, CMemoryPool* pool = nullptr);
 
     const CSceneSettings& Settings() const { return m_settings; }
     // Single-beam points M (a power of two, at least 512 and at least N) and their spacing.
@@ -76,4 +78,5 @@ private:
 
     CSceneSettings m_settings;
     int m_bins = 512;
+    CWorkPool m_pool;
 };

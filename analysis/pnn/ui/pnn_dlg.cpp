@@ -53,7 +53,7 @@ void CPNNDlg::SplitRegionValue(float value, int& whole, int& hundredths)
 
 float CPNNDlg::JoinRegionValue(int whole, int hundredths) { return static_cast<float>(whole) + hundredths / 100.0f; }
 
-CPNNDlg::CPNNDlg(QWidget* parent) : QDialog(parent)
+CPNNDlg::CPNNDlg(QWidget* parent, CMemoryPool* pool) : QDialog(parent), m_pool(pool)
 {
     setWindowTitle("Create PNN Weight File");
     ReadProfile();
@@ -244,7 +244,7 @@ bool CPNNDlg::OnTrain()
     if (!UpdateData(true)) return false;
     // Training takes a while: each message is shown as it arises.
     CUserReport told = ShownAtOnceReport();
-    if (!TrainPnn(m_values, told)) return false;
+    if (!TrainPnn(m_values, told, m_pool)) return false;
     WriteProfile();
     return true;
 }

@@ -12,6 +12,7 @@
 #include <functional>
 #include <string>
 
+class CMemoryPool;
 class QLabel;
 class QLineEdit;
 class QListWidget;
@@ -46,8 +47,9 @@ public:
     using FileChooser = std::function<std::string(const std::string& title)>;
     void SetFileChooser(FileChooser chooser) { m_fileChooser = std::move(chooser); }
 
-    // The initial values, then those of the profile.
-    explicit CPNNDlg(QWidget* parent = nullptr);
+    // The initial values, then those of the profile. TRAIN's transform draws from pool (none: a
+    // pool of its own).
+    explicit CPNNDlg(QWidget* parent = nullptr, CMemoryPool* pool = nullptr);
 
     const CPnnTrainingValues& GetValues() const { return m_values; }
     const CDialogControls& Controls() const { return m_controls; }
@@ -75,4 +77,5 @@ private:
     CPnnTrainingValues m_values;
     CDialogControls m_controls;
     FileChooser m_fileChooser;
+    CMemoryPool* m_pool;
 };

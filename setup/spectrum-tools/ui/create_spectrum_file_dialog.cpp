@@ -63,7 +63,8 @@ QLineEdit* NumberBox(QWidget* parent)
 
 } // namespace
 
-CLibDlg::CLibDlg(QWidget* parent, const CProgressDisplay* progress) : CToolDialog(parent, progress)
+CLibDlg::CLibDlg(QWidget* parent, const CProgressDisplay* progress, CMemoryPool* pool)
+    : CToolDialog(parent, progress), m_tool(pool)
 {
     setWindowTitle(QStringLiteral("Create Spectrum File"));
     ShowStatusMessage("Create spectrum files", true);

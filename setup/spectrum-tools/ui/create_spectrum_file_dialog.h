@@ -6,6 +6,7 @@
 
 #include <vector>
 
+class CMemoryPool;
 class QCheckBox;
 class QComboBox;
 class QLabel;
@@ -19,7 +20,8 @@ public:
     static constexpr unsigned kHelpTopic = 44;
     static constexpr const char* kSection = "CreateSpectrumFileDialog";
 
-    explicit CLibDlg(QWidget* parent = nullptr, const CProgressDisplay* progress = nullptr);
+    // pool: where the tool's transforms draw their buffers from (none: pools of their own).
+    explicit CLibDlg(QWidget* parent = nullptr, const CProgressDisplay* progress = nullptr, CMemoryPool* pool = nullptr);
 
     // What the choosers' OK does.
     void ChooseBackground(const std::string& path);

@@ -10,6 +10,8 @@
 
 #include <gtest/gtest.h>
 
+#include <malloc.h>
+
 #include <cmath>
 #include <fstream>
 
@@ -24,6 +26,10 @@ std::vector<float> Sine(int points, double bin)
 
 class PnnTraining : public ::testing::Test {
 protected:
+    // Large blocks are mapped and unmapped one by one: the buffers an earlier training freed
+    // (each engine's pool goes with it) do not stay mapped to serve the shortage test under its
+    // limit.
+    PnnTraining() { mallopt(M_MMAP_THRESHOLD, 64 << 10); }
     std::string Interferogram(const std::string& name, int points, double bin = 1200.0)
     {
         const std::string path = sandbox.Path(name);

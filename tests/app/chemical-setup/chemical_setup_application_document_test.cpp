@@ -60,6 +60,8 @@ TEST_F(ChemicalSetupWindows, TheProgramHasTheSetupDialogsAndTheDocumentFromItsSt
     const IUserQuestions* questions = document->GetSetup().GetSet().GetQuestions();
     ASSERT_NE(questions, nullptr);
     ASSERT_EQ(questions->Editors(), &ui.AlgorithmEditors());
+    // Its validation's transforms draw from the program's pool.
+    EXPECT_EQ(document->GetSetup().GetSet().GetMemoryPool(), ui.MemoryPool());
     const auto* makeDialog = questions->Editors()->Find<AdaptiveBackgroundFilteringSetupDialogFactory>();
     ASSERT_NE(makeDialog, nullptr);
     EXPECT_NE((*makeDialog)(), nullptr);

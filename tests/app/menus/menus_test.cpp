@@ -738,13 +738,14 @@ TEST_F(MenusTest, EachAlgorithmsSetupOpensItsDialogFromTheSignalProcessingComman
     }
 
     // A data document opened from the main window gets the same editors from its host, for
-    // the set its Analysis Setup edits.
+    // the set its Analysis Setup edits, and the program's pool for the set's transforms.
     auto* run = DataDocumentOf(Open(kBuiltRun));
     ASSERT_NE(run, nullptr);
     const IUserQuestions* questions =
         run->Reads().GetAlgorithmsExecution()->GetSignalProcessingInformation().GetQuestions();
     ASSERT_NE(questions, nullptr);
     EXPECT_EQ(questions->Editors(), &ui.AlgorithmEditors());
+    EXPECT_EQ(run->Reads().GetAlgorithmsExecution()->GetSignalProcessingInformation().GetMemoryPool(), ui.MemoryPool());
 }
 
 TEST_F(MenusTest, ScreenshotsOfTheViewMenuAndOfAPrintedPage)

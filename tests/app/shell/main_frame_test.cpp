@@ -183,10 +183,10 @@ struct FrameFixture {
     }
 };
 
-std::vector<std::string> PoolLines()
+std::vector<std::string> PoolLines(const CMemoryPool& pool)
 {
     CMemoryPoolStatistics statistics;
-    ApplicationMemoryPool().GetStatistics(statistics);
+    pool.GetStatistics(statistics);
     return FormatMemoryPoolStatistics(statistics);
 }
 } // namespace
@@ -423,6 +423,9 @@ TEST(MainFrame, CloseWithRunningDocumentAsksAndNoKeepsAll)
         CMainFrame& frame = f.Make();
         CollectingSink sink;
         SetStatusLogSink(&sink);
+        // A block in use in the services' pool: the lines are that pool's, not an empty one's.
+        CMemoryPool& pool = *f.ui.MemoryPool();
+        float* block = pool.Allocate(256, sizeof(float), true);
         f.documents->running = c.running;
         f.box.recorder.QueueAnswer(c.answer);
         QSignalSpy closed(&frame, &CMainFrame::FrameClosed);
@@ -447,7 +450,8 @@ TEST(MainFrame, CloseWithRunningDocumentAsksAndNoKeepsAll)
         }
         EXPECT_EQ(frame.isVisible(), !c.closes);
         EXPECT_EQ(f.documents->closeCalls, c.closes ? 1 : 0);
-        EXPECT_EQ(sink.lines, c.closes && c.logging ? PoolLines() : std::vector<std::string>{});
+        EXPECT_EQ(sink.lines, c.closes && c.logging ? PoolLines(pool) : std::vector<std::string>{});
+        pool.Release(block);
         SetLogStatusMessages(true);
     }
 }

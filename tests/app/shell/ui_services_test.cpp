@@ -27,7 +27,6 @@ public:
 TEST(UiServices, InstallTheirPartsAndPutBackWhatWasThereBefore)
 {
     CTestSandbox box;
-    const void* poolBefore = &ApplicationMemoryPool();
     CRecordingFutureScanTimeWarning warning;
     CSelectedTimeZone zone;
     {
@@ -41,7 +40,7 @@ TEST(UiServices, InstallTheirPartsAndPutBackWhatWasThereBefore)
         CUiServices ui(std::move(parts));
         EXPECT_EQ(&UserInteraction(), interaction);
         EXPECT_EQ(ui.UserInteraction(), interaction);
-        EXPECT_EQ(&ApplicationMemoryPool(), pool);
+        EXPECT_EQ(ui.MemoryPool(), pool);
         EXPECT_EQ(ui.LongWork().box, longWork);
         // The status panels read a live document's gain and stop condition from its FTIR setup.
         ASSERT_NE(ui.ViewContext().statusSources, nullptr);
@@ -60,7 +59,6 @@ TEST(UiServices, InstallTheirPartsAndPutBackWhatWasThereBefore)
     }
     EXPECT_EQ(GetTimeZoneSelection(), nullptr);
     EXPECT_EQ(&UserInteraction(), &box.recorder);
-    EXPECT_EQ(&ApplicationMemoryPool(), poolBefore);
     EXPECT_NE(&FutureScanTimeWarning(), &warning);
 }
 

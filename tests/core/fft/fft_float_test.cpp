@@ -224,17 +224,18 @@ TEST(FftFloat, MisuseIsRefused)
 TEST(FftFloat, BuffersGoBackToThePool)
 {
     CTestSandbox sandbox;
+    CMemoryPool pool;
     CMemoryPoolStatistics before;
-    ApplicationMemoryPool().GetStatistics(before);
+    pool.GetStatistics(before);
     {
-        CFftFloat fft(256, kFftRealInput);
+        CFftFloat fft(256, kFftRealInput, &pool);
         std::vector<float> v(256, 1.0f), out(256);
         fft.Transform(v.data(), out.data(), kFftOutputPhases);
         CMemoryPoolStatistics during;
-        ApplicationMemoryPool().GetStatistics(during);
+        pool.GetStatistics(during);
         EXPECT_GT(during.inUseBlocks, before.inUseBlocks);
     }
     CMemoryPoolStatistics after;
-    ApplicationMemoryPool().GetStatistics(after);
+    pool.GetStatistics(after);
     EXPECT_EQ(after.inUseBlocks, before.inUseBlocks);
 }

@@ -27,36 +27,30 @@ struct SShortageCase {
     const char* name;
     std::size_t headroom;                 // bytes the allocations may still take
     std::size_t needed;                   // a block it needs that cannot be had under the limit
-    std::function<void()> make;           // runs out of memory
+    std::function<void(CMemoryPool&)> make;  // runs out of memory drawing from the pool
     bool thrownAsMisuse;                  // the phase correction's own shortage is misuse
     std::vector<std::string> locations;   // where the boxes it carries say it happened, in order
 };
 
-// A pool of the case's own, so that no block left free by an earlier case spares the shortage.
-struct CPoolOfItsOwn {
-    CMemoryPool pool;
-    CPoolOfItsOwn() { InstallApplicationMemoryPool(&pool); }
-    ~CPoolOfItsOwn() { InstallApplicationMemoryPool(nullptr); }
-};
 
 TEST(FftMemoryShortage, ThrowsTheBoxesItUsedToShowAndShowsNothing)
 {
     const std::vector<SShortageCase> cases = {
         // Its plan may come from the shared tables; its buffers from the pool cannot.
         {"float engine", 2u << 20, 8u << 20,
-         [] {
-             CFftFloat engine(CFftFloat::kLargestLength, kFftRealInput);
+         [](CMemoryPool& pool) {
+             CFftFloat engine(CFftFloat::kLargestLength, kFftRealInput, &pool);
              engine.EnableComplexOutput(1);
          },
          false, {"FILE: Fourier"}},
-        {"double engine", 2u << 20, 32u << 20, [] { CFftDouble engine(CFftDouble::kLargestLength, kFftRealInput); }, false,
+        {"double engine", 2u << 20, 32u << 20, [](CMemoryPool& pool) { CFftDouble engine(CFftDouble::kLargestLength, kFftRealInput, nullptr, &pool); }, false,
          {"FILE: Fftdbl"}},
         // Its engine runs out first: the engine's box, then the Mertz one.
-        {"Mertz", 2u << 20, 4u << 20, [] { CMertz mertz(CMertz::kLargestPointCount, 5); }, false,
+        {"Mertz", 2u << 20, 4u << 20, [](CMemoryPool& pool) { CMertz mertz(CMertz::kLargestPointCount, 5, &pool); }, false,
          {"FILE: Fourier", "FILE: Mertz"}},
         // Its work buffers from the pool run out before any engine is made.
         {"Forman", 64u << 10, 128u << 10,
-         [] { CFormanPhaseCorrection forman(CFormanPhaseCorrection::kLargestPointCount); }, true,
+         [](CMemoryPool& pool) { CFormanPhaseCorrection forman(CFormanPhaseCorrection::kLargestPointCount, &pool); }, true,
          {"FILE: Forman"}},
     };
     const std::string shortage = LoadStringResource(kTextInsufficientMemory);
@@ -64,7 +58,8 @@ TEST(FftMemoryShortage, ThrowsTheBoxesItUsedToShowAndShowsNothing)
     for (const SShortageCase& c : cases) {
         SCOPED_TRACE(c.name);
         CTestSandbox sandbox;
-        CPoolOfItsOwn pool;
+        // A pool of the case's own, so that no block left free by an earlier case spares the shortage.
+        CMemoryPool pool;
         CUserReport carried;
         bool threwShortage = false, threwMisuse = false;
         {
@@ -75,7 +70,7 @@ TEST(FftMemoryShortage, ThrowsTheBoxesItUsedToShowAndShowsNothing)
                 continue;
             }
             try {
-                c.make();
+                c.make(pool);
             } catch (const CFftMisuseException& misuse) {
                 threwMisuse = true;
                 AppendCarriedReport(misuse, carried);

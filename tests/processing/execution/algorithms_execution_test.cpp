@@ -7,6 +7,7 @@
 #include "core/results/results.h"
 #include "core/spectra/absorbance.h"
 #include "core/util/float_array.h"
+#include "core/util/memory_pool.h"
 #include "core/util/frequency_range.h"
 #include "data/demo-library/demo_library.h"
 #include "processing/cls/cls_algorithm.h"
@@ -577,6 +578,42 @@ TEST_F(AlgorithmsExecution, ThePreparationAlignsTheBackgroundWithTheSetsEngineAn
     EXPECT_EQ(handed, (std::vector<std::string>{"Calculating background single beam", "Aligning background single beam",
                                                 "engine refused", "Background single beam not aligned to water lines"}));
     EXPECT_TRUE(sandbox.recorder.StatusTexts().empty()) << "the preparation shows nothing itself";
+}
+
+// The pool the set is handed is the one its single beams' phase correction and its alignment
+// draw from; a setup copied in keeps it, and nothing stays in use once the slots are gone.
+TEST_F(AlgorithmsExecution, TheTransformsDrawFromThePoolTheSetIsHanded)
+{
+    CMemoryPool pool;
+    Set().DrawBuffersFrom(&pool);
+    CInterferogram frame, backgroundFrame;
+    FillInterferogram(frame, WaterScene(2e-5));
+    FillInterferogram(backgroundFrame, WaterScene());
+    execution.SetupFromSpectrum(1, "", &frame, CSignalProcessingInformation());
+    ShowUserReport(execution.GetReport());
+    ASSERT_EQ(Set().GetMemoryPool(), &pool);
+    ASSERT_EQ(Set().GetWaterLineAlignmentAlgorithm()->GetMemoryPool(), &pool);
+    {
+        Slots slots;
+        ASSERT_TRUE(execution.PrepareBackground(&backgroundFrame, slots.signal, slots.background, slots.absorbance,
+                                                slots.transmittance));
+        ShowUserReport(execution.GetReport());
+        CResults record(&header, 0, 0, 0);
+        ASSERT_TRUE(execution.RunConcentrationDetermination(&frame, slots.background.get(), slots.signal.get(),
+                                                            nullptr, nullptr, &record, nullptr));
+        ShowUserReport(execution.GetReport());
+        ASSERT_TRUE(record.GetBlockAs<CWaterLineAlignmentResults>(EResultsRecordBlock::WaterLineAlignment)->output.aligned);
+        CMemoryPoolStatistics during;
+        pool.GetStatistics(during);
+        // The shared Forman correction (M = 32768) keeps its work and mirror buffers while
+        // single beams live; the alignment's buffers went back.
+        EXPECT_GE(during.inUseBlocks, 2u);
+        EXPECT_GE(during.largestBlock, 2u * 32768u * sizeof(float));
+        EXPECT_GT(during.freeBlocks, 0u);
+    }
+    CMemoryPoolStatistics after;
+    pool.GetStatistics(after);
+    EXPECT_EQ(after.inUseBlocks, 0u) << "the last single beam gave the shared correction's buffers back";
 }
 
 // A preparation that fails leaves the document's slots as they were, never empty.
