@@ -16,7 +16,8 @@
 // that refuses a call or has left the bus is the device's failure: status 2, logged with the
 // bus error, a fill that may be running told to stop, the driver dropped and the cycle ended;
 // the next step attaches and connects again. Destroying the device, or StopFillOnClose, tells
-// a commanded or running fill to stop.
+// a commanded or running fill to stop (waiting for its answer: nothing is left to carry it on).
+// A live document's step asks everything else without waiting (PollStepLater, kStepAsked).
 
 #include "devices/dispatch/ln2_controller_dispatch.h"
 #include "devices/site/device.h"
@@ -37,8 +38,8 @@ class CDispatchException;
 class CPositioner;
 class IDeviceStepTimer;
 
-// Over 60 members: the fill cycle's state machine and one accessor per setting of the controller's
-// configuration section.
+// Over 60 members: the fill cycle's state machine, the parts a step is cut into where it waits for
+// an answer, and one accessor per setting of the controller's configuration section.
 class CLiquidNitrogenController : public CDevice {
 public:
     enum Status { kStatusNone = 0, kStatusNormal = 1, kStatusCommunicationFailure = 2, kStatusDeviceError = 3,
