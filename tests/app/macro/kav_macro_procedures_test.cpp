@@ -505,8 +505,9 @@ const SProcedureCase kCases[] = {
     {"DelayUntilSecond60", false, "DelayUntil(0, 0, 60);", {}, EAfter::End, nullptr, "DelayUntil(0, 0, 60)"},
     {"NewCollectMissingPath", false, "NewCollectAndProcess(DataToSave(DataToSave_Results, \"\"), FramesToSave_All);",
      {}, EAfter::End},
+    // Named in the test's own folder: a shared one runs out of the day's hundred names.
     {"NewCollectNamedAutomatically", false,
-     "NewCollectAndProcess(DataToSave(DataToSave_Results, \"\"), FramesToSave_All, True, 10, 0, \"A\", \"/tmp\");",
+     "NewCollectAndProcess(DataToSave(DataToSave_Results, \"\"), FramesToSave_All, True, 10, 0, \"A\", \".\");",
      {"create kind 2 "}, EAfter::Next},
     {"NewProcessNoSource", false,
      "NewProcessDataFromFile(\"missing.dat\", DataToSave(DataToSave_Results, \"m.rlt\"), FramesToSave_All);",
