@@ -1,9 +1,9 @@
 #pragma once
 // CUserEditors: the editors and setup dialogs a computation opens when the user sets it up (the
-// CLS setup's dialogs, a filter's selection dialog, an algorithm's property pages), each found
-// by the interface the computation knows it by. The program fills one in app/main and hands it
-// down with the questions (IUserQuestions::Editors()); a test gives the stand-ins it scripts.
-// Nothing is owned: whoever gives an editor keeps it alive while the set can ask for it.
+// CLS setup's dialogs, a filter's selection dialog, an algorithm's property pages) and what a
+// setup is checked against (the chemical database), each found by the interface it is known by.
+// The program fills one in app/main and hands it down with the questions (IUserQuestions::
+// Editors()); a test gives its stand-ins. Nothing is owned: the giver keeps each one alive.
 
 #include <typeindex>
 #include <typeinfo>
