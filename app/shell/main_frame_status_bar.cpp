@@ -56,13 +56,13 @@ private:
 // text needs another (more lines, rich text) or its font or style changes.
 class CMessagePane : public QLabel {
 public:
-    explicit CMessagePane(QWidget* parent) : QLabel(parent) { m_textHeight = TextHeight(text()); }
+    explicit CMessagePane(QWidget* parent) : QLabel(parent) { m_height = HeightOf(text()); }
 
     void SetMessage(const QString& text)
     {
-        const int textHeight = TextHeight(text);
-        if (textHeight != m_textHeight) Free();
-        m_textHeight = textHeight;
+        const SHeight height = HeightOf(text);
+        if (height != m_height) Free();
+        m_height = height;
         setText(text);
     }
     bool IsHeightKept() const { return minimumHeight() == maximumHeight(); }
@@ -71,7 +71,7 @@ public:
     void KeepHeight()
     {
         const QWidget* bar = parentWidget();
-        if (m_textHeight < 0 || IsHeightKept() || !bar || !bar->isVisible() || bar->height() != bar->sizeHint().height())
+        if (m_height.rich || IsHeightKept() || !bar || !bar->isVisible() || bar->height() != bar->sizeHint().height())
             return;
         setFixedHeight(height());
     }
@@ -86,17 +86,32 @@ protected:
     {
         if (event->type() == QEvent::FontChange || event->type() == QEvent::StyleChange) {
             Free();
-            m_textHeight = TextHeight(text());
+            m_height = HeightOf(text());
         }
         QLabel::changeEvent(event);
     }
 
 private:
-    // The height the text takes, as the label measures it; -1 for rich text.
-    int TextHeight(const QString& text) const
+    // What a text's height depends on: its number of lines for ASCII text (the font has those
+    // glyphs; measuring every message costs more than the rest of showing it), else the height
+    // the label measures; rich text is laid out freely.
+    struct SHeight {
+        bool rich = false;
+        bool measured = false;
+        int value = 0;
+        bool operator==(const SHeight&) const = default;
+    };
+    SHeight HeightOf(const QString& text) const
     {
-        if (Qt::mightBeRichText(text)) return -1;
-        return fontMetrics().boundingRect(QRect(0, 0, QWIDGETSIZE_MAX, QWIDGETSIZE_MAX), int(alignment()), text).height();
+        if (Qt::mightBeRichText(text)) return {true, false, 0};
+        int lines = 1;
+        for (const QChar c : text) {
+            if (c.unicode() >= 0x80)
+                return {false, true,
+                        fontMetrics().boundingRect(QRect(0, 0, QWIDGETSIZE_MAX, QWIDGETSIZE_MAX), int(alignment()), text).height()};
+            if (c == u'\n') ++lines;
+        }
+        return {false, false, lines};
     }
     void Free()
     {
@@ -105,7 +120,7 @@ private:
         setMaximumHeight(QWIDGETSIZE_MAX);
     }
 
-    int m_textHeight = -1;
+    SHeight m_height;
 };
 
 CMainFrameStatusBar::CMainFrameStatusBar(QWidget* parent) : QStatusBar(parent)

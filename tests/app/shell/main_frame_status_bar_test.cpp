@@ -243,6 +243,9 @@ TEST(MainFrameStatusBar, MessagesKeepThePaneInTheBarsRow)
         {"One line again", false},
         {"<b>Rich</b> text", false},
         {"Plain", false},
+        {"Temp\u00e9rature 20 \u00b0C", false},
+        {"Temp\u00e9rature\n20 \u00b0C", true},
+        {"Plain again", false},
     };
     for (const Case& c : cases) {
         f.bar->SetMessageText(c.text);
