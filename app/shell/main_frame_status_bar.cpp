@@ -50,6 +50,79 @@ private:
     QString m_text;
 };
 
+// The message pane. Its text changes several times a frame in a live run, and a new text of a
+// label whose height is free lays out the status bar and the main window again; so the pane
+// keeps the height the bar gave it while its texts take the same height, and lets it go when a
+// text needs another (more lines, rich text) or its font or style changes.
+class CMessagePane : public QLabel {
+public:
+    explicit CMessagePane(QWidget* parent) : QLabel(parent) { m_height = HeightOf(text()); }
+
+    void SetMessage(const QString& text)
+    {
+        const SHeight height = HeightOf(text);
+        if (height != m_height) Free();
+        m_height = height;
+        setText(text);
+    }
+    bool IsHeightKept() const { return minimumHeight() == maximumHeight(); }
+    // Keeps the height the bar's layout gave the pane once the shown bar has the height it
+    // asks for: before, the main window is still to lay it out again.
+    void KeepHeight()
+    {
+        const QWidget* bar = parentWidget();
+        if (m_height.rich || IsHeightKept() || !bar || !bar->isVisible() || bar->height() != bar->sizeHint().height())
+            return;
+        setFixedHeight(height());
+    }
+
+protected:
+    void resizeEvent(QResizeEvent* event) override
+    {
+        QLabel::resizeEvent(event);
+        KeepHeight();
+    }
+    void changeEvent(QEvent* event) override
+    {
+        if (event->type() == QEvent::FontChange || event->type() == QEvent::StyleChange) {
+            Free();
+            m_height = HeightOf(text());
+        }
+        QLabel::changeEvent(event);
+    }
+
+private:
+    // What a text's height depends on: its number of lines for ASCII text (the font has those
+    // glyphs; measuring every message costs more than the rest of showing it), else the height
+    // the label measures; rich text is laid out freely.
+    struct SHeight {
+        bool rich = false;
+        bool measured = false;
+        int value = 0;
+        bool operator==(const SHeight&) const = default;
+    };
+    SHeight HeightOf(const QString& text) const
+    {
+        if (Qt::mightBeRichText(text)) return {true, false, 0};
+        int lines = 1;
+        for (const QChar c : text) {
+            if (c.unicode() >= 0x80)
+                return {false, true,
+                        fontMetrics().boundingRect(QRect(0, 0, QWIDGETSIZE_MAX, QWIDGETSIZE_MAX), int(alignment()), text).height()};
+            if (c == u'\n') ++lines;
+        }
+        return {false, false, lines};
+    }
+    void Free()
+    {
+        if (!IsHeightKept()) return;
+        setMinimumHeight(0);
+        setMaximumHeight(QWIDGETSIZE_MAX);
+    }
+
+    SHeight m_height;
+};
+
 CMainFrameStatusBar::CMainFrameStatusBar(QWidget* parent) : QStatusBar(parent)
 {
     setObjectName("StatusBar");
@@ -65,7 +138,7 @@ bool CMainFrameStatusBar::Create(QWidget* parent, IStatusBarMachineSource* sourc
     m_promptPane = new QLabel(tr("Ready"), this);
     m_promptPane->setObjectName("PromptPane");
     addWidget(m_promptPane, 1);
-    m_messagePane = new QLabel(this);
+    m_messagePane = new CMessagePane(this);
     m_messagePane->setObjectName("MessagePane");
     m_messagePane->setFrameShape(QFrame::Panel);
     m_messagePane->setFrameShadow(QFrame::Sunken);
@@ -167,7 +240,7 @@ QString CMainFrameStatusBar::PromptText() const { return m_promptPane ? m_prompt
 void CMainFrameStatusBar::SetMessageText(const QString& text)
 {
     if (!m_messagePane) return;
-    m_messagePane->setText(text);
+    m_messagePane->SetMessage(text);
     // A synchronous repaint also paints every other dirty widget of the window.
     if (m_messagePane->isVisible() && m_messagePace.IsDue()) {
         m_messagePane->repaint();
@@ -183,6 +256,8 @@ void CMainFrameStatusBar::SetMessagePaneWidth(int width)
 }
 
 int CMainFrameStatusBar::MessagePaneWidth() const { return m_messagePane ? m_messagePane->width() : 0; }
+
+bool CMainFrameStatusBar::IsMessagePaneHeightKept() const { return m_messagePane && m_messagePane->IsHeightKept(); }
 
 QRect CMainFrameStatusBar::IndicatorRect(int kind) const
 {
@@ -260,6 +335,12 @@ bool CMainFrameStatusBar::eventFilter(QObject* watched, QEvent* event)
 bool CMainFrameStatusBar::event(QEvent* event)
 {
     switch (event->type()) {
+    case QEvent::LayoutRequest: {
+        // The layout has placed the panes by now (it sees the event first).
+        const bool handled = QStatusBar::event(event);
+        if (m_messagePane) m_messagePane->KeepHeight();
+        return handled;
+    }
     case QEvent::MouseMove:
         HandleMouseMove(static_cast<QMouseEvent*>(event)->position().toPoint());
         break;

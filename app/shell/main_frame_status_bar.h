@@ -13,6 +13,7 @@
 
 class CRemoteViewCollection;
 class CDeviceIndicatorPane;
+class CMessagePane;
 
 // Where the bar takes the machines it shows from (the main frame).
 class IStatusBarMachineSource {
@@ -48,6 +49,9 @@ public:
     QString MessageText() const;
     void SetMessagePaneWidth(int width);
     int MessagePaneWidth() const;
+    // The message pane keeps its height while its texts take the same (a new text then lays
+    // nothing out again).
+    bool IsMessagePaneHeightKept() const;
 
     // The indicator pane of a device kind, in the bar's coordinates.
     QRect IndicatorRect(int kind) const;
@@ -76,7 +80,7 @@ private:
 
     IStatusBarMachineSource* m_source = nullptr;
     QLabel* m_promptPane = nullptr;
-    QLabel* m_messagePane = nullptr;
+    CMessagePane* m_messagePane = nullptr;
     CScreenPace m_messagePace;
     CDeviceIndicatorPane* m_indicators[3] = {};
     QRect m_tipRect;

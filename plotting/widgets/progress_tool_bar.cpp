@@ -31,10 +31,16 @@ bool CProgressToolBar::StartProgress(const std::string& caption, unsigned maximu
     const QPoint at = ProgressWindowPosition();
     m_x = at.x();
     m_y = at.y();
-    m_window = std::make_unique<CProgressWindow>();
-    if (!m_window->Create(this, QString::fromStdString(caption), m_x, m_y, maximum, barColor, backgroundColor))
+    // One window serves every progress: it stays shown, empty between two, because making,
+    // showing, hiding or deleting a child lays out the tool bar and the main window again, and
+    // long work in a live loop starts a progress or two a frame.
+    const bool made = !m_window;
+    if (made) m_window = std::make_unique<CProgressWindow>();
+    if (!m_window->Create(this, QString::fromStdString(caption), m_x, m_y, maximum, barColor, backgroundColor)) {
+        m_window.reset();
         return false;
-    m_window->show();
+    }
+    if (made) m_window->show();
     m_window->raise();
     m_active = true;
     RepaintWhenDue();
@@ -64,10 +70,13 @@ void CProgressToolBar::RepaintWhenDue()
     m_repaintPace.Done();
 }
 
-float CProgressToolBar::GetProgress() const { return m_window ? m_window->GetPosition() : 0.0f; }
+float CProgressToolBar::GetProgress() const { return m_active ? m_window->GetPosition() : 0.0f; }
+
+CProgressWindow* CProgressToolBar::GetProgressWindow() const { return m_active ? m_window.get() : nullptr; }
 
 void CProgressToolBar::EndProgress()
 {
-    m_window.reset();
+    // Emptied rather than hidden (see StartProgress); the tool bar repaints where it was.
+    if (m_window) m_window->setGeometry(QRect(m_x, m_y, 0, 0));
     m_active = false;
 }

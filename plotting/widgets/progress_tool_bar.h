@@ -37,7 +37,8 @@ public:
     void EndProgress() override;
 
     bool IsActive() const { return m_active; }
-    CProgressWindow* GetProgressWindow() const { return m_window.get(); }
+    // The active progress's window, null between progresses.
+    CProgressWindow* GetProgressWindow() const;
 
 private:
     QPoint ProgressWindowPosition() const;

@@ -29,10 +29,22 @@ bool CProgressWindow::Create(QWidget* parent, const QString& caption, int x, int
     m_barColor = barColor;
     m_backgroundColor = backgroundColor;
     m_position = 0.0f;
-    setParent(parent);
+    m_captionFont = CaptionFont(m_font, caption);
+    // A window given its parent again would be hidden by setParent.
+    if (parentWidget() != parent) setParent(parent);
     setWindowTitle(caption);
     setGeometry(x, y, kCaptionWidth + kBarWidth, kHeight);
     return true;
+}
+
+QFont CProgressWindow::CaptionFont(const QFont& font, const QString& caption)
+{
+    // A caption wider than its area takes a smaller size of the font rather than losing its
+    // first letters.
+    QFont captionFont = font;
+    while (captionFont.pixelSize() > 8 && QFontMetrics(captionFont).horizontalAdvance(caption) > kCaptionWidth - 3)
+        captionFont.setPixelSize(captionFont.pixelSize() - 1);
+    return captionFont;
 }
 
 bool CProgressWindow::SetPosition(float position)
@@ -74,14 +86,9 @@ void CProgressWindow::paintEvent(QPaintEvent*)
     QPainter painter(this);
     const int height = this->height();
 
-    // Caption, right-aligned in its area; a caption wider than the area takes a smaller size of
-    // the font rather than losing its first letters.
+    // Caption, right-aligned in its area, in the size chosen when it was given.
     const QRect captionArea(0, 0, kCaptionWidth - 3, height);
-    QFont captionFont = m_font;
-    while (captionFont.pixelSize() > 8 &&
-           QFontMetrics(captionFont).horizontalAdvance(m_caption) > captionArea.width())
-        captionFont.setPixelSize(captionFont.pixelSize() - 1);
-    painter.setFont(captionFont);
+    painter.setFont(m_captionFont);
     painter.fillRect(QRect(0, 0, kCaptionWidth, height), palette().color(QPalette::Button));
     painter.setPen(palette().color(QPalette::ButtonText));
     painter.drawText(captionArea, Qt::AlignRight | Qt::AlignVCenter | Qt::TextSingleLine, m_caption);

@@ -17,7 +17,8 @@ public:
 
     CProgressWindow();
 
-    // Places the window at (x, y) in the parent with the caption, maximum and colours.
+    // Places the window at (x, y) in the parent with the caption, maximum and colours; the
+    // window may be given a new progress so again (it stays shown).
     bool Create(QWidget* parent, const QString& caption, int x, int y, unsigned maximum,
                 COLORREF barColor, COLORREF backgroundColor);
 
@@ -38,7 +39,10 @@ protected:
     void paintEvent(QPaintEvent* event) override;
 
 private:
+    static QFont CaptionFont(const QFont& font, const QString& caption);
+
     QFont m_font;
+    QFont m_captionFont;
     QString m_caption;
     float m_position = 0.0f;
     unsigned m_maximum = 100;

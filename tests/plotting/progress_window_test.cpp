@@ -3,7 +3,12 @@
 #include "plotting/widgets/progress_window.h"
 
 #include <QAction>
+#include <QCoreApplication>
 #include <QImage>
+#include <QMainWindow>
+#include <QTest>
+
+#include <map>
 
 #include <gtest/gtest.h>
 
@@ -177,4 +182,62 @@ TEST(ProgressToolBar, WindowSitsRightOfTheLastButton)
     EXPECT_EQ(window->geometry(), QRect(last.right() + 1 + 12, last.top(), CProgressWindow::kCaptionWidth + CProgressWindow::kBarWidth,
                                         CProgressWindow::kHeight));
     EXPECT_TRUE(window->isVisible());
+}
+
+namespace {
+// Counts the layout passes the watched widgets are asked for.
+class CLayoutRequests : public QObject {
+public:
+    std::map<QObject*, int> count;
+
+protected:
+    bool eventFilter(QObject* watched, QEvent* event) override
+    {
+        if (event->type() == QEvent::LayoutRequest) ++count[watched];
+        return false;
+    }
+};
+
+void Settle()
+{
+    for (int i = 0; i < 3; ++i) {
+        QCoreApplication::processEvents();
+        QTest::qWait(5);
+    }
+}
+} // namespace
+
+// Long work in a live loop starts and ends a progress or two a frame: after the first, they
+// neither lay out the tool bar and the main window again nor leave a trace on the tool bar.
+TEST(ProgressToolBar, LaterProgressesLayNothingOutAndLeaveNothingBehind)
+{
+    QMainWindow main;
+    auto* bar = new CProgressToolBar(&main);
+    for (int i = 0; i < 3; ++i) bar->addAction(QString("A%1").arg(i));
+    main.addToolBar(bar);
+    main.resize(700, 300);
+    main.show();
+    ASSERT_TRUE(QTest::qWaitForWindowExposed(&main));
+    Settle();
+    const QImage idle = bar->grab().toImage();
+    ASSERT_TRUE(bar->StartProgress("Work:", 100, 0, 0xFFFFFF));
+    bar->EndProgress();
+    Settle();
+
+    CLayoutRequests requests;
+    bar->installEventFilter(&requests);
+    main.installEventFilter(&requests);
+    for (int k = 0; k < 3; ++k) {
+        ASSERT_TRUE(bar->StartProgress(k % 2 ? "Processing:" : "Background:", 100, 0x0000FF, 0xFFFFFF));
+        bar->SetProgress(60.0f);
+        Settle();
+        ASSERT_NE(bar->GetProgressWindow(), nullptr);
+        EXPECT_TRUE(bar->GetProgressWindow()->isVisible());
+        EXPECT_NE(bar->grab().toImage(), idle) << "the bar shows while its progress runs";
+        bar->EndProgress();
+        Settle();
+        EXPECT_EQ(bar->grab().toImage(), idle) << "progress " << k << " left something on the tool bar";
+    }
+    EXPECT_EQ(requests.count[bar], 0);
+    EXPECT_EQ(requests.count[&main], 0);
 }

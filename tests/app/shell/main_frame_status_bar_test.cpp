@@ -4,11 +4,14 @@
 #include "tests/app/shell/test_helpers.h"
 #include "tests/support/test_support.h"
 
+#include <QLabel>
 #include <QMainWindow>
 #include <QMouseEvent>
 #include <QTest>
 
 #include <gtest/gtest.h>
+
+#include <map>
 
 namespace {
 constexpr QRgb kGreen = qRgb(0, 128, 0);
@@ -183,4 +186,83 @@ TEST(MainFrameStatusBar, TipOfFollowedStationsHasOneBlockEach)
     ASSERT_TRUE(f.bar->IsTipShown());
     EXPECT_TRUE(f.bar->TipText().contains("North"));
     EXPECT_TRUE(f.bar->TipText().contains("South status"));
+}
+
+namespace {
+// Counts the layout passes the watched widgets are asked for.
+class CLayoutRequests : public QObject {
+public:
+    std::map<QObject*, int> count;
+
+protected:
+    bool eventFilter(QObject* watched, QEvent* event) override
+    {
+        if (event->type() == QEvent::LayoutRequest) ++count[watched];
+        return false;
+    }
+};
+
+void Settle()
+{
+    for (int i = 0; i < 3; ++i) {
+        QCoreApplication::processEvents();
+        QTest::qWait(5);
+    }
+}
+} // namespace
+
+// A live run shows several messages a frame: one-line texts neither lay the bar and the window
+// out again nor change the pane's place, and a text that needs another height still gets it.
+TEST(MainFrameStatusBar, MessagesKeepThePaneInTheBarsRow)
+{
+    BarFixture f;
+    auto* prompt = f.bar->findChild<QLabel*>("PromptPane");
+    auto* message = f.bar->findChild<QLabel*>("MessagePane");
+    ASSERT_TRUE(prompt && message);
+    f.bar->SetMessageText("Starting data collection for frame 1");
+    Settle();
+    const QRect oneLine = message->geometry();
+    EXPECT_TRUE(f.bar->IsMessagePaneHeightKept());
+    EXPECT_EQ(oneLine.height(), prompt->height());
+
+    CLayoutRequests requests;
+    f.bar->installEventFilter(&requests);
+    f.window.installEventFilter(&requests);
+    for (const char* text : {"Processing frame 1", "Frame 1 saved", "", "LN2 levels read", "Ready"}) {
+        f.bar->SetMessageText(text);
+        Settle();
+        EXPECT_EQ(message->text(), text);
+        EXPECT_EQ(message->geometry(), oneLine) << text;
+    }
+    EXPECT_EQ(requests.count[f.bar], 0);
+    EXPECT_EQ(requests.count[&f.window], 0);
+
+    struct Case { const char* text; bool taller; };
+    const Case cases[] = {
+        {"First line\nsecond line", true},
+        {"One line again", false},
+        {"<b>Rich</b> text", false},
+        {"Plain", false},
+        {"Temp\u00e9rature 20 \u00b0C", false},
+        {"Temp\u00e9rature\n20 \u00b0C", true},
+        {"Plain again", false},
+    };
+    for (const Case& c : cases) {
+        f.bar->SetMessageText(c.text);
+        Settle();
+        EXPECT_EQ(message->height() > oneLine.height(), c.taller) << c.text;
+        EXPECT_EQ(message->height(), prompt->height()) << c.text;
+    }
+
+    // A larger font makes the row taller: the pane grows with it, then keeps that height.
+    QFont larger = f.bar->font();
+    larger.setPointSize(larger.pointSize() * 2);
+    f.bar->setFont(larger);
+    Settle();
+    EXPECT_GT(message->height(), oneLine.height());
+    EXPECT_EQ(message->height(), prompt->height());
+    f.bar->SetMessageText("Frame 2 saved");
+    Settle();
+    EXPECT_EQ(message->height(), prompt->height());
+    EXPECT_TRUE(f.bar->IsMessagePaneHeightKept());
 }
