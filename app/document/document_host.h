@@ -21,6 +21,7 @@
 #include <vector>
 
 class CProgressDisplay;
+class CSelectedTimeZone;
 class CUserEditors;
 class IDataViewDocument;
 class CLiveRunCoordinator;
@@ -133,6 +134,9 @@ public:
     // The editors the document's algorithms open when the user sets them up; a host without
     // windows has none (each such setup fails).
     virtual const CUserEditors* AlgorithmEditors() const { return nullptr; }
+    // The user's choice of the zone the document's times are read and written in; a host
+    // without windows has none (the saved choice answers).
+    virtual const CSelectedTimeZone* TimeZone() const { return nullptr; }
     // Closes the document (after its own close handling said yes).
     virtual void CloseDocument(IDataViewDocument& /*document*/) {}
     // A menu of the main window is shown now.

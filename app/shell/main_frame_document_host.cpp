@@ -91,6 +91,7 @@ SNetworkShares CMainFrameDocumentHost::NetworkShares() const { return m_frame.Ui
 const CProgressDisplay* CMainFrameDocumentHost::ProgressDisplay() const { return &m_frame.UiServices().ProgressDisplay(); }
 
 const CUserEditors* CMainFrameDocumentHost::AlgorithmEditors() const { return &m_frame.UiServices().AlgorithmEditors(); }
+const CSelectedTimeZone* CMainFrameDocumentHost::TimeZone() const { return m_frame.UiServices().TimeZone(); }
 
 bool CMainFrameDocumentHost::IsMenuOpen() const { return m_frame.m_bInMenuLoop != 0; }
 

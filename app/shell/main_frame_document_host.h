@@ -27,6 +27,7 @@ public:
     DiskSpaceQuery DiskSpace() const override;
     SNetworkShares NetworkShares() const override;
     const CUserEditors* AlgorithmEditors() const override;
+    const CSelectedTimeZone* TimeZone() const override;
     bool IsMenuOpen() const override;
     void RunIdlePass() override;
     void RunStateChanged() override;

@@ -63,8 +63,10 @@ QLineEdit* NumberBox(QWidget* parent)
 
 } // namespace
 
-CLibDlg::CLibDlg(QWidget* parent, const CProgressDisplay* progress) : CToolDialog(parent, progress)
+CLibDlg::CLibDlg(QWidget* parent, const CProgressDisplay* progress, const CSelectedTimeZone* timeZone)
+    : CToolDialog(parent, progress)
 {
+    m_request.timeZone = timeZone;
     setWindowTitle(QStringLiteral("Create Spectrum File"));
     ShowStatusMessage("Create spectrum files", true);
     auto* layout = new QVBoxLayout(this);

@@ -19,7 +19,9 @@ public:
     static constexpr unsigned kHelpTopic = 44;
     static constexpr const char* kSection = "CreateSpectrumFileDialog";
 
-    explicit CLibDlg(QWidget* parent = nullptr, const CProgressDisplay* progress = nullptr);
+    // timeZone: the zone choice the files are dated in (none: the saved choice).
+    explicit CLibDlg(QWidget* parent = nullptr, const CProgressDisplay* progress = nullptr,
+                     const CSelectedTimeZone* timeZone = nullptr);
 
     // What the choosers' OK does.
     void ChooseBackground(const std::string& path);
