@@ -56,8 +56,6 @@ allowed=(
   "global core/spectra/scan_header.cpp g_defaultWarning | with InstallFutureScanTimeWarning"
   "setter core/spectra/processing_source_parameters.h SetResultsFirstFrameTimeReader | not a choice of the program but a registration across the layer order: reading a results file's first frame time takes the results header, whose reader (core/results, above core/spectra) itself reads its source parameters through the spectra, so core/results lends its one reader at its first header"
   "global core/spectra/processing_source_parameters.cpp g_resultsFirstFrameTimeReader | with SetResultsFirstFrameTimeReader"
-  "setter core/time/selected_time_zone.h SetTimeZoneSelection | the views take the zone from CViewServices; below them it is read where no services object reaches: CSpectrum::GetTime of a spectrum without a frame, the SPC writer's file dates (core/spectra/data_time_zone.cpp) and three reports that convert times (results conversion, averaging, statistics summary)"
-  "global core/time/selected_time_zone.cpp g_selection | with SetTimeZoneSelection"
 )
 
 present=()

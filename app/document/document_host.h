@@ -22,6 +22,7 @@
 
 class CMemoryPool;
 class CProgressDisplay;
+class CSelectedTimeZone;
 class CUserEditors;
 class IDataViewDocument;
 class CLiveRunCoordinator;
@@ -137,6 +138,9 @@ public:
     // The pool the document's transforms draw their work buffers from; none: each from one of
     // its own.
     virtual CMemoryPool* MemoryPool() const { return nullptr; }
+    // The user's choice of the zone the document's times are read and written in; a host
+    // without windows has none (the saved choice answers).
+    virtual const CSelectedTimeZone* TimeZone() const { return nullptr; }
     // Closes the document (after its own close handling said yes).
     virtual void CloseDocument(IDataViewDocument& /*document*/) {}
     // A menu of the main window is shown now.

@@ -132,7 +132,7 @@ void CFrameProcessor::ProcessFrame()
                           execution.IsConcentrationAlgorithmSelected() && m_processing.results && m_spectra.processingSource;
     if (analysed) {
         m_processing.results->InitializeArbitratedResults();
-        m_processing.results->SetFrameTime(static_cast<uint32_t>(m_spectra.processingSource->GetTime()));
+        m_processing.results->SetFrameTime(static_cast<uint32_t>(m_spectra.processingSource->GetTime(m_windows.TimeZone())));
         m_processing.results->GetFrameDependentParameters() = FrameParametersFromScanHeader(m_spectra.processingSource->GetScanHeader());
         m_processing.results->SetBlockFlag(EResultsRecordBlock::FrameDependentParameters, 1);
 
@@ -151,7 +151,8 @@ void CFrameProcessor::ProcessFrame()
         m_ProgressCallback.Progress(100, 100);
         m_ProgressCallback.EndPhase();
 
-        m_processing.averaging->AddConcentrationResults(*m_processing.results, m_spectra.processingSource->GetSourceParameters(), &m_Scheduler);
+        m_processing.averaging->AddConcentrationResults(*m_processing.results, m_spectra.processingSource->GetSourceParameters(), &m_Scheduler,
+                                                        m_windows.TimeZone());
         ShowAndClearUserReport(m_processing.averaging->GetReport());
         if (m_processing.alarmTracker)
             m_processing.alarmTracker->UpdateAlarmLevel(m_processing.results.get());
@@ -166,7 +167,7 @@ void CFrameProcessor::ProcessFrame()
         // time its results were made: the frame's interferogram has it (the NEA test computes
         // no absorbance that would carry it on).
         CSpectrum* collected = frame ? static_cast<CSpectrum*>(frame) : m_spectra.processingSource;
-        m_processing.results->SetFrameTime(static_cast<uint32_t>(collected->GetTime()));
+        m_processing.results->SetFrameTime(static_cast<uint32_t>(collected->GetTime(m_windows.TimeZone())));
     }
 
     bool resultsWritten = false;
@@ -244,7 +245,9 @@ void CFrameProcessor::ConvertResultsToText()
     if (m_ResultsTextFile->IsOpen())
         m_ResultsTextFile->Abort();
     CUserReport report = ShownAtOnceReport();
-    ConvertResultsToDelimitedText(m_strPathName, textPath, m_ConvertOptions, &m_ProgressCallback, report);
+    CConvertResultsToDelimitedAsciiTextOptions options = m_ConvertOptions;
+    options.timeZone = m_windows.TimeZone();
+    ConvertResultsToDelimitedText(m_strPathName, textPath, options, &m_ProgressCallback, report);
     m_ResultsTextFile->Open(textPath, CFile::modeRead | CFile::shareDenyWrite);
     m_ProgressCallback.Progress(100, 100);
     m_ProgressCallback.EndProgress();

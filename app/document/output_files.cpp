@@ -475,8 +475,8 @@ bool COutputFiles::SaveOpenedFileAs(const std::string& path)
         const int type = !spc.IsRead() ? 0 : spc.IsBigEndian() ? 1 : 2;
         const CProcessingSourceParameters& parameters = m_spectra.processingSource->GetSourceParameters();
         if (m_spectra.processingSource->GetSampleArray())
-            return CSpcWriter::WriteInterferogram(*m_spectra.processingSource, path, m_spectra.processingSource->GetTime(), type);
-        return CSpcWriter::WriteSpectrum(m_spectra.processingSource, path, type, m_spectra.processingSource->GetTime(),
+            return CSpcWriter::WriteInterferogram(*m_spectra.processingSource, path, m_spectra.processingSource->GetTime(m_windows.TimeZone()), type);
+        return CSpcWriter::WriteSpectrum(m_spectra.processingSource, path, type, m_spectra.processingSource->GetTime(m_windows.TimeZone()),
                                          m_spectra.processingSource->GetScanHeader().GetScansCoAdded(),
                                          parameters.Acquisition().GetMemoLine1());
     }
@@ -770,7 +770,8 @@ bool COutputFiles::StartOutputFiles()
     CUserReport report;
     const bool opened = m_DataToSave.OpenSpectrumOutputFiles(
         m_spectra.processingSource, m_spectra.signalInterferogram.get(), m_spectra.backgroundSingleBeam.get(),
-        m_spectra.signalSingleBeam.get(), m_spectra.absorbance.get(), m_spectra.transmittance.get(), report);
+        m_spectra.signalSingleBeam.get(), m_spectra.absorbance.get(), m_spectra.transmittance.get(), m_windows.TimeZone(),
+        report);
     ShowUserReport(report);
     return opened;
 }
@@ -973,7 +974,8 @@ void COutputFiles::ConvertDataFilesToSpc()
         CToolBarProgressMeterCallback progress(m_windows.ProgressDisplay());
         progress.BeginProgress("Converting:", kConversionBarColor);
         CUserReport report;
-        CSpcWriter::ConvertIdaFileToSpc(path, spcPath, &progress, 1, m_reads.GetFrameCount(), 2, false, report);
+        CSpcWriter::ConvertIdaFileToSpc(path, spcPath, &progress, 1, m_reads.GetFrameCount(), 2, false,
+                                        m_windows.TimeZone(), report);
         ShowUserReport(report);
         progress.EndProgress();
     }

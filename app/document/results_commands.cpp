@@ -155,10 +155,11 @@ bool CResultsCommands::ExportData(const CExportDataChoice& choice)
     }
     const int type = choice.format == "Grams for Macintosh" ? 1 : choice.format == "LabCalc" ? 0 : 2;
     CSpectrum* timeSource = chosen->timeSource ? chosen->timeSource : chosen->object;
-    const int64_t time = UtcToWallClockForData(timeSource->GetTime(), timeSource->GetSourceParameters());
+    const CSelectedTimeZone* zone = m_windows.TimeZone();
+    const int64_t time = UtcToWallClockForData(timeSource->GetTime(zone), timeSource->GetSourceParameters(), zone);
     bool written = false;
     if (chosen->object == m_spectra.backgroundSingleBeam.get()) {
-        written = CSpcWriter::ExportSpectrum(chosen->object, choice.path, type);
+        written = CSpcWriter::ExportSpectrum(chosen->object, choice.path, type, zone);
     } else if (chosen->object->GetSampleArray()) {
         written = CSpcWriter::WriteInterferogram(*chosen->object, choice.path, time, type);
     } else {
@@ -216,7 +217,7 @@ void CResultsCommands::OnCalculateConcentrationAverages()
             if (m_processing.results->GetValid() != 0 && m_spectra.processingSource)
             {
                 m_processing.averaging->AddConcentrationResults(*m_processing.results, m_spectra.processingSource->GetSourceParameters(),
-                                                      &m_Scheduler);
+                                                      &m_Scheduler, m_windows.TimeZone());
                 ShowAndClearUserReport(m_processing.averaging->GetReport());
             }
             progress.Advance();

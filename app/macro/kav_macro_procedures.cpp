@@ -258,7 +258,7 @@ bool CKavMacroProcedures::ConvertResultsToDelimitedAsciiText(const SConvertResul
 {
     CUserReport report = ShownAtOnceReport();
     ConvertResultsFileWithProgress(GetFullPath(arguments.resultsFilePath), GetFullPath(arguments.textFilePath),
-                                   m_host.ProgressDisplay(), report);
+                                   m_host.ProgressDisplay(), m_host.TimeZone(), report);
     return true;
 }
 

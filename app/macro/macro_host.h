@@ -13,6 +13,7 @@
 
 class CKavDoc;
 class CProgressDisplay;
+class CSelectedTimeZone;
 
 // Everything a new document of the macro language is made with.
 struct SNewDocumentRequest {
@@ -47,6 +48,9 @@ public:
     virtual void DispatchPendingEvents() = 0;
     // Where the long work of a procedure shows its bar and lets events through (none: nowhere).
     virtual const CProgressDisplay* ProgressDisplay() const { return nullptr; }
+    // The zone choice a macro's results conversion writes its times in; a host without
+    // windows has none (the saved choice answers).
+    virtual const CSelectedTimeZone* TimeZone() const { return nullptr; }
     // UTC seconds since 1970.
     virtual int64_t GetCurrentTime() const = 0;
 

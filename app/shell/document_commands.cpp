@@ -84,8 +84,10 @@ void CDocumentCommands::CreateDocumentWindows()
 
 void CDocumentCommands::CreateToolCommands(QMenu* tools)
 {
+    // The services outlive the menu: the commands keep a pointer to them.
+    const CUiServices* ui = &m_frame.UiServices();
     m_frame.AddCommand(tools, tr("Create &Spectrum File..."), ID_TOOLS_CREATE_SPECTRUM, tr("Create a spectrum file"),
-               [this] { RunToolCommand([this] { CLibDlg(&m_frame, &m_frame.UiServices().ProgressDisplay(), m_frame.UiServices().MemoryPool()).exec(); }); });
+               [this, ui] { RunToolCommand([this, ui] { CLibDlg(&m_frame, &ui->ProgressDisplay(), ui->MemoryPool(), ui->TimeZone()).exec(); }); });
     m_frame.AddCommand(tools, tr("Create &Interferogram File..."), ID_TOOLS_CREATE_INTERFEROGRAM,
                tr("Create an interferogram file"), [this] {
                    RunToolCommand([this] { CCreateInterferogramFileDialog(&m_frame, &m_frame.UiServices().ProgressDisplay()).exec(); },
@@ -95,11 +97,12 @@ void CDocumentCommands::CreateToolCommands(QMenu* tools)
     m_frame.AddCommand(tools, tr("Create PNN &Weight File..."), ID_TOOLS_CREATE_PNN, tr("Create a neural network weight file"));
     m_frame.AddCommand(tools, tr("Results -> Delimited &ASCII Text..."), ID_TOOLS_RESULTS_TO_ASCII,
                tr("Convert results files to delimited text"),
-               [this] { RunToolCommand([this] { RunConvertResultsDialog(&m_frame, m_frame.UiServices().PathLengthPrompt(), &m_frame.UiServices().ProgressDisplay()); }, kResultsConversionMemoryErrorLine); });
+               [this, ui] { RunToolCommand([this, ui] { RunConvertResultsDialog(&m_frame, ui->PathLengthPrompt(), &ui->ProgressDisplay(), ui->TimeZone()); },
+                                            kResultsConversionMemoryErrorLine); });
     m_frame.AddCommand(tools, tr("Sorvane (*.dat) -> &Grams (*.spc)..."), ID_TOOLS_IDA_TO_SPC, tr("Convert data files to SPC files"),
-               [this] { CIdaConversion(&m_frame, &m_frame.UiServices().ProgressDisplay()).exec(); });
+               [this, ui] { CIdaConversion(&m_frame, &ui->ProgressDisplay(), ui->TimeZone()).exec(); });
     m_frame.AddCommand(tools, tr("&Daily, Weekly, Monthly Averages..."), ID_TOOLS_AVERAGES, tr("Compute concentration averages"),
-               [this] { RunToolCommand([this] { RunStatisticsDialog(&m_frame, &m_frame.UiServices().ProgressDisplay()); }); });
+               [this, ui] { RunToolCommand([this, ui] { RunStatisticsDialog(&m_frame, &ui->ProgressDisplay(), ui->TimeZone()); }); });
     tools->addSeparator();
     m_frame.AddCommand(tools, tr("&NEA Noise Test"), ID_TOOLS_NEA_NOISE_TEST, tr("Run the NEA noise test"),
                [this] { OnTestRun(ETestRun::NeaNoise); });

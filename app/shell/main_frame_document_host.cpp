@@ -92,6 +92,7 @@ const CProgressDisplay* CMainFrameDocumentHost::ProgressDisplay() const { return
 
 const CUserEditors* CMainFrameDocumentHost::AlgorithmEditors() const { return &m_frame.UiServices().AlgorithmEditors(); }
 CMemoryPool* CMainFrameDocumentHost::MemoryPool() const { return m_frame.UiServices().MemoryPool(); }
+const CSelectedTimeZone* CMainFrameDocumentHost::TimeZone() const { return m_frame.UiServices().TimeZone(); }
 
 bool CMainFrameDocumentHost::IsMenuOpen() const { return m_frame.m_bInMenuLoop != 0; }
 

@@ -28,6 +28,7 @@ public:
     SNetworkShares NetworkShares() const override;
     const CUserEditors* AlgorithmEditors() const override;
     CMemoryPool* MemoryPool() const override;
+    const CSelectedTimeZone* TimeZone() const override;
     bool IsMenuOpen() const override;
     void RunIdlePass() override;
     void RunStateChanged() override;

@@ -104,6 +104,7 @@ void CMainFrameMacroHost::RepaintAllWindows()
 void CMainFrameMacroHost::DispatchPendingEvents() { QApplication::processEvents(); }
 
 const CProgressDisplay* CMainFrameMacroHost::ProgressDisplay() const { return &m_frame.UiServices().ProgressDisplay(); }
+const CSelectedTimeZone* CMainFrameMacroHost::TimeZone() const { return m_frame.UiServices().TimeZone(); }
 
 int64_t CMainFrameMacroHost::GetCurrentTime() const { return m_frame.GetStation().GetCurrentTime(); }
 

@@ -49,6 +49,7 @@ public:
     void RepaintAllWindows() override;
     void DispatchPendingEvents() override;
     const CProgressDisplay* ProgressDisplay() const override;
+    const CSelectedTimeZone* TimeZone() const override;
     int64_t GetCurrentTime() const override;
     bool AreAllDocumentsIdle() const override;
     CKavDoc* CreateNewDocument(const SNewDocumentRequest& request) override;

@@ -78,7 +78,6 @@ CUiServices::CUiServices(SParts parts)
 
 CUiServices::~CUiServices()
 {
-    if (m_timeZoneSelection && GetTimeZoneSelection() == m_timeZoneSelection) ::SetTimeZoneSelection(nullptr);
     if (m_statusLogSink && GetStatusLogSink() == m_statusLogSink) ::SetStatusLogSink(nullptr);
     if (m_futureScanTimeWarning && &FutureScanTimeWarning() == m_futureScanTimeWarning)
         InstallFutureScanTimeWarning(nullptr);
@@ -142,8 +141,6 @@ void CUiServices::SetStatusLogSink(IStatusLogSink* sink)
 void CUiServices::SetTimeZoneSelection(CSelectedTimeZone* selection)
 {
     m_viewServices.timeZone = selection;
-    // Taking it out leaves a zone installed by someone else in place.
-    if (selection || GetTimeZoneSelection() == m_timeZoneSelection) ::SetTimeZoneSelection(selection);
     m_timeZoneSelection = selection;
 }
 

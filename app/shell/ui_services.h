@@ -138,8 +138,10 @@ public:
     void SetClsSetupEditor(IClsSetupEditor* editor);
     // Where the status log lines go (the main frame's log).
     void SetStatusLogSink(IStatusLogSink* sink);
-    // The time zone the program shows times in (the views take it from ViewServices()).
+    // The time zone the program reads and shows times in (the main frame's): the views take it
+    // from ViewServices(), the documents through their host, the results tools from TimeZone().
     void SetTimeZoneSelection(CSelectedTimeZone* selection);
+    const CSelectedTimeZone* TimeZone() const { return m_timeZoneSelection; }
     // The status view's hardware gains (from the FTIR server) and the document area it fits.
     void SetStatusViewHardwareGainSource(std::function<double(int gain)> source);
     void SetStatusViewClientRectSource(std::function<QRect()> source);

@@ -278,7 +278,8 @@ bool CDataToSave::ApplyAutomaticFileNames(const CAutomaticFileNameScheduler* sch
 
 bool CDataToSave::OpenSpectrumOutputFiles(CSpectrum* source, CSpectrum* interferogram, CSpectrum* backgroundSingleBeam,
                                           CSpectrum* signalSingleBeam, CSpectrum* absorbance,
-                                          CSpectrum* transmittance, CUserReport& report)
+                                          CSpectrum* transmittance, const CSelectedTimeZone* zone,
+                                          CUserReport& report)
 {
     CSpectrum* spectra[] = {interferogram, backgroundSingleBeam, signalSingleBeam, absorbance, transmittance};
     for (int k = 0; k <= kSaveTransmittance; ++k) m_entries[k].spectrum = spectra[k];
@@ -307,7 +308,7 @@ bool CDataToSave::OpenSpectrumOutputFiles(CSpectrum* source, CSpectrum* interfer
             spectrum->GetSourceParameters().Acquisition().SetStopScan(0);
             file->SetSavedPosition(0);
             file->SetSavedFrameCount(0);
-            if (source) spectrum->CopyHeaderFrom(*source);
+            if (source) spectrum->CopyHeaderFrom(*source, zone);
             if (!spectrum->WriteHeaderToFile()) {
                 report.Append(spectrum->GetReport());
                 AbandonCreation(*file);

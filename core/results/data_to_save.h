@@ -13,6 +13,7 @@
 #include <vector>
 
 class CResults;
+class CSelectedTimeZone;
 class CSpectrum;
 class CUserReport;
 
@@ -154,10 +155,11 @@ public:
     // there is no scheduler or it is not enabled.
     bool ApplyAutomaticFileNames(const CAutomaticFileNameScheduler* scheduler);
     // Opens the output files of the spectrum kinds (Algorithms of the data-to-save table); a
-    // file that cannot be opened leaves its file-error box in the report.
+    // file that cannot be opened leaves its file-error box in the report. A new header takes
+    // the source's times, read in the zone the selection gives (none: the saved choice).
     bool OpenSpectrumOutputFiles(CSpectrum* source, CSpectrum* interferogram, CSpectrum* backgroundSingleBeam,
                                  CSpectrum* signalSingleBeam, CSpectrum* absorbance, CSpectrum* transmittance,
-                                 CUserReport& report);
+                                 const CSelectedTimeZone* zone, CUserReport& report);
 
 private:
     bool IsValidKind(int kind) const { return kind >= 0 && kind < kDataKindsToSave; }

@@ -6,21 +6,24 @@
 #include "core/time/time_zone.h"
 #include "core/time/zoned_time.h"
 
-void ResolveDataTimeZone(CTimeZone& zone, const CProcessingSourceParameters& parameters)
+void ResolveDataTimeZone(CTimeZone& zone, const CProcessingSourceParameters& parameters,
+                         const CSelectedTimeZone* selection)
 {
-    GetTimeZoneToUse(zone, parameters.Acquisition().GetDataTimeZoneInfo());
+    zone = TimeZoneFor(selection, parameters.Acquisition().GetDataTimeZoneInfo());
 }
 
-int64_t WallClockToUtcForData(int64_t computerLocal, const CProcessingSourceParameters& parameters)
+int64_t WallClockToUtcForData(int64_t computerLocal, const CProcessingSourceParameters& parameters,
+                              const CSelectedTimeZone* selection)
 {
     CTimeZone zone(TIME_ZONE_INFORMATION{});
-    ResolveDataTimeZone(zone, parameters);
+    ResolveDataTimeZone(zone, parameters, selection);
     return ConvertZoneWallClockToUtc(computerLocal, zone);
 }
 
-int64_t UtcToWallClockForData(int64_t utc, const CProcessingSourceParameters& parameters)
+int64_t UtcToWallClockForData(int64_t utc, const CProcessingSourceParameters& parameters,
+                              const CSelectedTimeZone* selection)
 {
     CTimeZone zone(TIME_ZONE_INFORMATION{});
-    ResolveDataTimeZone(zone, parameters);
+    ResolveDataTimeZone(zone, parameters, selection);
     return CTimeStamp(utc).ToLocalTime(zone).ToTimeT();
 }

@@ -380,11 +380,11 @@ bool CSpcWriter::WriteSpectrum(const CSpectrum* spectrum, const std::string& pat
                               coAddedScans, comment);
 }
 
-bool CSpcWriter::ExportSpectrum(CSpectrum* spectrum, const std::string& path, int type)
+bool CSpcWriter::ExportSpectrum(CSpectrum* spectrum, const std::string& path, int type, const CSelectedTimeZone* zone)
 {
     if (!spectrum) return false;
     const CProcessingSourceParameters& p = spectrum->GetSourceParameters();
-    const int64_t wallClock = UtcToWallClockForData(spectrum->GetTime(), p);
+    const int64_t wallClock = UtcToWallClockForData(spectrum->GetTime(zone), p, zone);
     return WriteSpectrumRange(1, spectrum, path, type, p.Axis().GetFirstWavenumber(), p.Axis().GetLastWavenumber(), wallClock,
                               spectrum->GetScanHeader().GetScansCoAdded(), p.Acquisition().GetMemoLine1());
 }
@@ -432,7 +432,7 @@ bool CSpcWriter::WriteInterferogram(CSpectrum& interferogram, const std::string&
 
 bool CSpcWriter::ConvertIdaFileToSpc(const std::string& sourcePath, const std::string& outputPath,
                                      CCallback* callback, int firstFrame, int lastFrame, int type, bool showErrors,
-                                     CUserReport& report)
+                                     const CSelectedTimeZone* zone, CUserReport& report)
 {
     CProcessingSourceParameters p;
     {
@@ -449,32 +449,32 @@ bool CSpcWriter::ConvertIdaFileToSpc(const std::string& sourcePath, const std::s
     const int kind = p.Acquisition().GetDataKind();
     if (kind == kKindInterferogram)
         return ConvertInterferogramFrames(sourcePath, outputPath, callback, firstFrame, lastFrame, type, showErrors,
-                                          report);
+                                          zone, report);
     if (kind != 0)
         return ConvertSpectrumFrames(sourcePath, outputPath, callback, firstFrame, lastFrame, type, kind, showErrors,
-                                     report);
+                                     zone, report);
     if (showErrors) report.Box("Unknown spectral type.\nProcessing terminated");
     return false;
 }
 
 bool CSpcWriter::ConvertInterferogramFrames(const std::string& sourcePath, const std::string& outputPath,
                                             CCallback* callback, int firstFrame, int lastFrame, int type,
-                                            bool showErrors, CUserReport& report)
+                                            bool showErrors, const CSelectedTimeZone* zone, CUserReport& report)
 {
     return ConvertFrames(sourcePath, outputPath, callback, firstFrame, lastFrame, type, kKindInterferogram,
-                         showErrors, report);
+                         showErrors, zone, report);
 }
 
 bool CSpcWriter::ConvertSpectrumFrames(const std::string& sourcePath, const std::string& outputPath,
                                        CCallback* callback, int firstFrame, int lastFrame, int type, int kind,
-                                       bool showErrors, CUserReport& report)
+                                       bool showErrors, const CSelectedTimeZone* zone, CUserReport& report)
 {
-    return ConvertFrames(sourcePath, outputPath, callback, firstFrame, lastFrame, type, kind, showErrors, report);
+    return ConvertFrames(sourcePath, outputPath, callback, firstFrame, lastFrame, type, kind, showErrors, zone, report);
 }
 
 bool CSpcWriter::ConvertFrames(const std::string& sourcePath, const std::string& outputPath, CCallback* callback,
                                int firstFrame, int lastFrame, int type, int kind, bool showErrors,
-                               CUserReport& report)
+                               const CSelectedTimeZone* zone, CUserReport& report)
 {
     type = NormaliseType(type);
     const bool interferogram = kind == kKindInterferogram;
@@ -523,7 +523,7 @@ bool CSpcWriter::ConvertFrames(const std::string& sourcePath, const std::string&
 
     uint8_t yType = 1;
     if (!interferogram) GetSpcYTypeForKind(kind, yType);
-    const int64_t firstTime = UtcToWallClockForData(frame->GetTime(), p);
+    const int64_t firstTime = UtcToWallClockForData(frame->GetTime(zone), p, zone);
     std::vector<uint8_t> header(type == kOld ? spc::kOldHeaderSize : spc::kNewHeaderSize, 0);
     if (type == kOld) {
         BuildOldHeader(p, header.data(), firstTime);
@@ -581,7 +581,7 @@ bool CSpcWriter::ConvertFrames(const std::string& sourcePath, const std::string&
                 else
                     nh::kExponent.Put(header.data(), sh::kExponent.Get(sub));
             }
-            const int64_t frameTime = UtcToWallClockForData(frame->GetTime(), p);
+            const int64_t frameTime = UtcToWallClockForData(frame->GetTime(zone), p, zone);
             sh::kIndex.Put(sub, static_cast<uint16_t>(i - firstFrame));
             sh::kMinutes.Put(sub, static_cast<float>(static_cast<double>(frameTime - reference) / 60.0));
             sh::kCoAddedScans.Put(sub, frame->GetScanHeader().GetScansCoAdded());

@@ -16,6 +16,7 @@ class CCallback;
 class CDoubleVector;
 class CFloatArray;
 class CProcessingSourceParameters;
+class CSelectedTimeZone;
 class CSpectrum;
 class CUserReport;
 
@@ -62,7 +63,9 @@ public:
                                    const std::string& comment);
     static bool WriteSpectrum(const CSpectrum* spectrum, const std::string& path, int type, int64_t time,
                               uint32_t coAddedScans, const std::string& comment);
-    static bool ExportSpectrum(CSpectrum* spectrum, const std::string& path, int type);
+    // The spectrum dated with its time in its data's zone under the selection (none: the saved
+    // choice).
+    static bool ExportSpectrum(CSpectrum* spectrum, const std::string& path, int type, const CSelectedTimeZone* zone);
     static bool AppendSpectrumSubfile(uint32_t subfileNumber, const CSpectrum* spectrum, const std::string& path,
                                       int type, int64_t time, uint32_t coAddedScans, CUserReport& report);
 
@@ -74,17 +77,19 @@ public:
     // before the first subfile and rewritten after each one with the number written, so a
     // cancelled or failed conversion leaves a file whose header counts exactly the subfiles it
     // holds. The readers' messages go into the report, and with showErrors the conversion's own.
+    // The frames are dated in their data's zone under the selection (none: the saved choice).
     static bool ConvertIdaFileToSpc(const std::string& sourcePath, const std::string& outputPath, CCallback* callback,
-                                    int firstFrame, int lastFrame, int type, bool showErrors, CUserReport& report);
+                                    int firstFrame, int lastFrame, int type, bool showErrors,
+                                    const CSelectedTimeZone* zone, CUserReport& report);
     static bool ConvertInterferogramFrames(const std::string& sourcePath, const std::string& outputPath,
                                            CCallback* callback, int firstFrame, int lastFrame, int type,
-                                           bool showErrors, CUserReport& report);
+                                           bool showErrors, const CSelectedTimeZone* zone, CUserReport& report);
     static bool ConvertSpectrumFrames(const std::string& sourcePath, const std::string& outputPath,
                                       CCallback* callback, int firstFrame, int lastFrame, int type, int kind,
-                                      bool showErrors, CUserReport& report);
+                                      bool showErrors, const CSelectedTimeZone* zone, CUserReport& report);
 
 private:
     static bool ConvertFrames(const std::string& sourcePath, const std::string& outputPath, CCallback* callback,
                               int firstFrame, int lastFrame, int type, int kind, bool showErrors,
-                              CUserReport& report);
+                              const CSelectedTimeZone* zone, CUserReport& report);
 };

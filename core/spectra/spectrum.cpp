@@ -146,13 +146,13 @@ CSpectrum::~CSpectrum()
 CKavFile* CSpectrum::GetFile() { return m_file.get(); }
 CDoubleVector* CSpectrum::GetData() { return m_data.get(); }
 
-int64_t CSpectrum::GetTime()
+int64_t CSpectrum::GetTime(const CSelectedTimeZone* zone)
 {
     if (m_valid) {
         if (m_scanHeader.IsScanTimeValid()) return m_scanHeader.GetScanTime();
         return m_time;
     }
-    return WallClockToUtcForData(m_source.Acquisition().GetCollectionTime(), m_source);
+    return WallClockToUtcForData(m_source.Acquisition().GetCollectionTime(), m_source, zone);
 }
 
 void CSpectrum::SetTime(int64_t time) { m_time = time; }
@@ -188,9 +188,9 @@ void CSpectrum::SetData(const CDoubleVector& values)
 int CSpectrum::IsValid() const { return m_valid; }
 void CSpectrum::SetValid(int flag) { m_valid = flag; }
 
-void CSpectrum::CopyHeaderFrom(CSpectrum& other)
+void CSpectrum::CopyHeaderFrom(CSpectrum& other, const CSelectedTimeZone* zone)
 {
-    m_time = other.GetTime();
+    m_time = other.GetTime(zone);
     m_source.Acquisition().SetDate(other.m_source.Acquisition().GetDate());
     m_source.Acquisition().SetStartTime(other.m_source.Acquisition().GetStartTime());
     m_source.Acquisition().SetStopTime(other.m_source.Acquisition().GetStopTime());

@@ -26,6 +26,7 @@ class CDoubleVector;
 class CFile;
 class CFloatArray;
 class CKavFile;
+class CSelectedTimeZone;
 
 class CSpectrum {
 public:
@@ -45,7 +46,9 @@ public:
     // --- the virtual operations ------------------------------------------------------------
     virtual CKavFile* GetFile();
     virtual CDoubleVector* GetData();
-    virtual int64_t GetTime();
+    // The frame's time (UTC seconds); a spectrum without a frame answers its collection time,
+    // read in the zone the selection gives its data (none: the saved choice).
+    virtual int64_t GetTime(const CSelectedTimeZone* zone);
     virtual void SetTime(int64_t time);
     virtual int IsComputed() const;
     virtual void Fill(double x);
@@ -54,7 +57,8 @@ public:
     virtual void SetData(const CDoubleVector& values);
     virtual int IsValid() const;
     virtual void SetValid(int flag);
-    virtual void CopyHeaderFrom(CSpectrum& other);
+    // Takes the other's times and dates; its time as GetTime(zone) answers it.
+    virtual void CopyHeaderFrom(CSpectrum& other, const CSelectedTimeZone* zone);
     virtual bool ReadSourceHeader(CFile& file, const std::string& path);
     virtual bool WriteSourceHeader(CFile& file, const std::string& path);
     // Frame n (from 1) of an IDA (.dat/.bgd) or SPC file.

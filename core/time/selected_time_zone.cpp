@@ -17,8 +17,6 @@ const char* const kUnassociatedSource = "UnassociatedTimeZoneSource";
 const char* const kDisplayName = "SelectedTimeZoneDisplayName";
 const char* const kUnassociatedDisplayName = "SelectedUnassociatedTimeZoneDisplayName";
 
-CSelectedTimeZone* g_selection = nullptr;
-
 // Replaces the zone by the named one when that name is found.
 void ReadZone(const char* entry, CTimeZone& zone)
 {
@@ -125,16 +123,6 @@ bool CSelectedTimeZone::EditSelection(ITimeZoneChoiceEditor& editor)
     return true;
 }
 
-void SetTimeZoneSelection(CSelectedTimeZone* selection)
-{
-    g_selection = selection;
-}
-
-CSelectedTimeZone* GetTimeZoneSelection()
-{
-    return g_selection;
-}
-
 CTimeZone TimeZoneFor(const CSelectedTimeZone* selection, const CDataTimeZoneInfo& data)
 {
     CTimeZone zone(TIME_ZONE_INFORMATION{});
@@ -144,17 +132,5 @@ CTimeZone TimeZoneFor(const CSelectedTimeZone* selection, const CDataTimeZoneInf
     }
     const CSelectedTimeZone defaults;
     defaults.GetTimeZoneFor(zone, data);
-    return zone;
-}
-
-void GetTimeZoneToUse(CTimeZone& zone, const CDataTimeZoneInfo& data)
-{
-    zone = TimeZoneFor(g_selection, data);
-}
-
-CTimeZone GetTimeZoneToUse(const CDataTimeZoneInfo& data)
-{
-    CTimeZone zone(TIME_ZONE_INFORMATION{});
-    GetTimeZoneToUse(zone, data);
     return zone;
 }

@@ -2,8 +2,9 @@
 // The zone in which every time of a data file is shown, chosen once for the whole program: the
 // zone recorded with the data, the computer's own zone, or a named zone; data that carries no
 // zone gets a second choice of its own. Kept in the per-user profile, section
-// "SelectedTimeZone". The main frame owns one; the views are given it (CViewServices), and it
-// is installed for GetTimeZoneToUse, which the spectra, the SPC writer and the reports ask.
+// "SelectedTimeZone". The main frame owns one and hands it down: to the views (CViewServices),
+// to the documents (IDocumentWindowHost::TimeZone()), to the reports and the SPC writers that
+// convert times; whoever converts a time is given it, none reads it from the process.
 
 #include "core/time/time_zone.h"
 
@@ -74,14 +75,5 @@ private:
 };
 
 // The zone in which the times of some data are shown under selection; with none, a choice read
-// afresh from the saved settings answers (what a test's view or a tool without options gets).
+// afresh from the saved settings answers (a station without windows, a test, a tool run alone).
 CTimeZone TimeZoneFor(const CSelectedTimeZone* selection, const CDataTimeZoneInfo& data);
-
-// The instance GetTimeZoneToUse asks (the main frame's); with none installed, a choice read
-// afresh from the saved settings answers.
-void SetTimeZoneSelection(CSelectedTimeZone* selection);
-CSelectedTimeZone* GetTimeZoneSelection();
-
-// The zone in which times of the data are shown.
-void GetTimeZoneToUse(CTimeZone& zone, const CDataTimeZoneInfo& data);
-CTimeZone GetTimeZoneToUse(const CDataTimeZoneInfo& data);

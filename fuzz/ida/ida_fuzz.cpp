@@ -85,7 +85,7 @@ void ReadAsDocument(const std::string& path, CRecordingInteraction& recorder)
         }
         FuzzTrace("  frame %d of %llu read (kind %d, %d points)\n", f, static_cast<unsigned long long>(frames), kind,
                   spectrum->GetPointCount());
-        (void)spectrum->GetTime();
+        (void)spectrum->GetTime(nullptr);
         (void)spectrum->GetAverage(source.Axis().GetFirstWavenumber(), source.Axis().GetLastWavenumber());
         (void)spectrum->FormatTemperature(0, true, true);
         (void)spectrum->FormatWindDirection(0, true, true, true, true, true);

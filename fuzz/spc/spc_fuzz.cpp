@@ -85,7 +85,7 @@ void ReadAsDocument(const std::string& path, CRecordingInteraction& recorder)
         }
         FuzzTrace("  subfile %u of %u read (kind %d, %d points)\n", n, count, spectrum->GetDataKind(),
                   spectrum->GetPointCount());
-        (void)spectrum->GetTime();
+        (void)spectrum->GetTime(nullptr);
         (void)spectrum->GetAverage(source.Axis().GetFirstWavenumber(), source.Axis().GetLastWavenumber());
         (void)spectrum->IsConstant();
     }

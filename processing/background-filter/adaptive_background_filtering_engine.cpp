@@ -210,7 +210,9 @@ bool CAdaptiveBackgroundFilteringEngine::Run(CCLSAlgorithm* cls, CSpectrum* sign
     else
         ForCommonPoints(*background, *signal, [e](double& b, double s) { b = (e * b + s) / (e + 1.0); });
     output.backgroundUpdated = true;
-    background->CopyHeaderFrom(*signal);
+    // No zone reaches the engine: a single beam without a frame gives its time in the saved zone
+    // choice, the one the program's selection writes whenever it changes.
+    background->CopyHeaderFrom(*signal, nullptr);
 
     if (m_backgroundUpdateCount >= kFramesPerCheck) {
         const bool found = CheckBackgroundAgainstUpwind(*record, *background);
@@ -287,7 +289,7 @@ void CAdaptiveBackgroundFilteringEngine::ReplaceBackgroundWithUpwind(CSpectrum& 
                                                                      CAdaptiveBackgroundFilteringOutput& output)
 {
     ForCommonPoints(background, *m_upwindBackground, [](double& b, double u) { b = u; });
-    background.CopyHeaderFrom(*m_upwindBackground);
+    background.CopyHeaderFrom(*m_upwindBackground, nullptr); // the saved zone choice (see Run)
     m_averageUncertainty = 0.0;
     m_uncertaintySampleCount = 0;
     m_uncertaintyExponential = false;
@@ -327,7 +329,7 @@ bool CAdaptiveBackgroundFilteringEngine::UpdateUpwindBackground(CSpectrum* signa
         ForCommonPoints(*m_upwindBackground, *signal, [](double& u, double s) { u = (7.0 * u + s) * 0.125; });
     else
         ForCommonPoints(*m_upwindBackground, *signal, [n](double& u, double s) { u = (n * u + s) / (n + 1.0); });
-    m_upwindBackground->CopyHeaderFrom(*signal);
+    m_upwindBackground->CopyHeaderFrom(*signal, nullptr); // the saved zone choice (see Run)
     Say("Upwind background single beam updated");
     return true;
 }

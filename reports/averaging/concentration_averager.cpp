@@ -59,7 +59,8 @@ int64_t CConcentrationAverager::PeriodLength(int w) const
 }
 
 void CConcentrationAverager::AddConcentrationResults(const CResults& results, const CProcessingSourceParameters& source,
-                                              const CAutomaticFileNameScheduler* scheduler)
+                                                     const CAutomaticFileNameScheduler* scheduler,
+                                                     const CSelectedTimeZone* timeZone)
 {
     if (results.GetValid() == 0 || results.GetArbitratedResults().empty() || IsLowConfidenceFrame(results)) return;
     if (!m_on[0] && !m_on[1]) return;
@@ -70,7 +71,7 @@ void CConcentrationAverager::AddConcentrationResults(const CResults& results, co
     frame.n = static_cast<int>(std::min(frame.results->size(), m_sums.size()));
     if (results.GetHeader()) frame.sourceFileName = results.GetHeader()->GetSourceFileName();
     CTimeZone zone(TIME_ZONE_INFORMATION{});
-    ResolveDataTimeZone(zone, source);
+    ResolveDataTimeZone(zone, source, timeZone);
     frame.now = CZonedTime(static_cast<int64_t>(results.GetFrameTime()), zone);
 
     for (int w = 0; w < kWindows; ++w) {

@@ -22,6 +22,7 @@ class CArbitratedResult;
 class CAutomaticFileNameScheduler;
 class CProcessingSourceParameters;
 class CResults;
+class CSelectedTimeZone;
 
 class CConcentrationAverager {
 public:
@@ -59,9 +60,10 @@ public:
     void SetReopen(int window, bool reopen) { m_reopen.at(window) = reopen; }
 
     // One processed frame. The scheduler (may be null) names the files when automatic file
-    // naming is on. What the files' writing has to say goes into the report.
+    // naming is on. Its time is read in the zone the selection gives the source's data (none:
+    // the saved choice). What the files' writing has to say goes into the report.
     void AddConcentrationResults(const CResults& results, const CProcessingSourceParameters& source,
-                                 const CAutomaticFileNameScheduler* scheduler);
+                                 const CAutomaticFileNameScheduler* scheduler, const CSelectedTimeZone* timeZone);
     // The files of the run (what it reads and the other files it writes): an averaging file that
     // names one of them is refused, said once, and its window averages on without a file.
     void SetRunFiles(std::vector<SNamedFile> files) { m_runFiles = std::move(files); }

@@ -6,6 +6,8 @@
 
 #include <optional>
 
+class CSelectedTimeZone;
+
 class CConvertResultsToDelimitedAsciiTextOptions {
 public:
     // What a new document starts with: every section but the CLS and library search regions,
@@ -37,4 +39,7 @@ public:
     // results were made with.
     std::optional<int> givenPathLength;
     int maximumOutputColumns = 256;
+    // The zone choice the times are written in (none: the saved choice); its caller's, never
+    // kept with a document's options.
+    const CSelectedTimeZone* timeZone = nullptr;
 };

@@ -317,7 +317,7 @@ bool ConvertResultsToDelimitedText(const std::string& resultsPath, const std::st
             BuildLibrarySearchRegionPages(firstLibraryResults, sortedEntries, includeInterferent, columnLimit).size());
 
     CTimeZone zone(TIME_ZONE_INFORMATION{});
-    ResolveDataTimeZone(zone, source);
+    ResolveDataTimeZone(zone, source, options.timeZone);
     const std::string unitLabel = GetConcentrationUnitsShortLabel(units);
     auto unitCell = [&unitLabel](const char* word) { return QuotedCell(std::string(word) + " (" + unitLabel + ")") + ","; };
 
@@ -584,13 +584,15 @@ bool ConvertResultsToDelimitedText(const std::string& resultsPath, const std::st
 }
 
 bool ConvertResultsFileWithProgress(const std::string& resultsPath, const std::string& textPath,
-                                    const CProgressDisplay* display, CUserReport& report)
+                                    const CProgressDisplay* display, const CSelectedTimeZone* timeZone,
+                                    CUserReport& report)
 {
     CToolBarProgressMeterCallback progress(display);
     progress.BeginProgress("Converting:", 0x00FF0000);
     CConvertResultsToDelimitedAsciiTextOptions options;  // every section, low-confidence data
     options.concentrationUnits = 2;
     options.includeInterferentRegions = false;
+    options.timeZone = timeZone;
     const bool converted = ConvertResultsToDelimitedText(resultsPath, textPath, options, &progress, report);
     progress.EndProgress();
     return converted;

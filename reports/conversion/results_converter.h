@@ -10,6 +10,7 @@
 
 class CCallback;
 class CProgressDisplay;
+class CSelectedTimeZone;
 class CUserReport;
 
 // Writes the text file. True when the conversion ran (also when it was cancelled: the rows
@@ -23,9 +24,11 @@ bool ConvertResultsToDelimitedText(const std::string& resultsPath, const std::st
 
 // The macro language's conversion: every section, ppm, metric weather, frame parameters and
 // low-confidence data, no interferent regions, the results' own path length, 256 columns,
-// with the progress display "Converting:".
+// with the progress display "Converting:", the times in the zone the selection gives (none: the
+// saved choice).
 bool ConvertResultsFileWithProgress(const std::string& resultsPath, const std::string& textPath,
-                                    const CProgressDisplay* progress, CUserReport& report);
+                                    const CProgressDisplay* progress, const CSelectedTimeZone* timeZone,
+                                    CUserReport& report);
 
 // Appends the text count times (nothing for a count of 0 or less).
 void WriteRepeated(std::string& stream, const std::string& text, int count);

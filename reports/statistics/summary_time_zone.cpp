@@ -8,7 +8,8 @@
 #include "platform/status_reporting.h"
 #include "platform/user_report.h"
 
-CSummaryTimeZoneSettlement SettleSummaryTimeZone(const std::vector<std::string>& files, CUserReport& report)
+CSummaryTimeZoneSettlement SettleSummaryTimeZone(const std::vector<std::string>& files,
+                                                 const CSelectedTimeZone* selection, CUserReport& report)
 {
     CSummaryTimeZoneSettlement settlement;
     bool haveReference = false;
@@ -29,7 +30,7 @@ CSummaryTimeZoneSettlement SettleSummaryTimeZone(const std::vector<std::string>&
             continue;
         }
         CTimeZone zone(TIME_ZONE_INFORMATION{});
-        ResolveDataTimeZone(zone, header.GetProcessingSourceParameters());
+        ResolveDataTimeZone(zone, header.GetProcessingSourceParameters(), selection);
         std::string name;
         if (!FindTimeZoneName(zone.GetInformation(), name)) name = zone.GetStandardName();
         settlement.files.push_back({path, name});

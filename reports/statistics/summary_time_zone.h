@@ -8,6 +8,7 @@
 #include <string>
 #include <vector>
 
+class CSelectedTimeZone;
 class CUserReport;
 
 class CResultsFileTimeZone {
@@ -29,5 +30,7 @@ public:
 
 // Reads each file's header; a file that cannot be opened or whose header cannot be read gets
 // its box in the report ("Error opening ..." / "Error reading the results file header of file
-// ...") and is left out.
-CSummaryTimeZoneSettlement SettleSummaryTimeZone(const std::vector<std::string>& files, CUserReport& report);
+// ...") and is left out. Each file's zone is the one the selection gives its data (none: the
+// saved choice).
+CSummaryTimeZoneSettlement SettleSummaryTimeZone(const std::vector<std::string>& files,
+                                                 const CSelectedTimeZone* selection, CUserReport& report);

@@ -96,8 +96,8 @@ std::string CreatedFilesStatus(const std::vector<std::string>& written)
 using CDialog = CConvertResultsToDelimitedAsciiTextDialog;
 
 CDialog::CConvertResultsToDelimitedAsciiTextDialog(QWidget* parent, PathLengthPrompt pathLength,
-                                                   const CProgressDisplay* progress)
-    : QDialog(parent), m_callback(progress), m_pathLengthPrompt(std::move(pathLength))
+                                                   const CProgressDisplay* progress, const CSelectedTimeZone* timeZone)
+    : QDialog(parent), m_callback(progress), m_pathLengthPrompt(std::move(pathLength)), m_timeZone(timeZone)
 {
     setWindowTitle(QStringLiteral("Convert Results To Delimited ASCII Text"));
     auto* convert = m_controls.Add(IDC_CONVERT, new QPushButton("Convert", this));
@@ -362,6 +362,7 @@ bool CDialog::ConvertOne(const CFileToConvert& file)
     options.includeInterferentRegions = checked(IDC_INTERFERENT_REGIONS);
     options.givenPathLength = file.pathLength;
     options.maximumOutputColumns = Control<QLineEdit>(IDC_COLUMNS)->text().toInt();
+    options.timeZone = m_timeZone;
     CUserReport report = ShownAtOnceReport();
     return ConvertResultsToDelimitedText(file.resultsPath, file.textPath, options, &m_callback, report);
 }
@@ -482,10 +483,11 @@ void CDialog::closeEvent(QCloseEvent* event)
     QDialog::closeEvent(event);
 }
 
-void RunConvertResultsDialog(QWidget* parent, PathLengthPrompt pathLength, const CProgressDisplay* progress)
+void RunConvertResultsDialog(QWidget* parent, PathLengthPrompt pathLength, const CProgressDisplay* progress,
+                             const CSelectedTimeZone* timeZone)
 {
     {
-        CConvertResultsToDelimitedAsciiTextDialog dialog(parent, std::move(pathLength), progress);
+        CConvertResultsToDelimitedAsciiTextDialog dialog(parent, std::move(pathLength), progress, timeZone);
         dialog.exec();
     }
     ShowStatusMessage("");

@@ -17,6 +17,8 @@
 // says that no path length can be entered and stops.
 using PathLengthPrompt = std::function<bool(QWidget* parent, const std::string& resultsPath, int& pathLength)>;
 
+class CSelectedTimeZone;
+
 class CConvertResultsToDelimitedAsciiTextDialog : public QDialog {
     Q_OBJECT
 public:
@@ -45,9 +47,11 @@ public:
         IDC_COLUMNS = 1097,
     };
 
-    // progress: where the conversion shows its bar and lets events through (null: nowhere).
+    // progress: where the conversion shows its bar and lets events through (null: nowhere);
+    // timeZone: the zone choice the times are written in (null: the saved choice).
     explicit CConvertResultsToDelimitedAsciiTextDialog(QWidget* parent = nullptr, PathLengthPrompt pathLength = {},
-                                                       const CProgressDisplay* progress = nullptr);
+                                                       const CProgressDisplay* progress = nullptr,
+                                                       const CSelectedTimeZone* timeZone = nullptr);
     ~CConvertResultsToDelimitedAsciiTextDialog() override;
 
     void OnSelectResultsFiles();
@@ -95,6 +99,7 @@ private:
     CDialogControls m_controls;
     CToolBarProgressMeterCallback m_callback;
     PathLengthPrompt m_pathLengthPrompt;
+    const CSelectedTimeZone* m_timeZone;
     std::string m_resultsPath; // the single file, or the display text of several
     std::vector<std::string> m_files;
     std::string m_textPath;
@@ -103,4 +108,5 @@ private:
 
 // The Tools command "Results -> Delimited ASCII Text...": runs the dialog, then clears the
 // status line.
-void RunConvertResultsDialog(QWidget* parent, PathLengthPrompt pathLength, const CProgressDisplay* progress);
+void RunConvertResultsDialog(QWidget* parent, PathLengthPrompt pathLength, const CProgressDisplay* progress,
+                             const CSelectedTimeZone* timeZone);

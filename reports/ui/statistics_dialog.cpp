@@ -45,8 +45,9 @@ bool FileOpensForReading(const std::string& path)
 }
 } // namespace
 
-CStatisticsDialog::CStatisticsDialog(QWidget* parent, const CProgressDisplay* progress)
-    : QDialog(parent), m_callback(progress)
+CStatisticsDialog::CStatisticsDialog(QWidget* parent, const CProgressDisplay* progress,
+                                     const CSelectedTimeZone* timeZone)
+    : QDialog(parent), m_callback(progress), m_timeZone(timeZone)
 {
     setWindowTitle(QStringLiteral("Daily / Weekly / Monthly Averages"));
     auto* interval = m_controls.Add(IDC_INTERVAL, new QComboBox(this));
@@ -404,7 +405,7 @@ void CStatisticsDialog::OnAnalyze()
     a.numberOfIntervals = intervals;
 
     CUserReport unreadable;
-    const CSummaryTimeZoneSettlement settlement = SettleSummaryTimeZone(a.selectedFiles, unreadable);
+    const CSummaryTimeZoneSettlement settlement = SettleSummaryTimeZone(a.selectedFiles, m_timeZone, unreadable);
     ShowUserReport(unreadable);
     CTimeZone zone = settlement.zone;
     if (settlement.ambiguous && !ChooseSummaryTimeZone(settlement.files, zone)) return;
@@ -461,8 +462,8 @@ void CStatisticsDialog::closeEvent(QCloseEvent* event)
     QDialog::closeEvent(event);
 }
 
-void RunStatisticsDialog(QWidget* parent, const CProgressDisplay* progress)
+void RunStatisticsDialog(QWidget* parent, const CProgressDisplay* progress, const CSelectedTimeZone* timeZone)
 {
-    CStatisticsDialog dialog(parent, progress);
+    CStatisticsDialog dialog(parent, progress, timeZone);
     dialog.exec();
 }

@@ -18,6 +18,7 @@
 #include <vector>
 
 class CListBoxOfCheckBoxes;
+class CSelectedTimeZone;
 
 class CStatisticsDialog : public QDialog {
     Q_OBJECT
@@ -46,8 +47,10 @@ public:
         IDC_WEATHER_UNITS = 1028,
     };
 
-    // progress: where the run shows its bar and lets events through (null: nowhere).
-    explicit CStatisticsDialog(QWidget* parent = nullptr, const CProgressDisplay* progress = nullptr);
+    // progress: where the run shows its bar and lets events through (null: nowhere);
+    // timeZone: the zone choice each file's times are read in (null: the saved choice).
+    explicit CStatisticsDialog(QWidget* parent = nullptr, const CProgressDisplay* progress = nullptr,
+                               const CSelectedTimeZone* timeZone = nullptr);
     ~CStatisticsDialog() override;
 
     void OnSumAllBeampaths();
@@ -98,7 +101,8 @@ private:
     std::string m_inputFolder;
     int m_fileSelection = 0;
     bool m_running = false;
+    const CSelectedTimeZone* m_timeZone;
 };
 
 // The Tools command "Daily, Weekly, Monthly Averages...".
-void RunStatisticsDialog(QWidget* parent, const CProgressDisplay* progress);
+void RunStatisticsDialog(QWidget* parent, const CProgressDisplay* progress, const CSelectedTimeZone* timeZone);

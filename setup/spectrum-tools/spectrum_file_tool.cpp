@@ -662,7 +662,7 @@ bool CSpectrumFileTool::SingleBeamFromRange(SRun& run, SWorkspace& workspace, co
         } catch (const CFftMisuseException&) {
             ShowStatusMessage(StringPrintf("Data error in FORMAN, interferogram %d", k), true);
         }
-        time = work.GetTime();
+        time = work.GetTime(run.request.timeZone);
         Advance(run);
     }
     work.GetFile()->Abort();
@@ -836,7 +836,7 @@ void CSpectrumFileTool::WriteOutputs(SRun& run, const std::string& signalPath, c
         }
 
         const CProcessingSourceParameters& p = output->GetSourceParameters();
-        const int64_t fileTime = UtcToWallClockForData(time, p);
+        const int64_t fileTime = UtcToWallClockForData(time, p, r.timeZone);
         const std::string memo = p.Acquisition().GetMemoLine1();
         bool ok = false;
         const bool singleBeam = r.type == static_cast<int>(ESpectrumToolType::SingleBeam);

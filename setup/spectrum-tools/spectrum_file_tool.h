@@ -21,6 +21,7 @@
 
 class CCallback;
 class CFormanPhaseCorrection;
+class CSelectedTimeZone;
 class IWaterLineAlignment;
 class CInterferogram;
 class CMemoryPool;
@@ -46,6 +47,8 @@ struct SSpectrumFileRequest {
     bool truncate = false;
     double truncateStart = 0;
     double truncateEnd = 0;
+    // The zone choice the files are dated in (none: the saved choice).
+    const CSelectedTimeZone* timeZone = nullptr;
 };
 
 // Absorbance and transmittance need the background file.

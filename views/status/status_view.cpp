@@ -219,7 +219,7 @@ CStatusPanel CStatusView::ReadPanel()
     }
     {
         const CTimeZone zone = TimeZoneFor(Services().timeZone, src.Acquisition().GetDataTimeZoneInfo());
-        line("Time: " + QString::fromStdString(CZonedTime(spectrum->GetTime(), zone).Format(kTimePattern)), true);
+        line("Time: " + QString::fromStdString(CZonedTime(spectrum->GetTime(Services().timeZone), zone).Format(kTimePattern)), true);
     }
     line("File: " + QString::fromStdString(GetPathFileName(src.Acquisition().GetFilePath())));
     const CAutomaticFileNameScheduler& scheduler = document->GetScheduler();

@@ -456,7 +456,7 @@ int DrawTableHead(Layout& L, int& y, int u, int Y, int right, const QString& hea
     const int t0 = DrawTableHead(L, r.y, u, r.Y, right, heading,                                                 \
                                  QString::asprintf("%d of %d", r.document->GetCurrentFrame(),                    \
                                                    static_cast<int>(r.source->Acquisition().GetStopScan())),                  \
-                                 FormatZonedTime(r.spectrum->GetTime(), *r.source, Services().timeZone),         \
+                                 FormatZonedTime(r.spectrum->GetTime(Services().timeZone), *r.source, Services().timeZone),\
                                  8 * u + r.Widest({"Frame Number:", "Time:"}) + 2 * u)
 
 void CTextResultsView::DrawClsSummary(Report& r)

@@ -706,7 +706,7 @@ void CLiveCollection::DoProcessingStep(CKavDoc& document)
 
 void CLiveCollection::RunStep(CKavDoc& document)
 {
-    CDocumentState& state = State(document);
+    State(document);  // the document's answers find their state from its first step on
     CInterferogram* interferogram = document.Reads().GetSignalInterferogram();
     if (m_runs.IsCollecting(document)) {
         // The collection's end did not come within its duration and a minute (the server

@@ -63,9 +63,11 @@ QLineEdit* NumberBox(QWidget* parent)
 
 } // namespace
 
-CLibDlg::CLibDlg(QWidget* parent, const CProgressDisplay* progress, CMemoryPool* pool)
+CLibDlg::CLibDlg(QWidget* parent, const CProgressDisplay* progress, CMemoryPool* pool,
+                 const CSelectedTimeZone* timeZone)
     : CToolDialog(parent, progress), m_tool(pool)
 {
+    m_request.timeZone = timeZone;
     setWindowTitle(QStringLiteral("Create Spectrum File"));
     ShowStatusMessage("Create spectrum files", true);
     auto* layout = new QVBoxLayout(this);

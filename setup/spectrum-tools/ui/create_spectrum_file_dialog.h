@@ -20,8 +20,10 @@ public:
     static constexpr unsigned kHelpTopic = 44;
     static constexpr const char* kSection = "CreateSpectrumFileDialog";
 
-    // pool: where the tool's transforms draw their buffers from (none: pools of their own).
-    explicit CLibDlg(QWidget* parent = nullptr, const CProgressDisplay* progress = nullptr, CMemoryPool* pool = nullptr);
+    // pool: where the tool's transforms draw their buffers from (none: pools of their own);
+    // timeZone: the zone choice the files are dated in (none: the saved choice).
+    explicit CLibDlg(QWidget* parent = nullptr, const CProgressDisplay* progress = nullptr, CMemoryPool* pool = nullptr,
+                     const CSelectedTimeZone* timeZone = nullptr);
 
     // What the choosers' OK does.
     void ChooseBackground(const std::string& path);

@@ -20,7 +20,8 @@
 #include <algorithm>
 #include <cctype>
 
-CIdaConversion::CIdaConversion(QWidget* parent, const CProgressDisplay* progress) : CToolDialog(parent, progress)
+CIdaConversion::CIdaConversion(QWidget* parent, const CProgressDisplay* progress, const CSelectedTimeZone* timeZone)
+    : CToolDialog(parent, progress), m_timeZone(timeZone)
 {
     setWindowTitle(QStringLiteral("Convert Sorvane to Grams"));
     auto* layout = new QVBoxLayout(this);
@@ -216,7 +217,7 @@ void CIdaConversion::OnCreate()
     CUserReport report;
     const bool converted =
         CSpcWriter::ConvertIdaFileToSpc(m_inputPath, m_outputPath, &Callback(), static_cast<int16_t>(m_startFrame),
-                                        static_cast<int16_t>(m_endingFrame), m_outputType, true, report);
+                                        static_cast<int16_t>(m_endingFrame), m_outputType, true, m_timeZone, report);
     ShowUserReport(report);
     const bool stopped = Callback().IsCancelled();
     EndRun();

@@ -9,6 +9,7 @@
 class QLabel;
 class QLineEdit;
 class QRadioButton;
+class CSelectedTimeZone;
 
 class CIdaConversion : public CToolDialog {
     Q_OBJECT
@@ -16,7 +17,9 @@ public:
     static constexpr unsigned kHelpTopic = 157;
     static constexpr const char* kSection = "ConvertIDAtoSPCDialog";
 
-    explicit CIdaConversion(QWidget* parent = nullptr, const CProgressDisplay* progress = nullptr);
+    // timeZone: the zone choice the frames are dated in (none: the saved choice).
+    explicit CIdaConversion(QWidget* parent = nullptr, const CProgressDisplay* progress = nullptr,
+                            const CSelectedTimeZone* timeZone = nullptr);
 
     void ChooseInput(const std::string& path);
     void ChooseOutput(const std::string& path);
@@ -51,4 +54,5 @@ private:
     QRadioButton* m_macintosh = nullptr;
     QWidget* m_chooseInput = nullptr;
     QWidget* m_chooseOutput = nullptr;
+    const CSelectedTimeZone* m_timeZone;
 };

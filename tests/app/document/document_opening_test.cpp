@@ -200,7 +200,7 @@ TEST_F(MissingSource, WithoutThePromptTheRecordsPlayOverAnArbitrarySpectrum)
     EXPECT_EQ(rig.doc->Reads().GetCurrentFrame(), 1);
     rig.doc->RunControl().MoveToFrame(4);
     EXPECT_EQ(rig.doc->Reads().GetCurrentFrame(), 4);
-    EXPECT_EQ(rig.doc->Reads().GetProcessingSource()->GetTime(), rig.doc->Reads().GetResults()->GetFrameTime())
+    EXPECT_EQ(rig.doc->Reads().GetProcessingSource()->GetTime(nullptr), rig.doc->Reads().GetResults()->GetFrameTime())
         << "the source takes the record's time";
     EXPECT_NE(rig.doc->Reads().GetAbsorbance(), nullptr) << "the saved absorbance is still found";
 }

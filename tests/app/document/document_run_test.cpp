@@ -101,7 +101,7 @@ struct CDirectRun {
             ShowUserReport(execution.GetReport());
             absorbances.push_back(Values(*absorbance));
             record.InitializeArbitratedResults();
-            record.SetFrameTime(static_cast<uint32_t>(source.GetTime()));
+            record.SetFrameTime(static_cast<uint32_t>(source.GetTime(nullptr)));
             record.GetFrameDependentParameters() = FrameParametersFromScanHeader(source.GetScanHeader());
             record.SetBlockFlag(EResultsRecordBlock::FrameDependentParameters, 1);
             execution.RunResultsModifying(&source, backgroundBeam.get(), signal.get(), absorbance.get(),

@@ -52,12 +52,11 @@ TEST(UiServices, InstallTheirPartsAndPutBackWhatWasThereBefore)
         ui.MakeDocumentDialogs(nullptr);
         EXPECT_NE(&ui.DocumentDialogs(), &CancellingDocumentDialogs());
         EXPECT_EQ(&FutureScanTimeWarning(), &warning);
-        // The views draw times in the zone the frame sets.
+        // The views, the documents and the results tools convert times in the zone the frame sets.
         ui.SetTimeZoneSelection(&zone);
         EXPECT_EQ(ui.ViewContext().services->timeZone, &zone);
-        EXPECT_EQ(GetTimeZoneSelection(), &zone);
+        EXPECT_EQ(ui.TimeZone(), &zone);
     }
-    EXPECT_EQ(GetTimeZoneSelection(), nullptr);
     EXPECT_EQ(&UserInteraction(), &box.recorder);
     EXPECT_NE(&FutureScanTimeWarning(), &warning);
 }

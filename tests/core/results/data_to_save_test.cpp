@@ -392,7 +392,7 @@ TEST(DataToSave, SpectrumOutputFilesAreOpenedWithTheirHeaders)
     d.SetFilePath(kSaveTransmittance, box.Dir() + "/missing/t.dat");
     // The source itself is never reopened; the transmittance's folder does not exist.
     CUserReport report;
-    EXPECT_FALSE(d.OpenSpectrumOutputFiles(&source, nullptr, nullptr, &source, &absorbance, &transmittance, report));
+    EXPECT_FALSE(d.OpenSpectrumOutputFiles(&source, nullptr, nullptr, &source, &absorbance, &transmittance, nullptr, report));
     ShowUserReport(report);
     EXPECT_EQ(d.GetSpectrum(kSaveAbsorbance), &absorbance);
     EXPECT_EQ(absorbance.GetSourceParameters().Acquisition().GetFilePath(), box.Path("a.dat"));

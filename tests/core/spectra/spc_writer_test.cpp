@@ -5,10 +5,12 @@
 #include "core/spectra/processing_source_parameters.h"
 #include "core/spectra/spc_file.h"
 #include "core/spectra/spc_writer.h"
+#include "core/time/computer_time_zone.h"
 #include "core/util/callback.h"
 #include "core/util/float_array.h"
 #include "spectra_fixtures.h"
 #include "tests/support/calendar_seconds.h"
+#include "tests/support/given_time_zone.h"
 #include "tests/support/test_support.h"
 #include "tests/support/shown_report.h"
 
@@ -205,7 +207,7 @@ TEST(SpcWriter, ConvertIdaSpectrumFramesToMultifile)
     for (int type : {CSpcWriter::kOld, CSpcWriter::kBigEndian, CSpcWriter::kLittleEndian}) {
         SCOPED_TRACE(type);
         const std::string out = box.Path("conv" + std::to_string(type) + ".spc");
-        ASSERT_TRUE(CSpcWriter::ConvertIdaFileToSpc(source, out, nullptr, 3, 7, type, true, CShownReport()));
+        ASSERT_TRUE(CSpcWriter::ConvertIdaFileToSpc(source, out, nullptr, 3, 7, type, true, nullptr, CShownReport()));
         OpenSpc rb(out);
         ASSERT_EQ(rb.result, 0);
         EXPECT_EQ(rb.header.GetSubfileCount(), 5u);
@@ -226,7 +228,7 @@ TEST(SpcWriter, ConvertIdaSpectrumFramesToMultifile)
     EXPECT_TRUE(box.recorder.BoxTexts().empty());
 
     const std::string single = box.Path("single.spc");
-    ASSERT_TRUE(CSpcWriter::ConvertIdaFileToSpc(source, single, nullptr, 3, 3, CSpcWriter::kOld, true, CShownReport()));
+    ASSERT_TRUE(CSpcWriter::ConvertIdaFileToSpc(source, single, nullptr, 3, 3, CSpcWriter::kOld, true, nullptr, CShownReport()));
     const auto bytes = ReadBytes(single);
     ASSERT_EQ(bytes.size(), 224u + 32 + 64);
     EXPECT_EQ(bytes[0], 0); // one subfile: no multifile flag, the exponent in the header
@@ -244,7 +246,7 @@ TEST(SpcWriter, CancelledConversionLeavesAHeaderCountingWhatWasWritten)
         SCOPED_TRACE(type);
         const std::string out = box.Path("cancel" + std::to_string(type) + ".spc");
         CancelAfter cancel(2);
-        EXPECT_FALSE(CSpcWriter::ConvertIdaFileToSpc(source, out, &cancel, 1, 8, type, true, CShownReport()));
+        EXPECT_FALSE(CSpcWriter::ConvertIdaFileToSpc(source, out, &cancel, 1, 8, type, true, nullptr, CShownReport()));
         EXPECT_EQ(ReadBytes(out).size(), 512u + 2 * (32 + 64));
         box.recorder.Clear();
         OpenSpc rb(out);
@@ -260,22 +262,22 @@ TEST(SpcWriter, ConversionRefusals)
     CTestSandbox box;
     const std::string empty = box.Path("empty.dat");
     ASSERT_TRUE(WriteSpectrumFile(empty, kKindAbsorbance, 16, 0));
-    EXPECT_FALSE(CSpcWriter::ConvertIdaFileToSpc(empty, box.Path("o.spc"), nullptr, 1, 1, 2, false, CShownReport()));
+    EXPECT_FALSE(CSpcWriter::ConvertIdaFileToSpc(empty, box.Path("o.spc"), nullptr, 1, 1, 2, false, nullptr, CShownReport()));
     EXPECT_TRUE(box.recorder.BoxTexts().empty());
-    EXPECT_FALSE(CSpcWriter::ConvertIdaFileToSpc(empty, box.Path("o.spc"), nullptr, 1, 1, 2, true, CShownReport()));
+    EXPECT_FALSE(CSpcWriter::ConvertIdaFileToSpc(empty, box.Path("o.spc"), nullptr, 1, 1, 2, true, nullptr, CShownReport()));
     EXPECT_EQ(box.recorder.BoxTexts(), std::vector<std::string>{"File: " + empty + " has no interferogram data."});
 
     box.recorder.Clear();
     const std::string unknown = box.Path("unknown.dat");
     ASSERT_TRUE(WriteSpectrumFile(unknown, kKindUnknown, 16, 2));
-    EXPECT_FALSE(CSpcWriter::ConvertIdaFileToSpc(unknown, box.Path("o.spc"), nullptr, 1, 2, 2, true, CShownReport()));
+    EXPECT_FALSE(CSpcWriter::ConvertIdaFileToSpc(unknown, box.Path("o.spc"), nullptr, 1, 2, 2, true, nullptr, CShownReport()));
     EXPECT_EQ(box.recorder.BoxTexts(), std::vector<std::string>{"Unknown spectral type.\nProcessing terminated"});
 
     // A frame past the end: nothing usable is written, so no output file remains.
     box.recorder.Clear();
     const std::string two = box.Path("two.dat");
     ASSERT_TRUE(WriteSpectrumFile(two, kKindAbsorbance, 16, 2));
-    EXPECT_FALSE(CSpcWriter::ConvertIdaFileToSpc(two, box.Path("past.spc"), nullptr, 5, 6, 2, true, CShownReport()));
+    EXPECT_FALSE(CSpcWriter::ConvertIdaFileToSpc(two, box.Path("past.spc"), nullptr, 5, 6, 2, true, nullptr, CShownReport()));
     EXPECT_TRUE(ReadBytes(box.Path("past.spc")).empty());
 }
 
@@ -380,4 +382,34 @@ TEST(SpcWriter, HeadersFromSourceParametersAsBefore)
         c.build(header.data());
         EXPECT_EQ(NonZeroBytes(header.data(), header.size()), c.expected) << c.what;
     }
+}
+
+// A conversion dates its header in the zone it is given: the data file holds no zone, so the
+// saved choice shows the computer's (here UTC).
+TEST(SpcWriter, ConversionDatesTheFileInTheZoneGiven)
+{
+    CTestSandbox box;
+    const CScopedComputerTimeZone computer(TIME_ZONE_INFORMATION{});
+    const std::string source = box.Path("abs.dat");
+    ASSERT_TRUE(WriteSpectrumFile(source, kKindAbsorbance, 16, 4));
+    const auto given = SelectionShowing(GivenTestZone());
+    const int64_t firstFrame = 1700000000 + 60; // the header is dated by the file's first frame
+    struct Case {
+        const char* what;
+        const CSelectedTimeZone* zone;
+        int64_t wallClock;
+    };
+    const Case cases[] = {
+        {"given", given.get(), firstFrame + 345 * 60},
+        {"saved choice", nullptr, firstFrame},
+    };
+    for (const Case& c : cases)
+        for (int type : {CSpcWriter::kOld, CSpcWriter::kLittleEndian}) {
+            SCOPED_TRACE(std::string(c.what) + " " + std::to_string(type));
+            const std::string out = box.Path(std::string(c.what) + std::to_string(type) + ".spc");
+            ASSERT_TRUE(CSpcWriter::ConvertIdaFileToSpc(source, out, nullptr, 2, 3, type, true, c.zone, CShownReport()));
+            const auto bytes = ReadBytes(out);
+            ASSERT_GE(bytes.size(), type == CSpcWriter::kOld ? 224u : 512u);
+            EXPECT_EQ(CSpcWriter::GetTimeFromHeader(bytes.data(), type), c.wallClock / 60 * 60);
+        }
 }

@@ -5,6 +5,8 @@
 #include "core/spectra/spectrum.h"
 #include "core/time/time_zone.h"
 #include "spectra_fixtures.h"
+#include "tests/support/calendar_seconds.h"
+#include "tests/support/given_time_zone.h"
 #include "tests/support/test_support.h"
 #include "platform/user_report.h"
 #include "tests/support/shown_report.h"
@@ -50,7 +52,7 @@ TEST(Spectrum, ReadsFramesOfAnIdaFile)
     EXPECT_EQ((*s.GetData())[0], 3000.0);
     EXPECT_EQ((*s.GetData())[1023], 4023.0);
     EXPECT_EQ(s.GetScanHeader().GetScanNumber(), 3);
-    EXPECT_EQ(s.GetTime(), 1700000000 + 180);
+    EXPECT_EQ(s.GetTime(nullptr), 1700000000 + 180);
 
     // Frames beyond the file are refused with a message and leave the flags cleared.
     EXPECT_FALSE(ShowUserReportAndPass(s.ReadFrameFromFile(5), s.GetReport()));
@@ -226,12 +228,34 @@ TEST(Spectrum, TimeOfASpectrumWithoutFrameComesFromTheCollectionTexts)
     p.Acquisition().SetDate("03/15/26");
     p.Acquisition().SetStartTime("10:11:12");
     EXPECT_FALSE(s.IsValid());
-    EXPECT_EQ(s.GetTime(), 1773569472);
+    EXPECT_EQ(s.GetTime(nullptr), 1773569472);
 
     s.SetValid(1);
     s.GetScanHeader().SetScanTime(0); // implausible: the own time field
     s.SetTime(1234567890);
-    EXPECT_EQ(s.GetTime(), 1234567890);
+    EXPECT_EQ(s.GetTime(nullptr), 1234567890);
+}
+
+// Without a frame the collection texts are read in the zone the caller gives, not in the saved
+// choice; a frame's own time takes no zone.
+TEST(Spectrum, TimeWithoutFrameIsReadInTheZoneGiven)
+{
+    CTestSandbox box;
+    const auto given = SelectionShowing(GivenTestZone());
+    CSpectrum s;
+    s.GetSourceParameters().Acquisition().TimeZone().SetTimeZone(GetUnknownTimeZone()); // saved choice: UTC
+    s.GetSourceParameters().Acquisition().SetDate("03/15/26");
+    s.GetSourceParameters().Acquisition().SetStartTime("10:11:12");
+    EXPECT_EQ(s.GetTime(nullptr), UtcSeconds(2026, 3, 15, 10, 11, 12));
+    EXPECT_EQ(s.GetTime(given.get()), UtcSeconds(2026, 3, 15, 4, 26, 12));
+
+    CSpectrum copy;
+    copy.CopyHeaderFrom(s, given.get());
+    EXPECT_EQ(copy.GetOwnTime(), UtcSeconds(2026, 3, 15, 4, 26, 12));
+
+    s.SetValid(1);
+    s.GetScanHeader().SetScanTime(1234567890);
+    EXPECT_EQ(s.GetTime(given.get()), 1234567890);
 }
 
 // The file operations show nothing themselves: why one failed is in GetReport(), which the

@@ -228,20 +228,17 @@ TEST_F(SelectedTimeZone, TimeChangeRereadsTheComputersZone)
     }
 }
 
-TEST_F(SelectedTimeZone, GetTimeZoneToUseAsksTheInstalledSelection)
+TEST_F(SelectedTimeZone, TimeZoneForAsksTheSelectionGiven)
 {
     CSelectedTimeZone selection;
     CScriptedEditor editor;
     editor.answer.choice = 1;
     selection.EditSelection(editor);
-    WriteProfileInt("SelectedTimeZone", "TimeZoneSource", 2); // not what the installed one holds
+    WriteProfileInt("SelectedTimeZone", "TimeZoneSource", 2); // not what the given one holds
 
-    SetTimeZoneSelection(&selection);
-    EXPECT_EQ(GetTimeZoneToUse(WithZone(EasternZone())), CentralEuropeZone());
-    SetTimeZoneSelection(nullptr);
-    EXPECT_EQ(GetTimeZoneSelection(), nullptr);
+    EXPECT_EQ(TimeZoneFor(&selection, WithZone(EasternZone())), CentralEuropeZone());
     // Without one, the saved settings answer.
-    EXPECT_EQ(GetTimeZoneToUse(WithZone(EasternZone())), CentralEuropeZone());
+    EXPECT_EQ(TimeZoneFor(nullptr, WithZone(EasternZone())), CentralEuropeZone());
     WriteProfileInt("SelectedTimeZone", "TimeZoneSource", 0);
-    EXPECT_EQ(GetTimeZoneToUse(WithZone(EasternZone())), EasternZone());
+    EXPECT_EQ(TimeZoneFor(nullptr, WithZone(EasternZone())), EasternZone());
 }

@@ -64,7 +64,7 @@ TEST(DemoRun, FilesOpenWithTheStationsReaders)
             CInterferogram frame;
             ASSERT_TRUE(ReadInterferogramFrame(c.path, n, frame)) << c.path << " frame " << n;
             EXPECT_EQ(frame.GetScanHeader().GetScanNumber(), n);
-            EXPECT_EQ(frame.GetTime(), c.firstTime + (n - 1) * kDemoRunInterval) << c.path << " frame " << n;
+            EXPECT_EQ(frame.GetTime(nullptr), c.firstTime + (n - 1) * kDemoRunInterval) << c.path << " frame " << n;
             // The centre burst where the station puts it, on a frame of its own.
             EXPECT_EQ(frame.GetCollectionBuffer().IndexOfMaxAbs(0, kPoints - 1), 256u) << c.path << " frame " << n;
             EXPECT_TRUE(frame.HasExpectedPointCount());

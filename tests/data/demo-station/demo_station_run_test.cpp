@@ -629,7 +629,7 @@ TEST(DemoStationRun, ANeaTestRunsItsOwnDocumentAloneAndStampsEachFrame)
     std::vector<int64_t> frameTimes;
     for (int n = 1; n <= frames; ++n) {
         ASSERT_TRUE(interferogram.ReadFrameFromFile(n)) << n;
-        frameTimes.push_back(interferogram.GetTime());
+        frameTimes.push_back(interferogram.GetTime(nullptr));
     }
     CRecordingInteraction quiet;
     CScopedUserInteraction install(quiet);

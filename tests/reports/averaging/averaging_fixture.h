@@ -45,7 +45,8 @@ protected:
         engine.CreateAveragingWindows(2);
     }
 
-    void Feed(const CZonedTime& time, const std::vector<CAvgValue>& values, bool lowConfidence = false)
+    void Feed(const CZonedTime& time, const std::vector<CAvgValue>& values, bool lowConfidence = false,
+              const CSelectedTimeZone* timeZone = nullptr)
     {
         record->SetValid(1);
         record->SetFrameTime(static_cast<uint32_t>(time.GetTime().ToTimeT()));
@@ -59,7 +60,7 @@ protected:
         ASSERT_NE(statistics, nullptr);
         statistics->output.anomaly = lowConfidence;
         record->SetBlockFlag(EResultsRecordBlock::ResultsStatistics, 1);
-        engine.AddConcentrationResults(*record, source, scheduler.get());
+        engine.AddConcentrationResults(*record, source, scheduler.get(), timeZone);
     }
 
     CZonedTime At(int month, int day, int hour, int minute, int year = 2015) const

@@ -1,4 +1,5 @@
 #include "averaging_fixture.h"
+#include "tests/support/given_time_zone.h"
 
 #include "core/util/number_format.h"
 #include "core/results/automatic_file_names.h"
@@ -77,6 +78,20 @@ TEST_F(ContinuousAveragingTest, FirstPeriodAlignedToTheHourAndTheFile)
     };
     EXPECT_EQ(FileLines(), expected);
     EXPECT_EQ(ReadTextFile(box.Path("w1.avg")).find('\r'), std::string::npos);
+}
+
+// The periods are cut in the zone the frames are given with, not in the saved choice (the
+// data's own zone, EST): 10:17 EST is 21:02 there.
+TEST_F(ContinuousAveragingTest, PeriodsInTheZoneGiven)
+{
+    const auto given = SelectionShowing(GivenTestZone());
+    Window(CAvgSetup::kContinuous, {kHourly});
+    Feed(At(3, 2, 10, 17), {{1.0}}, false, given.get());
+    Feed(At(3, 2, 11, 17), {{2.0}}, false, given.get());
+    EXPECT_EQ(engine.GetAverages(0).GetIntervalStartTime(0).Format("%H:%M"), "21:00");
+    EXPECT_EQ(engine.GetAverages(0).GetIntervalEndTime(0).Format("%H:%M"), "22:00");
+    ASSERT_EQ(DataLines().size(), 1u);
+    EXPECT_EQ(DataLines()[0].rfind("\"03/02/15\",\"22:00:00\",1.000,", 0), 0u) << DataLines()[0];
 }
 
 TEST_F(ContinuousAveragingTest, HourlyLinesStayOnTheHourAcrossTheChangeToDaylightTime)
@@ -158,7 +173,7 @@ TEST_F(ContinuousAveragingTest, IgnoredFrames)
     Feed(At(3, 2, 10, 5), {{2.0}});
     Feed(At(3, 2, 10, 15), {{100.0}}, true); // low confidence: neither added nor closing
     record->SetValid(0);
-    engine.AddConcentrationResults(*record, source, nullptr);
+    engine.AddConcentrationResults(*record, source, nullptr, nullptr);
     Feed(At(3, 2, 11, 5), {{1.0}});
     ASSERT_EQ(DataLines().size(), 1u);
     EXPECT_EQ(DataLines()[0].substr(22, 6), "2.000,");
@@ -277,7 +292,7 @@ TEST_F(IntervalAveragingTest, WaitingForTheNextRange)
         record->SetFrameTime(static_cast<uint32_t>(c.first.GetTime().ToTimeT()));
         record->GetArbitratedResults()[0] = CArbitratedResult("Benzene", 1, 1, 1, 0, 0, 0);
         record->GetArbitratedResults()[1] = CArbitratedResult("Toluene", 1, 1, 1, 0, 0, 0);
-        fresh.AddConcentrationResults(*record, source, nullptr);
+        fresh.AddConcentrationResults(*record, source, nullptr, nullptr);
         EXPECT_EQ(fresh.GetWindowTimes(0).periodStart.Format("%m/%d/%y %H:%M"), c.periodStart);
     }
 }

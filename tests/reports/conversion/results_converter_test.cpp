@@ -6,6 +6,7 @@
 #include "core/time/zoned_time.h"
 #include "core/util/callback.h"
 #include "tests/reports/support/results_file_builder.h"
+#include "tests/support/given_time_zone.h"
 #include "tests/support/shown_report.h"
 #include "tests/support/test_support.h"
 
@@ -155,6 +156,21 @@ TEST_F(ResultsConverterTest, HeaderLinesOfEverySection)
                         "No data,No data,No data,No data,No data,No data,");
     EXPECT_EQ(Cells(lines[9])[15], "No data");
     EXPECT_EQ(box.recorder.LastStatus(), "Conversion complete");
+}
+
+// The times are written in the zone the options carry, not in the saved choice (the data's own
+// zone, EST).
+TEST_F(ResultsConverterTest, TimesInTheZoneGiven)
+{
+    Write(1);
+    const auto given = SelectionShowing(GivenTestZone());
+    CConvertResultsToDelimitedAsciiTextOptions options;
+    options.timeZone = given.get();
+    ASSERT_TRUE(ConvertResultsToDelimitedText(resultsPath, textPath, options, nullptr, CShownReport()));
+    const std::vector<std::string> lines = SplitLines(ReadTextFile(textPath));
+    ASSERT_GE(lines.size(), 8u);
+    EXPECT_EQ(lines[1], "\"Source Data File: /data/0306A01i.dat @ 03/02/15 21:01:30 GIVEN\"");
+    EXPECT_EQ(lines[7].rfind("1,21:01:30,", 0), 0u) << lines[7];
 }
 
 TEST_F(ResultsConverterTest, ParsedBackEveryRowFitsTheHeaderAndHoldsTheValues)
@@ -356,7 +372,7 @@ TEST_F(ResultsConverterTest, MacroConversionAndAHeaderCountingMoreRecordsThanThe
     Write(3);
     // Cut into the last record: two whole records remain.
     std::filesystem::resize_file(resultsPath, std::filesystem::file_size(resultsPath) - 100);
-    ASSERT_TRUE(ConvertResultsFileWithProgress(resultsPath, textPath, nullptr, CShownReport()));
+    ASSERT_TRUE(ConvertResultsFileWithProgress(resultsPath, textPath, nullptr, nullptr, CShownReport()));
     const std::vector<std::string> lines = SplitLines(ReadTextFile(textPath));
     ASSERT_EQ(lines.size(), 9u);
     EXPECT_EQ(lines[8].substr(0, 2), "2,");

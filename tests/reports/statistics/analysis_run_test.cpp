@@ -1,5 +1,6 @@
 #include "reports/statistics/summary_analysis.h"
 #include "reports/statistics/summary_time_zone.h"
+#include "tests/support/given_time_zone.h"
 
 #include "core/time/computer_time_zone.h"
 #include "core/time/posix_tz_rule.h"
@@ -292,7 +293,7 @@ TEST_F(AnalysisRunTest, ZoneOfTheSummary)
     WriteSeries(box.Path("c.rlt"), berlin, start, start + 1800, 1800);
 
     const CSummaryTimeZoneSettlement same =
-        SettleSummaryTimeZone({box.Path("a.rlt"), box.Path("missing.rlt"), box.Path("b.rlt")}, report);
+        SettleSummaryTimeZone({box.Path("a.rlt"), box.Path("missing.rlt"), box.Path("b.rlt")}, nullptr, report);
     EXPECT_FALSE(same.ambiguous);
     EXPECT_TRUE(same.zone == zone);
     ASSERT_EQ(same.files.size(), 2u);
@@ -300,10 +301,17 @@ TEST_F(AnalysisRunTest, ZoneOfTheSummary)
     ASSERT_EQ(ReportBoxes(report).size(), 1u);
     EXPECT_EQ(ReportBoxes(report)[0].rfind("Error opening " + box.Path("missing.rlt") + ", \n\n", 0), 0u);
 
-    const CSummaryTimeZoneSettlement mixed = SettleSummaryTimeZone({box.Path("a.rlt"), box.Path("c.rlt")}, report);
+    const CSummaryTimeZoneSettlement mixed = SettleSummaryTimeZone({box.Path("a.rlt"), box.Path("c.rlt")}, nullptr, report);
     EXPECT_TRUE(mixed.ambiguous);
     ASSERT_EQ(mixed.files.size(), 2u);
     // Display names of the computer's zone list (or the standard names when none matches).
     EXPECT_FALSE(mixed.files[0].timeZoneName.empty());
     EXPECT_NE(mixed.files[0].timeZoneName, mixed.files[1].timeZoneName);
+
+    // The zone given shows every file: their own zones no longer disagree.
+    const auto given = SelectionShowing(GivenTestZone());
+    const CSummaryTimeZoneSettlement chosen =
+        SettleSummaryTimeZone({box.Path("a.rlt"), box.Path("c.rlt")}, given.get(), report);
+    EXPECT_FALSE(chosen.ambiguous);
+    EXPECT_TRUE(chosen.zone == GivenTestZone());
 }

@@ -197,7 +197,7 @@ TEST_F(SpectrumFileTool, ModesGiveTheirFilesSubfilesScansAndTimes)
         // Dated by the last frame read, as the data's zone shows it.
         CInterferogram header;
         ASSERT_TRUE(header.GetFile()->Open(signal, CFile::modeRead) && header.ReadHeaderFromFile());
-        EXPECT_EQ(spc.times.front(), UtcToWallClockForData(c.time, header.GetSourceParameters())) << c.what;
+        EXPECT_EQ(spc.times.front(), UtcToWallClockForData(c.time, header.GetSourceParameters(), nullptr)) << c.what;
         if (spc.times.size() == 4) EXPECT_EQ(spc.times[3] - spc.times[0], 180) << c.what;
         EXPECT_EQ(box.recorder.LastStatus(), "Spectrum file(s) created");
     }

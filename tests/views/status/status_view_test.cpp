@@ -523,10 +523,5 @@ TEST_F(StatusViewTest, TimeIsShownInTheZoneThePanelIsGiven)
     EXPECT_EQ(timeLine(*view), "Time: 11/14/23 17:13:20 EST"); // the data's own zone, as saved
     view->SetServices(&services);
     EXPECT_EQ(timeLine(*view), "Time: 11/14/23 23:13:20 CET"); // the computer's, as given
-    // A zone installed for the whole process is not the panel's.
-    CSelectedTimeZone installed;
-    SetTimeZoneSelection(&installed);
-    EXPECT_EQ(timeLine(*view), "Time: 11/14/23 23:13:20 CET");
-    SetTimeZoneSelection(nullptr);
     ResetSettingsStores();
 }
