@@ -1,6 +1,7 @@
 #include "core/util/progress_meter_controller.h"
 #include "plotting/widgets/progress_tool_bar.h"
 #include "plotting/widgets/progress_window.h"
+#include "tests/support/layout_requests.h"
 
 #include <QAction>
 #include <QCoreApplication>
@@ -184,29 +185,6 @@ TEST(ProgressToolBar, WindowSitsRightOfTheLastButton)
     EXPECT_TRUE(window->isVisible());
 }
 
-namespace {
-// Counts the layout passes the watched widgets are asked for.
-class CLayoutRequests : public QObject {
-public:
-    std::map<QObject*, int> count;
-
-protected:
-    bool eventFilter(QObject* watched, QEvent* event) override
-    {
-        if (event->type() == QEvent::LayoutRequest) ++count[watched];
-        return false;
-    }
-};
-
-void Settle()
-{
-    for (int i = 0; i < 3; ++i) {
-        QCoreApplication::processEvents();
-        QTest::qWait(5);
-    }
-}
-} // namespace
-
 // Long work in a live loop starts and ends a progress or two a frame: after the first, they
 // neither lay out the tool bar and the main window again nor leave a trace on the tool bar.
 TEST(ProgressToolBar, LaterProgressesLayNothingOutAndLeaveNothingBehind)
@@ -218,11 +196,11 @@ TEST(ProgressToolBar, LaterProgressesLayNothingOutAndLeaveNothingBehind)
     main.resize(700, 300);
     main.show();
     ASSERT_TRUE(QTest::qWaitForWindowExposed(&main));
-    Settle();
+    SettleLayoutRequests();
     const QImage idle = bar->grab().toImage();
     ASSERT_TRUE(bar->StartProgress("Work:", 100, 0, 0xFFFFFF));
     bar->EndProgress();
-    Settle();
+    SettleLayoutRequests();
 
     CLayoutRequests requests;
     bar->installEventFilter(&requests);
@@ -230,12 +208,12 @@ TEST(ProgressToolBar, LaterProgressesLayNothingOutAndLeaveNothingBehind)
     for (int k = 0; k < 3; ++k) {
         ASSERT_TRUE(bar->StartProgress(k % 2 ? "Processing:" : "Background:", 100, 0x0000FF, 0xFFFFFF));
         bar->SetProgress(60.0f);
-        Settle();
+        SettleLayoutRequests();
         ASSERT_NE(bar->GetProgressWindow(), nullptr);
         EXPECT_TRUE(bar->GetProgressWindow()->isVisible());
         EXPECT_NE(bar->grab().toImage(), idle) << "the bar shows while its progress runs";
         bar->EndProgress();
-        Settle();
+        SettleLayoutRequests();
         EXPECT_EQ(bar->grab().toImage(), idle) << "progress " << k << " left something on the tool bar";
     }
     EXPECT_EQ(requests.count[bar], 0);

@@ -2,6 +2,7 @@
 
 #include "app/shell/remote_view_collection.h"
 #include "tests/app/shell/test_helpers.h"
+#include "tests/support/layout_requests.h"
 #include "tests/support/test_support.h"
 
 #include <QLabel>
@@ -188,29 +189,6 @@ TEST(MainFrameStatusBar, TipOfFollowedStationsHasOneBlockEach)
     EXPECT_TRUE(f.bar->TipText().contains("South status"));
 }
 
-namespace {
-// Counts the layout passes the watched widgets are asked for.
-class CLayoutRequests : public QObject {
-public:
-    std::map<QObject*, int> count;
-
-protected:
-    bool eventFilter(QObject* watched, QEvent* event) override
-    {
-        if (event->type() == QEvent::LayoutRequest) ++count[watched];
-        return false;
-    }
-};
-
-void Settle()
-{
-    for (int i = 0; i < 3; ++i) {
-        QCoreApplication::processEvents();
-        QTest::qWait(5);
-    }
-}
-} // namespace
-
 // A live run shows several messages a frame: one-line texts neither lay the bar and the window
 // out again nor change the pane's place, and a text that needs another height still gets it.
 TEST(MainFrameStatusBar, MessagesKeepThePaneInTheBarsRow)
@@ -220,7 +198,7 @@ TEST(MainFrameStatusBar, MessagesKeepThePaneInTheBarsRow)
     auto* message = f.bar->findChild<QLabel*>("MessagePane");
     ASSERT_TRUE(prompt && message);
     f.bar->SetMessageText("Starting data collection for frame 1");
-    Settle();
+    SettleLayoutRequests();
     const QRect oneLine = message->geometry();
     EXPECT_TRUE(f.bar->IsMessagePaneHeightKept());
     EXPECT_EQ(oneLine.height(), prompt->height());
@@ -230,7 +208,7 @@ TEST(MainFrameStatusBar, MessagesKeepThePaneInTheBarsRow)
     f.window.installEventFilter(&requests);
     for (const char* text : {"Processing frame 1", "Frame 1 saved", "", "LN2 levels read", "Ready"}) {
         f.bar->SetMessageText(text);
-        Settle();
+        SettleLayoutRequests();
         EXPECT_EQ(message->text(), text);
         EXPECT_EQ(message->geometry(), oneLine) << text;
     }
@@ -249,7 +227,7 @@ TEST(MainFrameStatusBar, MessagesKeepThePaneInTheBarsRow)
     };
     for (const Case& c : cases) {
         f.bar->SetMessageText(c.text);
-        Settle();
+        SettleLayoutRequests();
         EXPECT_EQ(message->height() > oneLine.height(), c.taller) << c.text;
         EXPECT_EQ(message->height(), prompt->height()) << c.text;
     }
@@ -258,11 +236,11 @@ TEST(MainFrameStatusBar, MessagesKeepThePaneInTheBarsRow)
     QFont larger = f.bar->font();
     larger.setPointSize(larger.pointSize() * 2);
     f.bar->setFont(larger);
-    Settle();
+    SettleLayoutRequests();
     EXPECT_GT(message->height(), oneLine.height());
     EXPECT_EQ(message->height(), prompt->height());
     f.bar->SetMessageText("Frame 2 saved");
-    Settle();
+    SettleLayoutRequests();
     EXPECT_EQ(message->height(), prompt->height());
     EXPECT_TRUE(f.bar->IsMessagePaneHeightKept());
 }
