@@ -10,6 +10,7 @@
 
 #include "core/fft/fft_double.h"
 #include "core/fft/fft_float.h"
+#include "core/util/memory_pool.h"
 
 #include <benchmark/benchmark.h>
 #include <fftw3.h>
@@ -19,6 +20,13 @@
 #include <vector>
 
 namespace {
+
+// The program hands every engine its one pool; so does the benchmark.
+CMemoryPool& ProgramPool()
+{
+    static CMemoryPool pool;
+    return pool;
+}
 
 std::vector<float> Signal(int n)
 {
@@ -31,7 +39,7 @@ void OurForward(benchmark::State& state)
 {
     const int n = static_cast<int>(state.range(0));
     const auto signal = Signal(n);
-    CFftFloat fft(n, kFftRealInput);
+    CFftFloat fft(n, kFftRealInput, &ProgramPool());
     std::vector<float> work(n);
     for (auto _ : state) {
         work = signal;
@@ -45,7 +53,7 @@ void OurForwardPacked(benchmark::State& state)
 {
     const int n = static_cast<int>(state.range(0));
     const auto signal = Signal(n);
-    CFftFloat fft(n, kFftRealInput);
+    CFftFloat fft(n, kFftRealInput, &ProgramPool());
     std::vector<float> work(n);
     for (auto _ : state) {
         work = signal;
@@ -58,7 +66,7 @@ void OurForwardComplexOutput(benchmark::State& state)
 {
     const int n = static_cast<int>(state.range(0));
     const auto signal = Signal(n);
-    CFftFloat fft(n, kFftRealInput);
+    CFftFloat fft(n, kFftRealInput, &ProgramPool());
     fft.EnableComplexOutput(1);
     std::vector<float> work(n);
     for (auto _ : state) {
@@ -73,7 +81,7 @@ void OurDoubleForward(benchmark::State& state)
     const int n = static_cast<int>(state.range(0));
     const auto s = Signal(n);
     std::vector<double> signal(s.begin(), s.end());
-    CFftDouble fft(n, kFftRealInput);
+    CFftDouble fft(n, kFftRealInput, nullptr, &ProgramPool());
     for (auto _ : state) {
         fft.SetRealInput(signal.data(), n);
         fft.Forward();
@@ -130,7 +138,7 @@ void DoubleVersusFftw(benchmark::State& state)
     const int n = static_cast<int>(state.range(0));
     const auto s = Signal(n);
     const std::vector<double> signal(s.begin(), s.end());
-    CFftDouble fft(n, kFftRealInput);
+    CFftDouble fft(n, kFftRealInput, nullptr, &ProgramPool());
     double* in = fftw_alloc_real(n);
     fftw_complex* out = fftw_alloc_complex(n / 2 + 1);
     fftw_plan plan = fftw_plan_dft_r2c_1d(n, in, out, FFTW_MEASURE);
