@@ -1,5 +1,6 @@
 #include "simulators/ftir/brantis_server.h"
 
+#include "core/util/memory_pool.h"
 #include "simulators/bus/simulator_host.h"
 #include "simulators/scene/demo_gases.h"
 #include "simulators/scene/demo_scene.h"
@@ -39,6 +40,9 @@ constexpr double kCountsPerVolt = kFullScaleCount / kFullScaleVoltage;
 } // namespace
 
 struct CBrantisServer::CScene {
+    // Every collection makes its scene anew; their transforms keep drawing from this one pool, so
+    // a scan reuses the buffers of the last instead of faulting in fresh memory.
+    CMemoryPool pool;
     std::unique_ptr<CSceneSynthesiser> synthesiser;
     // Scene=demo: the demo station's path and its drifting gases.
     bool demo = false;
@@ -266,7 +270,7 @@ short CBrantisServer::StartCollection(short alloc, bool calibration, bool autoGa
         if (const CDemoGas* gas = FindDemoGas(m_gas.empty() ? DemoGases().front().name : m_gas))
             settings.gases = DemoSceneGases(*gas, m_amount);
     }
-    m_scene->synthesiser = std::make_unique<CSceneSynthesiser>(settings);
+    m_scene->synthesiser = std::make_unique<CSceneSynthesiser>(settings, &m_scene->pool);
 
     // The next queued peak amplitude holds for this collection's scans; without one the scene's.
     m_collectionPeakCounts = 0;
