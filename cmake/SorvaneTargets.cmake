@@ -162,8 +162,8 @@ if(SORVANE_PCH)
   target_precompile_headers(sorvane_pch_gtest_qt PRIVATE ${_pch_dir}/qt.h <gtest/gtest.h>)
 endif()
 
-# Whether TARGET reaches Qt6::Widgets through its links.
-function(_sorvane_reaches_widgets target out)
+# Whether TARGET reaches one of GOALS (targets other than itself) through its links.
+function(_sorvane_links_to target goals out)
   set(_queue ${target})
   set(_seen)
   set(_found FALSE)
@@ -173,7 +173,7 @@ function(_sorvane_reaches_widgets target out)
       continue()
     endif()
     list(APPEND _seen ${_t})
-    if(_t STREQUAL "Qt6::Widgets")
+    if(NOT _t STREQUAL target AND _t IN_LIST goals)
       set(_found TRUE)
       break()
     endif()
@@ -194,6 +194,12 @@ function(_sorvane_reaches_widgets target out)
       endif()
     endforeach()
   endwhile()
+  set(${out} ${_found} PARENT_SCOPE)
+endfunction()
+
+# Whether TARGET reaches Qt6::Widgets through its links.
+function(_sorvane_reaches_widgets target out)
+  _sorvane_links_to(${target} "Qt6::Widgets" _found)
   set(${out} ${_found} PARENT_SCOPE)
 endfunction()
 
