@@ -13,6 +13,7 @@
 #include "setup/chemical-setup-views/molecule_setup_view.h"
 #include "setup/region-map/molecule_graphical_setup_view.h"
 #include "tests/support-qt/qt_test_environment.h"
+#include "tests/support/cls_region_ranges.h"
 #include "tests/support/reference_library_root.h"
 #include "tests/support/test_support.h"
 
@@ -76,15 +77,7 @@ TEST_F(ChemicalSetupWindows, OpensASetupFileAsADocumentOfKind4)
     ASSERT_NE(document->GetClsAlgorithmParameters(), nullptr);
     EXPECT_GT(document->GetClsAlgorithmParameters()->GetChemicalCount(), 0);
     // The spectrum plots' zoom offers these regions, read as ranges in the setup's order.
-    const auto ranges = document->GetClsRegionRanges();
-    const CClsAlgorithmParameters& cls = *document->GetClsAlgorithmParameters();
-    ASSERT_TRUE(ranges.has_value());
-    ASSERT_GT(cls.GetRegionCount(), 0);
-    ASSERT_EQ(ranges->size(), static_cast<std::size_t>(cls.GetRegionCount()));
-    for (int i = 0; i < cls.GetRegionCount(); ++i) {
-        EXPECT_EQ((*ranges)[static_cast<std::size_t>(i)].GetStart(), cls.GetRegionParameters(i)->start) << i;
-        EXPECT_EQ((*ranges)[static_cast<std::size_t>(i)].GetEnd(), cls.GetRegionParameters(i)->end) << i;
-    }
+    ExpectTheSetupsRegions(document->GetClsRegionRanges(), *document->GetClsAlgorithmParameters());
     EXPECT_EQ(document->GetSpectralLibrarySearchParameters(), nullptr);
 
     EXPECT_EQ(ui.ChemicalSetupDocuments().OpenChemicalSetupDocument(sandbox.Path("missing.spi")), nullptr);

@@ -3,6 +3,7 @@
 // its own, and the setup commands that need a part not yet there.
 
 #include "tests/app/document/document_test_support.h"
+#include "tests/support/cls_region_ranges.h"
 
 #include "analysis/alarms/mol_track.h"
 #include "analysis/nea/nea_noise_algorithm.h"
@@ -103,15 +104,8 @@ TEST_F(ProcessingSetup, TheDemoSetupBuildsAHeaderWithItsSubHeadersAndOpensTheCon
     ASSERT_NE(rig.doc->Reads().GetChemicalDefinitions(), nullptr);
     ASSERT_NE(rig.doc->Reads().GetClsAlgorithmParameters(), nullptr);
     // The spectrum plots' zoom offers these regions, read as ranges in the setup's order.
-    const auto ranges = rig.doc->Reads().GetClsRegionRanges();
     const CClsAlgorithmParameters& cls = *rig.doc->Reads().GetClsAlgorithmParameters();
-    ASSERT_TRUE(ranges.has_value());
-    ASSERT_GT(cls.GetRegionCount(), 0);
-    ASSERT_EQ(ranges->size(), static_cast<std::size_t>(cls.GetRegionCount()));
-    for (int i = 0; i < cls.GetRegionCount(); ++i) {
-        EXPECT_EQ((*ranges)[static_cast<std::size_t>(i)].GetStart(), cls.GetRegionParameters(i)->start) << i;
-        EXPECT_EQ((*ranges)[static_cast<std::size_t>(i)].GetEnd(), cls.GetRegionParameters(i)->end) << i;
-    }
+    ExpectTheSetupsRegions(rig.doc->Reads().GetClsRegionRanges(), cls);
     // The chemical lists read the setup's names and each definition's alarm levels as answers.
     EXPECT_EQ(rig.doc->Reads().GetClsChemicalNames(), cls.GetNames());
     const CChemicalDefinitions& definitions = *rig.doc->Reads().GetChemicalDefinitions();
