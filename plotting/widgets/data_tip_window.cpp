@@ -85,6 +85,16 @@ QSize CDataTipWindow::TextSize(const QString& text) const
     return fm.boundingRect(QRect(0, 0, 100000, 100000), Qt::AlignLeft | Qt::AlignTop, text).size();
 }
 
+QSize CDataTipWindow::MeasuredSize(const QString& text, SMeasured& measured) const
+{
+    if (!measured.known || measured.text != text) {
+        measured.size = TextSize(text);
+        measured.text = text;
+        measured.known = true;
+    }
+    return measured.size;
+}
+
 bool CDataTipWindow::OwnerWindowMinimized() const
 {
     return m_owner && m_owner->window() && m_owner->window()->isMinimized();
@@ -105,8 +115,11 @@ QPoint CDataTipWindow::FitOnScreen(const QRect& wanted, const QRect& screen, boo
 void CDataTipWindow::Show(int x, int y, const QString& labels, const QString& values)
 {
     if (!m_created) return;
-    m_labels = labels;
-    m_values = values;
+    if (labels != m_labels || values != m_values) {
+        m_labels = labels;
+        m_values = values;
+        m_textsChanged = true;
+    }
     if (m_persist) {
         x = GetProfileInt(GetProfileSection(), kXKey, x);
         y = GetProfileInt(GetProfileSection(), kYKey, y);
@@ -114,8 +127,8 @@ void CDataTipWindow::Show(int x, int y, const QString& labels, const QString& va
     }
     if (OwnerWindowMinimized()) return;
 
-    const QSize l = TextSize(labels);
-    const QSize v = TextSize(values);
+    const QSize l = MeasuredSize(labels, m_labelsMeasured);
+    const QSize v = MeasuredSize(values, m_valuesMeasured);
     int width = l.width() + v.width() + 4 * m_margin + 2 * kBorder;
     int height = std::max(l.height(), v.height()) + 4 * m_margin + m_captionHeight + 2 * kBorder;
     if (isVisible() && !m_fit) {
@@ -131,7 +144,11 @@ void CDataTipWindow::Show(int x, int y, const QString& labels, const QString& va
         setGeometry(at.x(), at.y(), width, height);
         m_placed = true;
     }
+    const bool wasVisible = isVisible();
     show();
+    // The same texts again draw the same window: a resize or move repaints what it needs.
+    if (wasVisible && !m_textsChanged) return;
+    m_textsChanged = false;
     // Devices refresh their tips several times a frame in a fast live loop; a repaint paints
     // every dirty widget of the program with the tip, so between screen frames the tip's
     // update waits for the next pass of the event loop.
@@ -190,7 +207,8 @@ void CDataTipWindow::Draw(QPainter& painter)
     painter.setPen(ToQColor(m_textColor));
     const QRect text = body.adjusted(m_margin, m_margin, 0, 0);
     painter.drawText(text, Qt::AlignLeft | Qt::AlignTop, m_labels);
-    painter.drawText(text.adjusted(TextSize(m_labels).width(), 0, 0, 0), Qt::AlignLeft | Qt::AlignTop, m_values);
+    painter.drawText(text.adjusted(MeasuredSize(m_labels, m_labelsMeasured).width(), 0, 0, 0), Qt::AlignLeft | Qt::AlignTop,
+                     m_values);
 }
 
 void CDataTipWindow::DrawCloseButton(QPainter& painter, const QRect& r, bool pressed)

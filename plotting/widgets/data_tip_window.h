@@ -62,6 +62,14 @@ private:
     QRect CloseButtonRectFor(const QRect& client) const;
     void DrawCloseButton(QPainter& painter, const QRect& r, bool pressed);
     QSize TextSize(const QString& text) const;
+    // A text's size, measured again only when the text differs from the one last measured:
+    // devices show their tips several times a frame, mostly with the texts already shown.
+    struct SMeasured {
+        QString text;
+        QSize size;
+        bool known = false;
+    };
+    QSize MeasuredSize(const QString& text, SMeasured& measured) const;
     bool OwnerWindowMinimized() const;
 
     QPointer<QWidget> m_owner;
@@ -71,6 +79,10 @@ private:
     QFont m_font;
     QString m_labels;
     QString m_values;
+    SMeasured m_labelsMeasured;
+    SMeasured m_valuesMeasured;
+    // The texts changed since the window last asked for a paint of them.
+    bool m_textsChanged = true;
     COLORREF m_textColor = 0;
     COLORREF m_backgroundColor = 0;
     int m_margin = 2;

@@ -162,3 +162,55 @@ TEST(DataTipWindow, CloseButtonHidesOnlyWhenReleasedOnIt)
     EXPECT_FALSE(tip.isVisible());
     EXPECT_EQ(hidden.count(), 1);
 }
+
+namespace {
+// Counts the paints a widget gets.
+class CPaintCounter : public QObject {
+public:
+    explicit CPaintCounter(QWidget& widget) { widget.installEventFilter(this); }
+    int paints = 0;
+
+protected:
+    bool eventFilter(QObject*, QEvent* event) override
+    {
+        if (event->type() == QEvent::Paint) ++paints;
+        return false;
+    }
+};
+} // namespace
+
+// Devices show their tips several times a frame, mostly with the texts already shown: those
+// paint nothing, while a change of either column still shows.
+TEST(DataTipWindow, SameTextsPaintNothingAChangedColumnShows)
+{
+    CTestSandbox box;
+    QWidget owner;
+    CDataTipWindow tip;
+    ASSERT_TRUE(tip.Create(&owner, "LN2 Status", false, true, 0, 0xFFFFFF));
+    tip.Show(10, 10, "Status: \nLevel: ", "Idle\n80.00 %");
+    QCoreApplication::processEvents();
+    CPaintCounter counter(tip);
+    struct Step { const char* labels; const char* values; bool paints; };
+    const Step steps[] = {
+        {"Status: \nLevel: ", "Idle\n80.00 %", false},
+        {"Status: \nLevel: ", "Idle\n79.99 %", true},   // a value
+        {"Status: \nLevel: ", "Idle\n79.99 %", false},
+        {"Status: \nLevel:  ", "Idle\n79.99 %", true},  // a label
+    };
+    for (const Step& step : steps) {
+        const int before = counter.paints;
+        tip.Show(10, 10, step.labels, step.values);
+        QCoreApplication::processEvents();
+        EXPECT_EQ(counter.paints > before, step.paints) << step.labels << " | " << step.values;
+    }
+    // A longer value widens the window at once, measured anew.
+    const int width = tip.width();
+    tip.Show(10, 10, "Status: \nLevel:  ", "Filling the detector dewar\n79.99 %");
+    EXPECT_GT(tip.width(), width);
+    // Hidden and shown again with the same texts, it is painted.
+    tip.Hide(false);
+    const int before = counter.paints;
+    tip.Show(10, 10, "Status: \nLevel:  ", "Filling the detector dewar\n79.99 %");
+    QCoreApplication::processEvents();
+    EXPECT_GT(counter.paints, before);
+}
