@@ -3,6 +3,7 @@
 #include "plotting/widgets/progress_window.h"
 
 #include <QAction>
+#include <QEvent>
 
 CProgressToolBar::CProgressToolBar(QWidget* parent) : QToolBar(parent)
 {
@@ -35,7 +36,10 @@ bool CProgressToolBar::StartProgress(const std::string& caption, unsigned maximu
     // showing, hiding or deleting a child lays out the tool bar and the main window again, and
     // long work in a live loop starts a progress or two a frame.
     const bool made = !m_window;
-    if (made) m_window = std::make_unique<CProgressWindow>();
+    if (made) {
+        m_window = std::make_unique<CProgressWindow>();
+        m_window->installEventFilter(this);
+    }
     if (!m_window->Create(this, QString::fromStdString(caption), m_x, m_y, maximum, barColor, backgroundColor)) {
         m_window.reset();
         return false;
@@ -63,11 +67,24 @@ bool CProgressToolBar::OffsetProgress(float delta)
 
 void CProgressToolBar::RepaintWhenDue()
 {
-    // A synchronous repaint paints every dirty widget of the window with the bar; between two
-    // screen frames the bar waits for the next pass of the event loop (it asked for one).
-    if (!m_repaintPace.IsDue()) return;
+    // The window asked the event loop for its paint. A synchronous repaint paints every dirty
+    // widget of the main window with the bar, and in a live loop the loop passes within a few
+    // milliseconds and paints them all at once; only work that holds the loop for a screen
+    // frame since the first change left unpainted has the bar painted here.
+    const auto now = CScreenPace::Clock::now();
+    if (!m_unpaintedSince) {
+        m_unpaintedSince = now;
+        return;
+    }
+    if (now - *m_unpaintedSince < CScreenPace::kScreenFrame) return;
     m_window->repaint();
-    m_repaintPace.Done();
+    m_unpaintedSince.reset();
+}
+
+bool CProgressToolBar::eventFilter(QObject* watched, QEvent* event)
+{
+    if (watched == m_window.get() && event->type() == QEvent::Paint) m_unpaintedSince.reset();
+    return QToolBar::eventFilter(watched, event);
 }
 
 float CProgressToolBar::GetProgress() const { return m_active ? m_window->GetPosition() : 0.0f; }

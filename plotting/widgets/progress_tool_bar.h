@@ -12,6 +12,7 @@
 #include <QToolBar>
 
 #include <memory>
+#include <optional>
 
 class CProgressWindow;
 
@@ -28,8 +29,9 @@ public:
     // one stays as it is).
     bool StartProgress(const std::string& caption, unsigned maximum, COLORREF barColor,
                        COLORREF backgroundColor) override;
-    // Both repaint at once when the bar's picture changes (at most once a screen frame, else
-    // with the next pass of the event loop); false when no progress window is active.
+    // A change of the bar's picture is painted by the next pass of the event loop; work that
+    // keeps the loop from passing for a screen frame gets it painted at its next step (at most
+    // once a screen frame). False when no progress window is active.
     bool SetProgress(float position) override;
     bool OffsetProgress(float delta) override;
     // The window's position, 0 without one.
@@ -40,12 +42,16 @@ public:
     // The active progress's window, null between progresses.
     CProgressWindow* GetProgressWindow() const;
 
+protected:
+    bool eventFilter(QObject* watched, QEvent* event) override;
+
 private:
     QPoint ProgressWindowPosition() const;
     void RepaintWhenDue();
 
     std::unique_ptr<CProgressWindow> m_window;
-    CScreenPace m_repaintPace;
+    // Since when a change of the window waits for its paint (none: all is painted).
+    std::optional<CScreenPace::Clock::time_point> m_unpaintedSince;
     int m_x = 550;
     int m_y = 2;
     bool m_active = false;

@@ -9,7 +9,9 @@
 #include <QMainWindow>
 #include <QTest>
 
+#include <chrono>
 #include <map>
+#include <thread>
 
 #include <gtest/gtest.h>
 
@@ -218,4 +220,60 @@ TEST(ProgressToolBar, LaterProgressesLayNothingOutAndLeaveNothingBehind)
     }
     EXPECT_EQ(requests.count[bar], 0);
     EXPECT_EQ(requests.count[&main], 0);
+}
+
+namespace {
+class CPaints : public QObject {
+public:
+    int count = 0;
+
+protected:
+    bool eventFilter(QObject*, QEvent* event) override
+    {
+        if (event->type() == QEvent::Paint) ++count;
+        return false;
+    }
+};
+} // namespace
+
+// A step of the bar is painted by the next pass of the event loop, with whatever else changed,
+// not by a paint of its own at once; work that holds the loop still shows the bar moving,
+// painted at its first step a screen frame after the change that was left unpainted.
+TEST(ProgressToolBar, AStepIsPaintedByTheLoopOrInsideWorkThatHoldsIt)
+{
+    QMainWindow main;
+    auto* bar = new CProgressToolBar(&main);
+    bar->addAction("A");
+    main.addToolBar(bar);
+    main.resize(500, 200);
+    main.show();
+    ASSERT_TRUE(QTest::qWaitForWindowExposed(&main));
+    ASSERT_TRUE(bar->StartProgress("Work:", 100, 0x0000FF, 0xFFFFFF));
+    QCoreApplication::processEvents();
+    CPaints paints;
+    bar->GetProgressWindow()->installEventFilter(&paints);
+    const auto screenFrame = CScreenPace::kScreenFrame + std::chrono::milliseconds(4);
+
+    // The loop goes on after the step: its next pass paints it.
+    std::this_thread::sleep_for(screenFrame);
+    bar->SetProgress(30.0f);
+    EXPECT_EQ(paints.count, 0) << "a step asks the loop for its paint";
+    QCoreApplication::processEvents();
+    EXPECT_EQ(paints.count, 1);
+
+    // Work that holds the loop: a step a screen frame after the first unpainted one paints.
+    const auto held = CScreenPace::Clock::now();
+    bar->SetProgress(40.0f);
+    bar->SetProgress(45.0f);
+    if (CScreenPace::Clock::now() - held < CScreenPace::kScreenFrame)  // a machine busy elsewhere may stop us
+        EXPECT_EQ(paints.count, 1) << "within a screen frame the steps wait";
+    std::this_thread::sleep_for(screenFrame);
+    bar->SetProgress(50.0f);
+    EXPECT_EQ(paints.count, 2) << "the held loop has not painted for a screen frame: the step paints";
+    bar->SetProgress(55.0f);
+    EXPECT_EQ(paints.count, 2);
+    std::this_thread::sleep_for(screenFrame);
+    bar->SetProgress(60.0f);
+    EXPECT_EQ(paints.count, 3);
+    bar->EndProgress();
 }
