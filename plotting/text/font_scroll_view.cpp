@@ -161,7 +161,14 @@ CFontScrollView::CShapedText* CFontScrollView::ShapedOnScreen(const QString& tex
                                                               const QPainter& painter) const
 {
     QPaintDevice* device = painter.device();
-    if (!device || IsPrinting(painter) || !m_keepShaped) return nullptr;
+    if (IsPrinting(painter)) return nullptr;
+    return ShapedOn(text, font, device);
+}
+
+CFontScrollView::CShapedText* CFontScrollView::ShapedOn(const QString& text, const QFont& font,
+                                                        QPaintDevice* device) const
+{
+    if (!device || !m_keepShaped) return nullptr;
     const int dpiX = device->logicalDpiX(), dpiY = device->logicalDpiY();
     auto found = std::find_if(m_shaped.begin(), m_shaped.end(), [&](const CShapedTexts& entry) {
         return entry.dpiX == dpiX && entry.dpiY == dpiY && entry.font == font;
@@ -216,6 +223,14 @@ int CFontScrollView::TextAdvance(const QString& text, const QFont& font, const Q
     if (const CShapedText* shaped = ShapedOnScreen(text, font, painter))
         return shaped->advance;
     return QFontMetrics(font, painter.device()).horizontalAdvance(text);
+}
+
+int CFontScrollView::TextAdvanceOnScreen(const QString& text, const QFont& font) const
+{
+    QWidget* device = viewport();
+    if (const CShapedText* shaped = ShapedOn(text, font, device))
+        return shaped->advance;
+    return QFontMetrics(font, device).horizontalAdvance(text);
 }
 
 int CFontScrollView::OutputText(int x, int y, const QString& text, const QFont& font, QPainter& painter)

@@ -86,6 +86,9 @@ public:
     // The text's advance in the font on the painter's device. On the screen the views draw
     // mostly the same texts every frame: each is shaped once, not at every measure and paint.
     int TextAdvance(const QString& text, const QFont& font, const QPainter& painter) const;
+    // The same on the screen the view shows on, outside a paint: an update that lays the view
+    // out measures from the shaping its next paint draws, and shapes a new text only once.
+    int TextAdvanceOnScreen(const QString& text, const QFont& font) const;
     // Whether the screen's texts are drawn from their kept shaping (the default) or shaped at
     // every paint as on a printer (tests compare the two).
     void SetKeepShapedText(bool keep) { m_keepShaped = keep; }
@@ -191,6 +194,7 @@ private:
     };
     // The text as shaped in the font on the painter's screen device; none on a printer.
     CShapedText* ShapedOnScreen(const QString& text, const QFont& font, const QPainter& painter) const;
+    CShapedText* ShapedOn(const QString& text, const QFont& font, QPaintDevice* device) const;
     mutable std::vector<CShapedTexts> m_shaped;
     bool m_keepShaped = true;
 

@@ -353,7 +353,7 @@ void CCurrentInterceptsView::RepaintChanges()
     const QFont& font = GetScreenTextFont();
     const QFontMetrics fm(font, viewport());
     CInterceptsChartLayout now =
-        LayOut(font, fm, [&fm](const QString& text) { return fm.horizontalAdvance(text); }, viewport()->rect(), 0, false);
+        LayOut(font, fm, [&](const QString& text) { return TextAdvanceOnScreen(text, font); }, viewport()->rect(), 0, false);
     KeepScaleOf(now);
     const std::optional<QRegion> changed = m_screenLayout ? ChangedArea(*m_screenLayout, now) : std::nullopt;
     m_screenLayout = std::move(now);
