@@ -225,11 +225,18 @@ void CStatusMessageLog::Write(const std::string& text)
     if (m_outage) ShowResumed(m_lostLines);
     m_outage = false;
     m_lostLines = 0;
+    // The syncing thread is woken only when it must act sooner than it would: it sleeps until
+    // a line comes, or until the interval of lines already waiting ends; the lines of a frame
+    // come several a millisecond.
+    bool wake = !m_unsynced;
     m_unsynced = true;
     // A station that logs an error every frame would otherwise wait for the disk every frame.
-    if (IsErrorLine(text)) m_syncSoon = true;
+    if (IsErrorLine(text) && !m_syncSoon) {
+        m_syncSoon = true;
+        wake = true;
+    }
     if (!m_syncer.joinable()) m_syncer = std::thread([this] { SyncLoop(); });
-    m_wake.notify_all();
+    if (wake) m_wake.notify_all();
 }
 
 void CStatusMessageLog::Sync()

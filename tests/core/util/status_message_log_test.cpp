@@ -5,6 +5,7 @@
 
 #include <gtest/gtest.h>
 
+#include <chrono>
 #include <condition_variable>
 #include <csignal>
 #include <functional>
@@ -340,4 +341,47 @@ TEST_F(StatusMessageLog, LinesAreWrittenThroughAtOnceFromAnyThread)
     for (size_t at = 0; (at = text.find("\r\n", at)) != std::string::npos; at += 2) ++lines;
     EXPECT_EQ(lines, 201u);
     EXPECT_EQ(text.find("thread 0thread"), std::string::npos);
+}
+
+// The log's thread sleeps through the interval while plain lines wait for their sync, but an
+// error line that follows them wakes it: it is on the disk without waiting for the interval.
+// Plain lines written in the interval are synced together at its end.
+TEST(StatusMessageLogSync, AnErrorLineAfterPlainOnesWakesTheLogsThread)
+{
+    CTestSandbox box;
+    using Clock = std::chrono::steady_clock;
+    std::mutex mutex;
+    std::condition_variable changed;
+    std::vector<std::pair<Clock::time_point, std::string>> syncs;
+    const auto diskSync = [&](const std::string& path) {
+        std::lock_guard lock(mutex);
+        syncs.emplace_back(Clock::now(), ReadTextFile(path));
+        changed.notify_all();
+        return 0;
+    };
+    auto syncedWith = [&](const std::string& text) {
+        std::unique_lock lock(mutex);
+        EXPECT_TRUE(changed.wait_for(lock, std::chrono::seconds(10), [&] {
+            return !syncs.empty() && syncs.back().second.find(text) != std::string::npos;
+        })) << text;
+        return syncs.back().first;
+    };
+    CStatusMessageLog log([&] { return box.Dir() + "/"; }, [] { return LocalSeconds(2026, 3, 7, 9, 5, 3); }, {},
+                          diskSync);
+    ASSERT_TRUE(log.Open(0));
+    log.Write("Starting data collection for frame 1 ...");  // the first line is synced at once
+    const Clock::time_point first = syncedWith("frame 1 ...");
+    log.Write("Data collection started");
+    log.Write("Data collection complete");
+    // The thread, back from the first sync, sleeps towards the interval's end.
+    std::this_thread::sleep_for(std::chrono::milliseconds(5));
+    const Clock::time_point written = Clock::now();
+    log.Write("Error writing the frame file.");
+    const Clock::time_point error = syncedWith("Error writing the frame file.");
+    // The interval would end at least three quarters of it after the error line; a machine busy
+    // elsewhere may stop this thread before it writes the line.
+    if (written - first < CStatusMessageLog::kSyncInterval / 4)
+        EXPECT_LT(error - written, CStatusMessageLog::kSyncInterval / 2) << "the error line waited for the interval";
+    std::lock_guard lock(mutex);
+    EXPECT_EQ(syncs.size(), 2u) << "the plain lines went to the disk with the error line";
 }
