@@ -95,5 +95,7 @@ void CProgressToolBar::EndProgress()
 {
     // Emptied rather than hidden (see StartProgress); the tool bar repaints where it was.
     if (m_window) m_window->setGeometry(QRect(m_x, m_y, 0, 0));
+    // An empty window is not painted: a step it left unpainted is no longer to be shown.
+    m_unpaintedSince.reset();
     m_active = false;
 }

@@ -275,5 +275,14 @@ TEST(ProgressToolBar, AStepIsPaintedByTheLoopOrInsideWorkThatHoldsIt)
     std::this_thread::sleep_for(screenFrame);
     bar->SetProgress(60.0f);
     EXPECT_EQ(paints.count, 3);
+
+    // A progress that ends with a step unpainted leaves nothing for the next one to paint at once.
+    bar->SetProgress(70.0f);
+    bar->EndProgress();
+    std::this_thread::sleep_for(screenFrame);
+    ASSERT_TRUE(bar->StartProgress("More work:", 100, 0x0000FF, 0xFFFFFF));
+    EXPECT_EQ(paints.count, 3) << "the next progress's start asks the loop for its paint";
+    QCoreApplication::processEvents();
+    EXPECT_EQ(paints.count, 4);
     bar->EndProgress();
 }
