@@ -895,19 +895,25 @@ CHistoryGraphLayout CPreviousInterceptsView::LayOut(const QFont& horizontal, con
         }
         l.timeTexts.push_back(time);
     }
+    // The frame numbers change at every frame: on the screen they are measured from the shaping
+    // the paint draws them with, so each is shaped once.
+    const bool screen = !printing && device == viewport();
+    auto advance = [&](const QString& text) {
+        return screen ? TextAdvanceOnScreen(text, horizontal) : fm.horizontalAdvance(text);
+    };
     {
         // As DrawLabelRow spaces them: a label and a space each side.
         const int gap = fm.horizontalAdvance(QLatin1Char(' '));
-        for (const QString& text : l.frameTexts) l.labelRoom = std::max(l.labelRoom, fm.horizontalAdvance(text) + 2 * gap + 2);
+        for (const QString& text : l.frameTexts) l.labelRoom = std::max(l.labelRoom, advance(text) + 2 * gap + 2);
         const QString current = QString::asprintf("%ld", static_cast<long>(std::min(C, T + F - 1)));
-        l.labelRoom = std::max(l.labelRoom, fm.horizontalAdvance(current) + 2 * gap + 2);
+        l.labelRoom = std::max(l.labelRoom, advance(current) + 2 * gap + 2);
     }
     // The current frame's marker: a box on the frame row, whose neighbours there give way to it.
     l.currentFrame = std::min(C, T + F - 1);
     l.marked = m_firstFrame <= l.currentFrame && l.currentFrame <= m_lastFrame;
     if (l.marked) {
         const QString text = QString::asprintf("%ld", static_cast<long>(l.currentFrame));
-        const int w2 = fm.horizontalAdvance(text) / 2, h2 = fm.height() / 2;
+        const int w2 = advance(text) / 2, h2 = fm.height() / 2;
         const int x = m_plotLeft + RoundPixel((l.currentFrame - m_firstFrame) * pixelsPerFrame);
         const int y = m_plotBottom + m_charHeight;
         l.box = QRect(QPoint(x - w2 - margin, y - h2), QPoint(x + w2 + margin, y + h2));
