@@ -74,6 +74,8 @@ bool CStatusMessageLog::IsErrorLine(const std::string& text)
     std::string lower(text.size(), ' ');
     std::transform(text.begin(), text.end(), lower.begin(),
                    [](unsigned char c) { return static_cast<char>(std::tolower(c)); });
+    // "No errors detected in ..." ends each chain of a frame: a report that all went well.
+    if (lower.rfind("no error", 0) == 0) return false;
     for (const char* word : {"error", "fail", "exception"})
         if (lower.find(word) != std::string::npos) return true;
     return false;

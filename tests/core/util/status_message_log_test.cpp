@@ -282,6 +282,10 @@ TEST(StatusMessageLogLines, ErrorsAndFailuresAreSyncedAtOnce)
         {"Message box answered Ok without waiting: Exception: bad_alloc", true},
         {"Starting data collection for frame 12", false},
         {"Detector dewar: 50.00 % full, losing 1.50 %/hour", false},
+        {"No errors detected in concentration determination algorithms", false},
+        {"No errors detected in results processing algorithms", false},
+        {"Errors detected in concentration determination algorithms", true},
+        {"Frame 12: no errors before the failure of the FTIR", true},
     };
     for (const Case& c : cases) EXPECT_EQ(CStatusMessageLog::IsErrorLine(c.text), c.error) << c.text;
 }
