@@ -8,7 +8,8 @@
 #       (default 15); fails on a class of more than 60 members without its reason written in
 #       the comment above it, on a line that begins "Over 60 members:".
 # The compiler flags (include folders, Qt's among them, and defines) come from the build's
-# compile_commands.json (BUILD_DIR, default build/), taken from a file of the header's own folder.
+# compile_commands.json (BUILD_DIR, default build/), taken from a file of the header's own folder
+# (a unity unit that compiles several folders' libraries lends its flags to each of them).
 # A header clang cannot read is an error, said with clang's first messages: a count of 0 from a
 # header that did not compile would hide the class.
 # --all reads the headers that share their flags in one translation unit (a few, so that every
@@ -37,6 +38,19 @@ def fail(text):
     sys.exit(1)
 
 
+def unity_folders(source):
+    """The source folders whose files a unity unit of the build includes: a unit that compiles
+    several libraries has the flags of each, though none of them has a command of its own."""
+    if "/Unity/" not in source or not os.path.exists(source):
+        return []
+    folders = set()
+    for line in open(source, errors="replace"):
+        m = re.match(r'\s*#\s*include\s*"([^"]+)"', line)
+        if m and os.path.isabs(m.group(1)) and not m.group(1).startswith(build + os.sep):
+            folders.add(os.path.dirname(os.path.relpath(m.group(1), root)))
+    return sorted(folders)
+
+
 def load_flags():
     path = os.path.join(build, "compile_commands.json")
     if not os.path.exists(path):
@@ -49,6 +63,7 @@ def load_flags():
             folder = os.path.relpath(source, build).split("/CMakeFiles/")[0]
         else:
             folder = os.path.dirname(os.path.relpath(source, root))
+        folders = [folder, *unity_folders(source)]
         flags, skip = [], False
         for i, w in enumerate(words[1:]):
             if skip:
@@ -64,8 +79,9 @@ def load_flags():
                     skip = True
         # The richest flags of a folder win: a folder's own unit beside a tool that compiles
         # one of its files with fewer libraries.
-        if len(flags) > len(by_folder.get(folder, [])):
-            by_folder[folder] = flags
+        for folder in folders:
+            if len(flags) > len(by_folder.get(folder, [])):
+                by_folder[folder] = flags
     if not by_folder:
         fail(f"{path} lists no compile commands")
     return by_folder

@@ -17,7 +17,7 @@
 
 namespace {
 
-std::string Quoted(const std::string& text)
+std::string InQuotes(const std::string& text)
 {
     return "\"" + text + "\"";
 }
@@ -25,7 +25,7 @@ std::string Quoted(const std::string& text)
 std::string UnitCells(int units)
 {
     const std::string label = GetConcentrationUnitsShortLabel(units);
-    return Quoted("Concentration (" + label + ")") + "," + Quoted("GOF (" + label + ")") + ",";
+    return InQuotes("Concentration (" + label + ")") + "," + InQuotes("GOF (" + label + ")") + ",";
 }
 
 void AppendRowStart(std::string& out, int frame, uint32_t frameTime, const CTimeZone& zone)
@@ -147,7 +147,7 @@ LibrarySearchSectionResult WriteLibrarySearchAverageSection(CLibrarySearchTableC
         out += "\"Frame\",\"Time\",\"Spectral Library Search Average Results\"";
         WriteRepeated(out, ",", 2 * (last - first + 1));
         out += "\r\n,,";
-        for (int e = first; e <= last; ++e) out += Quoted(names[static_cast<size_t>(e)]) + ",,";
+        for (int e = first; e <= last; ++e) out += InQuotes(names[static_cast<size_t>(e)]) + ",,";
         out += "\r\n,,";
         for (int e = first; e <= last; ++e) out += UnitCells(context.units);
         out += "\r\n";
@@ -192,10 +192,10 @@ LibrarySearchSectionResult WriteLibrarySearchRegionSection(CLibrarySearchTableCo
             const CClsAlgorithmParameters* cls = parameters ? parameters->GetClsParameters(c.set) : nullptr;
             const int row = cls ? cls->FindChemicalIndex(name) : -1;
             namesLine +=
-                Quoted(name + StringPrintf(" region %d (%s)", c.region + 1, row < 0 ? "?" : (c.role == 1 ? "C" : "I")))
+                InQuotes(name + StringPrintf(" region %d (%s)", c.region + 1, row < 0 ? "?" : (c.role == 1 ? "C" : "I")))
                 + ",,";
             const CClsRegionAlgorithmParameters* region = cls ? cls->GetRegionParameters(c.region) : nullptr;
-            rangesLine += Quoted(StringPrintf("%.6g - %.6g cm-1", region ? region->start : 0.0,
+            rangesLine += InQuotes(StringPrintf("%.6g - %.6g cm-1", region ? region->start : 0.0,
                                               region ? region->end : 0.0))
                           + ",,";
             columns.push_back({c, name, row});

@@ -33,7 +33,7 @@
 
 namespace {
 
-const CStringTableRegistration kTexts{{59143, "Error occurred opening file "}};
+const CStringTableRegistration kConverterTexts{{59143, "Error occurred opening file "}};
 
 constexpr const char* kNoData = "No data";
 constexpr size_t kFlushSize = 1 << 20;

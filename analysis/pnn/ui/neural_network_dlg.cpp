@@ -21,7 +21,7 @@
 #include <algorithm>
 
 namespace {
-const CStringTableRegistration kTexts{
+const CStringTableRegistration kNeuralNetworkTexts{
     {2018, "Chemical name is too long.\nPlease limit to %1 characters."},
     {2027, "No chemicals have been selected to delete."},
     {2055, "No weight files have been selected to delete."},
