@@ -461,10 +461,15 @@ void CLiveCollection::AllocateFtir(CKavDoc& document, AllocationDone done)
                 return 0;
             }
             if (result != 0) {
-                CUserReport report;
-                ReportFtirError("An error occurred when allocating the FTIR.", result, m_pFtir.get(), report);
-                ShowUserReport(report);
-                return -1;
+                // A time-out's counters are asked without waiting; the boxes come with them.
+                AskFtir<CUserReport>(document, done, [this, result](DeviceAnswerHandler<CUserReport> on) {
+                    ReportFtirErrorLater("An error occurred when allocating the FTIR.", result, m_pFtir.get(),
+                                         [on](const CUserReport& report) { on(CDeviceAnswer<CUserReport>{report, {}}); });
+                }, [](const CUserReport& report) -> std::optional<int> {
+                    ShowUserReport(report);
+                    return -1;
+                });
+                return std::nullopt;
             }
             AskFtir<short>(document, done, [this](DeviceAnswerHandler<short> on) { Ftir().GetAllocationIdLater(on); },
                            [this, &document, &state, done](short id) -> std::optional<int> {
@@ -937,11 +942,18 @@ void CLiveCollection::OnCollectionStarted(CKavDoc& document, const CDeviceAnswer
     } else if (result != 0) {
         document.RunControl().StopProcessing("Stop collection since starting collection failed", true);
         document.Frames().GetProgressCallback().EndProgress();
-        CUserReport report;
-        ReportFtirError("An error occurred when starting the FTIR data collection.", result, m_pFtir.get(), report);
-        ShowUserReport(report);
-        Deallocate(document);
-        EndStep(document);
+        // A time-out's counters are asked without waiting; the step ends once the boxes are shown.
+        m_runs.AwaitAnswer(document);
+        ReportFtirErrorLater("An error occurred when starting the FTIR data collection.", result, m_pFtir.get(),
+                             [this, &document, alive = state.alive](const CUserReport& report) {
+            if (!*alive)
+                return;
+            Resume(document, [&] {
+                ShowUserReport(report);
+                Deallocate(document);
+                EndStep(document);
+            });
+        });
         return;
     }
     document.RunControl().BeginFrameCollection();
