@@ -536,14 +536,7 @@ void CLiveCollection::AskFtir(CKavDoc& document, const AllocationDone& done,
                 return;
             Resume(document, [&] {
                 std::optional<int> result;
-                {
-                    // While a failure of the allocation has been shown once, its boxes go to the log.
-                    std::unique_ptr<CLoggedBoxes> logged;
-                    std::unique_ptr<CScopedUserInteraction> scoped;
-                    if (state.preparationFailureShown) {
-                        logged = std::make_unique<CLoggedBoxes>(UserInteraction());
-                        scoped = std::make_unique<CScopedUserInteraction>(*logged);
-                    }
+                WithPreparationBoxes(state, [&] {
                     try {
                         if (answer.Failed())
                             throw *answer.failure;
@@ -551,7 +544,7 @@ void CLiveCollection::AskFtir(CKavDoc& document, const AllocationDone& done,
                     } catch (const CDispatchException& e) {
                         result = serverFailed(e.what());
                     }
-                }
+                });
                 if (result)
                     done(*result);
             });
@@ -568,7 +561,7 @@ std::optional<int> CLiveCollection::FinishAllocation(CKavDoc& document, const Al
     CDocumentState& state = State(document);
     Ftir(); // a driver dropped meanwhile fails the allocation as its server's failure
     if (document.State().run.currentFrame != 0 || !document.Reads().GetSignalInterferogram())
-        return PrepareRun(document);
+        return PrepareRun(document, done);
     // A run's first frame takes the digitiser's full scale, count then voltage, from the server.
     AskFtir<int32_t>(document, done, [this, &state](DeviceAnswerHandler<int32_t> on) {
         Ftir().GetFullScaleCountLater(state.allocationId, on);
@@ -577,17 +570,17 @@ std::optional<int> CLiveCollection::FinishAllocation(CKavDoc& document, const Al
             interferogram->GetSourceParameters().Acquisition().Instrument().SetFullScaleCount(count);
         AskFtir<float>(document, done, [this, &state](DeviceAnswerHandler<float> on) {
             Ftir().GetFullScaleVoltageLater(state.allocationId, on);
-        }, [this, &document](float voltage) -> std::optional<int> {
+        }, [this, &document, done](float voltage) -> std::optional<int> {
             if (CInterferogram* interferogram = document.Reads().GetSignalInterferogram())
                 interferogram->GetSourceParameters().Acquisition().Instrument().SetFullScaleVoltage(voltage);
-            return PrepareRun(document);
+            return PrepareRun(document, done);
         });
         return std::nullopt;
     });
     return std::nullopt;
 }
 
-int CLiveCollection::PrepareRun(CKavDoc& document)
+std::optional<int> CLiveCollection::PrepareRun(CKavDoc& document, const AllocationDone& done)
 {
     CInterferogram* interferogram = document.Reads().GetSignalInterferogram();
     if ((document.Reads().GetDocumentKind() == kProcessingDocument && !document.Reads().IsOpenedFromFile()) ||
@@ -600,27 +593,96 @@ int CLiveCollection::PrepareRun(CKavDoc& document)
     }
     if (document.State().run.currentFrame > 0)
         return 1;
+    return PrepareSiteDevices(document, done, 0);
+}
+
+int CLiveCollection::FailPreparation(CKavDoc& document, const char* text)
+{
+    Deallocate(document);
+    ShowMessage(text);
+    return -1;
+}
+
+std::optional<int> CLiveCollection::PrepareSiteDevices(CKavDoc& document, const AllocationDone& done, int next)
+{
+    CInterferogram* interferogram = document.Reads().GetSignalInterferogram();
     const auto* source = interferogram ? &interferogram->GetSourceParameters() : nullptr;
-    auto fail = [&](const char* text) {
-        Deallocate(document);
-        ShowMessage(text);
-        return -1;
-    };
-    if (source && !source->Acquisition().Weather().GetUseManualWeather() &&
-        (!document.Station().SiteDevices().AttachWeatherStation() || (m_devices.weather && !m_devices.weather->Connect())))
-        return fail("Weather station initialization failed.");
-    if (source && source->Acquisition().Instrument().GetUsePositioner() &&
+    if (next <= 0 && source && !source->Acquisition().Weather().GetUseManualWeather()) {
+        ConnectLater connect;
+        if (CWeatherStation* weather = m_devices.weather)
+            connect = [weather](std::function<void(bool)> on) { weather->ConnectLater(std::move(on)); };
+        AttachSiteDeviceLater(document, done, &ISiteDevices::AttachWeatherStationLater, connect,
+                              "Weather station initialization failed.", 1);
+        return std::nullopt;
+    }
+    if (next <= 1 && source && source->Acquisition().Instrument().GetUsePositioner() &&
         (!document.Station().SiteDevices().AttachPositioner() || (m_devices.positioner && !m_devices.positioner->Connect())))
-        return fail("Positioner initialization failed.");
-    if (source && source->Acquisition().Instrument().GetUseLiquidNitrogenController() &&
-        (!document.Station().SiteDevices().AttachLiquidNitrogenController() ||
-         (m_devices.liquidNitrogen && !m_devices.liquidNitrogen->Connect())))
-        return fail("Liquid nitrogen controller initialization failed.");
+        return FailPreparation(document, "Positioner initialization failed.");
+    if (next <= 2 && source && source->Acquisition().Instrument().GetUseLiquidNitrogenController()) {
+        ConnectLater connect;
+        if (CLiquidNitrogenController* ln2 = m_devices.liquidNitrogen)
+            connect = [ln2](std::function<void(bool)> on) { ln2->ConnectLater(std::move(on)); };
+        AttachSiteDeviceLater(document, done, &ISiteDevices::AttachLiquidNitrogenControllerLater, connect,
+                              "Liquid nitrogen controller initialization failed.", 3);
+        return std::nullopt;
+    }
     if (!WriteCollectionStartTime(document)) {
         Deallocate(document);
         return -1;
     }
     return 1;
+}
+
+void CLiveCollection::AttachSiteDeviceLater(CKavDoc& document, const AllocationDone& done, AttachLater attach,
+                                            ConnectLater connect, const char* failText, int next)
+{
+    CDocumentState& state = State(document);
+    m_runs.AwaitAnswer(document);
+    auto attached = [this, &document, done, alive = state.alive, connect, failText, next](ISiteDevices::AttachEnd end) {
+        if (!*alive)
+            return;
+        ResumePreparation(document, done, [&]() -> std::optional<int> {
+            if (!end())
+                return FailPreparation(document, failText);
+            if (!connect)
+                return PrepareSiteDevices(document, done, next);
+            m_runs.AwaitAnswer(document);
+            connect([this, &document, done, alive, failText, next](bool connected) {
+                if (!*alive)
+                    return;
+                ResumePreparation(document, done, [&]() -> std::optional<int> {
+                    if (!connected)
+                        return FailPreparation(document, failText);
+                    return PrepareSiteDevices(document, done, next);
+                });
+            });
+            return std::nullopt;
+        });
+    };
+    (document.Station().SiteDevices().*attach)(attached);
+}
+
+void CLiveCollection::ResumePreparation(CKavDoc& document, const AllocationDone& done,
+                                        const std::function<std::optional<int>()>& step)
+{
+    CDocumentState& state = State(document);
+    Resume(document, [&] {
+        std::optional<int> result;
+        WithPreparationBoxes(state, [&] { result = step(); });
+        if (result)
+            done(*result);
+    });
+}
+
+void CLiveCollection::WithPreparationBoxes(CDocumentState& state, const std::function<void()>& show)
+{
+    if (!state.preparationFailureShown) {
+        show();
+        return;
+    }
+    CLoggedBoxes logged(UserInteraction());
+    CScopedUserInteraction scoped(logged);
+    show();
 }
 
 bool CLiveCollection::WriteCollectionStartTime(CKavDoc& document)

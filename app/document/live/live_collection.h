@@ -128,8 +128,25 @@ private:
     // What follows the allocation's calls: the digitiser's constants asked at a run's first
     // frame (none: they are asked, the answers end the allocation), then PrepareRun.
     std::optional<int> FinishAllocation(CKavDoc& document, const AllocationDone& done);
-    // The run's files, and the site devices and start time at its first frame.
-    int PrepareRun(CKavDoc& document);
+    // The run's files, and the site devices and start time at its first frame (none: the site
+    // devices were asked without waiting, their answers end the allocation).
+    std::optional<int> PrepareRun(CKavDoc& document, const AllocationDone& done);
+    // The first frame's site devices in turn from the given one (0 the weather station, 1 the
+    // positioner, 2 the liquid-nitrogen controller, 3 the start time), each attached then
+    // connected; the weather station's and the controller's calls go without waiting.
+    std::optional<int> PrepareSiteDevices(CKavDoc& document, const AllocationDone& done, int next);
+    using AttachLater = void (ISiteDevices::*)(std::function<void(ISiteDevices::AttachEnd)>);
+    using ConnectLater = std::function<void(std::function<void(bool)>)>;
+    // One site device attached (the attach's box shown where the step goes on) and connected
+    // (none: nothing to connect) without waiting; a failure ends the allocation with failText.
+    void AttachSiteDeviceLater(CKavDoc& document, const AllocationDone& done, AttachLater attach, ConnectLater connect,
+                               const char* failText, int next);
+    // The preparation goes on after an answer, inside the step, its boxes as the allocation's; a
+    // result ends the allocation.
+    void ResumePreparation(CKavDoc& document, const AllocationDone& done, const std::function<std::optional<int>()>& step);
+    // Boxes shown while a failure of the allocation has been shown once go to the log only.
+    void WithPreparationBoxes(CDocumentState& state, const std::function<void()>& show);
+    int FailPreparation(CKavDoc& document, const char* text);
     // The driver in use; throws as a lost server does when it was dropped.
     CFtirDeviceDispatch& Ftir();
     void SkipFrame(CKavDoc& document, int minimumMs);
