@@ -756,6 +756,79 @@ TEST_F(LiveCollectionWeather, AnAnswerToASkippedFrameIsNotLookedAt)
 
 // --- the queue ---------------------------------------------------------------------------------
 
+// The first frame connects the weather station without waiting: its answer may come after a Stop,
+// a close or as the server's failure; the frame then goes on as it would have with the answer at
+// once, a closed document hears nothing, and a failure ends the preparation with its boxes.
+TEST_F(LiveCollectionWeather, TheFirstFramesConnectionMayBeAnsweredAfterAStopACloseOrAsAFailure)
+{
+    enum class EMeanwhile { kNothing, kStop, kClose };
+    using enum EMeanwhile;
+    struct Case {
+        const char* name;
+        EMeanwhile meanwhile;
+        bool failed;
+        bool collects; // the FTIR's collection starts
+        bool running;
+        std::vector<std::string> boxes;
+        const char* logged; // none: no check
+    } const cases[] = {
+        {"answered", kNothing, false, true, true, {}, "Starting data collection for frame 1 ..."},
+        {"stop", kStop, false, false, false, {}, nullptr},
+        {"close", kClose, false, false, false, {}, nullptr},
+        {"failed", kNothing, true, false, true,
+         {"Weather station initialization failed.", "Error preparing for the next collection"},
+         "Weather station server failed: org.freedesktop.DBus.Error.NoReply: IsInitialized got no reply"},
+        {"failed after a stop", kStop, true, false, false,
+         {"Weather station initialization failed.", "Error preparing for the next collection"}, nullptr},
+    };
+    for (const Case& c : cases) {
+        CTestSandbox box;
+        auto doc = std::make_unique<CDocumentRig>();
+        Share(*doc);
+        SetUpLiveCollection(*doc->doc, 60);
+        auto& source = Interferogram(*doc->doc).GetSourceParameters();
+        source.Acquisition().Weather().SetUseManualWeather(0);
+        documents = {doc->doc.get()};
+        ASSERT_TRUE(weather.AttachServer()) << c.name; // again after a failed case
+        weather.SetConnected(false);
+        ASSERT_NE(factory.weather, nullptr) << c.name;
+        factory.weather->holdInitialized = true;
+        const size_t linesBefore = log.lines.size();
+        const size_t startsBefore = factory.current ? Ftir().starts.size() : 0;
+
+        ASSERT_TRUE(doc->doc->RunControl().StartProcessing()) << c.name;
+        ASSERT_TRUE(factory.weather->heldInitialized) << c.name << ": the connection was asked";
+        EXPECT_TRUE(doc->doc->Reads().IsBusy()) << c.name << ": the step waits for the answer";
+        EXPECT_EQ(Ftir().starts.size(), startsBefore) << c.name;
+        if (c.meanwhile == kStop)
+            doc->doc->RunControl().StopProcessing("Stop requested by user", true);
+        if (c.meanwhile == kClose) {
+            documents.clear();
+            doc.reset();
+        }
+        factory.weather->AnswerInitialized(c.failed);
+
+        const std::vector<std::string> lines(log.lines.begin() + static_cast<std::ptrdiff_t>(linesBefore), log.lines.end());
+        if (c.logged)
+            EXPECT_TRUE(std::any_of(lines.begin(), lines.end(), [&](const std::string& line) {
+                return line.find(c.logged) != std::string::npos;
+            })) << c.name << ": " << c.logged << "\n" << ::testing::PrintToString(lines);
+        EXPECT_EQ(Ftir().starts.size(), startsBefore + (c.collects ? 1 : 0)) << c.name;
+        EXPECT_EQ(box.recorder.BoxTexts(), c.boxes) << c.name;
+        EXPECT_EQ(weather.IsConnected(), !c.failed) << c.name;
+        if (doc) {
+            EXPECT_EQ(doc->doc->RunControl().IsCollectingFrame(), c.collects) << c.name;
+            EXPECT_EQ(doc->doc->Reads().GetRunMode(), c.running ? kRunRunning : kRunStopped) << c.name;
+            doc->doc->RunControl().StopProcessing("end of case", true);
+            if (doc->doc->RunControl().IsCollectingFrame())
+                collection->GetEventHandler(*doc->doc).DllMessage(1, 0);
+            EXPECT_FALSE(doc->doc->Reads().IsBusy()) << c.name;
+        }
+        documents.clear();
+        doc.reset();
+    }
+}
+
 TEST_F(LiveCollection, AReleaseStartsTheNextQueuedDocumentOnlyInStartAllMode)
 {
     CDocumentRig b, c;
