@@ -75,6 +75,19 @@ private:
     IUserInteraction& m_shown;
 };
 
+// While a failure of the allocation has been shown once, the boxes of the preparation go to the
+// log only.
+void WithPreparationBoxes(bool failureShown, const std::function<void()>& show)
+{
+    if (!failureShown) {
+        show();
+        return;
+    }
+    CLoggedBoxes logged{UserInteraction()};
+    CScopedUserInteraction scoped(logged);
+    show();
+}
+
 // Asks a call without waiting; a call that fails at once is answered as its failure.
 template <typename T, typename Ask, typename Then>
 void AskWithoutWaiting(const Ask& ask, const Then& then)
@@ -536,7 +549,7 @@ void CLiveCollection::AskFtir(CKavDoc& document, const AllocationDone& done,
                 return;
             Resume(document, [&] {
                 std::optional<int> result;
-                WithPreparationBoxes(state, [&] {
+                WithPreparationBoxes(state.preparationFailureShown, [&] {
                     try {
                         if (answer.Failed())
                             throw *answer.failure;
@@ -608,7 +621,7 @@ std::optional<int> CLiveCollection::PrepareSiteDevices(CKavDoc& document, const 
     CInterferogram* interferogram = document.Reads().GetSignalInterferogram();
     const auto* source = interferogram ? &interferogram->GetSourceParameters() : nullptr;
     if (next <= 0 && source && !source->Acquisition().Weather().GetUseManualWeather()) {
-        ConnectLater connect;
+        std::function<void(std::function<void(bool)>)> connect;
         if (CWeatherStation* weather = m_devices.weather)
             connect = [weather](std::function<void(bool)> on) { weather->ConnectLater(std::move(on)); };
         AttachSiteDeviceLater(document, done, &ISiteDevices::AttachWeatherStationLater, connect,
@@ -619,7 +632,7 @@ std::optional<int> CLiveCollection::PrepareSiteDevices(CKavDoc& document, const 
         (!document.Station().SiteDevices().AttachPositioner() || (m_devices.positioner && !m_devices.positioner->Connect())))
         return FailPreparation(document, "Positioner initialization failed.");
     if (next <= 2 && source && source->Acquisition().Instrument().GetUseLiquidNitrogenController()) {
-        ConnectLater connect;
+        std::function<void(std::function<void(bool)>)> connect;
         if (CLiquidNitrogenController* ln2 = m_devices.liquidNitrogen)
             connect = [ln2](std::function<void(bool)> on) { ln2->ConnectLater(std::move(on)); };
         AttachSiteDeviceLater(document, done, &ISiteDevices::AttachLiquidNitrogenControllerLater, connect,
@@ -633,24 +646,36 @@ std::optional<int> CLiveCollection::PrepareSiteDevices(CKavDoc& document, const 
     return 1;
 }
 
-void CLiveCollection::AttachSiteDeviceLater(CKavDoc& document, const AllocationDone& done, AttachLater attach,
-                                            ConnectLater connect, const char* failText, int next)
+void CLiveCollection::AttachSiteDeviceLater(CKavDoc& document, const AllocationDone& done,
+                                            void (ISiteDevices::*attach)(std::function<void(ISiteDevices::AttachEnd)>),
+                                            std::function<void(std::function<void(bool)>)> connect, const char* failText,
+                                            int next)
 {
     CDocumentState& state = State(document);
+    // The preparation goes on after an answer, inside the step, its boxes as the allocation's; a
+    // result ends the allocation.
+    const auto resume = [this, &document, &state, done](const std::function<std::optional<int>()>& step) {
+        Resume(document, [&] {
+            std::optional<int> result;
+            WithPreparationBoxes(state.preparationFailureShown, [&] { result = step(); });
+            if (result)
+                done(*result);
+        });
+    };
     m_runs.AwaitAnswer(document);
-    auto attached = [this, &document, done, alive = state.alive, connect, failText, next](ISiteDevices::AttachEnd end) {
+    auto attached = [this, &document, done, alive = state.alive, resume, connect, failText, next](ISiteDevices::AttachEnd end) {
         if (!*alive)
             return;
-        ResumePreparation(document, done, [&]() -> std::optional<int> {
+        resume([&]() -> std::optional<int> {
             if (!end())
                 return FailPreparation(document, failText);
             if (!connect)
                 return PrepareSiteDevices(document, done, next);
             m_runs.AwaitAnswer(document);
-            connect([this, &document, done, alive, failText, next](bool connected) {
+            connect([this, &document, done, alive, resume, failText, next](bool connected) {
                 if (!*alive)
                     return;
-                ResumePreparation(document, done, [&]() -> std::optional<int> {
+                resume([&]() -> std::optional<int> {
                     if (!connected)
                         return FailPreparation(document, failText);
                     return PrepareSiteDevices(document, done, next);
@@ -660,29 +685,6 @@ void CLiveCollection::AttachSiteDeviceLater(CKavDoc& document, const AllocationD
         });
     };
     (document.Station().SiteDevices().*attach)(attached);
-}
-
-void CLiveCollection::ResumePreparation(CKavDoc& document, const AllocationDone& done,
-                                        const std::function<std::optional<int>()>& step)
-{
-    CDocumentState& state = State(document);
-    Resume(document, [&] {
-        std::optional<int> result;
-        WithPreparationBoxes(state, [&] { result = step(); });
-        if (result)
-            done(*result);
-    });
-}
-
-void CLiveCollection::WithPreparationBoxes(CDocumentState& state, const std::function<void()>& show)
-{
-    if (!state.preparationFailureShown) {
-        show();
-        return;
-    }
-    CLoggedBoxes logged(UserInteraction());
-    CScopedUserInteraction scoped(logged);
-    show();
 }
 
 bool CLiveCollection::WriteCollectionStartTime(CKavDoc& document)

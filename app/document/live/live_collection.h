@@ -135,17 +135,11 @@ private:
     // positioner, 2 the liquid-nitrogen controller, 3 the start time), each attached then
     // connected; the weather station's and the controller's calls go without waiting.
     std::optional<int> PrepareSiteDevices(CKavDoc& document, const AllocationDone& done, int next);
-    using AttachLater = void (ISiteDevices::*)(std::function<void(ISiteDevices::AttachEnd)>);
-    using ConnectLater = std::function<void(std::function<void(bool)>)>;
     // One site device attached (the attach's box shown where the step goes on) and connected
     // (none: nothing to connect) without waiting; a failure ends the allocation with failText.
-    void AttachSiteDeviceLater(CKavDoc& document, const AllocationDone& done, AttachLater attach, ConnectLater connect,
-                               const char* failText, int next);
-    // The preparation goes on after an answer, inside the step, its boxes as the allocation's; a
-    // result ends the allocation.
-    void ResumePreparation(CKavDoc& document, const AllocationDone& done, const std::function<std::optional<int>()>& step);
-    // Boxes shown while a failure of the allocation has been shown once go to the log only.
-    void WithPreparationBoxes(CDocumentState& state, const std::function<void()>& show);
+    void AttachSiteDeviceLater(CKavDoc& document, const AllocationDone& done,
+                               void (ISiteDevices::*attach)(std::function<void(ISiteDevices::AttachEnd)>),
+                               std::function<void(std::function<void(bool)>)> connect, const char* failText, int next);
     int FailPreparation(CKavDoc& document, const char* text);
     // The driver in use; throws as a lost server does when it was dropped.
     CFtirDeviceDispatch& Ftir();
