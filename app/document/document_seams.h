@@ -8,6 +8,7 @@
 
 #include "view-document/document_dialogs.h"
 
+#include <functional>
 #include <memory>
 #include <string>
 
@@ -25,6 +26,18 @@ public:
     virtual bool AttachWeatherStation();
     virtual bool AttachPositioner();
     virtual bool AttachLiquidNitrogenController();
+    // The same without waiting for the server: done gets, once the server answered, what ends the
+    // attach where its caller goes on (shows a failure's box, returns what the attach returns).
+    // Here the attach is made then.
+    using AttachEnd = std::function<bool()>;
+    virtual void AttachWeatherStationLater(std::function<void(AttachEnd)> done)
+    {
+        done([this] { return AttachWeatherStation(); });
+    }
+    virtual void AttachLiquidNitrogenControllerLater(std::function<void(AttachEnd)> done)
+    {
+        done([this] { return AttachLiquidNitrogenController(); });
+    }
     virtual bool IsLiquidNitrogenControllerConnected() const { return false; }
     virtual void RequestLiquidNitrogenFill() {}
 };

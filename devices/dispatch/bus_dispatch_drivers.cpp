@@ -7,7 +7,24 @@ QVariant Short(short value) { return QVariant::fromValue<short>(value); }
 
 // --- Wendrel ---------------------------------------------------------------------------------
 
-CBusWeatherStationDispatch::CBusWeatherStationDispatch(int timeoutMs) : m_client("Wendrel", timeoutMs) {}
+CBusWeatherStationDispatch::CBusWeatherStationDispatch(int timeoutMs) : m_client(kServer, timeoutMs) {}
+
+CBusWeatherStationDispatch::CBusWeatherStationDispatch(const QDBusMessage& created, int timeoutMs)
+    : m_client(kServer, created, timeoutMs)
+{
+}
+
+void CBusWeatherStationDispatch::IsInitializedLater(DeviceAnswerHandler<bool> done)
+{
+    m_readings.Forget();
+    AskLater<bool>(m_client, "IsInitialized", {}, "b", std::move(done));
+}
+
+void CBusWeatherStationDispatch::InitializeLater(short commPortIndex, short stationKind, DeviceAnswerHandler<bool> done)
+{
+    m_readings.Forget();
+    AskLater<bool>(m_client, "Initialize", {Short(commPortIndex), Short(stationKind)}, "b", std::move(done));
+}
 
 // The replies of one poll; they answer only while its done runs.
 struct CBusWeatherStationDispatch::CPoll {

@@ -16,7 +16,10 @@
 
 class CBusWeatherStationDispatch : public CWeatherStationDispatch {
 public:
+    static constexpr const char* kServer = "Wendrel";
     explicit CBusWeatherStationDispatch(int timeoutMs = CBusDocumentClient::kDefaultTimeoutMs);
+    // On the document of CreateDocument's reply (CBusDocumentClient::AskForDocument).
+    CBusWeatherStationDispatch(const QDBusMessage& created, int timeoutMs);
 
     float GetTemperature() override;
     float GetReadingDate() override;
@@ -34,6 +37,8 @@ public:
     bool IsDataReady() override;
     void PollLater(std::function<void()> done) override;
     bool IsInitialized() override;
+    void IsInitializedLater(DeviceAnswerHandler<bool> done) override;
+    void InitializeLater(short commPortIndex, short stationKind, DeviceAnswerHandler<bool> done) override;
     short GetIoStatus() override;
     short GetStationKindCount() override;
     std::string GetStationKindName(short kind) override;

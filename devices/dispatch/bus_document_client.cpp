@@ -1,9 +1,9 @@
 #include "devices/dispatch/bus_document_client.h"
 
+#include "devices/dispatch/bus_reply_receiver.h"
 #include "devices/dispatch/dispatch_exception.h"
 
 #include <QDBusObjectPath>
-#include <QDBusPendingCallWatcher>
 
 #include <cstring>
 
@@ -43,12 +43,7 @@ CBusDocumentClient::CBusDocumentClient(const QString& serverName, const QDBusMes
 void CBusDocumentClient::AskForDocument(const QString& serverName, int timeoutMs,
                                         std::function<void(const QDBusMessage&)> done, const QDBusConnection& bus)
 {
-    auto* watcher = new QDBusPendingCallWatcher(QDBusConnection(bus).asyncCall(CreateDocumentCall(serverName), timeoutMs));
-    QObject::connect(watcher, &QDBusPendingCallWatcher::finished, watcher,
-                     [done = std::move(done)](QDBusPendingCallWatcher* finished) {
-                         finished->deleteLater();
-                         done(finished->reply());
-                     });
+    CBusReplyReceiver::Send(bus, CreateDocumentCall(serverName), timeoutMs, std::move(done));
 }
 
 CBusDocumentClient::~CBusDocumentClient()
@@ -73,13 +68,11 @@ void CBusDocumentClient::CallLater(const QString& method, const QList<QVariant>&
     QDBusMessage call = QDBusMessage::createMethodCall(m_serverAddress, m_documentPath, m_interface, method);
     call.setAutoStartService(false);
     call.setArguments(args);
-    auto* watcher = new QDBusPendingCallWatcher(m_bus.asyncCall(call, m_timeoutMs));
-    QObject::connect(watcher, &QDBusPendingCallWatcher::finished, watcher,
-                     [alive = m_alive, afterRelease, done = std::move(done)](QDBusPendingCallWatcher* finished) {
-                         finished->deleteLater();
-                         if (*alive || afterRelease == EAfterRelease::kDelivered)
-                             done(finished->reply());
-                     });
+    CBusReplyReceiver::Send(m_bus, call, m_timeoutMs,
+                            [alive = m_alive, afterRelease, done = std::move(done)](const QDBusMessage& reply) {
+                                if (*alive || afterRelease == EAfterRelease::kDelivered)
+                                    done(reply);
+                            });
 }
 
 QList<QVariant> CBusDocumentClient::Answers(const QDBusMessage& reply, const QString& method, const char* signature)

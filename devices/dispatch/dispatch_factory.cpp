@@ -33,20 +33,33 @@ std::unique_ptr<CLn2ControllerDispatch> CBusDispatchFactory::CreateLn2Controller
     return Make<CBusLn2ControllerDispatch, CLn2ControllerDispatch>(m_timeoutMs, error);
 }
 
-void CBusDispatchFactory::CreateLn2ControllerDispatchLater(Ln2ControllerMade done)
+namespace {
+// The document asked for through the event loop; the driver made on CreateDocument's reply.
+template <typename Driver, typename Interface>
+void MakeLater(int timeoutMs, std::function<void(std::unique_ptr<Interface>, const std::string&)> done)
 {
-    const int timeoutMs = m_timeoutMs;
     CBusDocumentClient::AskForDocument(
-        CBusLn2ControllerDispatch::kServer, timeoutMs, [timeoutMs, done = std::move(done)](const QDBusMessage& created) {
+        Driver::kServer, timeoutMs, [timeoutMs, done = std::move(done)](const QDBusMessage& created) {
             std::string error;
-            std::unique_ptr<CLn2ControllerDispatch> driver;
+            std::unique_ptr<Interface> driver;
             try {
-                driver = std::make_unique<CBusLn2ControllerDispatch>(created, timeoutMs);
+                driver = std::make_unique<Driver>(created, timeoutMs);
             } catch (const CDispatchException& e) {
                 error = e.what();
             }
             done(std::move(driver), error);
         });
+}
+} // namespace
+
+void CBusDispatchFactory::CreateLn2ControllerDispatchLater(Ln2ControllerMade done)
+{
+    MakeLater<CBusLn2ControllerDispatch, CLn2ControllerDispatch>(m_timeoutMs, std::move(done));
+}
+
+void CBusDispatchFactory::CreateWeatherStationDispatchLater(WeatherStationMade done)
+{
+    MakeLater<CBusWeatherStationDispatch, CWeatherStationDispatch>(m_timeoutMs, std::move(done));
 }
 
 std::unique_ptr<CDcsDispatch> CBusDispatchFactory::CreateDcsDispatch(std::string& error)

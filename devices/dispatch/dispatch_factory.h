@@ -18,6 +18,13 @@ class IDispatchFactory {
 public:
     virtual ~IDispatchFactory() = default;
     virtual std::unique_ptr<CWeatherStationDispatch> CreateWeatherStationDispatch(std::string& error) = 0;
+    using WeatherStationMade = std::function<void(std::unique_ptr<CWeatherStationDispatch>, const std::string&)>;
+    virtual void CreateWeatherStationDispatchLater(WeatherStationMade done)
+    {
+        std::string error;
+        std::unique_ptr<CWeatherStationDispatch> driver = CreateWeatherStationDispatch(error);
+        done(std::move(driver), error);
+    }
     virtual std::unique_ptr<CPositionerDispatch> CreatePositionerDispatch(std::string& error) = 0;
     virtual std::unique_ptr<CLn2ControllerDispatch> CreateLn2ControllerDispatch(std::string& error) = 0;
     // The driver made without waiting for its server, handed to done with the error (empty when
@@ -43,6 +50,7 @@ class CBusDispatchFactory : public IDispatchFactory {
 public:
     explicit CBusDispatchFactory(int timeoutMs = 5000) : m_timeoutMs(timeoutMs) {}
     std::unique_ptr<CWeatherStationDispatch> CreateWeatherStationDispatch(std::string& error) override;
+    void CreateWeatherStationDispatchLater(WeatherStationMade done) override;
     std::unique_ptr<CPositionerDispatch> CreatePositionerDispatch(std::string& error) override;
     std::unique_ptr<CLn2ControllerDispatch> CreateLn2ControllerDispatch(std::string& error) override;
     // The document asked for through the event loop.

@@ -142,3 +142,54 @@ void CBusFtirDeviceDispatch::GetFullScaleVoltageLater(short alloc, DeviceAnswerH
                          done(voltage);
                      });
 }
+
+namespace {
+constexpr const char* kTimeoutCounterMethods[] = {"GetTimeoutCalibrationLoopCount", "GetTimeoutStartScanLoopCount",
+                                                  "GetLastTimeoutDelayCount", "GetLastTimeoutMaximumDelayCount"};
+
+// The counters read so far and where the reading goes on.
+struct CTimeoutCounterReading {
+    CBusDocumentClient* client;
+    std::shared_ptr<bool> driverAlive;
+    DeviceAnswerHandler<CFtirTimeoutCounters> done;
+    CDeviceAnswer<CFtirTimeoutCounters> answer;
+
+    int32_t& Counter(size_t k)
+    {
+        int32_t* counters[] = {&answer.value.calibrationLoops, &answer.value.startScanLoops, &answer.value.lastDelay,
+                               &answer.value.lastMaximumDelay};
+        return *counters[k];
+    }
+};
+
+void AskTimeoutCounter(const std::shared_ptr<CTimeoutCounterReading>& reading, size_t k)
+{
+    AskLater<int32_t>(*reading->client, kTimeoutCounterMethods[k], {}, "i",
+                      [reading, k](const CDeviceAnswer<int32_t>& count) {
+        if (count.Failed())
+            reading->answer.failure = count.failure;
+        else
+            reading->Counter(k) = count.value;
+        const bool last = k + 1 == std::size(kTimeoutCounterMethods);
+        // A driver dropped meanwhile asks nothing more: its server failed.
+        if (!count.Failed() && !last && !*reading->driverAlive)
+            reading->answer.failure =
+                CDispatchException("Sorvane.Dispatch.ServerLost", "the FTIR server connection was dropped");
+        if (reading->answer.Failed() || last)
+            reading->done(reading->answer);
+        else
+            AskTimeoutCounter(reading, k + 1);
+    });
+}
+} // namespace
+
+void CBusFtirDeviceDispatch::GetTimeoutCountersLater(DeviceAnswerHandler<CFtirTimeoutCounters> done)
+{
+    // One after another, as the blocking reads: a failure ends the reading there.
+    AskTimeoutCounter(std::make_shared<CTimeoutCounterReading>(CTimeoutCounterReading{&m_client, m_alive, std::move(done), {}}), 0);
+}
+
+void CBusFtirDeviceDispatch::GetHardwareGainLater(short gainSetting, DeviceAnswerHandler<double> done)
+{
+    AskLater<double>(m_client, "GetHardwareGain", {ShortArg(gainSetting)}, "d", std::move(done));
+}

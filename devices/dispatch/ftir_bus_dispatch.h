@@ -44,6 +44,8 @@ public:
     void StopCollectionLater(short alloc, DeviceAnswerHandler<short> done) override;
     void GetFullScaleCountLater(short alloc, DeviceAnswerHandler<int32_t> done) override;
     void GetFullScaleVoltageLater(short alloc, DeviceAnswerHandler<float> done) override;
+    void GetTimeoutCountersLater(DeviceAnswerHandler<CFtirTimeoutCounters> done) override;
+    void GetHardwareGainLater(short gainSetting, DeviceAnswerHandler<double> done) override;
     // Watches the server's connection: its end calls the handler.
     void SetServerLostHandler(std::function<void()> handler) override;
 

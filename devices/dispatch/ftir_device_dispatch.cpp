@@ -46,29 +46,61 @@ std::string GetFtirErrorText(int code)
     }
 }
 
-void ReportFtirError(const std::string& context, int code, CFtirDeviceDispatch* driver, CUserReport& report)
+namespace {
+// The boxes of an FTIR error, the counters' box when they were read.
+void AddFtirErrorBoxes(const std::string& context, int code, const CFtirTimeoutCounters* counters, CUserReport& report)
 {
-    // The counters are read now: the driver may be dropped while the caller shows the boxes.
-    int32_t counts[4];
-    bool countsRead = false;
-    if (code == kFtirTimeout && driver) {
-        try {
-            counts[0] = driver->GetTimeoutCalibrationLoopCount();
-            counts[1] = driver->GetTimeoutStartScanLoopCount();
-            counts[2] = driver->GetLastTimeoutDelayCount();
-            counts[3] = driver->GetLastTimeoutMaximumDelayCount();
-            countsRead = true;
-        } catch (const CDispatchException& e) {
-            WriteStatusLog(std::string("FTIR time-out counters not available: ") + e.what());
-        }
-    }
     report.Box(context + " FTIR device error:\n\n" + GetFtirErrorText(code), MessageIcon::None);
-    if (!countsRead)
+    if (!counters)
         return;
     char text[400];
     std::snprintf(text, sizeof text,
                   "Additional information for FTIR timeout:\n  Timeout calibration loop count = %d\n  Timeout start "
                   "scan loop count = %d\n  Last timeout delay count = %d\n  Last timeout maximum delay count = %d",
-                  counts[0], counts[1], counts[2], counts[3]);
+                  counters->calibrationLoops, counters->startScanLoops, counters->lastDelay, counters->lastMaximumDelay);
     report.Box(text, MessageIcon::None);
+}
+
+void LogCountersFailure(const CDispatchException& e)
+{
+    WriteStatusLog(std::string("FTIR time-out counters not available: ") + e.what());
+}
+} // namespace
+
+void ReportFtirError(const std::string& context, int code, CFtirDeviceDispatch* driver, CUserReport& report)
+{
+    // The counters are read now: the driver may be dropped while the caller shows the boxes.
+    CFtirTimeoutCounters counters;
+    bool countsRead = false;
+    if (code == kFtirTimeout && driver) {
+        try {
+            counters.calibrationLoops = driver->GetTimeoutCalibrationLoopCount();
+            counters.startScanLoops = driver->GetTimeoutStartScanLoopCount();
+            counters.lastDelay = driver->GetLastTimeoutDelayCount();
+            counters.lastMaximumDelay = driver->GetLastTimeoutMaximumDelayCount();
+            countsRead = true;
+        } catch (const CDispatchException& e) {
+            LogCountersFailure(e);
+        }
+    }
+    AddFtirErrorBoxes(context, code, countsRead ? &counters : nullptr, report);
+}
+
+void ReportFtirErrorLater(const std::string& context, int code, CFtirDeviceDispatch* driver,
+                          std::function<void(const CUserReport&)> done)
+{
+    if (code != kFtirTimeout || !driver) {
+        CUserReport report;
+        AddFtirErrorBoxes(context, code, nullptr, report);
+        done(report);
+        return;
+    }
+    auto answer = [context, code, done](const CDeviceAnswer<CFtirTimeoutCounters>& counters) {
+        if (counters.Failed())
+            LogCountersFailure(*counters.failure);
+        CUserReport report;
+        AddFtirErrorBoxes(context, code, counters.Failed() ? nullptr : &counters.value, report);
+        done(report);
+    };
+    driver->GetTimeoutCountersLater(answer);
 }

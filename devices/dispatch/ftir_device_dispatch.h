@@ -33,6 +33,14 @@ enum EFtirError : int {
     kFtirDeviceError = -17,
 };
 
+// The server's four time-out counters, read after error -12, in the order they are asked.
+struct CFtirTimeoutCounters {
+    int32_t calibrationLoops = 0;
+    int32_t startScanLoops = 0;
+    int32_t lastDelay = 0;
+    int32_t lastMaximumDelay = 0;
+};
+
 class CFtirDeviceDispatch {
 public:
     virtual ~CFtirDeviceDispatch() = default;
@@ -103,6 +111,24 @@ public:
     {
         AnswerNow<float>([this, alloc] { return GetFullScaleVoltage(alloc); }, done);
     }
+    // The time-out counters, asked one after another; the first call that fails is the answer's
+    // failure and the calls after it are not asked.
+    virtual void GetTimeoutCountersLater(DeviceAnswerHandler<CFtirTimeoutCounters> done)
+    {
+        AnswerNow<CFtirTimeoutCounters>([this] {
+            CFtirTimeoutCounters counters;
+            counters.calibrationLoops = GetTimeoutCalibrationLoopCount();
+            counters.startScanLoops = GetTimeoutStartScanLoopCount();
+            counters.lastDelay = GetLastTimeoutDelayCount();
+            counters.lastMaximumDelay = GetLastTimeoutMaximumDelayCount();
+            return counters;
+        }, done);
+    }
+    // A hardware gain setting's factor.
+    virtual void GetHardwareGainLater(short gainSetting, DeviceAnswerHandler<double> done)
+    {
+        AnswerNow<double>([this, gainSetting] { return GetHardwareGain(gainSetting); }, done);
+    }
     // Called (from the event loop, never inside a call of this driver) when the server leaves
     // the bus; a driver that cannot tell never calls it.
     virtual void SetServerLostHandler(std::function<void()> /*handler*/) {}
@@ -114,3 +140,8 @@ std::string GetFtirErrorText(int code);
 // time-out (-12) with a driver, a second box gives the server's time-out counters; a driver that
 // cannot answer them is logged and the second box is left out.
 void ReportFtirError(const std::string& context, int code, CFtirDeviceDispatch* driver, CUserReport& report);
+// The same report, the counters asked without waiting: done gets the report once they are in (at
+// once when none are asked or the driver answers at once). The driver must outlive the answer's
+// coming only as a bus driver does (its answers come after it is dropped).
+void ReportFtirErrorLater(const std::string& context, int code, CFtirDeviceDispatch* driver,
+                          std::function<void(const CUserReport&)> done);

@@ -7,7 +7,6 @@
 
 #include <QDBusMessage>
 #include <QMetaObject>
-#include <QTimer>
 
 #include <atomic>
 #include <functional>
@@ -48,10 +47,16 @@ bool CFtirEventHandler::CopyData(int id, const uint8_t* data, size_t size)
             return true;
         }
         const auto n = static_cast<int32_t>(size / 4);
-        std::vector<int32_t> samples(static_cast<size_t>(n));
-        if (n > 0)
-            std::memcpy(samples.data(), data, static_cast<size_t>(n) * 4);
-        CRawData raw(n, samples.data());
+        // The sink reads the scan in place (it gets it const); only a block whose samples are not
+        // aligned for reading is copied first.
+        std::vector<int32_t> copy;
+        const int32_t* samples = reinterpret_cast<const int32_t*>(data);
+        if (n > 0 && reinterpret_cast<uintptr_t>(data) % alignof(int32_t) != 0) {
+            copy.resize(static_cast<size_t>(n));
+            std::memcpy(copy.data(), data, static_cast<size_t>(n) * 4);
+            samples = copy.data();
+        }
+        const CRawData raw(n, const_cast<int32_t*>(samples));
         m_sink->OnFtirProgress(raw, GetCalibrationBlock());
         return true;
     }
@@ -121,7 +126,6 @@ CFtirEventsBusObject::CFtirEventsBusObject(CFtirEventHandler& handler, const QDB
 
 CFtirEventsBusObject::~CFtirEventsBusObject()
 {
-    *m_alive = false;
     if (m_registered)
         m_bus.unregisterObject(m_path);
 }
@@ -144,14 +148,9 @@ bool CFtirEventsBusObject::handleMessage(const QDBusMessage& message, const QDBu
         (!message.interface().isEmpty() && message.interface() != QLatin1String(kInterface)))
         return false;
     const QList<QVariant> args = message.arguments();
-    std::weak_ptr<bool> alive = m_alive;
     CFtirEventHandler* handler = &m_handler;
-    auto later = [alive](std::function<void()> call) {
-        QTimer::singleShot(0, [alive, call = std::move(call)] {
-            if (auto a = alive.lock(); a && *a)
-                call();
-        });
-    };
+    // One posted event a message; it goes with this object when the window closes first.
+    auto later = [this](auto call) { QMetaObject::invokeMethod(this, std::move(call), Qt::QueuedConnection); };
     if (message.member() == QLatin1String("CopyData") && message.signature() == QLatin1String("iay")) {
         const int id = args.at(0).toInt();
         const QByteArray block = args.at(1).toByteArray();

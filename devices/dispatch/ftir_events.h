@@ -90,5 +90,4 @@ private:
     QDBusConnection m_bus;
     QString m_path;
     bool m_registered = false;
-    std::shared_ptr<bool> m_alive = std::make_shared<bool>(true);
 };

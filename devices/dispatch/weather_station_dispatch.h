@@ -42,6 +42,15 @@ public:
     // read, as the call would have). Here nothing is asked ahead: done runs at once.
     virtual void PollLater(std::function<void()> done) { done(); }
     virtual bool IsInitialized() = 0;
+    // The connection's calls without waiting (here answered at once).
+    virtual void IsInitializedLater(DeviceAnswerHandler<bool> done)
+    {
+        AnswerNow<bool>([this] { return IsInitialized(); }, done);
+    }
+    virtual void InitializeLater(short commPortIndex, short stationKind, DeviceAnswerHandler<bool> done)
+    {
+        AnswerNow<bool>([this, commPortIndex, stationKind] { return Initialize(commPortIndex, stationKind); }, done);
+    }
     virtual short GetIoStatus() = 0;
     virtual short GetStationKindCount() = 0;
     virtual std::string GetStationKindName(short kind) = 0;

@@ -48,6 +48,7 @@ CLiquidNitrogenController::CLiquidNitrogenController(IDispatchFactory* dispatch,
 
 CLiquidNitrogenController::~CLiquidNitrogenController()
 {
+    *m_alive = false;
     StopFillOnClose();
     CancelRun();
 }
@@ -133,9 +134,38 @@ void CLiquidNitrogenController::ServerFailed(const CDispatchException& error)
     // A step under way asks the dropped driver nothing more.
     if (m_run) LoseDriver(*m_run);
     m_server.Drop(error);
+    ++m_driverNumber;
     SetFillState(kIdle);
     SetConnected(false);
     SetDeviceStatus(kStatusCommunicationFailure);
+}
+
+void CLiquidNitrogenController::AttachServerLater(std::function<void(bool)> done)
+{
+    m_server.AttachLater(&IDispatchFactory::CreateLn2ControllerDispatchLater, std::move(done));
+}
+
+void CLiquidNitrogenController::ConnectLater(std::function<void(bool)> done)
+{
+    if (!m_server.IsAttached()) {
+        SetConnected(false);
+        return done(false);
+    }
+    // As Connect: initialized already, else initialized on the comm port; a failure is the server's.
+    auto connected = [this, alive = m_alive, driver = m_driverNumber, done](const CDeviceAnswer<bool>& answer) {
+        if (!*alive) return;
+        if (driver != m_driverNumber) return done(false);
+        if (answer.Failed())
+            ServerFailed(*answer.failure);
+        else
+            SetConnected(answer.value);
+        done(IsConnected());
+    };
+    m_server->IsInitializedLater([this, alive = m_alive, driver = m_driverNumber, connected](const CDeviceAnswer<bool>& initialized) {
+        if (!*alive) return;
+        if (initialized.Failed() || initialized.value || driver != m_driverNumber) return connected(initialized);
+        m_server->InitializeLater(m_nCommPort, connected);
+    });
 }
 
 bool CLiquidNitrogenController::Connect()

@@ -87,6 +87,11 @@ public:
     // TRUE when attached already; else makes the driver, and on failure leaves "Attaching to the
     // liquid nitrogen controller server failed." in Report() and returns FALSE.
     bool AttachServer();
+    // AttachServer and Connect without waiting for the server (a run's first frame): done gets
+    // what each returns, through the event loop on the bus; nothing comes after the controller's
+    // end, and a driver dropped meanwhile is not connected.
+    void AttachServerLater(std::function<void(bool attached)> done);
+    void ConnectLater(std::function<void(bool connected)> done);
     // What a failed attach has to tell the user, for the caller facing the user to show.
     CUserReport& Report() { return m_server.Report(); }
     bool IsAttached() const { return m_server.IsAttached(); }
@@ -242,4 +247,7 @@ private:
     // The driver and the clock as a step that waits for each answer sees them.
     CLn2AnswerNow m_answerNow{m_server};
     CPauseNowClock m_pauseNow{Clock()};
+    // Counts the drivers dropped; answers a dropped driver gave find another number.
+    unsigned m_driverNumber = 0;
+    std::shared_ptr<bool> m_alive = std::make_shared<bool>(true);
 };

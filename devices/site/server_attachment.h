@@ -49,6 +49,21 @@ public:
         return false;
     }
 
+    // Attach without waiting for the server: done gets what Attach returns, the box of a failure
+    // in the report (at once when attached already or without a factory). Nothing comes after
+    // the attachment's end; a driver made while another was attached meanwhile is let go.
+    void AttachLater(MakerLater makeLater, std::function<void(bool)> done)
+    {
+        if (m_driver || !m_factory) return done(Attach());
+        (m_factory->*makeLater)([this, alive = m_alive, done](std::unique_ptr<Driver> driver, const std::string& error) {
+            if (!*alive) return;
+            if (m_driver) return done(true);
+            if (Made(std::move(driver), error)) return done(true);
+            m_report.Box(m_attachFailed);
+            done(false);
+        });
+    }
+
     // The box of a failed Attach, until the caller shows it (ShowAndClearUserReport).
     CUserReport& Report() { return m_report; }
 

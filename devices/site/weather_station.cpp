@@ -87,6 +87,35 @@ void CWeatherStation::GetStatusTip(const std::string& prefix, std::string& label
 
 bool CWeatherStation::AttachServer() { return m_server.Attach(); }
 
+void CWeatherStation::AttachServerLater(std::function<void(bool)> done)
+{
+    m_server.AttachLater(&IDispatchFactory::CreateWeatherStationDispatchLater, std::move(done));
+}
+
+void CWeatherStation::ConnectLater(std::function<void(bool)> done)
+{
+    if (!m_server.IsAttached()) {
+        SetConnected(false);
+        return done(false);
+    }
+    // As Connect: initialized already, else initialized with the comm port and kind. A driver
+    // dropped meanwhile is not connected.
+    auto connected = [this, alive = m_alive, driver = m_driverNumber, done](const CDeviceAnswer<bool>& answer) {
+        if (!*alive) return;
+        if (driver != m_driverNumber) return done(false);
+        if (answer.Failed())
+            ServerFailed(*answer.failure);
+        else
+            SetConnected(answer.value);
+        done(IsConnected());
+    };
+    m_server->IsInitializedLater([this, alive = m_alive, driver = m_driverNumber, connected](const CDeviceAnswer<bool>& initialized) {
+        if (!*alive) return;
+        if (initialized.Failed() || initialized.value || driver != m_driverNumber) return connected(initialized);
+        m_server->InitializeLater(m_nCommPort, m_nStationKind, connected);
+    });
+}
+
 bool CWeatherStation::Connect()
 {
     if (!m_server.IsAttached()) {

@@ -63,6 +63,10 @@ public:
     // TRUE when attached already; else makes the driver, and on failure leaves "Attaching to the
     // weather station server failed." in Report() and returns FALSE.
     bool AttachServer();
+    // AttachServer and Connect without waiting for the server: done gets what each returns (the
+    // failure of a call is the server's, as in Connect), through the event loop on the bus.
+    void AttachServerLater(std::function<void(bool attached)> done);
+    void ConnectLater(std::function<void(bool connected)> done);
     // What a failed attach has to tell the user, for the caller facing the user to show.
     CUserReport& Report() { return m_server.Report(); }
     bool IsAttached() const { return m_server.IsAttached(); }

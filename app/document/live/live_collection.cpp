@@ -75,6 +75,19 @@ private:
     IUserInteraction& m_shown;
 };
 
+// While a failure of the allocation has been shown once, the boxes of the preparation go to the
+// log only.
+void WithPreparationBoxes(bool failureShown, const std::function<void()>& show)
+{
+    if (!failureShown) {
+        show();
+        return;
+    }
+    CLoggedBoxes logged{UserInteraction()};
+    CScopedUserInteraction scoped(logged);
+    show();
+}
+
 // Asks a call without waiting; a call that fails at once is answered as its failure.
 template <typename T, typename Ask, typename Then>
 void AskWithoutWaiting(const Ask& ask, const Then& then)
@@ -461,10 +474,15 @@ void CLiveCollection::AllocateFtir(CKavDoc& document, AllocationDone done)
                 return 0;
             }
             if (result != 0) {
-                CUserReport report;
-                ReportFtirError("An error occurred when allocating the FTIR.", result, m_pFtir.get(), report);
-                ShowUserReport(report);
-                return -1;
+                // A time-out's counters are asked without waiting; the boxes come with them.
+                AskFtir<CUserReport>(document, done, [this, result](DeviceAnswerHandler<CUserReport> on) {
+                    ReportFtirErrorLater("An error occurred when allocating the FTIR.", result, m_pFtir.get(),
+                                         [on](const CUserReport& report) { on(CDeviceAnswer<CUserReport>{report, {}}); });
+                }, [](const CUserReport& report) -> std::optional<int> {
+                    ShowUserReport(report);
+                    return -1;
+                });
+                return std::nullopt;
             }
             AskFtir<short>(document, done, [this](DeviceAnswerHandler<short> on) { Ftir().GetAllocationIdLater(on); },
                            [this, &document, &state, done](short id) -> std::optional<int> {
@@ -531,14 +549,7 @@ void CLiveCollection::AskFtir(CKavDoc& document, const AllocationDone& done,
                 return;
             Resume(document, [&] {
                 std::optional<int> result;
-                {
-                    // While a failure of the allocation has been shown once, its boxes go to the log.
-                    std::unique_ptr<CLoggedBoxes> logged;
-                    std::unique_ptr<CScopedUserInteraction> scoped;
-                    if (state.preparationFailureShown) {
-                        logged = std::make_unique<CLoggedBoxes>(UserInteraction());
-                        scoped = std::make_unique<CScopedUserInteraction>(*logged);
-                    }
+                WithPreparationBoxes(state.preparationFailureShown, [&] {
                     try {
                         if (answer.Failed())
                             throw *answer.failure;
@@ -546,7 +557,7 @@ void CLiveCollection::AskFtir(CKavDoc& document, const AllocationDone& done,
                     } catch (const CDispatchException& e) {
                         result = serverFailed(e.what());
                     }
-                }
+                });
                 if (result)
                     done(*result);
             });
@@ -563,7 +574,7 @@ std::optional<int> CLiveCollection::FinishAllocation(CKavDoc& document, const Al
     CDocumentState& state = State(document);
     Ftir(); // a driver dropped meanwhile fails the allocation as its server's failure
     if (document.State().run.currentFrame != 0 || !document.Reads().GetSignalInterferogram())
-        return PrepareRun(document);
+        return PrepareRun(document, done);
     // A run's first frame takes the digitiser's full scale, count then voltage, from the server.
     AskFtir<int32_t>(document, done, [this, &state](DeviceAnswerHandler<int32_t> on) {
         Ftir().GetFullScaleCountLater(state.allocationId, on);
@@ -572,17 +583,17 @@ std::optional<int> CLiveCollection::FinishAllocation(CKavDoc& document, const Al
             interferogram->GetSourceParameters().Acquisition().Instrument().SetFullScaleCount(count);
         AskFtir<float>(document, done, [this, &state](DeviceAnswerHandler<float> on) {
             Ftir().GetFullScaleVoltageLater(state.allocationId, on);
-        }, [this, &document](float voltage) -> std::optional<int> {
+        }, [this, &document, done](float voltage) -> std::optional<int> {
             if (CInterferogram* interferogram = document.Reads().GetSignalInterferogram())
                 interferogram->GetSourceParameters().Acquisition().Instrument().SetFullScaleVoltage(voltage);
-            return PrepareRun(document);
+            return PrepareRun(document, done);
         });
         return std::nullopt;
     });
     return std::nullopt;
 }
 
-int CLiveCollection::PrepareRun(CKavDoc& document)
+std::optional<int> CLiveCollection::PrepareRun(CKavDoc& document, const AllocationDone& done)
 {
     CInterferogram* interferogram = document.Reads().GetSignalInterferogram();
     if ((document.Reads().GetDocumentKind() == kProcessingDocument && !document.Reads().IsOpenedFromFile()) ||
@@ -595,27 +606,85 @@ int CLiveCollection::PrepareRun(CKavDoc& document)
     }
     if (document.State().run.currentFrame > 0)
         return 1;
+    return PrepareSiteDevices(document, done, 0);
+}
+
+int CLiveCollection::FailPreparation(CKavDoc& document, const char* text)
+{
+    Deallocate(document);
+    ShowMessage(text);
+    return -1;
+}
+
+std::optional<int> CLiveCollection::PrepareSiteDevices(CKavDoc& document, const AllocationDone& done, int next)
+{
+    CInterferogram* interferogram = document.Reads().GetSignalInterferogram();
     const auto* source = interferogram ? &interferogram->GetSourceParameters() : nullptr;
-    auto fail = [&](const char* text) {
-        Deallocate(document);
-        ShowMessage(text);
-        return -1;
-    };
-    if (source && !source->Acquisition().Weather().GetUseManualWeather() &&
-        (!document.Station().SiteDevices().AttachWeatherStation() || (m_devices.weather && !m_devices.weather->Connect())))
-        return fail("Weather station initialization failed.");
-    if (source && source->Acquisition().Instrument().GetUsePositioner() &&
+    if (next <= 0 && source && !source->Acquisition().Weather().GetUseManualWeather()) {
+        std::function<void(std::function<void(bool)>)> connect;
+        if (CWeatherStation* weather = m_devices.weather)
+            connect = [weather](std::function<void(bool)> on) { weather->ConnectLater(std::move(on)); };
+        AttachSiteDeviceLater(document, done, &ISiteDevices::AttachWeatherStationLater, connect,
+                              "Weather station initialization failed.", 1);
+        return std::nullopt;
+    }
+    if (next <= 1 && source && source->Acquisition().Instrument().GetUsePositioner() &&
         (!document.Station().SiteDevices().AttachPositioner() || (m_devices.positioner && !m_devices.positioner->Connect())))
-        return fail("Positioner initialization failed.");
-    if (source && source->Acquisition().Instrument().GetUseLiquidNitrogenController() &&
-        (!document.Station().SiteDevices().AttachLiquidNitrogenController() ||
-         (m_devices.liquidNitrogen && !m_devices.liquidNitrogen->Connect())))
-        return fail("Liquid nitrogen controller initialization failed.");
+        return FailPreparation(document, "Positioner initialization failed.");
+    if (next <= 2 && source && source->Acquisition().Instrument().GetUseLiquidNitrogenController()) {
+        std::function<void(std::function<void(bool)>)> connect;
+        if (CLiquidNitrogenController* ln2 = m_devices.liquidNitrogen)
+            connect = [ln2](std::function<void(bool)> on) { ln2->ConnectLater(std::move(on)); };
+        AttachSiteDeviceLater(document, done, &ISiteDevices::AttachLiquidNitrogenControllerLater, connect,
+                              "Liquid nitrogen controller initialization failed.", 3);
+        return std::nullopt;
+    }
     if (!WriteCollectionStartTime(document)) {
         Deallocate(document);
         return -1;
     }
     return 1;
+}
+
+void CLiveCollection::AttachSiteDeviceLater(CKavDoc& document, const AllocationDone& done,
+                                            void (ISiteDevices::*attach)(std::function<void(ISiteDevices::AttachEnd)>),
+                                            std::function<void(std::function<void(bool)>)> connect, const char* failText,
+                                            int next)
+{
+    CDocumentState& state = State(document);
+    // The preparation goes on after an answer, inside the step, its boxes as the allocation's; a
+    // result ends the allocation.
+    const auto resume = [this, &document, &state, done](const std::function<std::optional<int>()>& step) {
+        Resume(document, [&] {
+            std::optional<int> result;
+            WithPreparationBoxes(state.preparationFailureShown, [&] { result = step(); });
+            if (result)
+                done(*result);
+        });
+    };
+    m_runs.AwaitAnswer(document);
+    auto attached = [this, &document, done, alive = state.alive, resume, connect, failText, next](ISiteDevices::AttachEnd end) {
+        if (!*alive)
+            return;
+        resume([&]() -> std::optional<int> {
+            if (!end())
+                return FailPreparation(document, failText);
+            if (!connect)
+                return PrepareSiteDevices(document, done, next);
+            m_runs.AwaitAnswer(document);
+            connect([this, &document, done, alive, resume, failText, next](bool connected) {
+                if (!*alive)
+                    return;
+                resume([&]() -> std::optional<int> {
+                    if (!connected)
+                        return FailPreparation(document, failText);
+                    return PrepareSiteDevices(document, done, next);
+                });
+            });
+            return std::nullopt;
+        });
+    };
+    (document.Station().SiteDevices().*attach)(attached);
 }
 
 bool CLiveCollection::WriteCollectionStartTime(CKavDoc& document)
@@ -937,11 +1006,18 @@ void CLiveCollection::OnCollectionStarted(CKavDoc& document, const CDeviceAnswer
     } else if (result != 0) {
         document.RunControl().StopProcessing("Stop collection since starting collection failed", true);
         document.Frames().GetProgressCallback().EndProgress();
-        CUserReport report;
-        ReportFtirError("An error occurred when starting the FTIR data collection.", result, m_pFtir.get(), report);
-        ShowUserReport(report);
-        Deallocate(document);
-        EndStep(document);
+        // A time-out's counters are asked without waiting; the step ends once the boxes are shown.
+        m_runs.AwaitAnswer(document);
+        ReportFtirErrorLater("An error occurred when starting the FTIR data collection.", result, m_pFtir.get(),
+                             [this, &document, alive = state.alive](const CUserReport& report) {
+            if (!*alive)
+                return;
+            Resume(document, [&] {
+                ShowUserReport(report);
+                Deallocate(document);
+                EndStep(document);
+            });
+        });
         return;
     }
     document.RunControl().BeginFrameCollection();

@@ -128,8 +128,19 @@ private:
     // What follows the allocation's calls: the digitiser's constants asked at a run's first
     // frame (none: they are asked, the answers end the allocation), then PrepareRun.
     std::optional<int> FinishAllocation(CKavDoc& document, const AllocationDone& done);
-    // The run's files, and the site devices and start time at its first frame.
-    int PrepareRun(CKavDoc& document);
+    // The run's files, and the site devices and start time at its first frame (none: the site
+    // devices were asked without waiting, their answers end the allocation).
+    std::optional<int> PrepareRun(CKavDoc& document, const AllocationDone& done);
+    // The first frame's site devices in turn from the given one (0 the weather station, 1 the
+    // positioner, 2 the liquid-nitrogen controller, 3 the start time), each attached then
+    // connected; the weather station's and the controller's calls go without waiting.
+    std::optional<int> PrepareSiteDevices(CKavDoc& document, const AllocationDone& done, int next);
+    // One site device attached (the attach's box shown where the step goes on) and connected
+    // (none: nothing to connect) without waiting; a failure ends the allocation with failText.
+    void AttachSiteDeviceLater(CKavDoc& document, const AllocationDone& done,
+                               void (ISiteDevices::*attach)(std::function<void(ISiteDevices::AttachEnd)>),
+                               std::function<void(std::function<void(bool)>)> connect, const char* failText, int next);
+    int FailPreparation(CKavDoc& document, const char* text);
     // The driver in use; throws as a lost server does when it was dropped.
     CFtirDeviceDispatch& Ftir();
     void SkipFrame(CKavDoc& document, int minimumMs);

@@ -66,6 +66,30 @@ bool CStationSiteDevices::AttachLiquidNitrogenController()
     return attached;
 }
 
+void CStationSiteDevices::AttachWeatherStationLater(std::function<void(AttachEnd)> done)
+{
+    CWeatherStation* weather = m_devices.GetWeatherStation();
+    if (!weather) return ISiteDevices::AttachWeatherStationLater(std::move(done));
+    weather->AttachServerLater([weather, done](bool attached) {
+        done([weather, attached] {
+            ShowAndClearUserReport(weather->Report());
+            return attached;
+        });
+    });
+}
+
+void CStationSiteDevices::AttachLiquidNitrogenControllerLater(std::function<void(AttachEnd)> done)
+{
+    CLiquidNitrogenController* ln2 = m_devices.GetLiquidNitrogenController();
+    if (!ln2) return ISiteDevices::AttachLiquidNitrogenControllerLater(std::move(done));
+    ln2->AttachServerLater([ln2, done](bool attached) {
+        done([ln2, attached] {
+            ShowAndClearUserReport(ln2->Report());
+            return attached;
+        });
+    });
+}
+
 bool CStationSiteDevices::IsLiquidNitrogenControllerConnected() const
 {
     const CLiquidNitrogenController* ln2 = m_devices.GetLiquidNitrogenController();

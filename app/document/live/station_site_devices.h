@@ -27,6 +27,9 @@ public:
     bool AttachWeatherStation() override;
     bool AttachPositioner() override;
     bool AttachLiquidNitrogenController() override;
+    // The server's document asked for through the event loop; a failure's box shown as above.
+    void AttachWeatherStationLater(std::function<void(AttachEnd)> done) override;
+    void AttachLiquidNitrogenControllerLater(std::function<void(AttachEnd)> done) override;
     bool IsLiquidNitrogenControllerConnected() const override;
     void RequestLiquidNitrogenFill() override;
 

@@ -70,6 +70,14 @@ public:
     {
         Send<int32_t>("GetFullScaleCount", [=, this] { return GetFullScaleCount(alloc); }, done);
     }
+    // Held by the name of the first counter's method.
+    void GetTimeoutCountersLater(DeviceAnswerHandler<CFtirTimeoutCounters> done) override
+    {
+        Send<CFtirTimeoutCounters>("GetTimeoutCalibrationLoopCount", [this] {
+            return CFtirTimeoutCounters{GetTimeoutCalibrationLoopCount(), GetTimeoutStartScanLoopCount(),
+                                        GetLastTimeoutDelayCount(), GetLastTimeoutMaximumDelayCount()};
+        }, done);
+    }
     // Method name: the number of its first call whose answer is held.
     std::map<std::string, int> heldFrom;
 
@@ -748,6 +756,79 @@ TEST_F(LiveCollectionWeather, AnAnswerToASkippedFrameIsNotLookedAt)
 
 // --- the queue ---------------------------------------------------------------------------------
 
+// The first frame connects the weather station without waiting: its answer may come after a Stop,
+// a close or as the server's failure; the frame then goes on as it would have with the answer at
+// once, a closed document hears nothing, and a failure ends the preparation with its boxes.
+TEST_F(LiveCollectionWeather, TheFirstFramesConnectionMayBeAnsweredAfterAStopACloseOrAsAFailure)
+{
+    enum class EMeanwhile { kNothing, kStop, kClose };
+    using enum EMeanwhile;
+    struct Case {
+        const char* name;
+        EMeanwhile meanwhile;
+        bool failed;
+        bool collects; // the FTIR's collection starts
+        bool running;
+        std::vector<std::string> boxes;
+        const char* logged; // none: no check
+    } const cases[] = {
+        {"answered", kNothing, false, true, true, {}, "Starting data collection for frame 1 ..."},
+        {"stop", kStop, false, false, false, {}, nullptr},
+        {"close", kClose, false, false, false, {}, nullptr},
+        {"failed", kNothing, true, false, true,
+         {"Weather station initialization failed.", "Error preparing for the next collection"},
+         "Weather station server failed: org.freedesktop.DBus.Error.NoReply: IsInitialized got no reply"},
+        {"failed after a stop", kStop, true, false, false,
+         {"Weather station initialization failed.", "Error preparing for the next collection"}, nullptr},
+    };
+    for (const Case& c : cases) {
+        CTestSandbox box;
+        auto doc = std::make_unique<CDocumentRig>();
+        Share(*doc);
+        SetUpLiveCollection(*doc->doc, 60);
+        auto& source = Interferogram(*doc->doc).GetSourceParameters();
+        source.Acquisition().Weather().SetUseManualWeather(0);
+        documents = {doc->doc.get()};
+        ASSERT_TRUE(weather.AttachServer()) << c.name; // again after a failed case
+        weather.SetConnected(false);
+        ASSERT_NE(factory.weather, nullptr) << c.name;
+        factory.weather->holdInitialized = true;
+        const size_t linesBefore = log.lines.size();
+        const size_t startsBefore = factory.current ? Ftir().starts.size() : 0;
+
+        ASSERT_TRUE(doc->doc->RunControl().StartProcessing()) << c.name;
+        ASSERT_TRUE(factory.weather->heldInitialized) << c.name << ": the connection was asked";
+        EXPECT_TRUE(doc->doc->Reads().IsBusy()) << c.name << ": the step waits for the answer";
+        EXPECT_EQ(Ftir().starts.size(), startsBefore) << c.name;
+        if (c.meanwhile == kStop)
+            doc->doc->RunControl().StopProcessing("Stop requested by user", true);
+        if (c.meanwhile == kClose) {
+            documents.clear();
+            doc.reset();
+        }
+        factory.weather->AnswerInitialized(c.failed);
+
+        const std::vector<std::string> lines(log.lines.begin() + static_cast<std::ptrdiff_t>(linesBefore), log.lines.end());
+        if (c.logged)
+            EXPECT_TRUE(std::any_of(lines.begin(), lines.end(), [&](const std::string& line) {
+                return line.find(c.logged) != std::string::npos;
+            })) << c.name << ": " << c.logged << "\n" << ::testing::PrintToString(lines);
+        EXPECT_EQ(Ftir().starts.size(), startsBefore + (c.collects ? 1 : 0)) << c.name;
+        EXPECT_EQ(box.recorder.BoxTexts(), c.boxes) << c.name;
+        EXPECT_EQ(weather.IsConnected(), !c.failed) << c.name;
+        if (doc) {
+            EXPECT_EQ(doc->doc->RunControl().IsCollectingFrame(), c.collects) << c.name;
+            EXPECT_EQ(doc->doc->Reads().GetRunMode(), c.running ? kRunRunning : kRunStopped) << c.name;
+            doc->doc->RunControl().StopProcessing("end of case", true);
+            if (doc->doc->RunControl().IsCollectingFrame())
+                collection->GetEventHandler(*doc->doc).DllMessage(1, 0);
+            EXPECT_FALSE(doc->doc->Reads().IsBusy()) << c.name;
+        }
+        documents.clear();
+        doc.reset();
+    }
+}
+
 TEST_F(LiveCollection, AReleaseStartsTheNextQueuedDocumentOnlyInStartAllMode)
 {
     CDocumentRig b, c;
@@ -853,33 +934,52 @@ TEST_F(LiveCollection, TheAnswersOnTheWayMayComeAfterAStopACloseOrTheServersEnd)
         const char* name;
         const char* held; // the call whose answer is held, from its n-th call on
         int from;
-        bool refuseAllocation; // the frame is skipped: its release is asked
+        short allocateResult; // non-zero: the allocation answers it, the frame is skipped and its release asked
         bool stopWhileCollecting; // the held call is the Stop's
         EMeanwhile meanwhile;
         bool failed; // the held answer is the bus's failure
         bool running; // the run goes on
         const char* lastCall; // the server's last call (none: the driver was dropped)
         const char* logged; // a line of the log after the answer (none: no check)
+        short startResult = 0; // the start's answer
+        int boxes = -1; // the boxes shown (-1: two after a refused allocation, else none)
     };
     using enum EMeanwhile;
     const char* preparing = "Error preparing for the next collection";
     const Case cases[] = {
-        {"full scale, stop", "GetFullScaleCount", 1, false, false, kStop, false, false, "Deallocate", nullptr},
-        {"full scale, close", "GetFullScaleCount", 1, false, false, kClose, false, false, "Deallocate", nullptr},
-        {"full scale, server lost", "GetFullScaleCount", 1, false, false, kServerLost, true, true, nullptr, preparing},
-        {"full scale fails", "GetFullScaleCount", 1, false, false, kNothing, true, true, nullptr,
+        {"full scale, stop", "GetFullScaleCount", 1,  0, false, kStop, false, false, "Deallocate", nullptr},
+        {"full scale, close", "GetFullScaleCount", 1,  0, false, kClose, false, false, "Deallocate", nullptr},
+        {"full scale, server lost", "GetFullScaleCount", 1,  0, false, kServerLost, true, true, nullptr, preparing},
+        {"full scale fails", "GetFullScaleCount", 1,  0, false, kNothing, true, true, nullptr,
          "FTIR server connection dropped: org.freedesktop.DBus.Error.NoReply: GetFullScaleCount got no reply"},
-        {"release, stop", "IsAllocated", 2, true, false, kStop, false, false, "IsAllocated", nullptr},
-        {"release, close", "IsAllocated", 2, true, false, kClose, false, false, "IsAllocated", nullptr},
-        {"release, server lost", "IsAllocated", 2, true, false, kServerLost, true, true, nullptr,
+        {"release, stop", "IsAllocated", 2, -4, false, kStop, false, false, "IsAllocated", nullptr},
+        {"release, close", "IsAllocated", 2, -4, false, kClose, false, false, "IsAllocated", nullptr},
+        {"release, server lost", "IsAllocated", 2, -4, false, kServerLost, true, true, nullptr,
          "to start next collection"},
-        {"release fails", "IsAllocated", 2, true, false, kNothing, true, true, nullptr,
+        {"release fails", "IsAllocated", 2, -4, false, kNothing, true, true, nullptr,
          "FTIR server connection dropped: org.freedesktop.DBus.Error.NoReply: IsAllocated got no reply"},
-        {"stop, close", "StopCollection", 1, false, true, kClose, false, false, "Deallocate", nullptr},
-        {"stop, server lost", "StopCollection", 1, false, true, kServerLost, true, false, nullptr,
+        {"stop, close", "StopCollection", 1,  0, true, kClose, false, false, "Deallocate", nullptr},
+        {"stop, server lost", "StopCollection", 1,  0, true, kServerLost, true, false, nullptr,
          "FTIR collection timed out !"},
-        {"stop fails", "StopCollection", 1, false, true, kNothing, true, false, nullptr,
+        {"stop fails", "StopCollection", 1,  0, true, kNothing, true, false, nullptr,
          "FTIR server connection dropped: org.freedesktop.DBus.Error.NoReply: StopCollection got no reply"},
+        // A time-out's counters, read before its boxes are shown, at the allocation and at the start.
+        {"allocation time-out counters, stop", "GetTimeoutCalibrationLoopCount", 1, -12, false, kStop, false, false,
+         "IsAllocated", preparing, 0, 3},
+        {"allocation time-out counters, close", "GetTimeoutCalibrationLoopCount", 1, -12, false, kClose, false, false,
+         "IsAllocated", nullptr},
+        {"allocation time-out counters, server lost", "GetTimeoutCalibrationLoopCount", 1, -12, false, kServerLost,
+         false, true, nullptr, "to start next collection", 0, 3},
+        {"allocation time-out counters fail", "GetTimeoutCalibrationLoopCount", 1, -12, false, kNothing, true, true,
+         nullptr, "FTIR time-out counters not available: org.freedesktop.DBus.Error.NoReply", 0, 2},
+        {"start time-out counters, stop", "GetTimeoutCalibrationLoopCount", 1, 0, false, kStop, false, false,
+         "Deallocate", nullptr, -12, 2},
+        {"start time-out counters, close", "GetTimeoutCalibrationLoopCount", 1, 0, false, kClose, false, false,
+         "Deallocate", nullptr, -12},
+        {"start time-out counters, server lost", "GetTimeoutCalibrationLoopCount", 1, 0, false, kServerLost, false,
+         false, nullptr, nullptr, -12, 2},
+        {"start time-out counters fail", "GetTimeoutCalibrationLoopCount", 1, 0, false, kNothing, true, false,
+         nullptr, "FTIR time-out counters not available: org.freedesktop.DBus.Error.NoReply", -12, 1},
     };
     for (const Case& c : cases) {
         liveParts.Clear();
@@ -898,8 +998,8 @@ TEST_F(LiveCollection, TheAnswersOnTheWayMayComeAfterAStopACloseOrTheServersEnd)
         collection->GetFtir();
         auto* ftir = static_cast<CHeldAnswersFtir*>(factory.current);
         ftir->heldFrom = {{c.held, c.from}};
-        if (c.refuseAllocation)
-            ftir->allocateResult = -4;
+        ftir->allocateResult = c.allocateResult;
+        ftir->startResult = c.startResult;
 
         ASSERT_TRUE(doc->doc->RunControl().StartProcessing()) << c.name;
         if (c.stopWhileCollecting) {
@@ -953,8 +1053,14 @@ TEST_F(LiveCollection, TheAnswersOnTheWayMayComeAfterAStopACloseOrTheServersEnd)
         if (doc) {
             EXPECT_FALSE(doc->doc->Reads().IsBusy()) << c.name;
             EXPECT_EQ(doc->doc->Reads().GetRunMode(), c.running ? kRunRunning : kRunStopped) << c.name;
-            EXPECT_EQ(box.recorder.BoxTexts().size(), c.refuseAllocation ? 2u : 0u) << c.name;
+            const int boxes = c.boxes >= 0 ? c.boxes : c.allocateResult != 0 ? 2 : 0;
+            EXPECT_EQ(box.recorder.BoxTexts().size(), static_cast<size_t>(boxes)) << c.name;
             if (c.running) {
+                // The server answers as it should again.
+                if (auto* current = static_cast<CFakeFtirDeviceDispatch*>(collection->GetFtir())) {
+                    current->allocateResult = 0;
+                    current->startResult = 0;
+                }
                 doc->clock.Advance(60000);
                 EXPECT_TRUE(doc->doc->RunControl().IsCollectingFrame()) << c.name << ": the next cycle collects";
                 doc->doc->RunControl().StopProcessing("end of case", true);

@@ -8,6 +8,7 @@
 #include "app/document/live/station_site_devices.h"
 #include "devices/site/hardware_state.h"
 #include "devices/site/liquid_nitrogen_controller.h"
+#include "devices/site/weather_station.h"
 
 #include <QElapsedTimer>
 #include <QTimer>
@@ -121,6 +122,64 @@ TEST_F(StationLn2Bus, AReattachAfterAFailureDoesNotHoldTheGuiThread)
     EXPECT_EQ(std::round(ln2->GetDetectorLevel()), 60.0f);
     StopRun(run);
     EXPECT_TRUE(sandbox.recorder.BoxTexts().empty()) << sandbox.recorder.BoxTexts().front();
+}
+
+// A run's first frame attaches and connects the weather station and the controller, each
+// server's document, its IsInitialized and its Initialize slow, without the GUI thread waiting;
+// the frame then has both, and the weather station's readings.
+TEST_F(StationLn2Bus, TheFirstFramesAttachOfTheSiteDevicesDoesNotHoldTheGuiThread)
+{
+    const QString slow =
+        QString("[MethodFaults]\nCreateDocument=slow:%1\nIsInitialized=slow:%1\nInitialize=slow:%1\n").arg(kSlowMs);
+    WriteSimIni("colvey.ini", "[Simulator]\nTimeScale=10\n[Colvey]\nDetectorLevel=60\nCommandDelayMs=20\n" + slow);
+    WriteSimIni("wendrel.ini", "[Simulator]\nTimeScale=10\n[Wendrel]\nTemperature=50\n" + slow);
+    CKavDoc* run = Ln2Document("attach.dat");
+    ASSERT_NE(run, nullptr);
+    CInterferogram& interferogram = *run->Reads().GetSignalInterferogram();
+    interferogram.GetSourceParameters().Acquisition().Weather().SetUseManualWeather(0);
+    qint64 longestGap = 0;
+    ASSERT_TRUE(run->RunControl().StartProcessing());
+    ASSERT_TRUE(LongestGapUntil([&] { return run->Reads().GetCurrentFrame() >= 1 && !run->RunControl().IsCollectingFrame(); },
+                                longestGap))
+        << Recent();
+    RecordProperty("longestGapMs", static_cast<int>(longestGap));
+    EXPECT_LT(longestGap, kSlowMs * 3 / 4) << "the GUI thread waited for a site device's attach";
+    CWeatherStation* weather = frame->GetStation().GetSiteDevices()->GetHardwareState().GetWeatherStation();
+    ASSERT_NE(weather, nullptr);
+    EXPECT_TRUE(weather->IsConnected());
+    ASSERT_NE(Ln2(), nullptr);
+    EXPECT_TRUE(Ln2()->IsConnected());
+    EXPECT_EQ(MethodCalls("Wendrel", "IsInitialized"), 1);
+    EXPECT_EQ(MethodCalls("Colvey", "IsInitialized"), 1);
+    EXPECT_EQ(interferogram.GetScanHeader().GetWeatherValid(), 1) << Recent();
+    StopRun(run);
+    EXPECT_TRUE(sandbox.recorder.BoxTexts().empty()) << sandbox.recorder.BoxTexts().front();
+}
+
+// A weather station whose server (its document slow to come) refuses its first question fails the
+// first frame's preparation with the boxes and lines of the attach that waited, in the same order,
+// without the GUI thread waiting; the run goes on.
+TEST_F(StationLn2Bus, AFirstFrameWhoseWeatherStationCannotBeAttachedSaysSoAsBefore)
+{
+    WriteSimIni("wendrel.ini", QString("[Simulator]\nTimeScale=10\n[MethodFaults]\nCreateDocument=slow:%1\n"
+                                       "IsInitialized=refuse\n").arg(kSlowMs));
+    CKavDoc* run = NewLiveDocument(kCollectionDocument, "noweather.dat", kSaveInterferogram);
+    ASSERT_NE(run, nullptr);
+    run->Reads().GetSignalInterferogram()->GetSourceParameters().Acquisition().Weather().SetUseManualWeather(0);
+    qint64 longestGap = 0;
+    ASSERT_TRUE(run->RunControl().StartProcessing());
+    ASSERT_TRUE(LongestGapUntil([&] { return sandbox.recorder.BoxTexts().size() >= 2 && !run->Reads().IsBusy(); },
+                                longestGap, 20000))
+        << Recent();
+    RecordProperty("longestGapMs", static_cast<int>(longestGap));
+    EXPECT_LT(longestGap, kSlowMs * 3 / 4) << "the GUI thread waited for the weather station";
+    const std::vector<std::string> boxes = sandbox.recorder.BoxTexts();
+    EXPECT_EQ(boxes, (std::vector<std::string>{"Weather station initialization failed.",
+                                               "Error preparing for the next collection"}));
+    EXPECT_TRUE(Logged("Weather station server failed: Sorvane.Simulator.Error.Refused")) << Recent();
+    EXPECT_EQ(run->Reads().GetRunMode(), kRunRunning);
+    EXPECT_EQ(run->Reads().GetCurrentFrame(), 0);
+    StopRun(run);
 }
 
 } // namespace

@@ -9,6 +9,7 @@
 #include "app/document/live_run_coordinator.h"
 #include "app/document/live/station_site_devices.h"
 #include "devices/site/hardware_state.h"
+#include "devices/dispatch/ftir_device_dispatch.h"
 #include "devices/site/liquid_nitrogen_controller.h"
 #include "core/results/results.h"
 #include "core/results/result_hdr.h"
@@ -20,6 +21,7 @@
 
 #include <algorithm>
 #include <cmath>
+#include <utility>
 
 namespace {
 
@@ -181,6 +183,67 @@ TEST_F(StationBus, TheFtirCallsOfAFrameDoNotHoldTheGuiThread)
     EXPECT_EQ(MethodCalls("Brantis", "StopCollection"), stopsBefore + 1);
     Control("Brantis", "ClearFaults");
     EXPECT_EQ(sandbox.recorder.BoxTexts().size(), 2u) << sandbox.recorder.BoxTexts().back();
+}
+
+// After an FTIR time-out (error -12) the server's four time-out counters are read without waiting:
+// with each of them slow, the GUI thread's timer never stands still for them, and the boxes come as
+// before, the counters' box after the error's, at the allocation (the frame is skipped, the run goes
+// on) and at the start (the run stops).
+TEST_F(StationBus, TheTimeOutCountersDoNotHoldTheGuiThread)
+{
+    CKavDoc* run = NewLiveDocument(kCollectionDocument, "timeout.dat", kSaveInterferogram);
+    ASSERT_NE(run, nullptr);
+    constexpr int kSlowMs = 400;
+    for (const char* method : {"GetTimeoutCalibrationLoopCount", "GetTimeoutStartScanLoopCount",
+                               "GetLastTimeoutDelayCount", "GetLastTimeoutMaximumDelayCount"})
+        ASSERT_EQ(Control("Brantis", "SetMethodFault", {QString(method), QString("slow"), kSlowMs}).type(),
+                  QDBusMessage::ReplyMessage)
+            << method;
+    QElapsedTimer sinceTick;
+    qint64 longestGap = 0;
+    QTimer ticker;
+    ticker.callOnTimeout([&] { longestGap = std::max(longestGap, sinceTick.restart()); });
+    const std::string counters = "Additional information for FTIR timeout:\n  Timeout calibration loop count = 100\n"
+                                 "  Timeout start scan loop count = 101\n  Last timeout delay count = 102\n"
+                                 "  Last timeout maximum delay count = 103";
+    const std::string timedOut = "FTIR device error:\n\n" + GetFtirErrorText(kFtirTimeout);
+
+    // At the allocation: the frame is skipped once the boxes are shown, and the next one collects.
+    Control("Brantis", "SetErrorCode", {QString("Allocate"), QVariant::fromValue<short>(kFtirTimeout)});
+    sinceTick.start();
+    ticker.start(20);
+    ASSERT_TRUE(run->RunControl().StartProcessing());
+    ASSERT_TRUE(WaitUntil([&] { return sandbox.recorder.BoxTexts().size() >= 3 && !run->Reads().IsBusy(); }, 20000))
+        << Recent();
+    Control("Brantis", "SetErrorCode", {QString("Allocate"), QVariant::fromValue<short>(0)});
+    ASSERT_TRUE(WaitForFrames(run, 1)) << Recent();
+    const qint64 allocationGap = std::exchange(longestGap, 0);
+    RecordProperty("allocationGapMs", static_cast<int>(allocationGap));
+    EXPECT_LT(allocationGap, kSlowMs * 3 / 4) << "the GUI thread waited for the time-out counters";
+    std::vector<std::string> boxes = sandbox.recorder.BoxTexts();
+    ASSERT_EQ(boxes.size(), 3u) << boxes.back();
+    EXPECT_EQ(boxes[0], "An error occurred when allocating the FTIR. " + timedOut);
+    EXPECT_EQ(boxes[1], counters);
+    EXPECT_EQ(boxes[2], "Error preparing for the next collection");
+    EXPECT_EQ(run->Reads().GetRunMode(), kRunRunning);
+
+    // At the start: the run stops, the FTIR released once the boxes are shown.
+    Control("Brantis", "SetErrorCode", {QString("StartCollection"), QVariant::fromValue<short>(kFtirTimeout)});
+    const int releasesBefore = MethodCalls("Brantis", "Deallocate");
+    ASSERT_TRUE(WaitUntil([&] { return sandbox.recorder.BoxTexts().size() >= 5 && !run->Reads().IsBusy(); }, 20000))
+        << Recent();
+    ticker.stop();
+    const qint64 startGap = std::exchange(longestGap, 0);
+    RecordProperty("startGapMs", static_cast<int>(startGap));
+    EXPECT_LT(startGap, kSlowMs * 3 / 4) << "the GUI thread waited for the time-out counters";
+    boxes = sandbox.recorder.BoxTexts();
+    ASSERT_EQ(boxes.size(), 5u) << boxes.back();
+    EXPECT_EQ(boxes[3], "An error occurred when starting the FTIR data collection. " + timedOut);
+    EXPECT_EQ(boxes[4], counters);
+    EXPECT_EQ(run->Reads().GetRunMode(), kRunStopped);
+    EXPECT_EQ(MethodCalls("Brantis", "Deallocate"), releasesBefore + 1);
+    Control("Brantis", "SetErrorCode", {QString("StartCollection"), QVariant::fromValue<short>(0)});
+    Control("Brantis", "ClearFaults");
 }
 
 // The liquid-nitrogen controller's calls of a frame (the reading of its state values, the wait for

@@ -79,22 +79,36 @@ TEST(ReportFtirError, TheBoxesLandInTheReportInOrder)
          {"Context. FTIR device error:\n\n" + GetFtirErrorText(-12)},
          {"GetTimeoutCalibrationLoopCount", "GetTimeoutStartScanLoopCount", "GetLastTimeoutDelayCount"}},
     };
+    // The report made at once, and the one whose counters are asked without waiting.
+    for (const bool later : {false, true})
     for (const Case& c : cases) {
+        const std::string name = std::string(c.name) + (later ? ", later" : "");
         CRecordingInteraction ui;
         CScopedUserInteraction scoped(ui);
         CFakeFtirDeviceDispatch ftir;
         ftir.failOn = c.failOn;
         CUserReport report;
-        EXPECT_NO_THROW(ReportFtirError(c.context, c.code, c.driver ? &ftir : nullptr, report)) << c.name;
-        EXPECT_TRUE(ui.events.empty()) << c.name << ": shown by the device code itself";
+        int reports = 0;
+        if (later)
+            EXPECT_NO_THROW(ReportFtirErrorLater(c.context, c.code, c.driver ? &ftir : nullptr,
+                                                 [&](const CUserReport& made) {
+                                                     report = made;
+                                                     ++reports;
+                                                 }))
+                << name;
+        else
+            EXPECT_NO_THROW(ReportFtirError(c.context, c.code, c.driver ? &ftir : nullptr, report)) << name;
+        if (later)
+            EXPECT_EQ(reports, 1) << name;
+        EXPECT_TRUE(ui.events.empty()) << name << ": shown by the device code itself";
         std::vector<std::string> boxes;
         for (const CUserMessage& message : report.Messages()) {
-            EXPECT_EQ(message.kind, CUserMessage::kBox) << c.name;
-            EXPECT_EQ(message.icon, MessageIcon::None) << c.name;
+            EXPECT_EQ(message.kind, CUserMessage::kBox) << name;
+            EXPECT_EQ(message.icon, MessageIcon::None) << name;
             boxes.push_back(message.text);
         }
-        EXPECT_EQ(boxes, c.boxes) << c.name;
-        EXPECT_EQ(ftir.calls, c.calls) << c.name;
+        EXPECT_EQ(boxes, c.boxes) << name;
+        EXPECT_EQ(ftir.calls, c.calls) << name;
     }
 }
 

@@ -198,6 +198,57 @@ TEST_F(FtirBus, TheConstantsAndTheStopAskedWithoutWaitingAnswerAsTheBlockingCall
     Control("Brantis", "ClearFaults");
 }
 
+// The time-out counters and a gain's factor asked without waiting answer what the blocking calls
+// answer; a counter refused ends the reading there (the counters after it are not asked), and a
+// driver dropped while a counter is on its way asks no more.
+TEST_F(FtirBus, TheTimeOutCountersAndAGainAskedWithoutWaitingAnswerAsTheBlockingCalls)
+{
+    const char* const methods[] = {"GetTimeoutCalibrationLoopCount", "GetTimeoutStartScanLoopCount",
+                                   "GetLastTimeoutDelayCount", "GetLastTimeoutMaximumDelayCount"};
+    const auto calls = [&] {
+        std::vector<int> counts;
+        for (const char* method : methods)
+            counts.push_back(MethodCalls("Brantis", method));
+        return counts;
+    };
+    CDeviceAnswer<CFtirTimeoutCounters> counters;
+    CDeviceAnswer<double> gain;
+    int answers = 0;
+    ftir->GetTimeoutCountersLater([&](const CDeviceAnswer<CFtirTimeoutCounters>& a) { counters = a, ++answers; });
+    ftir->GetHardwareGainLater(8, [&](const CDeviceAnswer<double>& a) { gain = a, ++answers; });
+    EXPECT_EQ(answers, 0) << "answered through the event loop";
+    ASSERT_TRUE(WaitUntil([&] { return answers == 2; }, 10000));
+    ASSERT_FALSE(counters.Failed() || gain.Failed());
+    EXPECT_EQ(counters.value.calibrationLoops, ftir->GetTimeoutCalibrationLoopCount());
+    EXPECT_EQ(counters.value.startScanLoops, ftir->GetTimeoutStartScanLoopCount());
+    EXPECT_EQ(counters.value.lastDelay, ftir->GetLastTimeoutDelayCount());
+    EXPECT_EQ(counters.value.lastMaximumDelay, ftir->GetLastTimeoutMaximumDelayCount());
+    EXPECT_EQ(gain.value, ftir->GetHardwareGain(8));
+
+    ASSERT_EQ(Control("Brantis", "SetMethodFault", {QString(methods[2]), QString("refuse"), 0}).type(),
+              QDBusMessage::ReplyMessage);
+    std::vector<int> before = calls();
+    answers = 0;
+    ftir->GetTimeoutCountersLater([&](const CDeviceAnswer<CFtirTimeoutCounters>& a) { counters = a, ++answers; });
+    ASSERT_TRUE(WaitUntil([&] { return answers == 1; }, 10000));
+    EXPECT_TRUE(counters.Failed());
+    EXPECT_EQ(calls(), (std::vector<int>{before[0] + 1, before[1] + 1, before[2] + 1, before[3]}));
+
+    Control("Brantis", "ClearFaults");
+    ASSERT_EQ(Control("Brantis", "SetMethodFault", {QString(methods[0]), QString("slow"), 200}).type(),
+              QDBusMessage::ReplyMessage);
+    before = calls();
+    answers = 0;
+    // Another document keeps the server running once this driver's is released.
+    CBusFtirDeviceDispatch other;
+    ftir->GetTimeoutCountersLater([&](const CDeviceAnswer<CFtirTimeoutCounters>& a) { counters = a, ++answers; });
+    ftir.reset();
+    ASSERT_TRUE(WaitUntil([&] { return answers == 1; }, 10000));
+    EXPECT_TRUE(counters.Failed());
+    EXPECT_EQ(calls(), (std::vector<int>{before[0] + 1, before[1], before[2], before[3]}));
+    Control("Brantis", "ClearFaults");
+}
+
 TEST_F(FtirBus, ASlowCallFailsAtTheTimeLimit)
 {
     CBusFtirDeviceDispatch quick(1000);

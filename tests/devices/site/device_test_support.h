@@ -74,6 +74,25 @@ public:
         if (!holdStart) return CWeatherStationDispatch::StartDataCollectionLater(seconds, std::move(done));
         heldStart = [this, seconds, done = std::move(done)] { CWeatherStationDispatch::StartDataCollectionLater(seconds, done); };
     }
+    // With holdInitialized, IsInitialized's answer (asked when called) waits for AnswerInitialized,
+    // which may give the bus's failure instead.
+    void IsInitializedLater(DeviceAnswerHandler<bool> done) override
+    {
+        if (!holdInitialized) return CWeatherStationDispatch::IsInitializedLater(std::move(done));
+        const bool value = IsInitialized();
+        heldInitialized = [value, done = std::move(done)](bool failed) {
+            CDeviceAnswer<bool> answer;
+            answer.value = value;
+            if (failed) answer.failure = CDispatchException("org.freedesktop.DBus.Error.NoReply", "IsInitialized got no reply");
+            done(answer);
+        };
+    }
+    void AnswerInitialized(bool failed)
+    {
+        auto answer = std::move(heldInitialized);
+        heldInitialized = nullptr;
+        if (answer) answer(failed);
+    }
     // With holdPoll, a poll's answers wait for AnswerPoll.
     void PollLater(std::function<void()> done) override
     {
@@ -119,8 +138,9 @@ public:
     }
 
     bool initialized = false, initializeAnswer = true, startAnswer = true, ready = true;
-    bool holdStart = false, holdPoll = false;
+    bool holdStart = false, holdPoll = false, holdInitialized = false;
     std::function<void()> heldStart, heldPoll;
+    std::function<void(bool failed)> heldInitialized;
     short ioStatus = 0;
     short collectionSeconds = 0;
     std::pair<short, short> initializedWith{-1, -1};
