@@ -193,11 +193,12 @@ bool CMainFrame::Create()
     m_deviceWindows->CreateFtirConfiguration();
     m_station->CreateLiveCollection(m_deviceWindows->m_HardwareState);
     // The status view's hardware gains come from the FTIR server.
-    m_ui.SetStatusViewHardwareGainSource([this](int gain) {
+    m_ui.SetStatusViewHardwareGainSource([this](int gain, CStatusViewSources::HardwareGainAnswer answer) {
         CFtirDeviceDispatch* ftir = m_station->GetFtirDispatch();
-        if (!ftir)
-            throw std::runtime_error("no FTIR server connection");
-        return ftir->GetHardwareGain(static_cast<short>(gain));
+        if (!ftir) return answer(std::nullopt);
+        ftir->GetHardwareGainLater(static_cast<short>(gain), [answer](const CDeviceAnswer<double>& reply) {
+            answer(reply.Failed() ? std::nullopt : std::optional<double>(reply.value));
+        });
     });
     m_deviceWindows->StartDisplays();
     m_documents->CreateDocumentWindows();

@@ -144,7 +144,7 @@ void CUiServices::SetTimeZoneSelection(CSelectedTimeZone* selection)
     m_timeZoneSelection = selection;
 }
 
-void CUiServices::SetStatusViewHardwareGainSource(std::function<double(int gain)> source)
+void CUiServices::SetStatusViewHardwareGainSource(decltype(CStatusViewSources::hardwareGain) source)
 {
     m_statusViewSources.hardwareGain = std::move(source);
 }

@@ -143,7 +143,7 @@ public:
     void SetTimeZoneSelection(CSelectedTimeZone* selection);
     const CSelectedTimeZone* TimeZone() const { return m_timeZoneSelection; }
     // The status view's hardware gains (from the FTIR server) and the document area it fits.
-    void SetStatusViewHardwareGainSource(std::function<double(int gain)> source);
+    void SetStatusViewHardwareGainSource(decltype(CStatusViewSources::hardwareGain) source);
     void SetStatusViewClientRectSource(std::function<QRect()> source);
     // Makes the dialogs a data document asks for and the path length a results conversion asks
     // for, over parent. serverLaserWaveNumber: the FTIR server's laser wavenumber, for the FTIR

@@ -18,6 +18,7 @@
 #include <QApplication>
 #include <QFontMetrics>
 #include <QPainter>
+#include <QPointer>
 #include <QScrollBar>
 
 #include <algorithm>
@@ -75,15 +76,36 @@ QString CStatusView::GetHardwareGainText(int gain)
     if (m_hardwareGainUnavailable) return {};
     auto known = m_hardwareGains.find(gain);
     if (known == m_hardwareGains.end()) {
-        try {
-            if (!m_sources || !m_sources->hardwareGain) throw std::runtime_error("no FTIR server connection");
-            known = m_hardwareGains.emplace(gain, m_sources->hardwareGain(gain)).first;
-        } catch (...) {
-            m_hardwareGainUnavailable = true;
-            return {};
-        }
+        AskHardwareGain(gain);
+        known = m_hardwareGains.find(gain); // a source in the same process answers at once
+        if (m_hardwareGainUnavailable || known == m_hardwareGains.end()) return {};
     }
     return QString::asprintf(" (Hw: %.1f)", known->second);
+}
+
+// The panel is composed inside a live frame: the server's answer is not waited for.
+void CStatusView::AskHardwareGain(int gain)
+{
+    if (!m_sources || !m_sources->hardwareGain) {
+        m_hardwareGainUnavailable = true;
+        return;
+    }
+    if (!m_hardwareGainsAsked.insert(gain).second) return;
+    QPointer<CStatusView> self(this);
+    m_sources->hardwareGain(gain, [self, gain](std::optional<double> value) {
+        if (self) self->TakeHardwareGain(gain, value);
+    });
+}
+
+// Kept for the panel's next composition: a live run updates it every step, and a document closed
+// meanwhile may have left its view waiting for deletion, so the answer reads no document.
+void CStatusView::TakeHardwareGain(int gain, std::optional<double> value)
+{
+    m_hardwareGainsAsked.erase(gain);
+    if (value)
+        m_hardwareGains.emplace(gain, *value);
+    else
+        m_hardwareGainUnavailable = true;
 }
 
 int CStatusView::DrawPageHeader(QPainter& painter, CPrintInfo&)

@@ -10,6 +10,7 @@
 
 #include <functional>
 #include <map>
+#include <set>
 #include <optional>
 #include <vector>
 
@@ -112,6 +113,11 @@ private:
     bool m_hardwareGainUnavailable = false;
     // The server's answer per gain setting, asked once.
     std::map<int, double> m_hardwareGains;
+    // The settings whose answer is on the way: the panel shows them without the suffix until
+    // its next composition after the answer.
+    std::set<int> m_hardwareGainsAsked;
+    void AskHardwareGain(int gain);
+    void TakeHardwareGain(int gain, std::optional<double> value);
 };
 
 class CStatusBackView : public CStatusView {

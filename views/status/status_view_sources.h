@@ -17,9 +17,11 @@ struct CStatusViewSources {
     // The document's FTIR collection settings of the signal (true) or background collection;
     // none when the document has none.
     std::function<std::optional<CStatusCollectionSetup>(IDataViewDocument& document, bool signal)> collectionSetup;
-    // The hardware gain the FTIR server reports for a gain setting; throws when it cannot tell.
-    // None: the hardware gain is unavailable.
-    std::function<double(int gain)> hardwareGain;
+    // Asks the FTIR server for the hardware gain of a gain setting; the answer (none when the
+    // server cannot tell) comes through the event loop, or at once from a source in the same
+    // process. None: the hardware gain is unavailable.
+    using HardwareGainAnswer = std::function<void(std::optional<double> gain)>;
+    std::function<void(int gain, HardwareGainAnswer answer)> hardwareGain;
     // The MDI client rectangle the panel stands in (the main frame's document area).
     std::function<QRect()> clientRect;
 };

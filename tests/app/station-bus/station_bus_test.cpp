@@ -109,7 +109,7 @@ TEST_F(StationBus, TheFtirCallsOfAFrameDoNotHoldTheGuiThread)
     instrument.SetFullScaleVoltage(0.0f);
     constexpr int kSlowMs = 400;
     for (const char* method : {"IsAllocated", "Allocate", "GetAllocationId", "SetNotifyWindow", "GetFullScaleCount",
-                               "GetFullScaleVoltage", "StartCollection", "StopCollection", "Deallocate"})
+                               "GetFullScaleVoltage", "StartCollection", "StopCollection", "Deallocate", "GetHardwareGain"})
         ASSERT_EQ(Control("Brantis", "SetMethodFault", {QString(method), QString("slow"), kSlowMs}).type(),
                   QDBusMessage::ReplyMessage)
             << method;
@@ -138,6 +138,7 @@ TEST_F(StationBus, TheFtirCallsOfAFrameDoNotHoldTheGuiThread)
     EXPECT_EQ(instrument.GetFullScaleCount(), 262144);
     EXPECT_EQ(instrument.GetFullScaleVoltage(), 10.0f);
     EXPECT_EQ(MethodCalls("Brantis", "GetFullScaleCount"), 1) << "read at the first frame only";
+    EXPECT_GE(MethodCalls("Brantis", "GetHardwareGain"), 1) << "the status panel's hardware gain";
     EXPECT_FALSE(Logged("while not collecting")) << Recent();
     EXPECT_GT(run->Reads().GetSignalInterferogram()->GetScanHeader().GetScansCoAdded(), 0);
     ASSERT_TRUE(sandbox.recorder.BoxTexts().empty()) << sandbox.recorder.BoxTexts().front();

@@ -169,10 +169,9 @@ TEST_F(StatusViewTest, LiveGainAsksTheServerOncePerSettingAndStopsAfterAFailure)
     sources.collectionSetup = [&](IDataViewDocument&, bool) { return setup; };
     int asked = 0;
     bool fail = false;
-    sources.hardwareGain = [&](int gain) {
+    sources.hardwareGain = [&](int gain, CStatusViewSources::HardwareGainAnswer answer) {
         ++asked;
-        if (fail) throw std::runtime_error("server stalled");
-        return gain * 1.25;
+        answer(fail ? std::nullopt : std::optional<double>(gain * 1.25));
     };
     auto view = Draw<CStatusView>();
     EXPECT_TRUE(RecordedTexts(*view).contains("Gain: Manual, 8x (Hw: 10.0)"));
@@ -199,6 +198,42 @@ TEST_F(StatusViewTest, LiveGainAsksTheServerOncePerSettingAndStopsAfterAFailure)
     Redraw(*view);
     EXPECT_TRUE(RecordedTexts(*view).contains("Stop: N/A"));
     EXPECT_TRUE(RecordedTexts(*view).contains("Gain: N/A"));
+}
+
+// The server's answer comes through the event loop: the panel is composed without waiting for
+// it, shows the suffix at its next update, asks once while it is on the way, and a view closed
+// meanwhile takes nothing.
+TEST_F(StatusViewTest, LiveGainAnsweredLaterShowsWhenItComes)
+{
+    document.storedData = false;
+    document.collecting = true;
+    CStatusCollectionSetup setup{true, true, 25, false, 8};
+    sources.collectionSetup = [&](IDataViewDocument&, bool) { return setup; };
+    std::vector<CStatusViewSources::HardwareGainAnswer> onTheWay;
+    sources.hardwareGain = [&](int, CStatusViewSources::HardwareGainAnswer answer) { onTheWay.push_back(answer); };
+    auto view = Draw<CStatusView>();
+    EXPECT_TRUE(RecordedTexts(*view).contains("Gain: Manual, 8x"));
+    Redraw(*view);
+    ASSERT_EQ(onTheWay.size(), 1u);
+
+    onTheWay.front()(10.0);
+    Redraw(*view);
+    EXPECT_TRUE(RecordedTexts(*view).contains("Gain: Manual, 8x (Hw: 10.0)"));
+    EXPECT_EQ(onTheWay.size(), 1u);
+
+    setup.manualGain = 2;
+    Redraw(*view);
+    ASSERT_EQ(onTheWay.size(), 2u);
+    onTheWay.back()(std::nullopt);
+    Redraw(*view);
+    EXPECT_TRUE(view->IsHardwareGainUnavailable());
+    EXPECT_TRUE(RecordedTexts(*view).contains("Gain: Manual, 2x"));
+
+    setup.manualGain = 4;
+    auto closed = Draw<CStatusView>();
+    ASSERT_EQ(onTheWay.size(), 3u);
+    closed.reset();
+    onTheWay.back()(5.0);
 }
 
 TEST_F(StatusViewTest, WithoutTheServerTheGainHasNoSuffix)
