@@ -17,11 +17,11 @@ set(_sorvane_test_costs
     Campaign.KillServers=35 Campaign.PositionerLink=31 Install.InstalledStationRunsHeadless=11
     Campaign.Kill9Creation=13 Campaign.Kill9=10 Campaign.DiskFull=14 Campaign.HeadlessSixFrames=13
     TovadrexBusIntegration=15 Campaign.Kill9CreationCollection=2 AppBus=4 ProcessDemo.FromAFreshProfile=3
-    # the bus tests, one at a time (their lock), about two and a half minutes in a row
-    DevicesBus.Ln2Bus=33 StationBus.Live=26 StationBus.PeakSearch=17 StationBus.Ln2=13 StationBus.Warnings=11
+    # the bus tests that run beside others, one at a time (their lock)
+    StationBus.PeakSearch=17 StationBus.Warnings=11
     DemoStationRun.ANeaTestRunsItsOwnDocumentAloneAndStampsEachFrame=8
-    DemoStationRun.ThreeFramesOnTheSimulatedDevices=6 DevicesBus.DcsBus=5 DevicesBus.WeatherBus=4
-    DevicesBus.PositionerBus=4 DemoStationRun.ANeaTestThatTheDcsCheckRefusesSaysSoOnceAndWaits=4
+    DemoStationRun.ThreeFramesOnTheSimulatedDevices=6 DevicesBus.PositionerBus=4
+    DemoStationRun.ANeaTestThatTheDcsCheckRefusesSaysSoOnceAndWaits=4
     DevicesBus.FtirBus=2 DemoStationRun.AFullResultsFolderSkipsTheSavesAndCollectionGoesOn=2
     DemoStationRun.SigtermWhileAFrameIsProcessedEndsCleanly=2
     DemoStationRun.ClosingTheWindowWhileAFrameIsProcessedEndsCleanly=2
