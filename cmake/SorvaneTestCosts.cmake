@@ -14,9 +14,17 @@
 # would not get its cost; that folder holds none).
 set(_sorvane_test_costs
     # campaigns, the installed station, the bus tests
-    Campaign.KillServers=35 Campaign.PositionerLink=31 Install.InstalledStationRunsHeadless=28
+    Campaign.KillServers=35 Campaign.PositionerLink=31 Install.InstalledStationRunsHeadless=11
     Campaign.Kill9Creation=13 Campaign.Kill9=10 Campaign.DiskFull=14 Campaign.HeadlessSixFrames=13
     TovadrexBusIntegration=15 Campaign.Kill9CreationCollection=2 AppBus=4 ProcessDemo.FromAFreshProfile=3
+    # the bus tests that run beside others, one at a time (their lock)
+    StationBus.PeakSearch=17 StationBus.Warnings=11
+    DemoStationRun.ANeaTestRunsItsOwnDocumentAloneAndStampsEachFrame=8
+    DemoStationRun.ThreeFramesOnTheSimulatedDevices=6 DevicesBus.PositionerBus=4
+    DemoStationRun.ANeaTestThatTheDcsCheckRefusesSaysSoOnceAndWaits=4
+    DevicesBus.FtirBus=2 DemoStationRun.AFullResultsFolderSkipsTheSavesAndCollectionGoesOn=2
+    DemoStationRun.SigtermWhileAFrameIsProcessedEndsCleanly=2
+    DemoStationRun.ClosingTheWindowWhileAFrameIsProcessedEndsCleanly=2
     # the members of every class of the product, counted by clang
     ClassMembers=46
     # GoogleTest cases of several seconds

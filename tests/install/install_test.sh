@@ -71,9 +71,12 @@ grep -qxF "Exec=$root/bin/sorvane %f" "$home/data/applications/sorvane.desktop" 
 
 echo "--- the installed demo station, headless, 3 frames, from $work"
 cd "$work" || exit 1
-# Its own bus: whatever bus the test runs in stays out of the run.
+# Its own bus: whatever bus the test runs in stays out of the run. At the campaigns' pace (a frame
+# every 2 s, the simulators 50 times faster): the demo's own frame every 10 s made two thirds of
+# this test's time a wait; the clean-root package test runs the demo at its own pace.
 env -u DBUS_SESSION_BUS_ADDRESS -u SORVANE_SOURCE_DIR HOME="$home" \
-  "$root/libexec/sorvane/run-demo-station" "$work/station" --frames 3 > "$work/demo.out" 2>&1
+  "$root/libexec/sorvane/run-demo-station" "$work/station" --frames 3 --interval 2 --time-scale 50 \
+  > "$work/demo.out" 2>&1
 status=$?
 cat "$work/demo.out"
 if [ "$status" -ne 0 ]; then
