@@ -108,11 +108,8 @@ TEST_F(StationBus, TheFtirCallsOfAFrameDoNotHoldTheGuiThread)
     instrument.SetFullScaleCount(0);
     instrument.SetFullScaleVoltage(0.0f);
     constexpr int kSlowMs = 400;
-    for (const char* method : {"IsAllocated", "Allocate", "GetAllocationId", "SetNotifyWindow", "GetFullScaleCount",
-                               "GetFullScaleVoltage", "StartCollection", "StopCollection", "Deallocate", "GetHardwareGain"})
-        ASSERT_EQ(Control("Brantis", "SetMethodFault", {QString(method), QString("slow"), kSlowMs}).type(),
-                  QDBusMessage::ReplyMessage)
-            << method;
+    ASSERT_TRUE(SlowMethods("Brantis", {"IsAllocated", "Allocate", "GetAllocationId", "SetNotifyWindow", "GetFullScaleCount",
+                               "GetFullScaleVoltage", "StartCollection", "StopCollection", "Deallocate", "GetHardwareGain"}, kSlowMs));
     // The longest the GUI thread's 20 ms timer waited between two ticks, in each part.
     QElapsedTimer sinceTick;
     qint64 longestGap = 0;
@@ -195,11 +192,8 @@ TEST_F(StationBus, TheTimeOutCountersDoNotHoldTheGuiThread)
     CKavDoc* run = NewLiveDocument(kCollectionDocument, "timeout.dat", kSaveInterferogram);
     ASSERT_NE(run, nullptr);
     constexpr int kSlowMs = 400;
-    for (const char* method : {"GetTimeoutCalibrationLoopCount", "GetTimeoutStartScanLoopCount",
-                               "GetLastTimeoutDelayCount", "GetLastTimeoutMaximumDelayCount"})
-        ASSERT_EQ(Control("Brantis", "SetMethodFault", {QString(method), QString("slow"), kSlowMs}).type(),
-                  QDBusMessage::ReplyMessage)
-            << method;
+    ASSERT_TRUE(SlowMethods("Brantis", {"GetTimeoutCalibrationLoopCount", "GetTimeoutStartScanLoopCount",
+                               "GetLastTimeoutDelayCount", "GetLastTimeoutMaximumDelayCount"}, kSlowMs));
     QElapsedTimer sinceTick;
     qint64 longestGap = 0;
     QTimer ticker;
@@ -263,10 +257,7 @@ TEST_F(StationBus, TheLn2CallsOfAFrameDoNotHoldTheGuiThread)
     ASSERT_NE(ln2, nullptr);
     ASSERT_TRUE(ln2->AreReadingsValid()) << Recent();
     constexpr int kSlowMs = 400;
-    for (const char* method : {"ReadStateValues", "IsCommandComplete", "AreStateValuesValid", "GetStateValues"})
-        ASSERT_EQ(Control("Colvey", "SetMethodFault", {QString(method), QString("slow"), kSlowMs}).type(),
-                  QDBusMessage::ReplyMessage)
-            << method;
+    ASSERT_TRUE(SlowMethods("Colvey", {"ReadStateValues", "IsCommandComplete", "AreStateValuesValid", "GetStateValues"}, kSlowMs));
     const int64_t readBefore = ln2->GetReadingsTime();
     const int framesBefore = run->Reads().GetCurrentFrame();
     // The longest the GUI thread's 20 ms timer waited between two ticks.

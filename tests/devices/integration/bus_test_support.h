@@ -27,6 +27,7 @@
 
 #include <algorithm>
 #include <functional>
+#include <initializer_list>
 #include <string>
 #include <vector>
 
@@ -65,6 +66,16 @@ inline QDBusMessage Control(const QString& server, const QString& method, const 
     QDBusMessage m = QDBusMessage::createMethodCall(server + ".Document", "/" + server, server + ".Simulator", method);
     m.setArguments(args);
     return QDBusConnection::sessionBus().call(m, QDBus::Block, kControlTimeoutMs);
+}
+
+// Slows each of the document methods of a running simulator by ms: the answer comes that much
+// later, as from a busy server.
+inline ::testing::AssertionResult SlowMethods(const QString& server, std::initializer_list<const char*> methods, int ms)
+{
+    for (const char* method : methods)
+        if (Control(server, "SetMethodFault", {QString(method), QString("slow"), ms}).type() != QDBusMessage::ReplyMessage)
+            return ::testing::AssertionFailure() << server.toStdString() << " refused to slow " << method;
+    return ::testing::AssertionSuccess();
 }
 
 // The calls a running simulator's document method has had.

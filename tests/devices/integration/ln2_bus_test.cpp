@@ -287,8 +287,7 @@ TEST_F(Ln2Bus, AStepsReadingsAreAskedWithoutWaiting)
     WriteSimIni("colvey.ini", "[Simulator]\nTimeScale=10\n[Colvey]\nDetectorLevel=60\n");
     ASSERT_TRUE(Device().AttachServer());
     ASSERT_TRUE(Device().Connect());
-    for (const char* method : {"ReadStateValues", "IsCommandComplete", "AreStateValuesValid", "GetStateValues"})
-        ASSERT_EQ(Control("Colvey", "SetMethodFault", {QString(method), QString("slow"), 300}).type(), QDBusMessage::ReplyMessage);
+    ASSERT_TRUE(SlowMethods("Colvey", {"ReadStateValues", "IsCommandComplete", "AreStateValuesValid", "GetStateValues"}, 300));
     EXPECT_EQ(PolledStep(), S::kCycleOver);
     EXPECT_LT(askedMs, 150) << "the questions waited for the server";
     EXPECT_EQ(Device().GetDeviceStatus(), S::kStatusNormal);
