@@ -74,10 +74,7 @@ void ReportFtirError(const std::string& context, int code, CFtirDeviceDispatch* 
     bool countsRead = false;
     if (code == kFtirTimeout && driver) {
         try {
-            counters.calibrationLoops = driver->GetTimeoutCalibrationLoopCount();
-            counters.startScanLoops = driver->GetTimeoutStartScanLoopCount();
-            counters.lastDelay = driver->GetLastTimeoutDelayCount();
-            counters.lastMaximumDelay = driver->GetLastTimeoutMaximumDelayCount();
+            counters = driver->GetTimeoutCounters();
             countsRead = true;
         } catch (const CDispatchException& e) {
             LogCountersFailure(e);

@@ -112,17 +112,19 @@ public:
         AnswerNow<float>([this, alloc] { return GetFullScaleVoltage(alloc); }, done);
     }
     // The time-out counters, asked one after another; the first call that fails is the answer's
-    // failure and the calls after it are not asked.
+    // failure (thrown) and the calls after it are not asked.
+    CFtirTimeoutCounters GetTimeoutCounters()
+    {
+        CFtirTimeoutCounters counters;
+        counters.calibrationLoops = GetTimeoutCalibrationLoopCount();
+        counters.startScanLoops = GetTimeoutStartScanLoopCount();
+        counters.lastDelay = GetLastTimeoutDelayCount();
+        counters.lastMaximumDelay = GetLastTimeoutMaximumDelayCount();
+        return counters;
+    }
     virtual void GetTimeoutCountersLater(DeviceAnswerHandler<CFtirTimeoutCounters> done)
     {
-        AnswerNow<CFtirTimeoutCounters>([this] {
-            CFtirTimeoutCounters counters;
-            counters.calibrationLoops = GetTimeoutCalibrationLoopCount();
-            counters.startScanLoops = GetTimeoutStartScanLoopCount();
-            counters.lastDelay = GetLastTimeoutDelayCount();
-            counters.lastMaximumDelay = GetLastTimeoutMaximumDelayCount();
-            return counters;
-        }, done);
+        AnswerNow<CFtirTimeoutCounters>([this] { return GetTimeoutCounters(); }, done);
     }
     // A hardware gain setting's factor.
     virtual void GetHardwareGainLater(short gainSetting, DeviceAnswerHandler<double> done)

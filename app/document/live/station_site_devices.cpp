@@ -26,6 +26,18 @@ bool IsLiveProcessingDocument(const CKavDoc& document)
            document.Reads().IsCollectingFromFtir();
 }
 
+// The device's server attached without waiting; a failure's box is shown where the caller goes on.
+template <typename Device>
+void AttachServerLater(Device* device, std::function<void(ISiteDevices::AttachEnd)> done)
+{
+    device->AttachServerLater([device, done](bool attached) {
+        done([device, attached] {
+            ShowAndClearUserReport(device->Report());
+            return attached;
+        });
+    });
+}
+
 } // namespace
 
 CStationSiteDevices::CStationSiteDevices(CHardwareState& devices, IDispatchFactory* dispatch)
@@ -70,24 +82,14 @@ void CStationSiteDevices::AttachWeatherStationLater(std::function<void(AttachEnd
 {
     CWeatherStation* weather = m_devices.GetWeatherStation();
     if (!weather) return ISiteDevices::AttachWeatherStationLater(std::move(done));
-    weather->AttachServerLater([weather, done](bool attached) {
-        done([weather, attached] {
-            ShowAndClearUserReport(weather->Report());
-            return attached;
-        });
-    });
+    AttachServerLater(weather, std::move(done));
 }
 
 void CStationSiteDevices::AttachLiquidNitrogenControllerLater(std::function<void(AttachEnd)> done)
 {
     CLiquidNitrogenController* ln2 = m_devices.GetLiquidNitrogenController();
     if (!ln2) return ISiteDevices::AttachLiquidNitrogenControllerLater(std::move(done));
-    ln2->AttachServerLater([ln2, done](bool attached) {
-        done([ln2, attached] {
-            ShowAndClearUserReport(ln2->Report());
-            return attached;
-        });
-    });
+    AttachServerLater(ln2, std::move(done));
 }
 
 bool CStationSiteDevices::IsLiquidNitrogenControllerConnected() const
