@@ -1,9 +1,12 @@
 #include "plotting/widgets/progress_window.h"
 
 #include <QFontMetrics>
+#include <QGuiApplication>
 #include <QPainter>
+#include <QScreen>
 
 #include <algorithm>
+#include <array>
 
 namespace {
 float Clamp(float position, unsigned maximum)
@@ -29,10 +32,10 @@ bool CProgressWindow::Create(QWidget* parent, const QString& caption, int x, int
     m_barColor = barColor;
     m_backgroundColor = backgroundColor;
     m_position = 0.0f;
-    m_captionFont = CaptionFont(m_font, caption);
+    m_captionFont = KeptCaptionFont(caption);
     // A window given its parent again would be hidden by setParent.
     if (parentWidget() != parent) setParent(parent);
-    setWindowTitle(caption);
+    if (windowTitle() != caption) setWindowTitle(caption);
     setGeometry(x, y, kCaptionWidth + kBarWidth, kHeight);
     return true;
 }
@@ -45,6 +48,20 @@ QFont CProgressWindow::CaptionFont(const QFont& font, const QString& caption)
     while (captionFont.pixelSize() > 8 && QFontMetrics(captionFont).horizontalAdvance(caption) > kCaptionWidth - 3)
         captionFont.setPixelSize(captionFont.pixelSize() - 1);
     return captionFont;
+}
+
+const QFont& CProgressWindow::KeptCaptionFont(const QString& caption)
+{
+    // The measure follows the screen's resolution (the metrics of a font without a device).
+    const QScreen* screen = QGuiApplication::primaryScreen();
+    const int dpi = screen ? qRound(screen->logicalDotsPerInchY()) : 0;
+    if (dpi != m_captionFontsDpi || m_captionFonts.size() >= kKeptCaptions) {
+        m_captionFonts.clear();
+        m_captionFontsDpi = dpi;
+    }
+    auto found = m_captionFonts.find(caption);
+    if (found == m_captionFonts.end()) found = m_captionFonts.insert(caption, CaptionFont(m_font, caption));
+    return *found;
 }
 
 bool CProgressWindow::SetPosition(float position)
@@ -78,7 +95,13 @@ int CProgressWindow::Percent(float position, unsigned maximum)
 
 QString CProgressWindow::PercentText(float position, unsigned maximum)
 {
-    return QString::asprintf("%3d%%", Percent(position, maximum));
+    // Each paint asks for it: the 101 texts are formatted once.
+    static const std::array<QString, 101> texts = [] {
+        std::array<QString, 101> all;
+        for (int percent = 0; percent <= 100; ++percent) all[percent] = QString::asprintf("%3d%%", percent);
+        return all;
+    }();
+    return texts[std::clamp(Percent(position, maximum), 0, 100)];
 }
 
 void CProgressWindow::paintEvent(QPaintEvent*)
@@ -91,7 +114,7 @@ void CProgressWindow::paintEvent(QPaintEvent*)
     painter.setFont(m_captionFont);
     painter.fillRect(QRect(0, 0, kCaptionWidth, height), palette().color(QPalette::Button));
     painter.setPen(palette().color(QPalette::ButtonText));
-    painter.drawText(captionArea, Qt::AlignRight | Qt::AlignVCenter | Qt::TextSingleLine, m_caption);
+    m_texts.DrawText(painter, captionArea, Qt::AlignRight | Qt::AlignVCenter | Qt::TextSingleLine, m_caption);
 
     // Bar frame: shadow along left and top, highlight along bottom and right.
     const QRect frame(kCaptionWidth, 0, kBarWidth, height);
@@ -118,7 +141,7 @@ void CProgressWindow::paintEvent(QPaintEvent*)
         painter.setClipRect(part);
         painter.fillRect(part, fill);
         painter.setPen(pen);
-        painter.drawText(textRect, Qt::AlignCenter | Qt::TextSingleLine, text);
+        m_texts.DrawText(painter, textRect, Qt::AlignCenter | Qt::TextSingleLine, text);
         painter.restore();
     };
     paintPart(empty, background, bar);

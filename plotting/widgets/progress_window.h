@@ -3,8 +3,10 @@
 // with the percentage ("%3d%%") in its middle, inverted where the bar has passed it.
 
 #include "plotting/widgets/color_ref.h"
+#include "plotting/widgets/laid_out_text.h"
 
 #include <QFont>
+#include <QHash>
 #include <QString>
 #include <QWidget>
 
@@ -18,7 +20,8 @@ public:
     CProgressWindow();
 
     // Places the window at (x, y) in the parent with the caption, maximum and colours; the
-    // window may be given a new progress so again (it stays shown).
+    // window may be given a new progress so again (it stays shown). A caption given before
+    // keeps the font size chosen for it then.
     bool Create(QWidget* parent, const QString& caption, int x, int y, unsigned maximum,
                 COLORREF barColor, COLORREF backgroundColor);
 
@@ -35,14 +38,27 @@ public:
     static int Percent(float position, unsigned maximum);
     static QString PercentText(float position, unsigned maximum);
 
+    // How many captions' font sizes and texts' layouts are kept (the window keeps them for its
+    // tests).
+    int KeptCaptionFonts() const { return static_cast<int>(m_captionFonts.size()); }
+    int KeptLayouts() const { return m_texts.Count(); }
+
 protected:
     void paintEvent(QPaintEvent* event) override;
 
 private:
     static QFont CaptionFont(const QFont& font, const QString& caption);
+    // Long work in a live loop starts a progress or two a frame, mostly with the same captions:
+    // each caption's size is measured once (per screen resolution), and the caption and the
+    // percentages are laid out once, not at every paint.
+    static constexpr int kKeptCaptions = 32;
+    const QFont& KeptCaptionFont(const QString& caption);
 
     QFont m_font;
     QFont m_captionFont;
+    QHash<QString, QFont> m_captionFonts;
+    int m_captionFontsDpi = 0;
+    CLaidOutTexts m_texts;
     QString m_caption;
     float m_position = 0.0f;
     unsigned m_maximum = 100;

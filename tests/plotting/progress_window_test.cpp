@@ -74,6 +74,44 @@ TEST(ProgressWindow, PartialBarFillsFromTheLeft)
     EXPECT_EQ(window.GetPosition(), 0.0f);
 }
 
+// Long work in a live loop gives the window a progress or two a frame, mostly with the same
+// captions: each caption keeps the font size chosen for it and shows as in a window given it
+// first, and once every text has been shown no paint lays one out again.
+TEST(ProgressWindow, RepeatedProgressesShowAsNewOnesAndLayOutNothingAgain)
+{
+    QWidget parent;
+    const COLORREF bar = MakeColorRef(0, 0, 255), background = MakeColorRef(255, 255, 255);
+    // The second caption is too wide for its area at the window's size and takes a smaller one.
+    const QString captions[] = {"Collecting:", "Validating the chemical setup:"};
+    const float positions[] = {0.0f, 37.0f, 100.0f};
+    std::map<std::pair<int, int>, QImage> fresh;
+    for (int c = 0; c < 2; ++c)
+        for (int p = 0; p < 3; ++p) {
+            CProgressWindow first;
+            ASSERT_TRUE(first.Create(&parent, captions[c], 0, 0, 100, bar, background));
+            first.SetPosition(positions[p]);
+            fresh[{c, p}] = Paint(first);
+        }
+    ASSERT_NE(fresh[std::make_pair(0, 0)], fresh[std::make_pair(1, 0)]);
+
+    CProgressWindow window;
+    int layouts = 0;
+    for (int frame = 0; frame < 3; ++frame) {
+        for (int c = 0; c < 2; ++c) {
+            ASSERT_TRUE(window.Create(&parent, captions[c], 0, 0, 100, bar, background));
+            EXPECT_EQ(window.windowTitle(), captions[c]);
+            for (int p = 0; p < 3; ++p) {
+                window.SetPosition(positions[p]);
+                EXPECT_EQ(Paint(window), fresh[std::make_pair(c, p)]) << "frame " << frame << ", " << captions[c].toStdString()
+                                                                     << " at " << positions[p];
+            }
+        }
+        if (frame == 0) layouts = window.KeptLayouts();
+        EXPECT_EQ(window.KeptLayouts(), layouts) << "frame " << frame << " laid a text out again";
+        EXPECT_EQ(window.KeptCaptionFonts(), 2);
+    }
+}
+
 TEST(ProgressWindow, PositionTellsWhetherThePictureChanged)
 {
     QWidget parent;
