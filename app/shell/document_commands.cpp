@@ -255,26 +255,46 @@ void CDocumentCommands::OnArrangeCommand(unsigned id)
         m_documentWindows->ArrangeAllDocumentWindows(client);
 }
 
+const CDocumentCommands::SUpdatedActions& CDocumentCommands::UpdatedActions()
+{
+    if (m_updated.resolved && m_updated.version == m_frame.CommandTableVersion() &&
+        m_updated.commandCount == m_documentCommands.size())
+        return m_updated;
+    SUpdatedActions updated;
+    for (unsigned id : m_documentCommands)
+        if (QAction* action = m_frame.FindAction(id)) updated.documentCommands.emplace_back(id, action);
+    for (const CDisplayCommand& command : DisplayCommandTable())
+        if (QAction* action = m_frame.FindAction(command.id)) updated.displayCommands.emplace_back(command.id, action);
+    for (unsigned id : {unsigned(ID_WINDOW_ARRANGE_DOCUMENT), unsigned(ID_WINDOW_ORIGINAL_DOCUMENT)})
+        if (QAction* action = m_frame.FindAction(id)) updated.documentWindows.push_back(action);
+    updated.arrangeAll = m_frame.FindAction(ID_WINDOW_ARRANGE_ALL);
+    updated.findPeak = m_frame.FindAction(ID_TOOLS_FIND_FTIR_PEAK);
+    for (unsigned id : {unsigned(ID_TOOLS_NEA_NOISE_TEST), unsigned(ID_TOOLS_ALIGNMENT), unsigned(ID_FILE_NEW)})
+        if (QAction* action = m_frame.FindAction(id)) updated.withDocumentWindows.push_back(action);
+    updated.version = m_frame.CommandTableVersion();
+    updated.commandCount = m_documentCommands.size();
+    updated.resolved = true;
+    m_updated = std::move(updated);
+    return m_updated;
+}
+
 void CDocumentCommands::UpdateDocumentCommands()
 {
     CKavDoc* document = GetActiveDocument();
-    for (unsigned id : m_documentCommands)
-        if (QAction* action = m_frame.FindAction(id))
-            action->setEnabled(document && document->IsCommandEnabled(static_cast<int>(id)));
-    for (const CDisplayCommand& command : DisplayCommandTable())
-        if (QAction* action = m_frame.FindAction(command.id))
-            action->setEnabled(m_documentWindows && m_documentWindows->IsDisplayCommandEnabled(
-                                                        command.id, document ? &document->Reads() : nullptr));
-    for (unsigned id : {unsigned(ID_WINDOW_ARRANGE_DOCUMENT), unsigned(ID_WINDOW_ORIGINAL_DOCUMENT)})
-        if (QAction* action = m_frame.FindAction(id))
-            action->setEnabled(document != nullptr);
-    if (QAction* action = m_frame.FindAction(ID_WINDOW_ARRANGE_ALL))
-        action->setEnabled(m_documentWindows && m_documentWindows->GetDocumentManager().CountOpenDocuments() > 0);
-    if (QAction* action = m_frame.FindAction(ID_TOOLS_FIND_FTIR_PEAK))
-        action->setEnabled(m_documentWindows && m_frame.UiServices().PeakAmplitudeSearch() != nullptr);
-    for (QAction* action : {m_frame.FindAction(ID_TOOLS_NEA_NOISE_TEST), m_frame.FindAction(ID_TOOLS_ALIGNMENT), m_frame.FindAction(ID_FILE_NEW)})
-        if (action)
-            action->setEnabled(m_documentWindows != nullptr);
+    const SUpdatedActions& actions = UpdatedActions();
+    for (const auto& [id, action] : actions.documentCommands)
+        action->setEnabled(document && document->IsCommandEnabled(static_cast<int>(id)));
+    for (const auto& [id, action] : actions.displayCommands)
+        action->setEnabled(m_documentWindows &&
+                           m_documentWindows->IsDisplayCommandEnabled(id, document ? &document->Reads() : nullptr));
+    for (QAction* action : actions.documentWindows)
+        action->setEnabled(document != nullptr);
+    if (actions.arrangeAll)
+        actions.arrangeAll->setEnabled(m_documentWindows && m_documentWindows->GetDocumentManager().CountOpenDocuments() > 0);
+    if (actions.findPeak)
+        actions.findPeak->setEnabled(m_documentWindows && m_frame.UiServices().PeakAmplitudeSearch() != nullptr);
+    for (QAction* action : actions.withDocumentWindows)
+        action->setEnabled(m_documentWindows != nullptr);
     for (QMenu* menu : m_documentMenus)
         menu->menuAction()->setVisible(document != nullptr);
     for (QAction* action : m_documentOnlyActions)

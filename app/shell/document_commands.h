@@ -7,6 +7,7 @@
 #include <QObject>
 
 #include <memory>
+#include <utility>
 #include <vector>
 
 class CDocumentWindows;
@@ -51,6 +52,21 @@ public:
     void UpdateDocumentCommands();
 
 private:
+    // The actions the update sets, looked up in the frame's command table once, and again
+    // after the table changed: the update runs several times a frame in a live run.
+    struct SUpdatedActions {
+        unsigned version = 0;
+        size_t commandCount = 0;
+        bool resolved = false;
+        std::vector<std::pair<unsigned, QAction*>> documentCommands;
+        std::vector<std::pair<unsigned, QAction*>> displayCommands;
+        std::vector<QAction*> documentWindows; // arrange and original document windows
+        QAction* arrangeAll = nullptr;
+        QAction* findPeak = nullptr;
+        std::vector<QAction*> withDocumentWindows; // NEA noise test, alignment, File New
+    };
+    const SUpdatedActions& UpdatedActions();
+
     void AddDocumentCommand(QMenu* menu, unsigned id, const QString& text);
     // File Close on a document inside a frame's processing: taken again once it is done.
     void CloseAfterFrame(CKavDoc* document);
@@ -62,4 +78,5 @@ private:
     std::vector<unsigned> m_documentCommands;
     std::vector<QMenu*> m_documentMenus;
     std::vector<QAction*> m_documentOnlyActions;
+    SUpdatedActions m_updated;
 };

@@ -339,6 +339,7 @@ QAction* CMainFrame::AddCommand(QMenu* menu, const QString& text, unsigned id, c
             });
         else action->setEnabled(false); // until the part that connects its handler enables it
         m_actions[id] = action;
+        ++m_actionsVersion;
     }
     if (menu) menu->addAction(action);
     return action;
@@ -523,6 +524,7 @@ void CMainFrame::SetAction(unsigned commandId, QAction* action)
 {
     if (action) m_actions[commandId] = action;
     else m_actions.erase(commandId);
+    ++m_actionsVersion;
 }
 
 std::vector<unsigned> CMainFrame::GetCommandIds() const

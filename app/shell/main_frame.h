@@ -131,6 +131,9 @@ public:
     // Puts an action under the id (the parts put the document's items over the shell's own);
     // null takes the id's action out of the table.
     void SetAction(unsigned commandId, QAction* action);
+    // Changes at each change of the command table: a part that keeps the actions it looked up
+    // looks them up again when it moved on.
+    unsigned CommandTableVersion() const { return m_actionsVersion; }
 
     // Members other parts read directly.
     CFileLocations m_FileLocations;
@@ -170,6 +173,7 @@ private:
     CProgressToolBar* m_wndToolBar = nullptr;
     QMdiArea* m_wndMdiClient = nullptr;
     std::map<unsigned, QAction*> m_actions;
+    unsigned m_actionsVersion = 0;
     QTimer* m_commandStateTimer = nullptr;
     CDisabledItemReasons* m_greyItemReasons = nullptr;
     // The parts, made by the constructor; declared last, so they go before what they use.

@@ -64,7 +64,10 @@ public:
         if (height != m_height) Free();
         m_height = height;
         setText(text);
+        m_unpainted = true;
     }
+    // A text was given since the pane was last painted.
+    bool IsUnpainted() const { return m_unpainted; }
     bool IsHeightKept() const { return minimumHeight() == maximumHeight(); }
     // Keeps the height the bar's layout gave the pane once the shown bar has the height it
     // asks for: before, the main window is still to lay it out again.
@@ -81,6 +84,11 @@ protected:
     {
         QLabel::resizeEvent(event);
         KeepHeight();
+    }
+    void paintEvent(QPaintEvent* event) override
+    {
+        QLabel::paintEvent(event);
+        m_unpainted = false;
     }
     void changeEvent(QEvent* event) override
     {
@@ -121,6 +129,7 @@ private:
     }
 
     SHeight m_height;
+    bool m_unpainted = false;
 };
 
 CMainFrameStatusBar::CMainFrameStatusBar(QWidget* parent) : QStatusBar(parent)
@@ -240,7 +249,12 @@ QString CMainFrameStatusBar::PromptText() const { return m_promptPane ? m_prompt
 void CMainFrameStatusBar::SetMessageText(const QString& text)
 {
     if (!m_messagePane) return;
-    m_messagePane->SetMessage(text);
+    // The text shown (or waiting for its paint) again changes nothing: it is neither measured,
+    // set nor painted again; one still unpainted is painted at once as a new one would be.
+    if (text != m_messagePane->text())
+        m_messagePane->SetMessage(text);
+    else if (!m_messagePane->IsUnpainted())
+        return;
     // A synchronous repaint also paints every other dirty widget of the window.
     if (m_messagePane->isVisible() && m_messagePace.IsDue()) {
         m_messagePane->repaint();

@@ -44,7 +44,8 @@ public:
     void SetPromptText(const QString& text);
     QString PromptText() const;
     // Pane 1: status messages, shown at once even inside long work (a text that follows the
-    // last one shown within a screen frame waits for the next pass of the event loop).
+    // last one shown within a screen frame waits for the next pass of the event loop). The
+    // text already shown is not set or painted again.
     void SetMessageText(const QString& text);
     QString MessageText() const;
     void SetMessagePaneWidth(int width);

@@ -198,6 +198,7 @@ QAction* CViewCommands::AddViewCommand(QMenu* menu, unsigned id, const QString& 
         RouteViewCommand(id, ECommandSource::Menu);
         emit m_frame.CommandExecuted(id);
     });
+    connect(action, &QAction::changed, this, [this] { m_menusStale = true; });
     m_viewActions[id] = action;
     m_viewActionKinds[action] = kinds;
     // Macros and tests reach the view commands by id too (the document's own ids stay theirs).
@@ -415,6 +416,7 @@ void CViewCommands::UpdateViewCommands(CKavView* view)
 
 void CViewCommands::UpdateViewMenus(EMenuKind kind)
 {
+    if (!m_menusStale && m_menusKind == kind) return;
     const unsigned shown = kind == EMenuKind::DataDocument ? kData : kind == EMenuKind::ChemicalSetup ? kSetup : 0;
     for (const auto& [action, kinds] : m_viewActionKinds)
         if (kinds != 0) action->setVisible((kinds & shown) != 0);
@@ -428,6 +430,9 @@ void CViewCommands::UpdateViewMenus(EMenuKind kind)
     m_editMenu->menuAction()->setVisible(shown != 0);
     m_spectrumMenu->menuAction()->setVisible(shown == kData);
     m_setupDocumentMenu->menuAction()->setVisible(shown == kSetup);
+    // What this pass changed is shown by now.
+    m_menusKind = kind;
+    m_menusStale = false;
 }
 
 void CViewCommands::UpdateWindowList(QMenu* window)

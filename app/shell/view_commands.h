@@ -14,6 +14,7 @@
 #include <functional>
 #include <map>
 #include <memory>
+#include <optional>
 #include <vector>
 
 class CDocumentWindows;
@@ -90,5 +91,10 @@ private:
     std::unique_ptr<QPrinter> m_printer;
     QPointer<CKavView> m_contextView;
     QMetaObject::Connection m_activeViewStates;
+    // The menus' visibility and the submenus' grey state follow the menu kind and the view
+    // commands' states: computed again only when one of them changed since (the states are
+    // updated several times a frame in a live run, mostly to the same).
+    std::optional<EMenuKind> m_menusKind;
+    bool m_menusStale = true;
     std::unique_ptr<IFutureScanTimeWarning> m_futureScanTimeWarning;
 };

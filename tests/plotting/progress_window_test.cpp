@@ -260,20 +260,6 @@ TEST(ProgressToolBar, LaterProgressesLayNothingOutAndLeaveNothingBehind)
     EXPECT_EQ(requests.count[&main], 0);
 }
 
-namespace {
-class CPaints : public QObject {
-public:
-    int count = 0;
-
-protected:
-    bool eventFilter(QObject*, QEvent* event) override
-    {
-        if (event->type() == QEvent::Paint) ++count;
-        return false;
-    }
-};
-} // namespace
-
 // A step of the bar is painted by the next pass of the event loop, with whatever else changed,
 // not by a paint of its own at once; work that holds the loop still shows the bar moving,
 // painted at its first step a screen frame after the change that was left unpainted.

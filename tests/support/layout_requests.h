@@ -1,6 +1,6 @@
 #pragma once
 // Counts the layout passes widgets are asked for: a live loop's messages and progresses should
-// ask for none once the bars have their size.
+// ask for none once the bars have their size; and the paints a widget gets.
 #include <QCoreApplication>
 #include <QEvent>
 #include <QObject>
@@ -16,6 +16,18 @@ protected:
     bool eventFilter(QObject* watched, QEvent* event) override
     {
         if (event->type() == QEvent::LayoutRequest) ++count[watched];
+        return false;
+    }
+};
+
+class CPaints : public QObject {
+public:
+    int count = 0;
+
+protected:
+    bool eventFilter(QObject*, QEvent* event) override
+    {
+        if (event->type() == QEvent::Paint) ++count;
         return false;
     }
 };

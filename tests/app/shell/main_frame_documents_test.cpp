@@ -9,6 +9,7 @@
 #include "app/shell/document_commands.h"
 #include "app/shell/file_commands.h"
 #include "app/shell/option_commands.h"
+#include "app/shell/view_commands.h"
 #include "app/station/station.h"
 #include "app/shell/remote_view_collection.h"
 #include "app/shell/service_seams.h"
@@ -30,12 +31,15 @@
 #include <QDir>
 #include <QFile>
 #include <QMdiArea>
+#include <QMdiSubWindow>
+#include <QMenu>
 #include <QMenuBar>
 #include <QPrinter>
 #include <QTest>
 
 #include <algorithm>
 #include <filesystem>
+#include <set>
 
 namespace {
 
@@ -193,6 +197,54 @@ TEST_F(MainFrameDocumentsTest, OpensPlaysAndShowsTheDemoRunAndAResultsFile)
     EXPECT_TRUE(frame->close());
     EXPECT_EQ(manager->CountOpenDocuments(), 0);
     EXPECT_TRUE(windows->GetFrames().empty());
+}
+
+// The command states are updated several times a frame from actions looked up once: they still
+// follow the active window (a View submenu is grey exactly while none of its items can run),
+// and an action put under a command's id later is the one that follows the document.
+TEST_F(MainFrameDocumentsTest, CommandStatesFollowTheActiveWindowAndTheCommandTable)
+{
+    OpenThroughTheMenu({QString::fromStdString(s_results)});
+    auto* results = DataDocumentOf(windows->FindOpenDocument(s_results));
+    ASSERT_NE(results, nullptr);
+    std::vector<QMenu*> submenus;
+    for (QAction* item : frame->Views().GetViewMenu()->actions())
+        if (item->menu()) submenus.push_back(item->menu());
+    ASSERT_FALSE(submenus.empty());
+    const auto runnable = [](QMenu* menu) {
+        for (QAction* item : menu->actions())
+            if (item->isVisible() && item->isEnabled() && !item->isSeparator()) return true;
+        return false;
+    };
+    std::vector<CKavFrame*> frames = windows->GetFrames(&results->Reads());
+    ASSERT_GE(frames.size(), 2u);
+    std::set<bool> sortShown;
+    for (int round = 0; round < 2; ++round)
+        for (CKavFrame* window : frames) {
+            frame->GetMdiArea()->setActiveSubWindow(window);
+            QApplication::processEvents();
+            frame->UpdateCommandStates();
+            for (QMenu* menu : submenus) {
+                EXPECT_EQ(menu->menuAction()->isEnabled(), runnable(menu))
+                    << menu->title().toStdString() << " over " << window->windowTitle().toStdString();
+                if (menu->title() == QStringLiteral("S&ort")) sortShown.insert(menu->menuAction()->isEnabled());
+            }
+        }
+    EXPECT_EQ(sortShown.size(), 2u) << "Sort is grey over one of the windows and not over another";
+
+    // A part that puts another action under an id: the next update sets that one.
+    QAction* start = frame->FindAction(ID_DOC_RUN_START);
+    ASSERT_TRUE(start->isEnabled());
+    QAction replacement(QStringLiteral("Start"));
+    replacement.setEnabled(false);
+    frame->SetAction(ID_DOC_RUN_START, &replacement);
+    start->setEnabled(false);
+    frame->UpdateCommandStates();
+    EXPECT_TRUE(replacement.isEnabled());
+    EXPECT_FALSE(start->isEnabled()) << "the action out of the table is left alone";
+    frame->SetAction(ID_DOC_RUN_START, start);
+    frame->UpdateCommandStates();
+    EXPECT_TRUE(start->isEnabled());
 }
 
 TEST_F(MainFrameDocumentsTest, FileNewAndTheRecentEntriesGoThroughTheMenus)

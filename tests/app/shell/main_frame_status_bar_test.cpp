@@ -12,7 +12,9 @@
 
 #include <gtest/gtest.h>
 
+#include <chrono>
 #include <map>
+#include <thread>
 
 namespace {
 constexpr QRgb kGreen = qRgb(0, 128, 0);
@@ -243,4 +245,39 @@ TEST(MainFrameStatusBar, MessagesKeepThePaneInTheBarsRow)
     SettleLayoutRequests();
     EXPECT_EQ(message->height(), prompt->height());
     EXPECT_TRUE(f.bar->IsMessagePaneHeightKept());
+}
+
+// A message given again (a wait's message at every poll) is not set or painted again; a new
+// text is still painted at once, and the same text given while its paint still waits is
+// painted at once as a new one would be.
+TEST(MainFrameStatusBar, TheSameMessageAgainPaintsNothing)
+{
+    BarFixture f;
+    auto* message = f.bar->findChild<QLabel*>("MessagePane");
+    ASSERT_TRUE(message);
+    f.bar->SetMessageText("Waiting another 1000 msec for weather data");
+    SettleLayoutRequests();
+    CPaints paints;
+    message->installEventFilter(&paints);
+    const auto screenFrame = CScreenPace::kScreenFrame + std::chrono::milliseconds(4);
+
+    std::this_thread::sleep_for(screenFrame);
+    f.bar->SetMessageText("Waiting another 1000 msec for weather data");
+    SettleLayoutRequests();
+    EXPECT_EQ(paints.count, 0) << "the text shown was painted again";
+
+    f.bar->SetMessageText("Timed out waiting for weather data");
+    EXPECT_EQ(paints.count, 1) << "a new text is painted at once";
+    EXPECT_EQ(f.bar->MessageText(), "Timed out waiting for weather data");
+
+    const auto given = CScreenPace::Clock::now();
+    f.bar->SetMessageText("Data collection started");
+    if (CScreenPace::Clock::now() - given < CScreenPace::kScreenFrame)  // a machine busy elsewhere may stop us
+        EXPECT_EQ(paints.count, 1) << "within a screen frame the text waits for the loop";
+    std::this_thread::sleep_for(screenFrame);
+    f.bar->SetMessageText("Data collection started");
+    EXPECT_EQ(paints.count, 2) << "the waiting text is painted at once";
+    EXPECT_EQ(f.bar->MessageText(), "Data collection started");
+    SettleLayoutRequests();
+    EXPECT_EQ(paints.count, 2);
 }
