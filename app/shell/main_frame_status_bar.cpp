@@ -1,12 +1,15 @@
 #include "app/shell/main_frame_status_bar.h"
 
 #include "app/shell/remote_view_collection.h"
+#include "plotting/widgets/laid_out_text.h"
 #include "platform/string_table.h"
 #include "platform/user_interaction.h"
 
 #include <QApplication>
 #include <QMouseEvent>
 #include <QPainter>
+#include <QStyle>
+#include <QStyleOption>
 #include <QToolTip>
 
 namespace {
@@ -87,7 +90,10 @@ protected:
     }
     void paintEvent(QPaintEvent* event) override
     {
-        QLabel::paintEvent(event);
+        if (DrawsKept())
+            DrawKept();
+        else
+            QLabel::paintEvent(event);
         m_unpainted = false;
     }
     void changeEvent(QEvent* event) override
@@ -121,6 +127,38 @@ private:
         }
         return {false, false, lines};
     }
+    // The pane paints a few times a frame, mostly texts it showed before: a plain one-line text
+    // in the program's usual style is drawn from its kept layout where and as the label draws
+    // it (QLabel lays it out at every paint); any other text or style is the label's own.
+    bool DrawsKept() const
+    {
+        if (!isEnabled() || wordWrap() || buddy() || m_height.rich || textFormat() == Qt::RichText ||
+            (textInteractionFlags() & (Qt::TextSelectableByMouse | Qt::TextSelectableByKeyboard)) ||
+            text().isRightToLeft() || style()->metaObject()->className() != QByteArrayLiteral("QFusionStyle"))
+            return false;
+        return CLaidOutTexts::CanKeep(text(), int(alignment()), font());
+    }
+    void DrawKept()
+    {
+        QPainter painter(this);
+        drawFrame(&painter);
+        // The label's text rectangle: inside its margin, and half an 'x' in from a frame.
+        QRect rect = contentsRect().adjusted(margin(), margin(), -margin(), -margin());
+        const int align = int(QStyle::visualAlignment(Qt::LeftToRight, alignment()));
+        int inset = indent();
+        if (inset < 0 && frameWidth()) inset = fontMetrics().horizontalAdvance(u'x') / 2 - margin();
+        if (inset > 0) {
+            if (align & Qt::AlignLeft) rect.setLeft(rect.left() + inset);
+            if (align & Qt::AlignRight) rect.setRight(rect.right() - inset);
+            if (align & Qt::AlignTop) rect.setTop(rect.top() + inset);
+            if (align & Qt::AlignBottom) rect.setBottom(rect.bottom() - inset);
+        }
+        QStyleOption option;
+        option.initFrom(this);
+        painter.setPen(QPen(option.palette.brush(foregroundRole()), painter.pen().widthF()));
+        m_texts.DrawText(painter, rect, align | Qt::TextForceLeftToRight, text());
+    }
+
     void Free()
     {
         if (!IsHeightKept()) return;
@@ -130,6 +168,7 @@ private:
 
     SHeight m_height;
     bool m_unpainted = false;
+    CLaidOutTexts m_texts;
 };
 
 CMainFrameStatusBar::CMainFrameStatusBar(QWidget* parent) : QStatusBar(parent)

@@ -8,6 +8,8 @@
 #include <QLabel>
 #include <QMainWindow>
 #include <QMouseEvent>
+#include <QProxyStyle>
+#include <QStyleFactory>
 #include <QTest>
 
 #include <gtest/gtest.h>
@@ -280,4 +282,40 @@ TEST(MainFrameStatusBar, TheSameMessageAgainPaintsNothing)
     EXPECT_EQ(f.bar->MessageText(), "Data collection started");
     SettleLayoutRequests();
     EXPECT_EQ(paints.count, 2);
+}
+
+// The message pane draws a text it showed before from a kept layout: every text looks as the
+// label itself paints it (the label's own paint under a style that only passes Fusion's
+// through), in the bar's row and in a larger font, and so do the texts the label always lays
+// out itself (two lines, rich text, right to left).
+TEST(MainFrameStatusBar, MessagesLookAsTheLabelPaintsThem)
+{
+    BarFixture f;
+    auto* message = f.bar->findChild<QLabel*>("MessagePane");
+    ASSERT_TRUE(message);
+    ASSERT_STREQ(message->style()->metaObject()->className(), "QFusionStyle");
+    QProxyStyle* passing = new QProxyStyle(QStyleFactory::create(QStringLiteral("Fusion")));
+    passing->setParent(&f.window);
+    const auto asTheLabelPaints = [&] {
+        message->setStyle(passing);
+        const QImage image = message->grab().toImage();
+        message->setStyle(QApplication::style());
+        return image;
+    };
+    const char* texts[] = {"Data collection complete", "Starting data collection for frame 23 ...",
+                           "Temp\u00e9rature 20 \u00b0C", "Data collection complete", "First line\nsecond line",
+                           "<b>Rich</b> text", "\u05e9\u05dc\u05d5\u05dd", "Frame 24: 3 raw scans discarded", ""};
+    for (int round = 0; round < 2; ++round) {
+        for (const char* text : texts) {
+            f.bar->SetMessageText(QString::fromUtf8(text));
+            SettleLayoutRequests();
+            const QImage drawn = message->grab().toImage();
+            EXPECT_EQ(drawn, asTheLabelPaints()) << text << " round " << round;
+            EXPECT_EQ(message->grab().toImage(), drawn) << text << " drawn again from the kept layout";
+        }
+        QFont larger = f.bar->font();
+        larger.setPointSize(larger.pointSize() + 5);
+        f.bar->setFont(larger);
+        SettleLayoutRequests();
+    }
 }
