@@ -82,9 +82,13 @@ void CLaidOutTexts::DrawText(QPainter& painter, const QRect& rect, int flags, co
     SFont& kept = FontOf(painter, direction);
     auto found = kept.texts.find(text);
     if (found == kept.texts.end()) {
-        if (kept.texts.size() >= kTextsPerFont) kept.texts.clear();
+        if (kept.texts.size() >= kTextsPerFont) {
+            kept.older = std::move(kept.texts);
+            kept.texts.clear();
+        }
+        const auto older = kept.older.constFind(text);
         // The painter's font is the one drawText lays out in: it is resolved for its device.
-        found = kept.texts.insert(text, LayOut(text, painter.font(), direction));
+        found = kept.texts.insert(text, older != kept.older.cend() ? *older : LayOut(text, painter.font(), direction));
     }
     const QTextLayout& layout = **found;
     const QTextLine line = layout.lineAt(0);
@@ -120,6 +124,9 @@ void CLaidOutTexts::DrawText(QPainter& painter, const QRect& rect, int flags, co
 int CLaidOutTexts::Count() const
 {
     int count = 0;
-    for (const SFont& kept : m_fonts) count += static_cast<int>(kept.texts.size());
+    for (const SFont& kept : m_fonts) {
+        count += static_cast<int>(kept.texts.size());
+        for (auto it = kept.older.cbegin(); it != kept.older.cend(); ++it) count += !kept.texts.contains(it.key());
+    }
     return count;
 }

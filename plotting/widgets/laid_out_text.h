@@ -18,9 +18,10 @@ class QTextLayout;
 
 class CLaidOutTexts {
 public:
-    // Texts kept per font; past that the font's texts are laid out anew (a widget that shows
-    // ever new texts keeps no more than these).
-    static constexpr int kTextsPerFont = 128;
+    // Texts kept per font: the last ones drawn, and those drawn before them until they were
+    // as many (a widget that shows ever new texts keeps no more than twice these, and a text
+    // it draws again and again stays kept).
+    static constexpr int kTextsPerFont = 64;
     static constexpr int kFonts = 8;
 
     CLaidOutTexts();
@@ -43,6 +44,7 @@ private:
         int dpiY = 0;
         Qt::LayoutDirection direction = Qt::LeftToRight;
         QHash<QString, std::shared_ptr<QTextLayout>> texts;
+        QHash<QString, std::shared_ptr<QTextLayout>> older;
     };
     SFont& FontOf(const QPainter& painter, Qt::LayoutDirection direction);
 

@@ -100,7 +100,8 @@ TEST(LaidOutTexts, DrawsThePixelsOfDrawText)
               small);
 }
 
-// A widget showing ever new texts keeps a bounded number of layouts.
+// A widget showing ever new texts keeps a bounded number of layouts, and still keeps the text
+// it draws again and again among them.
 TEST(LaidOutTexts, KeepsWhatItDrawsWithinItsBounds)
 {
     QImage image(200, 30, QImage::Format_ARGB32_Premultiplied);
@@ -108,17 +109,21 @@ TEST(LaidOutTexts, KeepsWhatItDrawsWithinItsBounds)
     painter.setFont(Font("Arial", 12));
     CLaidOutTexts texts;
     const QRect rect(0, 0, 200, 30);
-    texts.DrawText(painter, rect, Qt::AlignCenter, QStringLiteral(" 37%"));
-    texts.DrawText(painter, rect, Qt::AlignCenter, QStringLiteral(" 37%"));
+    texts.DrawText(painter, rect, Qt::AlignCenter, QStringLiteral("Data collection complete"));
+    texts.DrawText(painter, rect, Qt::AlignCenter, QStringLiteral("Data collection complete"));
     EXPECT_EQ(texts.Count(), 1);
     texts.DrawText(painter, rect, Qt::AlignCenter, QStringLiteral("two\nlines"));
     EXPECT_EQ(texts.Count(), 1) << "drawText's own texts are not kept";
-    for (int k = 0; k < 3 * CLaidOutTexts::kTextsPerFont; ++k)
-        texts.DrawText(painter, rect, Qt::AlignLeft, QStringLiteral("Frame %1").arg(k));
-    EXPECT_LE(texts.Count(), CLaidOutTexts::kTextsPerFont);
+    for (int frame = 0; frame < 5 * CLaidOutTexts::kTextsPerFont; ++frame) {
+        texts.DrawText(painter, rect, Qt::AlignLeft, QStringLiteral("Starting data collection for frame %1 ...").arg(frame));
+        const int before = texts.Count();
+        texts.DrawText(painter, rect, Qt::AlignCenter, QStringLiteral("Data collection complete"));
+        EXPECT_EQ(texts.Count(), before) << "frame " << frame << ": the text of every frame was laid out again";
+    }
+    EXPECT_LE(texts.Count(), 2 * CLaidOutTexts::kTextsPerFont);
     for (int size = 6; size < 6 + 2 * CLaidOutTexts::kFonts; ++size) {
         painter.setFont(Font("Arial", size));
         texts.DrawText(painter, rect, Qt::AlignLeft, QStringLiteral("Collecting:"));
     }
-    EXPECT_LE(texts.Count(), CLaidOutTexts::kTextsPerFont + CLaidOutTexts::kFonts);
+    EXPECT_LE(texts.Count(), 2 * CLaidOutTexts::kTextsPerFont + CLaidOutTexts::kFonts);
 }
