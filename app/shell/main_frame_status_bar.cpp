@@ -59,7 +59,11 @@ private:
 // text needs another (more lines, rich text) or its font or style changes.
 class CMessagePane : public QLabel {
 public:
-    explicit CMessagePane(QWidget* parent) : QLabel(parent) { m_height = HeightOf(text()); }
+    explicit CMessagePane(QWidget* parent) : QLabel(parent)
+    {
+        m_height = HeightOf(text());
+        FillOwnBackground();
+    }
 
     void SetMessage(const QString& text)
     {
@@ -102,6 +106,7 @@ protected:
             Free();
             m_height = HeightOf(text());
         }
+        if (event->type() == QEvent::StyleChange) FillOwnBackground();
         QLabel::changeEvent(event);
     }
 
@@ -130,11 +135,12 @@ private:
     // The pane paints a few times a frame, mostly texts it showed before: a plain one-line text
     // in the program's usual style is drawn from its kept layout where and as the label draws
     // it (QLabel lays it out at every paint); any other text or style is the label's own.
+    bool InUsualStyle() const { return style()->metaObject()->className() == QByteArrayLiteral("QFusionStyle"); }
     bool DrawsKept() const
     {
         if (!isEnabled() || wordWrap() || buddy() || m_height.rich || textFormat() == Qt::RichText ||
             (textInteractionFlags() & (Qt::TextSelectableByMouse | Qt::TextSelectableByKeyboard)) ||
-            text().isRightToLeft() || style()->metaObject()->className() != QByteArrayLiteral("QFusionStyle"))
+            text().isRightToLeft() || !InUsualStyle())
             return false;
         return CLaidOutTexts::CanKeep(text(), int(alignment()), font());
     }
@@ -158,6 +164,11 @@ private:
         painter.setPen(QPen(option.palette.brush(foregroundRole()), painter.pen().widthF()));
         m_texts.DrawText(painter, rect, align | Qt::TextForceLeftToRight, text());
     }
+
+    // In the usual style the bar and the window show their plain background under the pane:
+    // the pane fills it itself, so that a new text paints the pane alone, not the bar and the
+    // window under it as well.
+    void FillOwnBackground() { setAutoFillBackground(InUsualStyle()); }
 
     void Free()
     {

@@ -298,6 +298,7 @@ TEST(MainFrameStatusBar, MessagesLookAsTheLabelPaintsThem)
     passing->setParent(&f.window);
     const auto asTheLabelPaints = [&] {
         message->setStyle(passing);
+        message->setAutoFillBackground(true);  // as in Fusion
         const QImage image = message->grab().toImage();
         message->setStyle(QApplication::style());
         return image;
@@ -318,4 +319,33 @@ TEST(MainFrameStatusBar, MessagesLookAsTheLabelPaintsThem)
         f.bar->setFont(larger);
         SettleLayoutRequests();
     }
+}
+
+// A new message paints the pane alone, not the bar and the window under it as well, and the
+// window looks as it does when the bar's background shows through the pane.
+TEST(MainFrameStatusBar, AMessagePaintsThePaneAlone)
+{
+    BarFixture f;
+    auto* message = f.bar->findChild<QLabel*>("MessagePane");
+    ASSERT_TRUE(message);
+    f.bar->SetMessageText("Starting data collection for frame 1 ...");
+    SettleLayoutRequests();
+    CPaints pane, bar, window;
+    message->installEventFilter(&pane);
+    f.bar->installEventFilter(&bar);
+    f.window.installEventFilter(&window);
+    for (const char* text : {"Data collection started", "Data collection complete", "Processing started for frame 1"}) {
+        f.bar->SetMessageText(text);
+        SettleLayoutRequests();
+    }
+    EXPECT_GE(pane.count, 1);
+    EXPECT_EQ(bar.count, 0);
+    EXPECT_EQ(window.count, 0);
+
+    message->removeEventFilter(&pane);
+    f.bar->removeEventFilter(&bar);
+    f.window.removeEventFilter(&window);
+    const QImage shown = f.window.grab().toImage();
+    message->setAutoFillBackground(false);
+    EXPECT_EQ(f.window.grab().toImage(), shown);
 }
