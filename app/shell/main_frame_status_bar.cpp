@@ -95,7 +95,7 @@ protected:
     void paintEvent(QPaintEvent* event) override
     {
         if (DrawsKept())
-            DrawKept();
+            DrawKept(event->rect());
         else
             QLabel::paintEvent(event);
         m_unpainted = false;
@@ -144,15 +144,23 @@ private:
             return false;
         return CLaidOutTexts::CanKeep(text(), int(alignment()), font());
     }
-    void DrawKept()
+    void DrawKept(const QRect& painted)
     {
         QPainter painter(this);
-        drawFrame(&painter);
+        // A new text repaints the inside alone: the frame around it stays as painted.
+        if (!contentsRect().contains(painted)) drawFrame(&painter);
         // The label's text rectangle: inside its margin, and half an 'x' in from a frame.
         QRect rect = contentsRect().adjusted(margin(), margin(), -margin(), -margin());
         const int align = int(QStyle::visualAlignment(Qt::LeftToRight, alignment()));
         int inset = indent();
-        if (inset < 0 && frameWidth()) inset = fontMetrics().horizontalAdvance(u'x') / 2 - margin();
+        if (inset < 0 && frameWidth()) {
+            if (m_halfX < 0 || m_halfXFont != font() || m_halfXDpi != logicalDpiX()) {
+                m_halfXFont = font();
+                m_halfXDpi = logicalDpiX();
+                m_halfX = fontMetrics().horizontalAdvance(u'x') / 2;
+            }
+            inset = m_halfX - margin();
+        }
         if (inset > 0) {
             if (align & Qt::AlignLeft) rect.setLeft(rect.left() + inset);
             if (align & Qt::AlignRight) rect.setRight(rect.right() - inset);
@@ -180,6 +188,10 @@ private:
     SHeight m_height;
     bool m_unpainted = false;
     CLaidOutTexts m_texts;
+    // Half an 'x' of the font (measured again when the font or the resolution changes).
+    QFont m_halfXFont;
+    int m_halfXDpi = 0;
+    int m_halfX = -1;
 };
 
 CMainFrameStatusBar::CMainFrameStatusBar(QWidget* parent) : QStatusBar(parent)

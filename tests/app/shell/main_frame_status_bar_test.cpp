@@ -9,6 +9,7 @@
 #include <QMainWindow>
 #include <QMouseEvent>
 #include <QProxyStyle>
+#include <QScreen>
 #include <QStyleFactory>
 #include <QTest>
 
@@ -346,6 +347,11 @@ TEST(MainFrameStatusBar, AMessagePaintsThePaneAlone)
     f.bar->removeEventFilter(&bar);
     f.window.removeEventFilter(&window);
     const QImage shown = f.window.grab().toImage();
+    // What those paints left on the screen is the whole window painted at once (the pane's
+    // frame included).
+    const QImage screen = f.window.screen()->grabWindow(f.window.winId()).toImage().convertToFormat(shown.format());
+    ASSERT_EQ(screen.size(), shown.size());
+    EXPECT_EQ(screen, shown);
     message->setAutoFillBackground(false);
     EXPECT_EQ(f.window.grab().toImage(), shown);
 }
