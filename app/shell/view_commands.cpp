@@ -404,8 +404,12 @@ void CViewCommands::UpdateViewCommands(CKavView* view)
         if (known && ui.checked) action->setCheckable(true);
         if (action->isCheckable()) action->setChecked(known && ui.checked);
     }
-    if (QAction* print = m_frame.FindAction(ID_FILE_PRINT)) print->setEnabled(view != nullptr);
-    if (QAction* close = m_frame.FindAction(ID_WINDOW_CLOSE_ACTIVE)) close->setEnabled(m_frame.GetMdiArea()->currentSubWindow() != nullptr);
+    // Looked up once per change of the command table.
+    if (!m_frameActions || m_frameActions->version != m_frame.CommandTableVersion())
+        m_frameActions = SFrameActions{m_frame.CommandTableVersion(), m_frame.FindAction(ID_FILE_PRINT),
+                                       m_frame.FindAction(ID_WINDOW_CLOSE_ACTIVE)};
+    if (QAction* print = m_frameActions->print) print->setEnabled(view != nullptr);
+    if (QAction* close = m_frameActions->close) close->setEnabled(m_frame.GetMdiArea()->currentSubWindow() != nullptr);
     const EMenuKind kind = view ? (DataDocumentOf(document) ? EMenuKind::DataDocument
                                    : document && document->GetDocumentType() == CKavApplicationDocument::kChemicalSetupDocument
                                        ? EMenuKind::ChemicalSetup

@@ -96,5 +96,12 @@ private:
     // updated several times a frame in a live run, mostly to the same).
     std::optional<EMenuKind> m_menusKind;
     bool m_menusStale = true;
+    // File > Print and Window > Close, as the frame's command table had them at its version.
+    struct SFrameActions {
+        unsigned version;
+        QAction* print;
+        QAction* close;
+    };
+    std::optional<SFrameActions> m_frameActions;
     std::unique_ptr<IFutureScanTimeWarning> m_futureScanTimeWarning;
 };
