@@ -138,7 +138,9 @@ private:
     bool InUsualStyle() const { return style()->metaObject()->className() == QByteArrayLiteral("QFusionStyle"); }
     bool DrawsKept() const
     {
-        if (!isEnabled() || wordWrap() || buddy() || m_height.rich || textFormat() == Qt::RichText ||
+        const Qt::TextFormat format = textFormat();
+        const bool plain = format == Qt::PlainText || (format == Qt::AutoText && !Qt::mightBeRichText(text()));
+        if (!plain || !isEnabled() || wordWrap() || buddy() ||
             (textInteractionFlags() & (Qt::TextSelectableByMouse | Qt::TextSelectableByKeyboard)) ||
             text().isRightToLeft() || !InUsualStyle())
             return false;
