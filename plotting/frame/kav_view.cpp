@@ -160,7 +160,9 @@ void CKavView::paintEvent(QPaintEvent* event)
     QPainter painter(viewport());
     painter.setClipRect(clip);
     painter.translate(-GetScrollPosition());
+    m_viewportPaintRegion = event->region();
     DrawContents(painter);
+    m_viewportPaintRegion = QRegion();
 }
 
 const CViewServices& CKavView::Services() const

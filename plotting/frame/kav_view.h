@@ -12,6 +12,7 @@
 #include <QImage>
 #include <QPointer>
 #include <QRect>
+#include <QRegion>
 #include <QSize>
 #include <QString>
 
@@ -188,6 +189,9 @@ protected:
 
     // Sets the bars from the total size and the viewport.
     virtual void UpdateScrollBars();
+    // The part of the viewport the paint event in progress asks for, in viewport coordinates
+    // (the rectangles of a partial update, not their bounds); empty outside such a paint.
+    const QRegion& ViewportPaintRegion() const { return m_viewportPaintRegion; }
 
 private:
     IViewDocument* m_document = nullptr;
@@ -200,4 +204,5 @@ private:
     QSize m_pageSize;
     QSize m_lineSize;
     bool m_statesPending = false;
+    QRegion m_viewportPaintRegion;
 };

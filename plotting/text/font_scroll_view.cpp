@@ -16,6 +16,7 @@
 #include <algorithm>
 #include <cmath>
 #include <cstdlib>
+#include <optional>
 
 namespace {
 
@@ -165,27 +166,41 @@ CFontScrollView::CShapedText* CFontScrollView::ShapedOnScreen(const QString& tex
     return ShapedOn(text, font, device);
 }
 
+QPoint CFontScrollView::DeviceDpi(const QPaintDevice* device) const
+{
+    if (device == viewport() && !m_viewportDpi.isNull()) return m_viewportDpi;
+    return QPoint(device->logicalDpiX(), device->logicalDpiY());
+}
+
 CFontScrollView::CShapedText* CFontScrollView::ShapedOn(const QString& text, const QFont& font,
                                                         QPaintDevice* device) const
 {
     if (!device || !m_keepShaped) return nullptr;
-    const int dpiX = device->logicalDpiX(), dpiY = device->logicalDpiY();
-    auto found = std::find_if(m_shaped.begin(), m_shaped.end(), [&](const CShapedTexts& entry) {
-        return entry.dpiX == dpiX && entry.dpiY == dpiY && entry.font == font;
-    });
-    if (found == m_shaped.end()) {
-        // Fonts change only at the user's choice: a few entries, none kept for long unused.
-        if (m_shaped.size() >= 8)
-            m_shaped.erase(m_shaped.begin());
-        m_shaped.push_back(CShapedTexts{font, dpiX, dpiY, {}});
-        found = m_shaped.end() - 1;
+    const QPoint dpi = DeviceDpi(device);
+    const auto matches = [&](const CShapedTexts& entry) {
+        return entry.dpiX == dpi.x() && entry.dpiY == dpi.y() && entry.font == font;
+    };
+    // A view draws mostly in one font: the entry of the last text first.
+    if (m_lastShaped >= m_shaped.size() || !matches(m_shaped[m_lastShaped])) {
+        auto found = std::find_if(m_shaped.begin(), m_shaped.end(), matches);
+        if (found == m_shaped.end()) {
+            // Fonts change only at the user's choice: a few entries, none kept for long unused.
+            if (m_shaped.size() >= 8) m_shaped.erase(m_shaped.begin());
+            m_shaped.push_back(CShapedTexts{font, dpi.x(), dpi.y(), {}, {}});
+            found = m_shaped.end() - 1;
+        }
+        m_lastShaped = static_cast<size_t>(found - m_shaped.begin());
     }
-    // The numbers of a live run change every frame: what piles up is let go now and then.
-    if (found->texts.size() >= 4096)
-        found->texts.clear();
-    auto shaped = found->texts.find(text);
-    if (shaped == found->texts.end())
-        shaped = found->texts.insert(text, Shape(text, font, device));
+    CShapedTexts& entry = m_shaped[m_lastShaped];
+    auto shaped = entry.recent.find(text);
+    if (shaped != entry.recent.end()) return &*shaped;
+    // A generation is a few frames of a live run's panes.
+    if (entry.recent.size() >= 512) {
+        entry.older = std::move(entry.recent);
+        entry.recent.clear();
+    }
+    auto kept = entry.older.constFind(text);
+    shaped = entry.recent.insert(text, kept != entry.older.constEnd() ? *kept : Shape(text, font, device));
     return &*shaped;
 }
 
@@ -200,9 +215,9 @@ CFontScrollView::CShapedText CFontScrollView::Shape(const QString& text, const Q
     layout.beginLayout();
     const QTextLine line = layout.createLine();
     layout.endLayout();
-    if (!line.isValid()) return CShapedText{};
+    if (!line.isValid()) return CShapedText{0, QFontMetrics(font, device).height(), {}, QRect()};
     // Rounded as the font metrics round an advance.
-    CShapedText shaped{qRound(line.horizontalAdvance()), layout.glyphRuns(), QRect()};
+    CShapedText shaped{qRound(line.horizontalAdvance()), QFontMetrics(font, device).height(), layout.glyphRuns(), QRect()};
     // The runs' own bounds are the line's box; a glyph's ink may reach past it (an italic's
     // overhang), so each glyph's box counts.
     QRectF ink(0, 0, shaped.advance, line.height());
@@ -235,27 +250,29 @@ int CFontScrollView::TextAdvanceOnScreen(const QString& text, const QFont& font)
 
 int CFontScrollView::OutputText(int x, int y, const QString& text, const QFont& font, QPainter& painter)
 {
-    const QFontMetrics fm(font, painter.device());
     CShapedText* shaped = ShapedOnScreen(text, font, painter);
-    const QSize size(shaped ? shaped->advance : fm.horizontalAdvance(text), fm.height());
+    std::optional<QFontMetrics> fm;
+    if (!shaped) fm.emplace(font, painter.device());
+    const QSize size = shaped ? QSize(shaped->advance, shaped->height) : QSize(fm->horizontalAdvance(text), fm->height());
     if (!IsPrinting(painter) || IsOnCurrentPage(y)) {
         int left = x;
         if (m_textAlign == kAlignRight)
             left = x - size.width();
         else if (m_textAlign == kAlignCenter)
             left = x - size.width() / 2;
-        const QFont previous = painter.font();
-        painter.setFont(font);
         if (shaped) {
             // Laid out once with its top at 0: drawn with its top at y, its baseline where
-            // drawText puts it. A text whose ink lies wholly outside the paint is not drawn
-            // (it is still recorded as shown: the screen keeps it from an earlier paint).
+            // drawText puts it, in the glyphs' own font. A text whose ink lies wholly outside
+            // the paint is not drawn (it is still recorded as shown: the screen keeps it from
+            // an earlier paint).
             if (MeetsPaintOnDevice(shaped->ink.translated(left, y), painter))
                 for (const QGlyphRun& run : shaped->glyphs) painter.drawGlyphRun(QPointF(left, y), run);
         } else {
-            painter.drawText(left, y + fm.ascent(), text);
+            const QFont previous = painter.font();
+            painter.setFont(font);
+            painter.drawText(left, y + fm->ascent(), text);
+            painter.setFont(previous);
         }
-        painter.setFont(previous);
         CTextOutputRecord record;
         record.x = x;
         record.y = y;
@@ -357,29 +374,43 @@ bool CFontScrollView::DrawLine(int testY, int y, int x1, int x2, QPainter& paint
     return true;
 }
 
+void CFontScrollView::Unbound()
+{
+    m_paintBounded = false;
+    m_paintRegion = m_paintDeviceRegion = QRegion();
+    m_paintArea = QRect();
+}
+
 void CFontScrollView::BoundPaint(const QPainter& painter)
 {
-    m_paintArea = m_paintDeviceArea = QRect();
+    Unbound();
     const QTransform& t = painter.transform();
     if (IsPrinting(painter) || !painter.device() || t.type() > QTransform::TxTranslate) return;
     QRect device(0, 0, painter.device()->width(), painter.device()->height());
     if (painter.hasClipping()) device &= t.mapRect(painter.clipBoundingRect()).toAlignedRect();
     if (device.isEmpty()) return;
-    m_paintDeviceArea = device;
-    m_paintArea = device.translated(-qRound(t.dx()), -qRound(t.dy()));
+    QRegion region(device);
+    // The painter's clip is the bounding rectangle of the lines asked for; the event has them.
+    if (painter.device() == viewport() && !ViewportPaintRegion().isEmpty()) region &= ViewportPaintRegion();
+    if (region.isEmpty()) return;
+    m_paintBounded = true;
+    m_paintDeviceRegion = region;
+    m_paintRegion = region.translated(-qRound(t.dx()), -qRound(t.dy()));
+    m_paintArea = m_paintRegion.boundingRect();
 }
 
 bool CFontScrollView::MeetsPaintOnDevice(const QRect& rect, const QPainter& painter) const
 {
-    if (m_paintDeviceArea.isNull()) return true;
+    if (!m_paintBounded) return true;
     // Views draw some texts turned (a vertical axis title): those are always drawn.
     const QTransform& t = painter.transform();
     if (t.type() > QTransform::TxTranslate) return true;
-    return m_paintDeviceArea.intersects(rect.translated(qRound(t.dx()), qRound(t.dy())));
+    return m_paintDeviceRegion.intersects(rect.translated(qRound(t.dx()), qRound(t.dy())));
 }
 
 void CFontScrollView::DrawContents(QPainter& painter)
 {
+    if (painter.device() == viewport()) m_viewportDpi = QPoint(viewport()->logicalDpiX(), viewport()->logicalDpiY());
     BoundPaint(painter);
     m_previousDrawnExtent = m_drawnExtent;
     const QPoint before = GetScrollPosition();
@@ -393,7 +424,7 @@ void CFontScrollView::DrawContents(QPainter& painter)
     }
     DrawView(painter);
     // Outside a paint nothing is bounded.
-    m_paintArea = m_paintDeviceArea = QRect();
+    Unbound();
     if (screen) {
         m_paintingScreen = false;
         m_shownText.swap(m_screenPass);

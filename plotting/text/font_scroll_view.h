@@ -13,6 +13,7 @@
 #include <QSize>
 #include <QGlyphRun>
 #include <QList>
+#include <QRegion>
 #include <QString>
 
 #include <functional>
@@ -94,8 +95,9 @@ public:
     void SetKeepShapedText(bool keep) { m_keepShaped = keep; }
     // Whether a rectangle (contents coordinates) meets the part of the view the paint in progress
     // changes: a view leaves out what lies wholly outside it. Always true on a printed page.
-    bool MeetsPaintArea(const QRect& rect) const { return m_paintArea.isNull() || m_paintArea.intersects(rect); }
-    // That part (null: all of it, as on a printed page or a paint without bounds).
+    // A frame's update may ask for a few lines far apart: what lies between them is outside.
+    bool MeetsPaintArea(const QRect& rect) const { return !m_paintBounded || m_paintRegion.intersects(rect); }
+    // The bounds of that part (null: all of it, as on a printed page or a paint without bounds).
     QRect GetPaintArea() const { return m_paintArea; }
     // A horizontal line with the painter's pen; on a printer only when testY is on the page.
     bool DrawLine(int testY, int y, int x1, int x2, QPainter& painter);
@@ -170,9 +172,11 @@ protected:
 
 private:
     int ScreenDpiY() const;
-    // Takes the bounds of the paint starting on the painter: its clip and device, when it is
-    // only moved (a printed page or a turned painter is not bounded).
+    // Takes the bounds of the paint starting on the painter: its clip and device, and on the
+    // viewport the region the paint event asks for, when the painter is only moved (a printed
+    // page or a turned painter is not bounded).
     void BoundPaint(const QPainter& painter);
+    void Unbound();
     // Whether a rectangle (the painter's coordinates now) meets the paint's bounds.
     bool MeetsPaintOnDevice(const QRect& rect, const QPainter& painter) const;
     void Record(const CTextOutputRecord& record, const QPainter& painter);
@@ -181,21 +185,32 @@ private:
     // advances, and the glyphs laid out for drawing, both from the one shaping.
     struct CShapedText {
         int advance = 0;
+        // The font's line height on the device, as the font metrics give it.
+        int height = 0;
         QList<QGlyphRun> glyphs;
         // Where the glyphs put ink, from the text's top left (a paint outside it skips the text).
         QRect ink;
     };
     static CShapedText Shape(const QString& text, const QFont& font, QPaintDevice* device);
+    // The texts drawn lately and those drawn before them: a text not drawn again for a
+    // generation is let go, so that the numbers of a live run do not pile up while the texts
+    // drawn every frame stay shaped, and every look-up stays in a small table.
     struct CShapedTexts {
         QFont font;
         int dpiX = 0;
         int dpiY = 0;
-        QHash<QString, CShapedText> texts;
+        QHash<QString, CShapedText> recent;
+        QHash<QString, CShapedText> older;
     };
     // The text as shaped in the font on the painter's screen device; none on a printer.
     CShapedText* ShapedOnScreen(const QString& text, const QFont& font, const QPainter& painter) const;
     CShapedText* ShapedOn(const QString& text, const QFont& font, QPaintDevice* device) const;
+    // The resolution of a device; the viewport's as its last paint read it (reading a widget's
+    // goes through its screen, and the views measure hundreds of texts a frame).
+    QPoint DeviceDpi(const QPaintDevice* device) const;
     mutable std::vector<CShapedTexts> m_shaped;
+    mutable size_t m_lastShaped = 0;
+    QPoint m_viewportDpi;
     bool m_keepShaped = true;
 
     CLogFont m_logFont;
@@ -220,9 +235,12 @@ private:
     std::vector<CTextOutputRecord> m_copiedText;
     // The text of the last paint on the screen: what Copy gives, so that it is the frame shown.
     bool m_paintingScreen = false;
-    // The paint in progress's bounds, in contents and in device coordinates (null: unbounded).
+    // The paint in progress's bounds, in contents and in device coordinates, and the bounding
+    // rectangle of the first (none of them while unbounded).
+    bool m_paintBounded = false;
+    QRegion m_paintRegion;
+    QRegion m_paintDeviceRegion;
     QRect m_paintArea;
-    QRect m_paintDeviceArea;
     bool m_screenPainted = false;
     std::vector<CTextOutputRecord> m_screenPass;
     std::vector<CTextOutputRecord> m_shownText;
