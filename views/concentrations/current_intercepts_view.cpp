@@ -78,6 +78,8 @@ CCurrentInterceptsView::CCurrentInterceptsView(QWidget* parent) : CChemicalSortF
     m_displayType = k3dBars;
     m_offeredTypes = 0xF;
     SetViewStyleOffered(true);
+    // The chart fills all it paints with its own background: Qt need not clear it first.
+    viewport()->setAttribute(Qt::WA_OpaquePaintEvent);
 }
 
 CKavView* MakeCurrentInterceptsView(QWidget* parent) { return new CCurrentInterceptsView(parent); }

@@ -34,6 +34,8 @@ CStatusView::CStatusView(QWidget* parent) : CConcentrationUnitsFontScrollView(pa
     SetConcentrationUnitsOffered(false);
     SetLowConfidenceOffered(false);
     SetWeatherUnitsOffered(true);
+    // The panel fills all it paints with its own background: Qt need not clear it first.
+    viewport()->setAttribute(Qt::WA_OpaquePaintEvent);
 }
 
 
