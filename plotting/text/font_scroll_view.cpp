@@ -172,10 +172,9 @@ QPoint CFontScrollView::DeviceDpi(const QPaintDevice* device) const
     return QPoint(device->logicalDpiX(), device->logicalDpiY());
 }
 
-CFontScrollView::CShapedText* CFontScrollView::ShapedOn(const QString& text, const QFont& font,
-                                                        QPaintDevice* device) const
+CFontScrollView::CShapedTexts* CFontScrollView::ShapedTextsOn(const QFont& font, const QPaintDevice* device) const
 {
-    if (!device || !m_keepShaped) return nullptr;
+    if (!device || !m_keepShaped || device->devType() == QInternal::Printer) return nullptr;
     const QPoint dpi = DeviceDpi(device);
     const auto matches = [&](const CShapedTexts& entry) {
         return entry.dpiX == dpi.x() && entry.dpiY == dpi.y() && entry.font == font;
@@ -186,22 +185,46 @@ CFontScrollView::CShapedText* CFontScrollView::ShapedOn(const QString& text, con
         if (found == m_shaped.end()) {
             // Fonts change only at the user's choice: a few entries, none kept for long unused.
             if (m_shaped.size() >= 8) m_shaped.erase(m_shaped.begin());
-            m_shaped.push_back(CShapedTexts{font, dpi.x(), dpi.y(), {}, {}});
+            m_shaped.push_back(CShapedTexts{font, dpi.x(), dpi.y(), {}, {}, {}});
             found = m_shaped.end() - 1;
         }
         m_lastShaped = static_cast<size_t>(found - m_shaped.begin());
     }
-    CShapedTexts& entry = m_shaped[m_lastShaped];
-    auto shaped = entry.recent.find(text);
-    if (shaped != entry.recent.end()) return &*shaped;
-    // A generation is a few frames of a live run's panes.
-    if (entry.recent.size() >= 512) {
-        entry.older = std::move(entry.recent);
-        entry.recent.clear();
+    return &m_shaped[m_lastShaped];
+}
+
+CFontScrollView::CShapedText* CFontScrollView::ShapedOn(const QString& text, const QFont& font,
+                                                        QPaintDevice* device) const
+{
+    CShapedTexts* entry = ShapedTextsOn(font, device);
+    if (!entry) return nullptr;
+    auto shaped = entry->recent.find(text);
+    if (shaped != entry->recent.end()) return &*shaped;
+    // A generation is a few hundred frames of a live run's panes: values that come back (a
+    // temperature, a gain) are still kept when they do.
+    if (entry->recent.size() >= 2048) {
+        entry->older = std::move(entry->recent);
+        entry->recent.clear();
     }
-    auto kept = entry.older.constFind(text);
-    shaped = entry.recent.insert(text, kept != entry.older.constEnd() ? *kept : Shape(text, font, device));
+    auto kept = entry->older.constFind(text);
+    shaped = entry->recent.insert(text, kept != entry->older.constEnd() ? *kept : Shape(text, font, device));
     return &*shaped;
+}
+
+QString CFontScrollView::ElidedText(const QString& text, const QFont& font, int width, const QPainter& painter) const
+{
+    CShapedTexts* entry = IsPrinting(painter) ? nullptr : ShapedTextsOn(font, painter.device());
+    if (entry) {
+        const auto kept = entry->elided.constFind(text);
+        if (kept != entry->elided.constEnd() && kept->first == width) return kept->second;
+    }
+    const QString shown = QFontMetrics(font, painter.device()).elidedText(text, Qt::ElideRight, width);
+    if (entry) {
+        // Names and titles: a few dozen at most, unless something shortens numbers.
+        if (entry->elided.size() >= 1024) entry->elided.clear();
+        entry->elided.insert(text, {width, shown});
+    }
+    return shown;
 }
 
 CFontScrollView::CShapedText CFontScrollView::Shape(const QString& text, const QFont& font, QPaintDevice* device)
@@ -242,7 +265,11 @@ int CFontScrollView::TextAdvance(const QString& text, const QFont& font, const Q
 
 int CFontScrollView::TextAdvanceOnScreen(const QString& text, const QFont& font) const
 {
-    QWidget* device = viewport();
+    return TextAdvance(text, font, viewport());
+}
+
+int CFontScrollView::TextAdvance(const QString& text, const QFont& font, QPaintDevice* device) const
+{
     if (const CShapedText* shaped = ShapedOn(text, font, device))
         return shaped->advance;
     return QFontMetrics(font, device).horizontalAdvance(text);

@@ -18,6 +18,7 @@
 
 #include <functional>
 #include <optional>
+#include <utility>
 #include <vector>
 
 class QPainter;
@@ -90,6 +91,11 @@ public:
     // The same on the screen the view shows on, outside a paint: an update that lays the view
     // out measures from the shaping its next paint draws, and shapes a new text only once.
     int TextAdvanceOnScreen(const QString& text, const QFont& font) const;
+    // The same on a device (a printer's measured anew each time).
+    int TextAdvance(const QString& text, const QFont& font, QPaintDevice* device) const;
+    // The text shortened with an ellipsis at its right to fit the width, as the font metrics
+    // shorten it; on the screen kept for the next paints.
+    QString ElidedText(const QString& text, const QFont& font, int width, const QPainter& painter) const;
     // Whether the screen's texts are drawn from their kept shaping (the default) or shaped at
     // every paint as on a printer (tests compare the two).
     void SetKeepShapedText(bool keep) { m_keepShaped = keep; }
@@ -201,7 +207,11 @@ private:
         int dpiY = 0;
         QHash<QString, CShapedText> recent;
         QHash<QString, CShapedText> older;
+        // Texts shortened to a width: the width and what is shown.
+        QHash<QString, std::pair<int, QString>> elided;
     };
+    // The kept texts of the font on the device; none on a printer or while none are kept.
+    CShapedTexts* ShapedTextsOn(const QFont& font, const QPaintDevice* device) const;
     // The text as shaped in the font on the painter's screen device; none on a printer.
     CShapedText* ShapedOnScreen(const QString& text, const QFont& font, const QPainter& painter) const;
     CShapedText* ShapedOn(const QString& text, const QFont& font, QPaintDevice* device) const;

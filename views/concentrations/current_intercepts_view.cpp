@@ -417,7 +417,7 @@ void CCurrentInterceptsView::DrawView(QPainter& painter)
     {
         // The title keeps to the right of the value axis's labels.
         const int room = width - cw - (TextAdvance(" 999e99 ", font, painter) + 2 * ch);
-        const QString title = fm.elidedText(l.sortedTitle, Qt::ElideRight, std::max(cw, room));
+        const QString title = ElidedText(l.sortedTitle, font, std::max(cw, room), painter);
         const int x = width - TextAdvance(title, font, painter) - cw;
         OutputText(x, top, title, font, painter);
         if (!printing && title != l.sortedTitle)
@@ -425,11 +425,17 @@ void CCurrentInterceptsView::DrawView(QPainter& painter)
     }
     const int left = l.left, plotTop = l.plotTop, plotBottom = l.plotBottom, right = l.right;
     {
-        painter.save();
-        painter.translate(ch / 2, (plotTop + plotBottom) / 2 + TextAdvance(l.axisTitle, font, painter) / 2);
-        painter.rotate(-90);
-        painter.drawText(0, fm.ascent(), l.axisTitle);
-        painter.restore();
+        // Turned, the title runs up from its base along the left edge (a few pixels spare for
+        // its ink); a paint of the bars leaves it as it is.
+        const int titleWidth = TextAdvance(l.axisTitle, font, painter);
+        const int base = (plotTop + plotBottom) / 2 + titleWidth / 2;
+        if (MeetsPaintArea(QRect(ch / 2, base - titleWidth, ch, titleWidth).adjusted(-4, -4, 4, 4))) {
+            painter.save();
+            painter.translate(ch / 2, base);
+            painter.rotate(-90);
+            painter.drawText(0, fm.ascent(), l.axisTitle);
+            painter.restore();
+        }
     }
     if (mono) {
         static const char* const kLegend[4] = {"Below Warning Threshold", "Above Warning Threshold",
@@ -497,7 +503,7 @@ void CCurrentInterceptsView::DrawView(QPainter& painter)
     const int nameRoom = std::max(cw, static_cast<int>(rows * slotWidth) - cw);
     for (int i = 0; i < drawn; ++i) {
         const QString whole = QString::fromStdString(l.entries[i].name);
-        const QString name = fm.elidedText(whole, Qt::ElideRight, nameRoom);
+        const QString name = ElidedText(whole, font, nameRoom, painter);
         const int centre = left + static_cast<int>((i + 0.5) * slotWidth);
         const int x = centre - TextAdvance(name, font, painter) / 2, y = nameTop + (i % rows) * ch;
         OutputText(x, y, name, font, painter);
