@@ -130,6 +130,13 @@ void CKavView::SetScrollSizes(const QSize& total, const QSize& page, const QSize
     viewport()->update();
 }
 
+void CKavView::SetDrawnContentsSize(const QSize& total)
+{
+    m_totalSize = total.isValid() ? total : QSize(1, 1);
+    m_pageSize = m_lineSize = QSize();
+    UpdateScrollBars();
+}
+
 void CKavView::UpdateScrollBars()
 {
     const QSize view = viewport()->size();

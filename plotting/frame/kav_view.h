@@ -107,6 +107,10 @@ public:
 
     // Scrolling: the size of the contents (1 x 1: no scrolling) and the current position.
     void SetScrollSizes(const QSize& total, const QSize& page = {}, const QSize& line = {});
+    // The same for the contents a paint has just drawn, with the default steps: the bars follow,
+    // and the picture stays the paint's own (the view is painted again only when the position
+    // moves or the bars take room from the viewport).
+    void SetDrawnContentsSize(const QSize& total);
     QSize GetTotalSize() const { return m_totalSize; }
     virtual QPoint GetScrollPosition() const;
 

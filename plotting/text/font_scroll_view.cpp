@@ -462,8 +462,10 @@ void CFontScrollView::DrawContents(QPainter& painter)
         return;
     }
     m_drawnExtent = m_drawnExtent.expandedTo(QSize(1, 1));
+    // A frame's partial paint may widen or narrow the text by a digit: the bars follow, the
+    // rest of the view is as the screen shows it.
     if (m_drawnExtent != m_previousDrawnExtent) {
-        SetScrollSizes(m_drawnExtent);
+        SetDrawnContentsSize(m_drawnExtent);
         if (GetScrollPosition() != before) viewport()->update();
     }
 }
