@@ -969,17 +969,22 @@ void CPreviousInterceptsView::DrawView(QPainter& painter)
         vertical = m_verticalPrinterFont;
         margin = 8;
     } else {
-        painter.fillRect(GetVisibleClientRect(), ToQColor(DisplayColor(0)));
         painter.setPen(ToQColor(DisplayColor(1)));
     }
     painter.setFont(horizontal);
     const CHistoryGraphLayout l = LayOut(horizontal, vertical, painter.device(), margin, printing);
+    if (!printing) {
+        // Inside the plot its own grey is all there is to fill (a pixel short of its edges,
+        // which its outline draws): a frame that moves the window paints the plot once.
+        const QRect plot = l.noResults ? QRect()
+                                       : QRect(m_plotLeft + 1, m_plotBottom - 5 * m_yDivision + 1, 5 * m_xDivision - 2,
+                                               5 * m_yDivision - 2);
+        FillBackgroundAround(painter, ToQColor(DisplayColor(0)), plot);
+    }
     if (screen) {
         // A paint that lays out otherwise than the update compared (something changed in
-        // between) paints the whole graph once more.
-        if (m_partialPaintAsked && m_screenLayout &&
-            !ChangedArea(*m_screenLayout, l, m_painted).value_or(QRegion(0, 0, 1, 1)).isEmpty())
-            viewport()->update();
+        // between, a second notice of the frame left to it) paints what it missed once more.
+        if (m_partialPaintAsked && m_screenLayout) RepaintMissed(ChangedArea(*m_screenLayout, l, m_painted));
         m_partialPaintAsked = false;
         m_screenLayout = l;
     }
@@ -1102,15 +1107,17 @@ void CPreviousInterceptsView::RepaintChanges()
         Repaint();
         return;
     }
+    // The second notice of a frame: the paint the first asked for lays the graph out.
+    if (PaintAskedThisPass()) return;
     CHistoryGraphLayout now = LayOut(GetScreenTextFont(), m_verticalScreenFont, viewport(), 3, false);
     const std::optional<QRegion> changed = m_screenLayout ? ChangedArea(*m_screenLayout, now, m_painted) : std::nullopt;
     m_screenLayout = std::move(now);
     if (!changed) {
-        viewport()->update();
+        AskPaint();
     } else if (!changed->isEmpty()) {
         // One rectangle round the changes: a paint clipped to a region of several rectangles
         // takes Qt's slow clipping path and costs more than the whole window.
-        viewport()->update(changed->boundingRect().translated(-GetScrollPosition()));
+        AskPaint(QRegion(changed->boundingRect().translated(-GetScrollPosition())));
         m_partialPaintAsked = true;
     }
 }

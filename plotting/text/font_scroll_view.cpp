@@ -287,12 +287,14 @@ int CFontScrollView::OutputText(int x, int y, const QString& text, const QFont& 
             left = x - size.width();
         else if (m_textAlign == kAlignCenter)
             left = x - size.width() / 2;
+        bool drawn = true;
         if (shaped) {
             // Laid out once with its top at 0: drawn with its top at y, its baseline where
             // drawText puts it, in the glyphs' own font. A text whose ink lies wholly outside
             // the paint is not drawn (it is still recorded as shown: the screen keeps it from
             // an earlier paint).
-            if (MeetsPaintOnDevice(shaped->ink.translated(left, y), painter))
+            drawn = MeetsPaintOnDevice(shaped->ink.translated(left, y), painter);
+            if (drawn)
                 for (const QGlyphRun& run : shaped->glyphs) painter.drawGlyphRun(QPointF(left, y), run);
         } else {
             const QFont previous = painter.font();
@@ -308,6 +310,7 @@ int CFontScrollView::OutputText(int x, int y, const QString& text, const QFont& 
         record.left = left;
         record.width = size.width();
         record.height = size.height();
+        record.drawn = drawn;
         Record(record, painter);
     }
     GrowDrawnExtent(x, y, size);
@@ -456,6 +459,8 @@ void CFontScrollView::DrawContents(QPainter& painter)
         m_paintingScreen = false;
         m_shownText.swap(m_screenPass);
         m_screenPainted = true;
+        // What the screen shows is now laid out from the document: a notice lays out anew.
+        m_paintAskedThisPass = false;
     }
     if (IsPrinting(painter)) {
         m_printedExtent = m_drawnExtent;
@@ -597,6 +602,37 @@ void CFontScrollView::OnUpdate(IDocumentObserver*, EUpdateHint hint)
 {
     if (IsConcernedBy(hint))
         RefreshView();
+}
+
+void CFontScrollView::AskPaint(const std::optional<QRegion>& region)
+{
+    if (region) viewport()->update(*region);
+    else viewport()->update();
+    // Only a paint that will come counts: the region on the viewport of a window that shows.
+    if (m_paintAskedThisPass || !viewport()->isVisible() || (region && !region->intersects(viewport()->rect())))
+        return;
+    m_paintAskedThisPass = true;
+    // The next pass lays out at its first notice again, whether or not the paint came.
+    QMetaObject::invokeMethod(this, [this] { m_paintAskedThisPass = false; }, Qt::QueuedConnection);
+}
+
+void CFontScrollView::RepaintMissed(const std::optional<QRegion>& differs)
+{
+    if (!differs) {
+        viewport()->update();
+        return;
+    }
+    if (!m_paintBounded) return;  // this paint draws all of the view
+    // One rectangle, as a frame's update asks.
+    const QRegion missed = *differs - m_paintRegion;
+    if (!missed.isEmpty()) viewport()->update(missed.boundingRect().translated(-GetScrollPosition()));
+}
+
+void CFontScrollView::FillBackgroundAround(QPainter& painter, const QColor& color, const QRect& coveredAfter) const
+{
+    const QRegion around = QRegion(GetVisibleClientRect()) - QRegion(coveredAfter.isValid() ? coveredAfter : QRect());
+    for (const QRect& part : around)
+        if (MeetsPaintArea(part)) painter.fillRect(part, color);
 }
 
 void CFontScrollView::PaintTextWindowBackground(QPainter& painter) const

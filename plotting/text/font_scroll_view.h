@@ -36,6 +36,9 @@ struct CTextOutputRecord {
     int left = 0;
     int width = 0;
     int height = 0;
+    // Whether the paint put its glyphs down: a paint of part of the view leaves out a text
+    // wholly outside that part (the screen keeps it from an earlier paint).
+    bool drawn = true;
 };
 
 // Over 60 members: the base of every text window: font, scrolling, line layout, printing, copy and export,
@@ -175,6 +178,21 @@ protected:
     // The screen's text window: the visible part filled with its background colour, text drawn
     // transparently in its text colour. Printed pages keep the paper's white and black.
     void PaintTextWindowBackground(QPainter& painter) const;
+    // The visible part filled with a colour but for a rectangle the view fills itself right
+    // after (a plot's own fill): each pixel of a frame's paint is filled once.
+    void FillBackgroundAround(QPainter& painter, const QColor& color, const QRect& coveredAfter) const;
+    // The document tells its views of a frame more than once in a row (processed, then saved).
+    // A view that lays itself out at each notice to paint only what changed may leave a notice
+    // to the paint another one asked for in the same pass of the event loop: that paint lays
+    // the view out again and paints all of it when something else changed in between.
+    // AskPaint asks for a paint of a region of the viewport (all of it: none given) and notes
+    // it; PaintAskedThisPass tells whether such a paint is still to come.
+    void AskPaint(const std::optional<QRegion>& region = std::nullopt);
+    bool PaintAskedThisPass() const { return m_paintAskedThisPass; }
+    // Inside a paint of the screen that finds the view laid out otherwise than the update that
+    // asked for it compared (something changed in between): asks for a paint of where the two
+    // differ (contents coordinates; none: all of the view) outside what this paint covers.
+    void RepaintMissed(const std::optional<QRegion>& differs);
 
 private:
     int ScreenDpiY() const;
@@ -252,6 +270,7 @@ private:
     QRegion m_paintDeviceRegion;
     QRect m_paintArea;
     bool m_screenPainted = false;
+    bool m_paintAskedThisPass = false;
     std::vector<CTextOutputRecord> m_screenPass;
     std::vector<CTextOutputRecord> m_shownText;
 };

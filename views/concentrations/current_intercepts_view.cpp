@@ -352,6 +352,8 @@ void CCurrentInterceptsView::RefreshView() { RepaintChanges(); }
 // painted again; a new scale, window, font or set of chemicals paints the whole chart.
 void CCurrentInterceptsView::RepaintChanges()
 {
+    // The second notice of a frame: the paint the first asked for lays the chart out.
+    if (PaintAskedThisPass()) return;
     const QFont& font = GetScreenTextFont();
     const QFontMetrics fm(font, viewport());
     CInterceptsChartLayout now =
@@ -360,9 +362,9 @@ void CCurrentInterceptsView::RepaintChanges()
     const std::optional<QRegion> changed = m_screenLayout ? ChangedArea(*m_screenLayout, now) : std::nullopt;
     m_screenLayout = std::move(now);
     if (!changed) {
-        viewport()->update();
+        AskPaint();
     } else if (!changed->isEmpty()) {
-        viewport()->update(changed->translated(-GetScrollPosition()));
+        AskPaint(changed->translated(-GetScrollPosition()));
         m_partialPaintAsked = true;
     }
 }
@@ -384,8 +386,6 @@ void CCurrentInterceptsView::DrawView(QPainter& painter)
         top = OutputText(client.width() / 2 - QFontMetrics(title, painter.device()).horizontalAdvance(GetViewTitle()) / 2,
                          0, GetViewTitle(), title, painter);
     } else {
-        painter.fillRect(GetVisibleClientRect(),
-                         ToQColor(DisplayColor(CDisplayElementColors::PlotWindowBackground)));
         textColor = ToQColor(DisplayColor(CDisplayElementColors::PlotWindowText));
     }
     painter.setBackgroundMode(Qt::TransparentMode);
@@ -394,12 +394,20 @@ void CCurrentInterceptsView::DrawView(QPainter& painter)
     const CInterceptsChartLayout l = LayOut(
         font, fm, [&](const QString& text) { return TextAdvance(text, font, painter); }, client, top, printing);
     KeepScaleOf(l);
+    if (!printing) {
+        // Inside the plot's wall its own grey is all there is to fill (a pixel short of its
+        // edges, which the wall's outline draws).
+        QRect wall;
+        if (!l.noResults && m_displayType == k3dBars)
+            wall = QRect(QPoint(l.left + l.dx + 1, l.plotTop + 1), QPoint(l.right - 2, l.plotBottom - l.dy - 2));
+        else if (!l.noResults)
+            wall = QRect(QPoint(l.left + 1, l.plotTop + 1), QPoint(l.right - 1, l.plotBottom - 1));
+        FillBackgroundAround(painter, ToQColor(DisplayColor(CDisplayElementColors::PlotWindowBackground)), wall);
+    }
     if (screen) {
         // A paint that lays out otherwise than the update compared (something changed in
-        // between) paints the whole chart once more.
-        if (m_partialPaintAsked && m_screenLayout &&
-            !ChangedArea(*m_screenLayout, l).value_or(QRegion(0, 0, 1, 1)).isEmpty())
-            viewport()->update();
+        // between, a second notice of the frame left to it) paints what it missed once more.
+        if (m_partialPaintAsked && m_screenLayout) RepaintMissed(ChangedArea(*m_screenLayout, l));
         m_partialPaintAsked = false;
         m_screenLayout = l;
     }
