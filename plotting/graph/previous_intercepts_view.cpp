@@ -392,7 +392,12 @@ int CPreviousInterceptsView::ComputeLayout(const QFont& font, const QFontMetrics
 {
     // On the screen a narrow window keeps the plot inside it: divisions down to six
     // characters (the frame numbers still fit) before the view scrolls sideways.
-    m_xDivision = std::max((printing ? 11 : 6) * m_charWidth, static_cast<int>(1.5 * fm.horizontalAdvance(lastFrameText)));
+    // The window's last frame moves on with every frame: measured once for a frame's update and
+    // its paint.
+    CLastFrameMeasure& measure = m_lastFrameMeasure;
+    if (measure.text != lastFrameText || measure.font != font || measure.dpiY != device->logicalDpiY())
+        measure = {lastFrameText, font, device->logicalDpiY(), fm.horizontalAdvance(lastFrameText)};
+    m_xDivision = std::max((printing ? 11 : 6) * m_charWidth, static_cast<int>(1.5 * measure.advance));
     const int originX = m_unitsTitleHeight + TextAdvance(" 999e99 ", font, device) + margin;
     const int minimumWidth = 5 * m_xDivision + originX;
     const int minimumHeight = static_cast<int>(7 * m_charHeight * 1.8);

@@ -295,6 +295,13 @@ private:
     };
     CRangeCache m_rangeCache;
     std::vector<CLegendNames> m_legendNames;
+    struct CLastFrameMeasure {
+        QString text;
+        QFont font;
+        int dpiY = 0;
+        int advance = 0;
+    };
+    CLastFrameMeasure m_lastFrameMeasure;
     mutable std::vector<std::pair<QRgb, bool>> m_legendBands;
     unsigned m_cacheGeneration = 0;
     std::vector<uint64_t> m_frameHashes;
