@@ -184,7 +184,7 @@ protected:
     // The document tells its views of a frame more than once in a row (processed, then saved).
     // A view that lays itself out at each notice to paint only what changed may leave a notice
     // to the paint another one asked for in the same pass of the event loop: that paint lays
-    // the view out again and paints all of it when something else changed in between.
+    // the view out again and asks for what it finds changed since (RepaintMissed).
     // AskPaint asks for a paint of a region of the viewport (all of it: none given) and notes
     // it; PaintAskedThisPass tells whether such a paint is still to come.
     void AskPaint(const std::optional<QRegion>& region = std::nullopt);
