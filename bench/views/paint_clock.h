@@ -30,6 +30,14 @@ public:
     }
     // The share of the widget the paints covered, per frame.
     double Share(double frames) const { return pixels / (double(m_widget->width()) * m_widget->height()) / frames; }
+    // The paints' figures a frame, as a benchmark's counters.
+    template <typename State>
+    void Report(State& state, double frames) const
+    {
+        state.counters["paint_us_per_frame"] = nanoseconds / 1000.0 / frames;
+        state.counters["painted_share"] = Share(frames);
+        state.counters["paints_per_frame"] = paints / frames;
+    }
 
     qint64 nanoseconds = 0;
     double pixels = 0;

@@ -130,6 +130,13 @@ void CKavView::SetScrollSizes(const QSize& total, const QSize& page, const QSize
     viewport()->update();
 }
 
+void CKavView::SetDrawnContentsSize(const QSize& total)
+{
+    m_totalSize = total.isValid() ? total : QSize(1, 1);
+    m_pageSize = m_lineSize = QSize();
+    UpdateScrollBars();
+}
+
 void CKavView::UpdateScrollBars()
 {
     const QSize view = viewport()->size();
@@ -160,7 +167,9 @@ void CKavView::paintEvent(QPaintEvent* event)
     QPainter painter(viewport());
     painter.setClipRect(clip);
     painter.translate(-GetScrollPosition());
+    m_viewportPaintRegion = event->region();
     DrawContents(painter);
+    m_viewportPaintRegion = QRegion();
 }
 
 const CViewServices& CKavView::Services() const

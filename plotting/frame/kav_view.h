@@ -12,6 +12,7 @@
 #include <QImage>
 #include <QPointer>
 #include <QRect>
+#include <QRegion>
 #include <QSize>
 #include <QString>
 
@@ -106,6 +107,10 @@ public:
 
     // Scrolling: the size of the contents (1 x 1: no scrolling) and the current position.
     void SetScrollSizes(const QSize& total, const QSize& page = {}, const QSize& line = {});
+    // The same for the contents a paint has just drawn, with the default steps: the bars follow,
+    // and the picture stays the paint's own (the view is painted again only when the position
+    // moves or the bars take room from the viewport).
+    void SetDrawnContentsSize(const QSize& total);
     QSize GetTotalSize() const { return m_totalSize; }
     virtual QPoint GetScrollPosition() const;
 
@@ -188,6 +193,9 @@ protected:
 
     // Sets the bars from the total size and the viewport.
     virtual void UpdateScrollBars();
+    // The part of the viewport the paint event in progress asks for, in viewport coordinates
+    // (the rectangles of a partial update, not their bounds); empty outside such a paint.
+    const QRegion& ViewportPaintRegion() const { return m_viewportPaintRegion; }
 
 private:
     IViewDocument* m_document = nullptr;
@@ -200,4 +208,5 @@ private:
     QSize m_pageSize;
     QSize m_lineSize;
     bool m_statesPending = false;
+    QRegion m_viewportPaintRegion;
 };

@@ -4,6 +4,7 @@
 // again, the whole graph when its scale, axes, window, fonts, colours or chemicals change.
 
 #include <QColor>
+#include <QFont>
 #include <QRect>
 #include <QRegion>
 #include <QString>
@@ -16,7 +17,7 @@
 struct CHistoryGraphLayout {
     // --- what the whole graph is drawn with: any change paints all of it --------------------
     bool noResults = false;
-    QString font, verticalFont;
+    QFont font, verticalFont;
     QColor background, textColor;
     std::vector<QColor> chemicalColors;
     QSize client;

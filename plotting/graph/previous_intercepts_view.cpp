@@ -368,12 +368,11 @@ const CPreviousInterceptsView::CLegendNames& CPreviousInterceptsView::LegendName
     return m_legendNames.back();
 }
 
-int CPreviousInterceptsView::LegendRowCount(const QFont& font, const QPaintDevice* device,
+int CPreviousInterceptsView::LegendRowCount(const QFont& font, QPaintDevice* device,
                                             const std::vector<std::string>& names, int plotWidth)
 {
     if (names.empty()) return 0;
-    const QFontMetrics fm(font, device);
-    const int gap = fm.horizontalAdvance("  ");
+    const int gap = TextAdvance("  ", font, device);
     const CLegendNames& legend = LegendNames(font, device, names, std::max(gap, plotWidth - 2 * gap));
     int rows = 1;
     int sum = gap;
@@ -393,8 +392,13 @@ int CPreviousInterceptsView::ComputeLayout(const QFont& font, const QFontMetrics
 {
     // On the screen a narrow window keeps the plot inside it: divisions down to six
     // characters (the frame numbers still fit) before the view scrolls sideways.
-    m_xDivision = std::max((printing ? 11 : 6) * m_charWidth, static_cast<int>(1.5 * fm.horizontalAdvance(lastFrameText)));
-    const int originX = m_unitsTitleHeight + fm.horizontalAdvance(" 999e99 ") + margin;
+    // The window's last frame moves on with every frame: measured once for a frame's update and
+    // its paint.
+    CLastFrameMeasure& measure = m_lastFrameMeasure;
+    if (measure.text != lastFrameText || measure.font != font || measure.dpiY != device->logicalDpiY())
+        measure = {lastFrameText, font, device->logicalDpiY(), fm.horizontalAdvance(lastFrameText)};
+    m_xDivision = std::max((printing ? 11 : 6) * m_charWidth, static_cast<int>(1.5 * measure.advance));
+    const int originX = m_unitsTitleHeight + TextAdvance(" 999e99 ", font, device) + margin;
     const int minimumWidth = 5 * m_xDivision + originX;
     const int minimumHeight = static_cast<int>(7 * m_charHeight * 1.8);
     const int barExtent = style()->pixelMetric(QStyle::PM_ScrollBarExtent);
@@ -476,7 +480,7 @@ void CPreviousInterceptsView::DrawLabelRow(QPainter& painter, const QFont& font,
     const int gap = fm.horizontalAdvance(QLatin1Char(' '));
     for (size_t k = 0; k < texts.size(); ++k) {
         const int x = m_plotLeft + static_cast<int>(k) * m_xDivision;
-        const int width = fm.horizontalAdvance(texts[k]);
+        const int width = TextAdvance(texts[k], font, painter);
         const QRect place(x - width / 2 - gap, y, width + 2 * gap, fm.height());
         if (!keepClear.isNull() && place.intersects(keepClear)) continue;
         OutputText(x, y, texts[k], font, painter);
@@ -719,6 +723,9 @@ void CPreviousInterceptsView::BuildTraceShape(CHistoryTraceShape& shape, size_t 
 }
 
 namespace {
+// The dark band behind a legend name too light to read on the grey.
+const QColor kLegendBand(48, 48, 48);
+
 // The contrast ratio of two colours (1 to 21), from their relative luminances.
 double ContrastRatio(const QColor& a, const QColor& b)
 {
@@ -730,6 +737,21 @@ double ContrastRatio(const QColor& a, const QColor& b)
     return (std::max(la, lb) + 0.05) / (std::min(la, lb) + 0.05);
 }
 } // namespace
+
+bool CPreviousInterceptsView::NeedsLegendBand(const QColor& color) const
+{
+    // A light colour (yellow, white) cannot be read on the grey: its name gets a dark band,
+    // when the band reads better. The blink's own grey is left as it is, so that the name
+    // still disappears. Answered once per colour: the legend is drawn at every frame.
+    const QRgb rgb = color.rgba();
+    for (const auto& [known, needs] : m_legendBands)
+        if (known == rgb) return needs;
+    const QColor legendFill = ToQColor(kPlotGrey);
+    const bool needs = color != legendFill && ContrastRatio(color, legendFill) < 3.0 &&
+                       ContrastRatio(color, kLegendBand) > ContrastRatio(color, legendFill);
+    m_legendBands.emplace_back(rgb, needs);
+    return needs;
+}
 
 int CPreviousInterceptsView::DrawLegend(QPainter& painter, const QFont& font, const std::vector<std::string>& displayed,
                                         std::vector<QRect>* nameAreas)
@@ -790,7 +812,6 @@ int CPreviousInterceptsView::DrawLegend(QPainter& painter, const QFont& font, co
     int x = m_plotLeft + gap, y = legendTop;
     size_t row = 0;
     const QPen previousPen = painter.pen();
-    const QColor legendFill = ToQColor(kPlotGrey);
     for (size_t i = 0; i < listed; ++i) {
         const QString name = shown(i);
         if (!printing && name != QString::fromStdString(displayed[i]))
@@ -798,13 +819,7 @@ int CPreviousInterceptsView::DrawLegend(QPainter& painter, const QFont& font, co
         const QColor color = TraceColor(static_cast<int>(i), displayed[i]);
         painter.setPen(color);
         const int width = TextAdvance(name, font, painter);
-        // A light colour (yellow, white) cannot be read on the grey: its name gets a dark band,
-        // when the band reads better. The blink's own grey is left as it is, so that the name
-        // still disappears.
-        const QColor band(48, 48, 48);
-        if (color != legendFill && ContrastRatio(color, legendFill) < 3.0 &&
-            ContrastRatio(color, band) > ContrastRatio(color, legendFill))
-            painter.fillRect(QRect(x - gap / 4, y, width + gap / 2, fm.height()), band);
+        if (NeedsLegendBand(color)) painter.fillRect(QRect(x - gap / 4, y, width + gap / 2, fm.height()), kLegendBand);
         const int height = OutputText(x, y, name, font, painter);
         m_legendNameRects.emplace_back(QPoint(x, y), QPoint(x + width, y + height));
         // The name with its band, and the ink a glyph may put past its advance.
@@ -833,8 +848,8 @@ CHistoryGraphLayout CPreviousInterceptsView::LayOut(const QFont& horizontal, con
     const QFontMetrics fm(horizontal, device);
     m_charWidth = fm.horizontalAdvance('H');
     m_charHeight = fm.height();
-    l.font = horizontal.toString();
-    l.verticalFont = vertical.toString();
+    l.font = horizontal;
+    l.verticalFont = vertical;
     l.background = ToQColor(DisplayColor(0));
     l.textColor = ToQColor(DisplayColor(1));
     for (COLORREF color : m_chemicalColors) l.chemicalColors.push_back(ToQColor(color));
@@ -873,9 +888,8 @@ CHistoryGraphLayout CPreviousInterceptsView::LayOut(const QFont& horizontal, con
     // The value-axis title.
     QString unitsFormat;
     GetConcentrationUnitsText(GetConcentrationUnits(), false, true, false, l.unitsText, unitsFormat);
-    const QFontMetrics vfm(vertical, device);
-    m_unitsTitleWidth = vfm.horizontalAdvance(l.unitsText);
-    m_unitsTitleHeight = vfm.height();
+    m_unitsTitleWidth = TextAdvance(l.unitsText, vertical, device);
+    m_unitsTitleHeight = QFontMetrics(vertical, device).height();
 
     l.width = ComputeLayout(horizontal, fm, device, QString::asprintf("%ld", static_cast<long>(m_lastFrame)), margin, printing,
                             displayed);
@@ -897,10 +911,7 @@ CHistoryGraphLayout CPreviousInterceptsView::LayOut(const QFont& horizontal, con
     }
     // The frame numbers change at every frame: on the screen they are measured from the shaping
     // the paint draws them with, so each is shaped once.
-    const bool screen = !printing && device == viewport();
-    auto advance = [&](const QString& text) {
-        return screen ? TextAdvanceOnScreen(text, horizontal) : fm.horizontalAdvance(text);
-    };
+    auto advance = [&](const QString& text) { return TextAdvance(text, horizontal, device); };
     {
         // As DrawLabelRow spaces them: a label and a space each side.
         const int gap = fm.horizontalAdvance(QLatin1Char(' '));
@@ -963,17 +974,22 @@ void CPreviousInterceptsView::DrawView(QPainter& painter)
         vertical = m_verticalPrinterFont;
         margin = 8;
     } else {
-        painter.fillRect(GetVisibleClientRect(), ToQColor(DisplayColor(0)));
         painter.setPen(ToQColor(DisplayColor(1)));
     }
     painter.setFont(horizontal);
     const CHistoryGraphLayout l = LayOut(horizontal, vertical, painter.device(), margin, printing);
+    if (!printing) {
+        // Inside the plot its own grey is all there is to fill (a pixel short of its edges,
+        // which its outline draws): a frame that moves the window paints the plot once.
+        const QRect plot = l.noResults ? QRect()
+                                       : QRect(m_plotLeft + 1, m_plotBottom - 5 * m_yDivision + 1, 5 * m_xDivision - 2,
+                                               5 * m_yDivision - 2);
+        FillBackgroundAround(painter, ToQColor(DisplayColor(0)), plot);
+    }
     if (screen) {
         // A paint that lays out otherwise than the update compared (something changed in
-        // between) paints the whole graph once more.
-        if (m_partialPaintAsked && m_screenLayout &&
-            !ChangedArea(*m_screenLayout, l, m_painted).value_or(QRegion(0, 0, 1, 1)).isEmpty())
-            viewport()->update();
+        // between, a second notice of the frame left to it) paints what it missed once more.
+        if (m_partialPaintAsked && m_screenLayout) RepaintMissed(ChangedArea(*m_screenLayout, l, m_painted));
         m_partialPaintAsked = false;
         m_screenLayout = l;
     }
@@ -1001,8 +1017,8 @@ void CPreviousInterceptsView::DrawView(QPainter& painter)
     // The value-axis title, turned a quarter left and centred on the plot's height; beside a
     // plot lower than it, shortened with an ellipsis and whole in its tip.
     const QString unitsShown =
-        printing || m_unitsTitleWidth <= m_plotBottom ? unitsText : vfm.elidedText(unitsText, Qt::ElideRight, m_plotBottom);
-    const int unitsWidth = vfm.horizontalAdvance(unitsShown);
+        printing || m_unitsTitleWidth <= m_plotBottom ? unitsText : ElidedText(unitsText, vertical, m_plotBottom, painter);
+    const int unitsWidth = TextAdvance(unitsShown, vertical, painter);
     const int unitsBaseY = static_cast<int>(0.5 * unitsWidth + 0.5 * m_plotBottom);
     // Turned, it runs up from its base along the left edge (a few pixels spare for its ink).
     if (MeetsPaintArea(QRect(margin, unitsBaseY - unitsWidth, vfm.height(), unitsWidth).adjusted(-4, -4, 4, 4))) {
@@ -1096,15 +1112,17 @@ void CPreviousInterceptsView::RepaintChanges()
         Repaint();
         return;
     }
+    // The second notice of a frame: the paint the first asked for lays the graph out.
+    if (PaintAskedThisPass()) return;
     CHistoryGraphLayout now = LayOut(GetScreenTextFont(), m_verticalScreenFont, viewport(), 3, false);
     const std::optional<QRegion> changed = m_screenLayout ? ChangedArea(*m_screenLayout, now, m_painted) : std::nullopt;
     m_screenLayout = std::move(now);
     if (!changed) {
-        viewport()->update();
+        AskPaint();
     } else if (!changed->isEmpty()) {
         // One rectangle round the changes: a paint clipped to a region of several rectangles
         // takes Qt's slow clipping path and costs more than the whole window.
-        viewport()->update(changed->boundingRect().translated(-GetScrollPosition()));
+        AskPaint(QRegion(changed->boundingRect().translated(-GetScrollPosition())));
         m_partialPaintAsked = true;
     }
 }

@@ -11,6 +11,7 @@
 #include "plotting/text/chemical_sort_font_scroll_view.h"
 #include "plotting/widgets/color_ref.h"
 
+#include <QColor>
 #include <QFont>
 #include <QPoint>
 #include <QRect>
@@ -22,6 +23,7 @@
 #include <QFontMetrics>
 
 #include <string>
+#include <utility>
 #include <vector>
 
 class CConcentrationHistory;
@@ -224,7 +226,7 @@ private:
     const CLegendNames& LegendNames(const QFont& font, const QPaintDevice* device, const std::vector<std::string>& names,
                                     int elideWidth);
     // The rows the legend takes over a plot of that width.
-    int LegendRowCount(const QFont& font, const QPaintDevice* device, const std::vector<std::string>& names,
+    int LegendRowCount(const QFont& font, QPaintDevice* device, const std::vector<std::string>& names,
                        int plotWidth);
     void DrawAxes(QPainter& painter);
     void DrawValueLabels(QPainter& painter, const QFont& font);
@@ -239,6 +241,8 @@ private:
     int DrawLegend(QPainter& painter, const QFont& font, const std::vector<std::string>& displayed,
                    std::vector<QRect>* nameAreas);
     void ShowWeather(int frame, const QPoint& globalPoint);
+    // Whether a legend name in that colour stands on a dark band.
+    bool NeedsLegendBand(const QColor& color) const;
     QColor TraceColor(int index, const std::string& name) const;
 
     int m_valueAxisMode = 0;
@@ -291,6 +295,14 @@ private:
     };
     CRangeCache m_rangeCache;
     std::vector<CLegendNames> m_legendNames;
+    struct CLastFrameMeasure {
+        QString text;
+        QFont font;
+        int dpiY = 0;
+        int advance = 0;
+    };
+    CLastFrameMeasure m_lastFrameMeasure;
+    mutable std::vector<std::pair<QRgb, bool>> m_legendBands;
     unsigned m_cacheGeneration = 0;
     std::vector<uint64_t> m_frameHashes;
     unsigned m_frameHashesGeneration = 0;

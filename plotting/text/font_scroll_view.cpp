@@ -16,6 +16,7 @@
 #include <algorithm>
 #include <cmath>
 #include <cstdlib>
+#include <optional>
 
 namespace {
 
@@ -165,28 +166,65 @@ CFontScrollView::CShapedText* CFontScrollView::ShapedOnScreen(const QString& tex
     return ShapedOn(text, font, device);
 }
 
+QPoint CFontScrollView::DeviceDpi(const QPaintDevice* device) const
+{
+    if (device == viewport() && !m_viewportDpi.isNull()) return m_viewportDpi;
+    return QPoint(device->logicalDpiX(), device->logicalDpiY());
+}
+
+CFontScrollView::CShapedTexts* CFontScrollView::ShapedTextsOn(const QFont& font, const QPaintDevice* device) const
+{
+    if (!device || !m_keepShaped || device->devType() == QInternal::Printer) return nullptr;
+    const QPoint dpi = DeviceDpi(device);
+    const auto matches = [&](const CShapedTexts& entry) {
+        return entry.dpiX == dpi.x() && entry.dpiY == dpi.y() && entry.font == font;
+    };
+    // A view draws mostly in one font: the entry of the last text first.
+    if (m_lastShaped >= m_shaped.size() || !matches(m_shaped[m_lastShaped])) {
+        auto found = std::find_if(m_shaped.begin(), m_shaped.end(), matches);
+        if (found == m_shaped.end()) {
+            // Fonts change only at the user's choice: a few entries, none kept for long unused.
+            if (m_shaped.size() >= 8) m_shaped.erase(m_shaped.begin());
+            m_shaped.push_back(CShapedTexts{font, dpi.x(), dpi.y(), {}, {}, {}});
+            found = m_shaped.end() - 1;
+        }
+        m_lastShaped = static_cast<size_t>(found - m_shaped.begin());
+    }
+    return &m_shaped[m_lastShaped];
+}
+
 CFontScrollView::CShapedText* CFontScrollView::ShapedOn(const QString& text, const QFont& font,
                                                         QPaintDevice* device) const
 {
-    if (!device || !m_keepShaped) return nullptr;
-    const int dpiX = device->logicalDpiX(), dpiY = device->logicalDpiY();
-    auto found = std::find_if(m_shaped.begin(), m_shaped.end(), [&](const CShapedTexts& entry) {
-        return entry.dpiX == dpiX && entry.dpiY == dpiY && entry.font == font;
-    });
-    if (found == m_shaped.end()) {
-        // Fonts change only at the user's choice: a few entries, none kept for long unused.
-        if (m_shaped.size() >= 8)
-            m_shaped.erase(m_shaped.begin());
-        m_shaped.push_back(CShapedTexts{font, dpiX, dpiY, {}});
-        found = m_shaped.end() - 1;
+    CShapedTexts* entry = ShapedTextsOn(font, device);
+    if (!entry) return nullptr;
+    auto shaped = entry->recent.find(text);
+    if (shaped != entry->recent.end()) return &*shaped;
+    // A generation is a few hundred frames of a live run's panes: values that come back (a
+    // temperature, a gain) are still kept when they do.
+    if (entry->recent.size() >= 2048) {
+        entry->older = std::move(entry->recent);
+        entry->recent.clear();
     }
-    // The numbers of a live run change every frame: what piles up is let go now and then.
-    if (found->texts.size() >= 4096)
-        found->texts.clear();
-    auto shaped = found->texts.find(text);
-    if (shaped == found->texts.end())
-        shaped = found->texts.insert(text, Shape(text, font, device));
+    auto kept = entry->older.constFind(text);
+    shaped = entry->recent.insert(text, kept != entry->older.constEnd() ? *kept : Shape(text, font, device));
     return &*shaped;
+}
+
+QString CFontScrollView::ElidedText(const QString& text, const QFont& font, int width, const QPainter& painter) const
+{
+    CShapedTexts* entry = IsPrinting(painter) ? nullptr : ShapedTextsOn(font, painter.device());
+    if (entry) {
+        const auto kept = entry->elided.constFind(text);
+        if (kept != entry->elided.constEnd() && kept->first == width) return kept->second;
+    }
+    const QString shown = QFontMetrics(font, painter.device()).elidedText(text, Qt::ElideRight, width);
+    if (entry) {
+        // Names and titles: a few dozen at most, unless something shortens numbers.
+        if (entry->elided.size() >= 1024) entry->elided.clear();
+        entry->elided.insert(text, {width, shown});
+    }
+    return shown;
 }
 
 CFontScrollView::CShapedText CFontScrollView::Shape(const QString& text, const QFont& font, QPaintDevice* device)
@@ -200,9 +238,9 @@ CFontScrollView::CShapedText CFontScrollView::Shape(const QString& text, const Q
     layout.beginLayout();
     const QTextLine line = layout.createLine();
     layout.endLayout();
-    if (!line.isValid()) return CShapedText{};
+    if (!line.isValid()) return CShapedText{0, QFontMetrics(font, device).height(), {}, QRect()};
     // Rounded as the font metrics round an advance.
-    CShapedText shaped{qRound(line.horizontalAdvance()), layout.glyphRuns(), QRect()};
+    CShapedText shaped{qRound(line.horizontalAdvance()), QFontMetrics(font, device).height(), layout.glyphRuns(), QRect()};
     // The runs' own bounds are the line's box; a glyph's ink may reach past it (an italic's
     // overhang), so each glyph's box counts.
     QRectF ink(0, 0, shaped.advance, line.height());
@@ -227,7 +265,11 @@ int CFontScrollView::TextAdvance(const QString& text, const QFont& font, const Q
 
 int CFontScrollView::TextAdvanceOnScreen(const QString& text, const QFont& font) const
 {
-    QWidget* device = viewport();
+    return TextAdvance(text, font, viewport());
+}
+
+int CFontScrollView::TextAdvance(const QString& text, const QFont& font, QPaintDevice* device) const
+{
     if (const CShapedText* shaped = ShapedOn(text, font, device))
         return shaped->advance;
     return QFontMetrics(font, device).horizontalAdvance(text);
@@ -235,27 +277,31 @@ int CFontScrollView::TextAdvanceOnScreen(const QString& text, const QFont& font)
 
 int CFontScrollView::OutputText(int x, int y, const QString& text, const QFont& font, QPainter& painter)
 {
-    const QFontMetrics fm(font, painter.device());
     CShapedText* shaped = ShapedOnScreen(text, font, painter);
-    const QSize size(shaped ? shaped->advance : fm.horizontalAdvance(text), fm.height());
+    std::optional<QFontMetrics> fm;
+    if (!shaped) fm.emplace(font, painter.device());
+    const QSize size = shaped ? QSize(shaped->advance, shaped->height) : QSize(fm->horizontalAdvance(text), fm->height());
     if (!IsPrinting(painter) || IsOnCurrentPage(y)) {
         int left = x;
         if (m_textAlign == kAlignRight)
             left = x - size.width();
         else if (m_textAlign == kAlignCenter)
             left = x - size.width() / 2;
-        const QFont previous = painter.font();
-        painter.setFont(font);
+        bool drawn = true;
         if (shaped) {
             // Laid out once with its top at 0: drawn with its top at y, its baseline where
-            // drawText puts it. A text whose ink lies wholly outside the paint is not drawn
-            // (it is still recorded as shown: the screen keeps it from an earlier paint).
-            if (MeetsPaintOnDevice(shaped->ink.translated(left, y), painter))
+            // drawText puts it, in the glyphs' own font. A text whose ink lies wholly outside
+            // the paint is not drawn (it is still recorded as shown: the screen keeps it from
+            // an earlier paint).
+            drawn = MeetsPaintOnDevice(shaped->ink.translated(left, y), painter);
+            if (drawn)
                 for (const QGlyphRun& run : shaped->glyphs) painter.drawGlyphRun(QPointF(left, y), run);
         } else {
-            painter.drawText(left, y + fm.ascent(), text);
+            const QFont previous = painter.font();
+            painter.setFont(font);
+            painter.drawText(left, y + fm->ascent(), text);
+            painter.setFont(previous);
         }
-        painter.setFont(previous);
         CTextOutputRecord record;
         record.x = x;
         record.y = y;
@@ -264,6 +310,7 @@ int CFontScrollView::OutputText(int x, int y, const QString& text, const QFont& 
         record.left = left;
         record.width = size.width();
         record.height = size.height();
+        record.drawn = drawn;
         Record(record, painter);
     }
     GrowDrawnExtent(x, y, size);
@@ -357,29 +404,43 @@ bool CFontScrollView::DrawLine(int testY, int y, int x1, int x2, QPainter& paint
     return true;
 }
 
+void CFontScrollView::Unbound()
+{
+    m_paintBounded = false;
+    m_paintRegion = m_paintDeviceRegion = QRegion();
+    m_paintArea = QRect();
+}
+
 void CFontScrollView::BoundPaint(const QPainter& painter)
 {
-    m_paintArea = m_paintDeviceArea = QRect();
+    Unbound();
     const QTransform& t = painter.transform();
     if (IsPrinting(painter) || !painter.device() || t.type() > QTransform::TxTranslate) return;
     QRect device(0, 0, painter.device()->width(), painter.device()->height());
     if (painter.hasClipping()) device &= t.mapRect(painter.clipBoundingRect()).toAlignedRect();
     if (device.isEmpty()) return;
-    m_paintDeviceArea = device;
-    m_paintArea = device.translated(-qRound(t.dx()), -qRound(t.dy()));
+    QRegion region(device);
+    // The painter's clip is the bounding rectangle of the lines asked for; the event has them.
+    if (painter.device() == viewport() && !ViewportPaintRegion().isEmpty()) region &= ViewportPaintRegion();
+    if (region.isEmpty()) return;
+    m_paintBounded = true;
+    m_paintDeviceRegion = region;
+    m_paintRegion = region.translated(-qRound(t.dx()), -qRound(t.dy()));
+    m_paintArea = m_paintRegion.boundingRect();
 }
 
 bool CFontScrollView::MeetsPaintOnDevice(const QRect& rect, const QPainter& painter) const
 {
-    if (m_paintDeviceArea.isNull()) return true;
+    if (!m_paintBounded) return true;
     // Views draw some texts turned (a vertical axis title): those are always drawn.
     const QTransform& t = painter.transform();
     if (t.type() > QTransform::TxTranslate) return true;
-    return m_paintDeviceArea.intersects(rect.translated(qRound(t.dx()), qRound(t.dy())));
+    return m_paintDeviceRegion.intersects(rect.translated(qRound(t.dx()), qRound(t.dy())));
 }
 
 void CFontScrollView::DrawContents(QPainter& painter)
 {
+    if (painter.device() == viewport()) m_viewportDpi = QPoint(viewport()->logicalDpiX(), viewport()->logicalDpiY());
     BoundPaint(painter);
     m_previousDrawnExtent = m_drawnExtent;
     const QPoint before = GetScrollPosition();
@@ -393,19 +454,23 @@ void CFontScrollView::DrawContents(QPainter& painter)
     }
     DrawView(painter);
     // Outside a paint nothing is bounded.
-    m_paintArea = m_paintDeviceArea = QRect();
+    Unbound();
     if (screen) {
         m_paintingScreen = false;
         m_shownText.swap(m_screenPass);
         m_screenPainted = true;
+        // What the screen shows is now laid out from the document: a notice lays out anew.
+        m_paintAskedThisPass = false;
     }
     if (IsPrinting(painter)) {
         m_printedExtent = m_drawnExtent;
         return;
     }
     m_drawnExtent = m_drawnExtent.expandedTo(QSize(1, 1));
+    // A frame's partial paint may widen or narrow the text by a digit: the bars follow, the
+    // rest of the view is as the screen shows it.
     if (m_drawnExtent != m_previousDrawnExtent) {
-        SetScrollSizes(m_drawnExtent);
+        SetDrawnContentsSize(m_drawnExtent);
         if (GetScrollPosition() != before) viewport()->update();
     }
 }
@@ -537,6 +602,37 @@ void CFontScrollView::OnUpdate(IDocumentObserver*, EUpdateHint hint)
 {
     if (IsConcernedBy(hint))
         RefreshView();
+}
+
+void CFontScrollView::AskPaint(const std::optional<QRegion>& region)
+{
+    if (region) viewport()->update(*region);
+    else viewport()->update();
+    // Only a paint that will come counts: the region on the viewport of a window that shows.
+    if (m_paintAskedThisPass || !viewport()->isVisible() || (region && !region->intersects(viewport()->rect())))
+        return;
+    m_paintAskedThisPass = true;
+    // The next pass lays out at its first notice again, whether or not the paint came.
+    QMetaObject::invokeMethod(this, [this] { m_paintAskedThisPass = false; }, Qt::QueuedConnection);
+}
+
+void CFontScrollView::RepaintMissed(const std::optional<QRegion>& differs)
+{
+    if (!differs) {
+        viewport()->update();
+        return;
+    }
+    if (!m_paintBounded) return;  // this paint draws all of the view
+    // One rectangle, as a frame's update asks.
+    const QRegion missed = *differs - m_paintRegion;
+    if (!missed.isEmpty()) viewport()->update(missed.boundingRect().translated(-GetScrollPosition()));
+}
+
+void CFontScrollView::FillBackgroundAround(QPainter& painter, const QColor& color, const QRect& coveredAfter) const
+{
+    const QRegion around = QRegion(GetVisibleClientRect()) - QRegion(coveredAfter.isValid() ? coveredAfter : QRect());
+    for (const QRect& part : around)
+        if (MeetsPaintArea(part)) painter.fillRect(part, color);
 }
 
 void CFontScrollView::PaintTextWindowBackground(QPainter& painter) const

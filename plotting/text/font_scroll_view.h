@@ -13,10 +13,12 @@
 #include <QSize>
 #include <QGlyphRun>
 #include <QList>
+#include <QRegion>
 #include <QString>
 
 #include <functional>
 #include <optional>
+#include <utility>
 #include <vector>
 
 class QPainter;
@@ -34,6 +36,9 @@ struct CTextOutputRecord {
     int left = 0;
     int width = 0;
     int height = 0;
+    // Whether the paint put its glyphs down: a paint of part of the view leaves out a text
+    // wholly outside that part (the screen keeps it from an earlier paint).
+    bool drawn = true;
 };
 
 // Over 60 members: the base of every text window: font, scrolling, line layout, printing, copy and export,
@@ -89,13 +94,19 @@ public:
     // The same on the screen the view shows on, outside a paint: an update that lays the view
     // out measures from the shaping its next paint draws, and shapes a new text only once.
     int TextAdvanceOnScreen(const QString& text, const QFont& font) const;
+    // The same on a device (a printer's measured anew each time).
+    int TextAdvance(const QString& text, const QFont& font, QPaintDevice* device) const;
+    // The text shortened with an ellipsis at its right to fit the width, as the font metrics
+    // shorten it; on the screen kept for the next paints.
+    QString ElidedText(const QString& text, const QFont& font, int width, const QPainter& painter) const;
     // Whether the screen's texts are drawn from their kept shaping (the default) or shaped at
     // every paint as on a printer (tests compare the two).
     void SetKeepShapedText(bool keep) { m_keepShaped = keep; }
     // Whether a rectangle (contents coordinates) meets the part of the view the paint in progress
     // changes: a view leaves out what lies wholly outside it. Always true on a printed page.
-    bool MeetsPaintArea(const QRect& rect) const { return m_paintArea.isNull() || m_paintArea.intersects(rect); }
-    // That part (null: all of it, as on a printed page or a paint without bounds).
+    // A frame's update may ask for a few lines far apart: what lies between them is outside.
+    bool MeetsPaintArea(const QRect& rect) const { return !m_paintBounded || m_paintRegion.intersects(rect); }
+    // The bounds of that part (null: all of it, as on a printed page or a paint without bounds).
     QRect GetPaintArea() const { return m_paintArea; }
     // A horizontal line with the painter's pen; on a printer only when testY is on the page.
     bool DrawLine(int testY, int y, int x1, int x2, QPainter& painter);
@@ -167,12 +178,29 @@ protected:
     // The screen's text window: the visible part filled with its background colour, text drawn
     // transparently in its text colour. Printed pages keep the paper's white and black.
     void PaintTextWindowBackground(QPainter& painter) const;
+    // The visible part filled with a colour but for a rectangle the view fills itself right
+    // after (a plot's own fill): each pixel of a frame's paint is filled once.
+    void FillBackgroundAround(QPainter& painter, const QColor& color, const QRect& coveredAfter) const;
+    // The document tells its views of a frame more than once in a row (processed, then saved).
+    // A view that lays itself out at each notice to paint only what changed may leave a notice
+    // to the paint another one asked for in the same pass of the event loop: that paint lays
+    // the view out again and asks for what it finds changed since (RepaintMissed).
+    // AskPaint asks for a paint of a region of the viewport (all of it: none given) and notes
+    // it; PaintAskedThisPass tells whether such a paint is still to come.
+    void AskPaint(const std::optional<QRegion>& region = std::nullopt);
+    bool PaintAskedThisPass() const { return m_paintAskedThisPass; }
+    // Inside a paint of the screen that finds the view laid out otherwise than the update that
+    // asked for it compared (something changed in between): asks for a paint of where the two
+    // differ (contents coordinates; none: all of the view) outside what this paint covers.
+    void RepaintMissed(const std::optional<QRegion>& differs);
 
 private:
     int ScreenDpiY() const;
-    // Takes the bounds of the paint starting on the painter: its clip and device, when it is
-    // only moved (a printed page or a turned painter is not bounded).
+    // Takes the bounds of the paint starting on the painter: its clip and device, and on the
+    // viewport the region the paint event asks for, when the painter is only moved (a printed
+    // page or a turned painter is not bounded).
     void BoundPaint(const QPainter& painter);
+    void Unbound();
     // Whether a rectangle (the painter's coordinates now) meets the paint's bounds.
     bool MeetsPaintOnDevice(const QRect& rect, const QPainter& painter) const;
     void Record(const CTextOutputRecord& record, const QPainter& painter);
@@ -181,21 +209,36 @@ private:
     // advances, and the glyphs laid out for drawing, both from the one shaping.
     struct CShapedText {
         int advance = 0;
+        // The font's line height on the device, as the font metrics give it.
+        int height = 0;
         QList<QGlyphRun> glyphs;
         // Where the glyphs put ink, from the text's top left (a paint outside it skips the text).
         QRect ink;
     };
     static CShapedText Shape(const QString& text, const QFont& font, QPaintDevice* device);
+    // The texts drawn lately and those drawn before them: a text not drawn again for a
+    // generation is let go, so that the numbers of a live run do not pile up while the texts
+    // drawn every frame stay shaped, and every look-up stays in a small table.
     struct CShapedTexts {
         QFont font;
         int dpiX = 0;
         int dpiY = 0;
-        QHash<QString, CShapedText> texts;
+        QHash<QString, CShapedText> recent;
+        QHash<QString, CShapedText> older;
+        // Texts shortened to a width: the width and what is shown.
+        QHash<QString, std::pair<int, QString>> elided;
     };
+    // The kept texts of the font on the device; none on a printer or while none are kept.
+    CShapedTexts* ShapedTextsOn(const QFont& font, const QPaintDevice* device) const;
     // The text as shaped in the font on the painter's screen device; none on a printer.
     CShapedText* ShapedOnScreen(const QString& text, const QFont& font, const QPainter& painter) const;
     CShapedText* ShapedOn(const QString& text, const QFont& font, QPaintDevice* device) const;
+    // The resolution of a device; the viewport's as its last paint read it (reading a widget's
+    // goes through its screen, and the views measure hundreds of texts a frame).
+    QPoint DeviceDpi(const QPaintDevice* device) const;
     mutable std::vector<CShapedTexts> m_shaped;
+    mutable size_t m_lastShaped = 0;
+    QPoint m_viewportDpi;
     bool m_keepShaped = true;
 
     CLogFont m_logFont;
@@ -220,10 +263,14 @@ private:
     std::vector<CTextOutputRecord> m_copiedText;
     // The text of the last paint on the screen: what Copy gives, so that it is the frame shown.
     bool m_paintingScreen = false;
-    // The paint in progress's bounds, in contents and in device coordinates (null: unbounded).
+    // The paint in progress's bounds, in contents and in device coordinates, and the bounding
+    // rectangle of the first (none of them while unbounded).
+    bool m_paintBounded = false;
+    QRegion m_paintRegion;
+    QRegion m_paintDeviceRegion;
     QRect m_paintArea;
-    QRect m_paintDeviceArea;
     bool m_screenPainted = false;
+    bool m_paintAskedThisPass = false;
     std::vector<CTextOutputRecord> m_screenPass;
     std::vector<CTextOutputRecord> m_shownText;
 };

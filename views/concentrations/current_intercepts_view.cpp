@@ -78,6 +78,8 @@ CCurrentInterceptsView::CCurrentInterceptsView(QWidget* parent) : CChemicalSortF
     m_displayType = k3dBars;
     m_offeredTypes = 0xF;
     SetViewStyleOffered(true);
+    // The chart fills all it paints with its own background: Qt need not clear it first.
+    viewport()->setAttribute(Qt::WA_OpaquePaintEvent);
 }
 
 CKavView* MakeCurrentInterceptsView(QWidget* parent) { return new CCurrentInterceptsView(parent); }
@@ -350,6 +352,8 @@ void CCurrentInterceptsView::RefreshView() { RepaintChanges(); }
 // painted again; a new scale, window, font or set of chemicals paints the whole chart.
 void CCurrentInterceptsView::RepaintChanges()
 {
+    // The second notice of a frame: the paint the first asked for lays the chart out.
+    if (PaintAskedThisPass()) return;
     const QFont& font = GetScreenTextFont();
     const QFontMetrics fm(font, viewport());
     CInterceptsChartLayout now =
@@ -358,9 +362,9 @@ void CCurrentInterceptsView::RepaintChanges()
     const std::optional<QRegion> changed = m_screenLayout ? ChangedArea(*m_screenLayout, now) : std::nullopt;
     m_screenLayout = std::move(now);
     if (!changed) {
-        viewport()->update();
+        AskPaint();
     } else if (!changed->isEmpty()) {
-        viewport()->update(changed->translated(-GetScrollPosition()));
+        AskPaint(changed->translated(-GetScrollPosition()));
         m_partialPaintAsked = true;
     }
 }
@@ -382,8 +386,6 @@ void CCurrentInterceptsView::DrawView(QPainter& painter)
         top = OutputText(client.width() / 2 - QFontMetrics(title, painter.device()).horizontalAdvance(GetViewTitle()) / 2,
                          0, GetViewTitle(), title, painter);
     } else {
-        painter.fillRect(GetVisibleClientRect(),
-                         ToQColor(DisplayColor(CDisplayElementColors::PlotWindowBackground)));
         textColor = ToQColor(DisplayColor(CDisplayElementColors::PlotWindowText));
     }
     painter.setBackgroundMode(Qt::TransparentMode);
@@ -392,12 +394,20 @@ void CCurrentInterceptsView::DrawView(QPainter& painter)
     const CInterceptsChartLayout l = LayOut(
         font, fm, [&](const QString& text) { return TextAdvance(text, font, painter); }, client, top, printing);
     KeepScaleOf(l);
+    if (!printing) {
+        // Inside the plot's wall its own grey is all there is to fill (a pixel short of its
+        // edges, which the wall's outline draws).
+        QRect wall;
+        if (!l.noResults && m_displayType == k3dBars)
+            wall = QRect(QPoint(l.left + l.dx + 1, l.plotTop + 1), QPoint(l.right - 2, l.plotBottom - l.dy - 2));
+        else if (!l.noResults)
+            wall = QRect(QPoint(l.left + 1, l.plotTop + 1), QPoint(l.right - 1, l.plotBottom - 1));
+        FillBackgroundAround(painter, ToQColor(DisplayColor(CDisplayElementColors::PlotWindowBackground)), wall);
+    }
     if (screen) {
         // A paint that lays out otherwise than the update compared (something changed in
-        // between) paints the whole chart once more.
-        if (m_partialPaintAsked && m_screenLayout &&
-            !ChangedArea(*m_screenLayout, l).value_or(QRegion(0, 0, 1, 1)).isEmpty())
-            viewport()->update();
+        // between, a second notice of the frame left to it) paints what it missed once more.
+        if (m_partialPaintAsked && m_screenLayout) RepaintMissed(ChangedArea(*m_screenLayout, l));
         m_partialPaintAsked = false;
         m_screenLayout = l;
     }
@@ -415,7 +425,7 @@ void CCurrentInterceptsView::DrawView(QPainter& painter)
     {
         // The title keeps to the right of the value axis's labels.
         const int room = width - cw - (TextAdvance(" 999e99 ", font, painter) + 2 * ch);
-        const QString title = fm.elidedText(l.sortedTitle, Qt::ElideRight, std::max(cw, room));
+        const QString title = ElidedText(l.sortedTitle, font, std::max(cw, room), painter);
         const int x = width - TextAdvance(title, font, painter) - cw;
         OutputText(x, top, title, font, painter);
         if (!printing && title != l.sortedTitle)
@@ -423,11 +433,17 @@ void CCurrentInterceptsView::DrawView(QPainter& painter)
     }
     const int left = l.left, plotTop = l.plotTop, plotBottom = l.plotBottom, right = l.right;
     {
-        painter.save();
-        painter.translate(ch / 2, (plotTop + plotBottom) / 2 + TextAdvance(l.axisTitle, font, painter) / 2);
-        painter.rotate(-90);
-        painter.drawText(0, fm.ascent(), l.axisTitle);
-        painter.restore();
+        // Turned, the title runs up from its base along the left edge (a few pixels spare for
+        // its ink); a paint of the bars leaves it as it is.
+        const int titleWidth = TextAdvance(l.axisTitle, font, painter);
+        const int base = (plotTop + plotBottom) / 2 + titleWidth / 2;
+        if (MeetsPaintArea(QRect(ch / 2, base - titleWidth, ch, titleWidth).adjusted(-4, -4, 4, 4))) {
+            painter.save();
+            painter.translate(ch / 2, base);
+            painter.rotate(-90);
+            painter.drawText(0, fm.ascent(), l.axisTitle);
+            painter.restore();
+        }
     }
     if (mono) {
         static const char* const kLegend[4] = {"Below Warning Threshold", "Above Warning Threshold",
@@ -495,7 +511,7 @@ void CCurrentInterceptsView::DrawView(QPainter& painter)
     const int nameRoom = std::max(cw, static_cast<int>(rows * slotWidth) - cw);
     for (int i = 0; i < drawn; ++i) {
         const QString whole = QString::fromStdString(l.entries[i].name);
-        const QString name = fm.elidedText(whole, Qt::ElideRight, nameRoom);
+        const QString name = ElidedText(whole, font, nameRoom, painter);
         const int centre = left + static_cast<int>((i + 0.5) * slotWidth);
         const int x = centre - TextAdvance(name, font, painter) / 2, y = nameTop + (i % rows) * ch;
         OutputText(x, y, name, font, painter);

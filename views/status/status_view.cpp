@@ -34,6 +34,8 @@ CStatusView::CStatusView(QWidget* parent) : CConcentrationUnitsFontScrollView(pa
     SetConcentrationUnitsOffered(false);
     SetLowConfidenceOffered(false);
     SetWeatherUnitsOffered(true);
+    // The panel fills all it paints with its own background: Qt need not clear it first.
+    viewport()->setAttribute(Qt::WA_OpaquePaintEvent);
 }
 
 
@@ -339,7 +341,7 @@ void CStatusView::DrawView(QPainter& painter)
     const QFont font = GetTextFont(painter);
     const QFontMetrics fm(font, painter.device());
     const int h = fm.height();
-    const int w = fm.horizontalAdvance("H");
+    const int w = TextAdvance("H", font, painter);
     const int s = (fm.leading() + 1) / 2;
 
     if (!m_panel.hasSpectrum) {

@@ -44,10 +44,7 @@ void RunFrames(benchmark::State& state, bool changedOnly)
         else view.viewport()->update();
         QCoreApplication::processEvents();
     }
-    const double frames = std::max(1, frame);
-    state.counters["paint_us_per_frame"] = clock.nanoseconds / 1000.0 / frames;
-    state.counters["painted_share"] = clock.pixels / (double(view.viewport()->width()) * view.viewport()->height()) / frames;
-    state.counters["paints_per_frame"] = clock.paints / frames;
+    clock.Report(state, std::max(1, frame));
 }
 
 // What a frame cost before: the whole window painted again.

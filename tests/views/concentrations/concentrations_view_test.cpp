@@ -13,6 +13,7 @@
 #include <QImage>
 #include <QGuiApplication>
 #include <QPaintEvent>
+#include <QPainter>
 #include <QScreen>
 #include <QTest>
 #include <QToolTip>
@@ -194,6 +195,34 @@ TEST_F(ConcentrationsViewTest, EveryChartTypeDrawsAndPrints)
     }
 }
 
+// The window's background is filled around the plot, whose own fill covers the rest: no pixel
+// of a paint is left as it was, whatever the chart type, size or results.
+TEST_F(ConcentrationsViewTest, TheBackgroundAndThePlotFillEveryPixel)
+{
+    auto view = Make();
+    const QColor stale(255, 0, 255);
+    const int types[] = {ID_CHART_2D_BARS, ID_CHART_3D_BARS, ID_CHART_ERROR_RANGE, ID_CHART_PERCENT_OF_TRIGGER};
+    for (const QSize size : {QSize(700, 420), QSize(250, 140)})
+        for (const bool results : {true, false})
+            for (const int type : types) {
+                SCOPED_TRACE(std::to_string(size.width()) + (results ? " results, type " : " no results, type ") +
+                             std::to_string(type));
+                document.Record().SetValid(results ? 1 : 0);
+                view->resize(size);
+                ASSERT_TRUE(view->HandleCommand(type));
+                QImage drawn(view->viewport()->size(), QImage::Format_RGB32);
+                drawn.fill(stale);
+                {
+                    QPainter painter(&drawn);
+                    painter.translate(-view->GetScrollPosition());
+                    view->DrawContents(painter);
+                }
+                image = drawn;
+                EXPECT_EQ(Count(stale), 0);
+            }
+    document.Record().SetValid(1);
+}
+
 // Names longer than the room under their bars, in a window as narrow as an arranged one: each
 // is shortened with an ellipsis, and the mouse resting on it shows the whole name.
 TEST_F(ConcentrationsViewTest, LongNamesShortenWithAnEllipsisAndATip)
@@ -327,6 +356,21 @@ TEST_F(ConcentrationsViewTest, AFramePaintsOnlyWhatItChanged)
         {"the scale", [&] { value(2) = 90.0; }, kAll},
         {"a chemical removed", [&] { report({chemicals.begin(), chemicals.end() - 1}); }, kAll},
         {"a chemical added", [&] { report(chemicals); }, kAll},
+        // A live frame is told twice (processed, then saved): the paint the first notice asked
+        // for still shows what changed before the second.
+        {"a frame told twice, another value changed in between",
+         [&] {
+             value(3) = 8.0;
+             view->OnUpdate(nullptr, EUpdateHint::kFrameProcessed);
+             value(0) = 18.0;
+         },
+         kPart},
+        {"a frame told twice, its first notice bringing nothing",
+         [&] {
+             view->OnUpdate(nullptr, EUpdateHint::kFrameProcessed);
+             value(3) = 7.0;
+         },
+         kPart},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.what);

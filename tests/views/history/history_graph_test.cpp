@@ -249,6 +249,31 @@ TEST(HistoryGraphTraces, BelowLimitMarkersOrAFlatTraceAtZero)
     f.view.HandleCommand(ID_SHOW_BDL_AS_ZERO);
 }
 
+// The window's background is filled around the plot, whose own fill covers the rest: no pixel
+// of a paint is left as it was, whatever the window's size, scroll or results.
+TEST(HistoryGraphWindow, TheBackgroundAndThePlotFillEveryPixel)
+{
+    CHistoryFixture f(60, {"CO", "NH3", "CH4"});
+    f.document.SetCurrentFrame(60);
+    const QColor stale(255, 0, 255);
+    for (const QSize size : {QSize(700, 450), QSize(330, 300), QSize(160, 120)})
+        for (const bool results : {true, false}) {
+            SCOPED_TRACE(std::to_string(size.width()) + (results ? " results" : " no results"));
+            f.document.GetDisplayedChemicals(kHistoryGraphDisplay) =
+                results ? std::vector<std::string>{"CO", "NH3", "CH4"} : std::vector<std::string>{};
+            f.view.resize(size);
+            f.view.horizontalScrollBar()->setValue(f.view.horizontalScrollBar()->maximum() / 2);
+            QImage drawn(f.view.viewport()->size(), QImage::Format_RGB32);
+            drawn.fill(stale);
+            {
+                QPainter painter(&drawn);
+                painter.translate(-f.view.GetScrollPosition());
+                f.view.DrawContents(painter);
+            }
+            EXPECT_EQ(CountColor(drawn, stale, drawn.rect()), 0);
+        }
+}
+
 TEST(HistoryGraphTraces, NonFiniteValuesBreakTheTrace)
 {
     CHistoryFixture f(20, {"CO"}, [](size_t, int frame) {
@@ -572,8 +597,23 @@ TEST(HistoryGraphRepaint, AFramePaintsOnlyWhatItChanged)
         // (frame 32 adds no label under the plot; 31 did)
         {"a new frame in a window not yet full", [&] { addFrame(32); }, kPart, plotAndRows,
          [&] { return QRegion(QRect(layout().FrameX(31), layout().PlotTop(), 1, 5 * layout().yDivision)); }, 0.15},
-        {"frames up to a full window", [&] { for (int m = 33; m <= 50; ++m) addFrame(m); }, kPart, plotAndRows,
-         [&] { return QRegion(QRect(layout().FrameX(32), layout().PlotTop(), layout().FrameX(49) - layout().FrameX(32), 1)); },
+        // A live frame is told twice (processed, then saved): the paint the first notice asked
+        // for still shows what changed before the second.
+        {"a frame told twice, an earlier frame corrected in between",
+         [&] {
+             addFrame(33);
+             f.view.OnUpdate(nullptr, EUpdateHint::kFrameProcessed);
+             f.document.History().AddFrameResult(names[1], 5, 1700000000 + 60 * 5, 1, 30.0f, 0.5f,
+                                                 CConcentrationHistoryChemicalInformation(2.7, 0.1, 0.1, 0));
+         },
+         kPart, plotAndRows,
+         [&] {
+             return QRegion(QRect(layout().FrameX(32), layout().PlotTop(), 1, 5 * layout().yDivision)) +
+                    QRect(layout().FrameX(4), layout().PlotTop(), 1, 5 * layout().yDivision);
+         },
+         0.4},
+        {"frames up to a full window", [&] { for (int m = 34; m <= 50; ++m) addFrame(m); }, kPart, plotAndRows,
+         [&] { return QRegion(QRect(layout().FrameX(33), layout().PlotTop(), layout().FrameX(49) - layout().FrameX(33), 1)); },
          0.8},
         {"a new frame that moves the window along", [&] { addFrame(51); }, kPart, plotAndRows,
          [&] { return QRegion(layout().PlotArea()) + layout().LabelRows(); }, 0.8},

@@ -461,48 +461,74 @@ TEST(StatusTip, OneFontAndItsColoursAsPixels)
 }
 
 
-// A frame that changes one line of the panel paints that line again, not the panel; what the
-// screen then shows is the whole panel of the new frame, as a paint of all of it draws it.
+// A frame that changes some lines of the panel paints those lines again, not the panel, and
+// draws no text of the lines between them; what the screen then shows is the whole panel of
+// the new frame, as a paint of all of it draws it.
 TEST_F(StatusViewTest, AChangedLineAloneIsPaintedAgain)
 {
     document.Spectrum().GetScanHeader().SetScansCoAdded(16);
+    // A frame's own time, not the clock's, which may tick on between two frames.
+    document.Spectrum().GetScanHeader().SetScanTime(1'700'000'000);
+    document.Spectrum().SetValid(1);
+    // The file's line is the widest of the panel.
+    CAcquisitionMetadata& acquisition = document.Spectrum().GetSourceParameters().Acquisition();
+    acquisition.SetFilePath("/data/site/a-run-of-the-north-fence-station-with-a-long-name.dat");
     auto view = Draw<CStatusView>();
     ASSERT_TRUE(QTest::qWaitForWindowExposed(view.get()));
     Settle();
     const QRect whole = view->viewport()->rect();
     const int lineHeight = QFontMetrics(view->GetScreenTextFont(), view->viewport()).height();
-    enum ERepaint { kNothing, kTheLine, kAll };
+    enum ERepaint { kNothing, kTheLines, kAll };
     struct Case {
         const char* what;
         std::function<void()> change;
         ERepaint repaint;
-        QString line;  // the line that changed, as drawn after the change
+        QStringList lines;  // the lines that changed, as drawn after the change
     };
     CScanHdr& scan = document.Spectrum().GetScanHeader();
     const Case cases[] = {
-        {"nothing changed", [] {}, kNothing, ""},
-        {"one value", [&] { scan.SetScansCoAdded(17); }, kTheLine, "Scans CoAdded: 17"},
-        {"a longer value", [&] { scan.SetScansCoAdded(12345); }, kTheLine, "Scans CoAdded: 12345"},
-        {"a shorter value", [&] { scan.SetScansCoAdded(5); }, kTheLine, "Scans CoAdded: 5"},
-        {"the alarm's word and colour", [&] { document.Record().SetAlarmLevel(2); }, kTheLine, "Alarm: "},
-        {"the weather units", [&] { ASSERT_TRUE(view->HandleCommand(ID_WEATHER_ENGLISH)); }, kAll, ""},
-        {"the weather units back", [&] { ASSERT_TRUE(view->HandleCommand(ID_WEATHER_METRIC)); }, kAll, ""},
+        {"nothing changed", [] {}, kNothing, {}},
+        {"one value", [&] { scan.SetScansCoAdded(17); }, kTheLines, {"Scans CoAdded: 17"}},
+        {"a longer value", [&] { scan.SetScansCoAdded(12345); }, kTheLines, {"Scans CoAdded: 12345"}},
+        {"a shorter value", [&] { scan.SetScansCoAdded(5); }, kTheLines, {"Scans CoAdded: 5"}},
+        {"the alarm's word and colour", [&] { document.Record().SetAlarmLevel(2); }, kTheLines, {"Alarm: "}},
+        {"two lines far apart", [&] { scan.SetScanNumber(8), scan.SetScansCoAdded(6); }, kTheLines,
+         {"Interferogram: 8", "Scans CoAdded: 6"}},
+        // The panel's text grows wider: the scroll range follows, the rest stays as shown.
+        {"the widest line a character longer",
+         [&] { acquisition.SetFilePath("/data/site/a-run-of-the-north-fence-station-with-a-long-name-2.dat"); },
+         kTheLines, {"File: a-run-of-the-north-fence-station-with-a-long-name-2.dat"}},
+        {"the widest line a character shorter",
+         [&] { acquisition.SetFilePath("/data/site/a-run-of-the-north-fence-station-with-a-long-nam.dat"); },
+         kTheLines, {"File: a-run-of-the-north-fence-station-with-a-long-nam.dat"}},
+        {"the weather units", [&] { ASSERT_TRUE(view->HandleCommand(ID_WEATHER_ENGLISH)); }, kAll, {}},
+        {"the weather units back", [&] { ASSERT_TRUE(view->HandleCommand(ID_WEATHER_METRIC)); }, kAll, {}},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.what);
         CPaintRegions paints(view->viewport());
+        const QPoint scroll = view->GetScrollPosition();
         c.change();
         view->OnUpdate(nullptr, EUpdateHint::kFrameProcessed);
         Settle();
-        const QRect painted = paints.Bounds();
+        const QRegion painted = paints.painted.translated(scroll);
         switch (c.repaint) {
         case kNothing: EXPECT_TRUE(paints.regions.empty()); break;
-        case kAll: EXPECT_EQ(painted, whole); break;
-        case kTheLine: {
-            const CTextOutputRecord* line = FindRecord(*view, c.line);
-            ASSERT_NE(line, nullptr);
-            EXPECT_TRUE(painted.contains(QRect(0, line->y, whole.width(), line->height))) << "the whole line";
-            EXPECT_LE(painted.height(), 2 * lineHeight) << "no more than the line";
+        case kAll: EXPECT_EQ(paints.Bounds(), whole); break;
+        case kTheLines: {
+            QRegion rows;
+            for (const QString& text : c.lines) {
+                const CTextOutputRecord* line = FindRecord(*view, text);
+                ASSERT_NE(line, nullptr) << text.toStdString();
+                EXPECT_TRUE(painted.contains(QRect(scroll.x(), line->y, whole.width(), line->height))) << "the whole line";
+                // (a neighbour's ink may reach into the line)
+                rows += QRect(scroll.x(), line->y - lineHeight, whole.width(), line->height + 2 * lineHeight);
+            }
+            int height = 0;
+            for (const QRect& r : painted) height += r.height();
+            EXPECT_LE(height, 2 * lineHeight * c.lines.size()) << "no more than the lines";
+            for (const CTextOutputRecord& r : view->GetRecordedText())
+                if (r.drawn) EXPECT_TRUE(rows.contains(QRect(scroll.x(), r.y, 1, r.height))) << "drawn: " << r.text.toStdString();
             break;
         }
         }
@@ -510,7 +536,7 @@ TEST_F(StatusViewTest, AChangedLineAloneIsPaintedAgain)
         const QImage full = view->RenderToImage().convertToFormat(QImage::Format_RGB32);
         const QImage shown = ShownOnScreen(*view);
         EXPECT_EQ(shown, full) << "the screen shows the panel of the last frame whole";
-        if (c.repaint == kTheLine && c.line == "Alarm: ") EXPECT_TRUE(SaveArtifact(shown, "status-panel-one-line-painted.png"));
+        if (c.repaint == kTheLines && c.lines.front() == "Alarm: ") EXPECT_TRUE(SaveArtifact(shown, "status-panel-one-line-painted.png"));
     }
 }
 
