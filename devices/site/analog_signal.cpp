@@ -10,6 +10,7 @@
 #include "processing/chemicals/chemical_definitions.h"
 
 #include <algorithm>
+#include <chrono>
 
 namespace {
 constexpr const char* kAttachFailed = "Error attaching to the DCS server";
@@ -72,7 +73,16 @@ int CAcaoBoard::FindItemChannel(const std::string& item) const
 
 // --- CAnalogSignal ---------------------------------------------------------------------------
 
-CAnalogSignal::CAnalogSignal(IDispatchFactory* dispatch) : m_factory(dispatch) {}
+CAnalogSignal::CAnalogSignal(IDispatchFactory* dispatch, std::function<int64_t()> nowMs)
+    : m_factory(dispatch), m_nowMs(std::move(nowMs))
+{
+    if (!m_nowMs)
+        m_nowMs = [] {
+            return std::chrono::duration_cast<std::chrono::milliseconds>(
+                       std::chrono::steady_clock::now().time_since_epoch())
+                .count();
+        };
+}
 CAnalogSignal::~CAnalogSignal() { *m_alive = false; }
 
 bool CAnalogSignal::AttachDcsServer()
@@ -237,15 +247,25 @@ CAnalogSignal::Levels CAnalogSignal::ComputeLevels(const std::vector<SDcsFrameRe
     return levels;
 }
 
-void CAnalogSignal::ApplyLevels(const Levels& levels)
+void CAnalogSignal::ApplyLevels(const Levels& levels, bool onlyChanged)
 {
     for (const auto& [item, level] : levels) {
         const auto defined = m_definitions.find(item);
         if (defined != m_definitions.end()) defined->second.m_dLevel = level;
     }
+    const int64_t now = m_nowMs();
+    if (!onlyChanged || m_heldDriver != m_dispatchNumber || now - m_lastRewriteAllMs >= kRewriteAllMs) {
+        onlyChanged = false;
+        m_lastRewriteAllMs = now;
+    }
     for (const auto& [item, level] : levels) {
         int board = 0, channel = 0;
-        if (FindItemChannel(item, board, channel)) WriteLevel(board - 1, channel - 1, level);
+        if (!FindItemChannel(item, board, channel)) continue;
+        if (onlyChanged) {
+            const auto held = m_held.find({board - 1, channel - 1});
+            if (held != m_held.end() && held->second == level) continue;
+        }
+        WriteLevel(board - 1, channel - 1, level);
     }
 }
 
@@ -269,7 +289,7 @@ void CAnalogSignal::UpdateOutputsWhenPresent(const std::vector<SDcsFrameResults>
                 if (driver == m_dispatchNumber) ServerFailed(*present.failure);
                 return;
             }
-            if (present.value) ApplyLevels(levels);
+            if (present.value) ApplyLevels(levels, true);
         });
 }
 
@@ -277,6 +297,11 @@ void CAnalogSignal::WriteLevel(int board, int channel, double level)
 {
     if (!Reattach()) return;
     const unsigned driver = m_dispatchNumber;
+    if (m_heldDriver != driver) {
+        m_held.clear();
+        m_heldDriver = driver;
+    }
+    m_held[{board, channel}] = level;
     m_dispatch->WriteLevelLater(
         static_cast<short>(board), static_cast<short>(channel), level,
         [this, alive = m_alive, driver, board, channel, level](const CDispatchException* failure) {

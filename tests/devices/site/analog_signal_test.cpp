@@ -42,7 +42,8 @@ protected:
         return CArbitratedResult(name, concentration, 1.0, 0.5, below, invalid, 0);
     }
 
-    CAnalogSignal dcs{&factory};
+    int64_t nowMs = 0;
+    CAnalogSignal dcs{&factory, [this] { return nowMs; }};
     CChemicalDefinitions definitions;
     CHardwareState local{&factory, services};
 };
@@ -242,6 +243,57 @@ TEST_F(AnalogSignalTest, AFailedWriteIsLoggedOnceUntilOneSucceedsAndNeverStopsTh
     factory.dcs->failOn = "WriteLevel";
     dcs.UpdateOutputs({{&results, &definitions}}, local);
     EXPECT_EQ(writeFailures(), 2) << "logged again after a success";
+}
+
+// A frame's output cycle asks whether the hardware is there, then writes only the channels whose
+// level changed; every channel again after a failed write (a new driver) and at least once each
+// kRewriteAllMs, for a board that lost its outputs without a call failing.
+TEST_F(AnalogSignalTest, AFramesCycleWritesTheChangedLevelsAndEveryLevelNowAndThen)
+{
+    bool failing = false;
+    factory.makeDcs = [&] {
+        auto fake = std::make_unique<CFakeDcsDispatch>();
+        if (failing) fake->failOn = "WriteLevel";
+        return fake;
+    };
+    ASSERT_TRUE(dcs.AttachDcsServer());
+    ASSERT_TRUE(dcs.AssignItemToChannel(1, 1, "Ammonia", true));
+    ASSERT_TRUE(dcs.AssignItemToChannel(1, 2, "Methane", true));
+    ASSERT_TRUE(dcs.AssignItemToChannel(2, 4, A::kChemicalStatusItem, true));
+    // (board * 10 + channel, level), 1-based, in the order of the item names
+    using Writes = std::vector<std::pair<int, double>>;
+    struct Frame {
+        const char* what;
+        int64_t atMs;
+        double ammonia;
+        bool failWrites;
+        Writes writes;
+    } const frames[] = {
+        {"the first frame writes every channel", 1000, 9.0, false,
+         {{11, A::kLevel3}, {24, A::kLevel3}, {12, A::kLevel3}}},
+        {"the same levels write nothing", 1050, 9.0, false, {}},
+        {"one changed level is written alone", 1100, 30.0, false, {{11, A::kLevel1}, {24, A::kLevel1}}},
+        {"still nothing changed", 1000 + A::kRewriteAllMs - 1, 30.0, false, {}},
+        {"every channel once the time is up", 1000 + A::kRewriteAllMs, 30.0, false,
+         {{11, A::kLevel1}, {24, A::kLevel1}, {12, A::kLevel3}}},
+        {"the writes fail: each drops its driver", 1000 + A::kRewriteAllMs + 50, 9.0, true, {}},
+        {"the next driver is given every channel", 1000 + A::kRewriteAllMs + 100, 9.0, false,
+         {{11, A::kLevel3}, {24, A::kLevel3}, {12, A::kLevel3}}},
+        {"and then only changes again", 1000 + A::kRewriteAllMs + 150, 9.0, false, {}},
+    };
+    for (const Frame& f : frames) {
+        SCOPED_TRACE(f.what);
+        nowMs = f.atMs;
+        failing = f.failWrites;
+        factory.dcs->failOn = failing ? "WriteLevel" : "";
+        factory.dcs->writes.clear();
+        const std::vector<CArbitratedResult> results{Result("Ammonia", f.ammonia), Result("Methane", 1.0)};
+        dcs.UpdateOutputsWhenPresent({{&results, &definitions}}, local);
+        Writes written;
+        for (const auto& w : factory.dcs->writes) written.emplace_back((w.board + 1) * 10 + w.channel + 1, w.level);
+        EXPECT_EQ(written, f.writes);
+        EXPECT_DOUBLE_EQ(dcs.GetItemLevel("Ammonia"), f.ammonia >= 20.0 ? A::kLevel1 : A::kLevel3);
+    }
 }
 
 TEST_F(AnalogSignalTest, MacroAssignment)
