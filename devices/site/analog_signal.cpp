@@ -247,25 +247,37 @@ CAnalogSignal::Levels CAnalogSignal::ComputeLevels(const std::vector<SDcsFrameRe
     return levels;
 }
 
-void CAnalogSignal::ApplyLevels(const Levels& levels, bool onlyChanged)
+void CAnalogSignal::KeepLevels(const Levels& levels)
 {
     for (const auto& [item, level] : levels) {
         const auto defined = m_definitions.find(item);
         if (defined != m_definitions.end()) defined->second.m_dLevel = level;
     }
-    const int64_t now = m_nowMs();
-    if (!onlyChanged || m_heldDriver != m_dispatchNumber || now - m_lastRewriteAllMs >= kRewriteAllMs) {
+}
+
+bool CAnalogSignal::IsHeld(const std::string& item, double level, int& board, int& channel) const
+{
+    if (!FindItemChannel(item, board, channel)) return true;
+    const auto held = m_held.find({board - 1, channel - 1});
+    return held != m_held.end() && held->second == level;
+}
+
+bool CAnalogSignal::IsRewriteAllDue() const
+{
+    return m_heldDriver != m_dispatchNumber || m_nowMs() - m_lastRewriteAllMs >= kRewriteAllMs;
+}
+
+void CAnalogSignal::ApplyLevels(const Levels& levels, bool onlyChanged)
+{
+    KeepLevels(levels);
+    if (!onlyChanged || IsRewriteAllDue()) {
         onlyChanged = false;
-        m_lastRewriteAllMs = now;
+        m_lastRewriteAllMs = m_nowMs();
     }
     for (const auto& [item, level] : levels) {
         int board = 0, channel = 0;
-        if (!FindItemChannel(item, board, channel)) continue;
-        if (onlyChanged) {
-            const auto held = m_held.find({board - 1, channel - 1});
-            if (held != m_held.end() && held->second == level) continue;
-        }
-        WriteLevel(board - 1, channel - 1, level);
+        if (onlyChanged ? !IsHeld(item, level, board, channel) : FindItemChannel(item, board, channel))
+            WriteLevel(board - 1, channel - 1, level);
     }
 }
 
@@ -279,10 +291,19 @@ void CAnalogSignal::UpdateOutputsWhenPresent(const std::vector<SDcsFrameResults>
                                              const CHardwareState& localMachine)
 {
     if (!m_bAttached || !Reattach()) return;
+    Levels levels = ComputeLevels(runningDocuments, localMachine);
+    // Hardware that took this driver's writes keeps their levels: with nothing to write, its
+    // answer would change nothing.
+    if (!IsRewriteAllDue() && std::all_of(levels.begin(), levels.end(), [this](const auto& item) {
+            int board = 0, channel = 0;
+            return IsHeld(item.first, item.second, board, channel);
+        })) {
+        KeepLevels(levels);
+        return;
+    }
     const unsigned driver = m_dispatchNumber;
     m_dispatch->IsHardwarePresentLater(
-        [this, alive = m_alive, driver, levels = ComputeLevels(runningDocuments, localMachine)](
-            const CDeviceAnswer<bool>& present) {
+        [this, alive = m_alive, driver, levels = std::move(levels)](const CDeviceAnswer<bool>& present) {
             if (!*alive) return;
             if (present.Failed()) {
                 // A driver dropped meanwhile had its failure logged then.

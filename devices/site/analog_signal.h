@@ -104,7 +104,9 @@ public:
     // The output cycle of a frame on hardware that is there: the levels are taken from the
     // frames now; the server is asked whether its hardware is present without waiting, and the
     // levels are kept and written once it says so (a failure is the server's, as in
-    // IsDcsHardwarePresent). Nothing while no server is attached.
+    // IsDcsHardwarePresent). Only the levels that changed are written, and every one at least
+    // each kRewriteAllMs; when none changed and that time has not come, nothing is asked and the
+    // levels are kept. Nothing while no server is attached.
     void UpdateOutputsWhenPresent(const std::vector<SDcsFrameResults>& runningDocuments,
                                   const CHardwareState& localMachine);
 
@@ -139,6 +141,12 @@ private:
     // Keeps the levels and writes each to its channel; onlyChanged leaves out a channel that
     // holds its level already, but for a write of every channel once each kRewriteAllMs.
     void ApplyLevels(const Levels& levels, bool onlyChanged = false);
+    void KeepLevels(const Levels& levels);
+    // The item is on no channel, or its channel was last sent this level by this driver; else
+    // its channel (1-based).
+    bool IsHeld(const std::string& item, double level, int& board, int& channel) const;
+    // A new driver, or the time to write every channel again has come.
+    bool IsRewriteAllDue() const;
 
     std::map<std::string, CAnalogSignalDefinition> m_definitions;
     IDispatchFactory* m_factory;

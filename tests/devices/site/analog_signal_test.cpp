@@ -245,9 +245,10 @@ TEST_F(AnalogSignalTest, AFailedWriteIsLoggedOnceUntilOneSucceedsAndNeverStopsTh
     EXPECT_EQ(writeFailures(), 2) << "logged again after a success";
 }
 
-// A frame's output cycle asks whether the hardware is there, then writes only the channels whose
-// level changed; every channel again after a failed write (a new driver) and at least once each
-// kRewriteAllMs, for a board that lost its outputs without a call failing.
+// A frame's output cycle writes only the channels whose level changed, and asks whether the
+// hardware is there only when it has something to write; every channel is written again after a
+// failed write (a new driver) and at least once each kRewriteAllMs, for a board that lost its
+// outputs without a call failing. Hardware that is not there is asked again at the next frame.
 TEST_F(AnalogSignalTest, AFramesCycleWritesTheChangedLevelsAndEveryLevelNowAndThen)
 {
     bool failing = false;
@@ -262,37 +263,49 @@ TEST_F(AnalogSignalTest, AFramesCycleWritesTheChangedLevelsAndEveryLevelNowAndTh
     ASSERT_TRUE(dcs.AssignItemToChannel(2, 4, A::kChemicalStatusItem, true));
     // (board * 10 + channel, level), 1-based, in the order of the item names
     using Writes = std::vector<std::pair<int, double>>;
+    constexpr int64_t t = 1000 + A::kRewriteAllMs;
     struct Frame {
         const char* what;
         int64_t atMs;
         double ammonia;
-        bool failWrites;
+        bool present, failWrites, asked;  // asked: whether the hardware is there
         Writes writes;
     } const frames[] = {
-        {"the first frame writes every channel", 1000, 9.0, false,
+        {"the first frame writes every channel", 1000, 9.0, true, false, true,
          {{11, A::kLevel3}, {24, A::kLevel3}, {12, A::kLevel3}}},
-        {"the same levels write nothing", 1050, 9.0, false, {}},
-        {"one changed level is written alone", 1100, 30.0, false, {{11, A::kLevel1}, {24, A::kLevel1}}},
-        {"still nothing changed", 1000 + A::kRewriteAllMs - 1, 30.0, false, {}},
-        {"every channel once the time is up", 1000 + A::kRewriteAllMs, 30.0, false,
+        {"the same levels ask and write nothing", 1050, 9.0, true, false, false, {}},
+        {"a changed level is written alone", 1100, 30.0, true, false, true, {{11, A::kLevel1}, {24, A::kLevel1}}},
+        {"still nothing changed", t - 1, 30.0, true, false, false, {}},
+        {"every channel once the time is up", t, 30.0, true, false, true,
          {{11, A::kLevel1}, {24, A::kLevel1}, {12, A::kLevel3}}},
-        {"the writes fail: each drops its driver", 1000 + A::kRewriteAllMs + 50, 9.0, true, {}},
-        {"the next driver is given every channel", 1000 + A::kRewriteAllMs + 100, 9.0, false,
+        {"the writes fail: each drops its driver", t + 50, 9.0, true, true, true, {}},
+        {"the next driver is given every channel", t + 100, 9.0, true, false, true,
          {{11, A::kLevel3}, {24, A::kLevel3}, {12, A::kLevel3}}},
-        {"and then only changes again", 1000 + A::kRewriteAllMs + 150, 9.0, false, {}},
+        {"and then only changes again", t + 150, 9.0, true, false, false, {}},
+        {"hardware not there takes no write", t + 200, 30.0, false, false, true, {}},
+        {"and is asked again", t + 250, 30.0, true, false, true, {{11, A::kLevel1}, {24, A::kLevel1}}},
     };
+    bool dropped = false;  // the last driver is gone: the next frame makes a new one
     for (const Frame& f : frames) {
         SCOPED_TRACE(f.what);
         nowMs = f.atMs;
         failing = f.failWrites;
-        factory.dcs->failOn = failing ? "WriteLevel" : "";
-        factory.dcs->writes.clear();
+        if (!dropped) {
+            factory.dcs->failOn = failing ? "WriteLevel" : "";
+            factory.dcs->present = f.present;
+            factory.dcs->writes.clear();
+            factory.dcs->calls.clear();
+        }
+        dropped = f.failWrites;
         const std::vector<CArbitratedResult> results{Result("Ammonia", f.ammonia), Result("Methane", 1.0)};
         dcs.UpdateOutputsWhenPresent({{&results, &definitions}}, local);
+        if (dropped) continue;  // each write failed on a driver of its own
+        EXPECT_EQ(factory.dcs->Count("IsHardwarePresent"), f.asked ? 1 : 0);
         Writes written;
         for (const auto& w : factory.dcs->writes) written.emplace_back((w.board + 1) * 10 + w.channel + 1, w.level);
         EXPECT_EQ(written, f.writes);
-        EXPECT_DOUBLE_EQ(dcs.GetItemLevel("Ammonia"), f.ammonia >= 20.0 ? A::kLevel1 : A::kLevel3);
+        if (f.present)
+            EXPECT_DOUBLE_EQ(dcs.GetItemLevel("Ammonia"), f.ammonia >= 20.0 ? A::kLevel1 : A::kLevel3);
     }
 }
 
