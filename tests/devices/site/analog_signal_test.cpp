@@ -32,6 +32,19 @@ protected:
             if (w.board == board - 1 && w.channel == channel - 1) level = w.level;
         return level;
     }
+    // Ammonia on board 1 channel 1, Methane on channel 2; the drivers made while failing is set
+    // fail their writes.
+    void AttachWithTwoChemicals(const bool& failing)
+    {
+        factory.makeDcs = [&failing] {
+            auto fake = std::make_unique<CFakeDcsDispatch>();
+            if (failing) fake->failOn = "WriteLevel";
+            return fake;
+        };
+        ASSERT_TRUE(dcs.AttachDcsServer());
+        ASSERT_TRUE(dcs.AssignItemToChannel(1, 1, "Ammonia", true));
+        ASSERT_TRUE(dcs.AssignItemToChannel(1, 2, "Methane", true));
+    }
     void Run(const std::vector<CArbitratedResult>& results)
     {
         factory.dcs->writes.clear();
@@ -216,14 +229,7 @@ TEST_F(AnalogSignalTest, LevelsOfSeveralDocumentsTakeTheHighest)
 TEST_F(AnalogSignalTest, AFailedWriteIsLoggedOnceUntilOneSucceedsAndNeverStopsTheCycle)
 {
     bool failing = true;
-    factory.makeDcs = [&] {
-        auto fake = std::make_unique<CFakeDcsDispatch>();
-        if (failing) fake->failOn = "WriteLevel";
-        return fake;
-    };
-    ASSERT_TRUE(dcs.AttachDcsServer());
-    ASSERT_TRUE(dcs.AssignItemToChannel(1, 1, "Ammonia", true));
-    ASSERT_TRUE(dcs.AssignItemToChannel(1, 2, "Methane", true));
+    AttachWithTwoChemicals(failing);
     const std::vector<CArbitratedResult> results{Result("Ammonia", 30.0), Result("Methane", 1.0)};
     auto writeFailures = [&] {
         return std::count_if(journal.log.begin(), journal.log.end(),
@@ -252,14 +258,7 @@ TEST_F(AnalogSignalTest, AFailedWriteIsLoggedOnceUntilOneSucceedsAndNeverStopsTh
 TEST_F(AnalogSignalTest, AFramesCycleWritesTheChangedLevelsAndEveryLevelNowAndThen)
 {
     bool failing = false;
-    factory.makeDcs = [&] {
-        auto fake = std::make_unique<CFakeDcsDispatch>();
-        if (failing) fake->failOn = "WriteLevel";
-        return fake;
-    };
-    ASSERT_TRUE(dcs.AttachDcsServer());
-    ASSERT_TRUE(dcs.AssignItemToChannel(1, 1, "Ammonia", true));
-    ASSERT_TRUE(dcs.AssignItemToChannel(1, 2, "Methane", true));
+    AttachWithTwoChemicals(failing);
     ASSERT_TRUE(dcs.AssignItemToChannel(2, 4, A::kChemicalStatusItem, true));
     // (board * 10 + channel, level), 1-based, in the order of the item names
     using Writes = std::vector<std::pair<int, double>>;
