@@ -32,18 +32,24 @@ CDiskSyncThread::~CDiskSyncThread()
 
 void CDiskSyncThread::Request(const std::string& path)
 {
+    bool wake = false;
     {
         std::lock_guard lock(m_mutex);
         if (std::find(m_pending.begin(), m_pending.end(), path) == m_pending.end()) m_pending.push_back(path);
         if (!m_thread.joinable()) m_thread = std::thread([this] { Loop(); });
+        // Within the interval the thread wakes by itself at its end.
+        wake = m_idle;
     }
-    m_wake.notify_all();
+    if (wake) m_wake.notify_all();
 }
 
 void CDiskSyncThread::WaitUntilSynced()
 {
     std::unique_lock lock(m_mutex);
+    ++m_waiting;
+    m_wake.notify_all();
     m_done.wait(lock, [this] { return m_pending.empty() && !m_syncing; });
+    --m_waiting;
 }
 
 int CDiskSyncThread::TakeFailure()
@@ -58,9 +64,25 @@ void CDiskSyncThread::Loop()
 {
     std::unique_lock lock(m_mutex);
     for (;;) {
-        m_wake.wait(lock, [this] { return !m_pending.empty() || m_stopping; });
-        // What was asked for is synced before the thread ends.
-        if (m_pending.empty()) return;
+        const auto due = m_lastSync + kSyncInterval;
+        const bool early = std::chrono::steady_clock::now() < due;
+        if (m_pending.empty()) {
+            if (m_stopping) return;
+            if (early) {
+                m_wake.wait_until(lock, due);
+            } else {
+                m_idle = true;
+                m_wake.wait(lock);
+                m_idle = false;
+            }
+            continue;
+        }
+        // What was asked for is synced before the thread ends, and for a caller that waits.
+        if (early && !m_stopping && m_waiting == 0) {
+            m_wake.wait_until(lock, due);
+            continue;
+        }
+        m_lastSync = std::chrono::steady_clock::now();
         std::vector<std::string> paths;
         paths.swap(m_pending);
         m_syncing = true;

@@ -227,10 +227,10 @@ void CStatusMessageLog::Write(const std::string& text)
     if (m_outage) ShowResumed(m_lostLines);
     m_outage = false;
     m_lostLines = 0;
-    // The syncing thread is woken only when it must act sooner than it would: it sleeps until
-    // a line comes, or until the interval of lines already waiting ends; the lines of a frame
-    // come several a millisecond.
-    bool wake = !m_unsynced;
+    // The syncing thread is woken only when it must act sooner than it would: while lines come
+    // it wakes by itself at each interval's end, and it sleeps without a time only once an
+    // interval passed with nothing to sync; the lines of a frame come several a millisecond.
+    bool wake = m_syncerIdle && !m_unsynced;
     m_unsynced = true;
     // A station that logs an error every frame would otherwise wait for the disk every frame.
     if (IsErrorLine(text) && !m_syncSoon) {
@@ -267,13 +267,24 @@ void CStatusMessageLog::SyncLoop()
 {
     std::unique_lock lock(m_mutex);
     while (!m_stopping) {
-        if (!m_unsynced) {
+        const auto due = m_lastSync + kSyncInterval;
+        const bool early = std::chrono::steady_clock::now() < due;
+        if (!m_unsynced && !early) {
+            // Nothing came for a whole interval: the next line wakes the thread.
+            m_syncerIdle = true;
             m_wake.wait(lock);
+            m_syncerIdle = false;
+            ++m_syncerWakes;
             continue;
         }
-        const auto due = m_lastSync + kSyncInterval;
-        if (!m_syncSoon && std::chrono::steady_clock::now() < due) {
+        if (!m_syncSoon && early) {
+            // Lines of this interval are synced at its end without a wake-up of their own.
             m_wake.wait_until(lock, due);
+            ++m_syncerWakes;
+            continue;
+        }
+        if (!m_unsynced) {
+            m_syncSoon = false;
             continue;
         }
         m_unsynced = false;

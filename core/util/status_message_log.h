@@ -58,6 +58,12 @@ public:
     void Sync();
 
     static constexpr std::chrono::milliseconds kSyncInterval{100};
+    // How often the syncing thread has woken up so far (its sleeps that ended).
+    unsigned SyncThreadWakes()
+    {
+        std::lock_guard lock(m_mutex);
+        return m_syncerWakes;
+    }
     // Whether a line tells of an error or a failure (synced at once).
     static bool IsErrorLine(const std::string& text);
 
@@ -107,6 +113,9 @@ private:
     bool m_syncSoon = false;
     unsigned m_syncFailure = 0;  // a failed sync of the syncing thread, shown by the next line
     bool m_stopping = false;
+    // The thread sleeps without a time (nothing was written for an interval): a line wakes it.
+    bool m_syncerIdle = false;
+    unsigned m_syncerWakes = 0;
     std::chrono::steady_clock::time_point m_lastSync{};
     std::condition_variable_any m_wake;
     std::thread m_syncer;

@@ -389,3 +389,55 @@ TEST(StatusMessageLogSync, AnErrorLineAfterPlainOnesWakesTheLogsThread)
     std::lock_guard lock(mutex);
     EXPECT_EQ(syncs.size(), 2u) << "the plain lines went to the disk with the error line";
 }
+
+// A station logs several lines a frame, frame after frame: the log's thread syncs them once an
+// interval, woken by its own timer only, not once more by the first line after each sync; the
+// last line still reaches the disk, and an interval with nothing to sync lets the thread sleep
+// until the next line.
+TEST(StatusMessageLogSync, SteadyLinesWakeTheLogsThreadOnlyAtEachIntervalsEnd)
+{
+    CTestSandbox box;
+    std::mutex mutex;
+    std::condition_variable changed;
+    std::vector<std::string> syncs;
+    const auto diskSync = [&](const std::string& path) {
+        std::lock_guard lock(mutex);
+        syncs.push_back(ReadTextFile(path));
+        changed.notify_all();
+        return 0;
+    };
+    CStatusMessageLog log([&] { return box.Dir() + "/"; }, [] { return LocalSeconds(2026, 3, 7, 9, 5, 3); }, {},
+                          diskSync);
+    ASSERT_TRUE(log.Open(0));
+    const auto start = std::chrono::steady_clock::now();
+    int frame = 0;
+    while (std::chrono::steady_clock::now() - start < 8 * CStatusMessageLog::kSyncInterval) {
+        ++frame;
+        log.Write("Starting data collection for frame " + std::to_string(frame));
+        log.Write("Data collection complete");
+        std::this_thread::sleep_for(std::chrono::milliseconds(3));
+    }
+    const std::string last = "Starting data collection for frame " + std::to_string(frame) + "\r\n";
+    {
+        std::unique_lock lock(mutex);
+        ASSERT_TRUE(changed.wait_for(lock, std::chrono::seconds(10), [&] {
+            return !syncs.empty() && syncs.back().find(last) != std::string::npos;
+        })) << "the last line was not synced";
+    }
+    // The interval after the last sync passes with nothing to do; then the thread sleeps.
+    std::this_thread::sleep_for(3 * CStatusMessageLog::kSyncInterval);
+    size_t synced = 0;
+    {
+        std::lock_guard lock(mutex);
+        synced = syncs.size();
+    }
+    const unsigned wakes = log.SyncThreadWakes();
+    EXPECT_GE(synced, 4u);
+    // One wake a sync, and one for the quiet interval at the end (and one spare for the system).
+    EXPECT_LE(wakes, synced + 2) << synced << " syncs";
+    log.Write("after a pause");
+    std::unique_lock lock(mutex);
+    EXPECT_TRUE(changed.wait_for(lock, std::chrono::seconds(10), [&] {
+        return syncs.back().find("after a pause") != std::string::npos;
+    })) << "a line after the thread fell asleep was not synced";
+}
