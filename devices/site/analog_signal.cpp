@@ -10,7 +10,6 @@
 #include "processing/chemicals/chemical_definitions.h"
 
 #include <algorithm>
-#include <chrono>
 
 namespace {
 constexpr const char* kAttachFailed = "Error attaching to the DCS server";
@@ -73,16 +72,7 @@ int CAcaoBoard::FindItemChannel(const std::string& item) const
 
 // --- CAnalogSignal ---------------------------------------------------------------------------
 
-CAnalogSignal::CAnalogSignal(IDispatchFactory* dispatch, std::function<int64_t()> nowMs)
-    : m_factory(dispatch), m_nowMs(std::move(nowMs))
-{
-    if (!m_nowMs)
-        m_nowMs = [] {
-            return std::chrono::duration_cast<std::chrono::milliseconds>(
-                       std::chrono::steady_clock::now().time_since_epoch())
-                .count();
-        };
-}
+CAnalogSignal::CAnalogSignal(IDispatchFactory* dispatch) : m_factory(dispatch) {}
 CAnalogSignal::~CAnalogSignal() { *m_alive = false; }
 
 bool CAnalogSignal::AttachDcsServer()
@@ -247,37 +237,15 @@ CAnalogSignal::Levels CAnalogSignal::ComputeLevels(const std::vector<SDcsFrameRe
     return levels;
 }
 
-void CAnalogSignal::KeepLevels(const Levels& levels)
+void CAnalogSignal::ApplyLevels(const Levels& levels)
 {
     for (const auto& [item, level] : levels) {
         const auto defined = m_definitions.find(item);
         if (defined != m_definitions.end()) defined->second.m_dLevel = level;
     }
-}
-
-bool CAnalogSignal::IsHeld(const std::string& item, double level, int& board, int& channel) const
-{
-    if (!FindItemChannel(item, board, channel)) return true;
-    const auto held = m_held.find({board - 1, channel - 1});
-    return held != m_held.end() && held->second == level;
-}
-
-bool CAnalogSignal::IsRewriteAllDue() const
-{
-    return m_heldDriver != m_dispatchNumber || m_nowMs() - m_lastRewriteAllMs >= kRewriteAllMs;
-}
-
-void CAnalogSignal::ApplyLevels(const Levels& levels, bool onlyChanged)
-{
-    KeepLevels(levels);
-    if (!onlyChanged || IsRewriteAllDue()) {
-        onlyChanged = false;
-        m_lastRewriteAllMs = m_nowMs();
-    }
     for (const auto& [item, level] : levels) {
         int board = 0, channel = 0;
-        if (onlyChanged ? !IsHeld(item, level, board, channel) : FindItemChannel(item, board, channel))
-            WriteLevel(board - 1, channel - 1, level);
+        if (FindItemChannel(item, board, channel)) WriteLevel(board - 1, channel - 1, level);
     }
 }
 
@@ -291,26 +259,17 @@ void CAnalogSignal::UpdateOutputsWhenPresent(const std::vector<SDcsFrameResults>
                                              const CHardwareState& localMachine)
 {
     if (!m_bAttached || !Reattach()) return;
-    Levels levels = ComputeLevels(runningDocuments, localMachine);
-    // Hardware that took this driver's writes keeps their levels: with nothing to write, its
-    // answer would change nothing.
-    if (!IsRewriteAllDue() && std::all_of(levels.begin(), levels.end(), [this](const auto& item) {
-            int board = 0, channel = 0;
-            return IsHeld(item.first, item.second, board, channel);
-        })) {
-        KeepLevels(levels);
-        return;
-    }
     const unsigned driver = m_dispatchNumber;
     m_dispatch->IsHardwarePresentLater(
-        [this, alive = m_alive, driver, levels = std::move(levels)](const CDeviceAnswer<bool>& present) {
+        [this, alive = m_alive, driver, levels = ComputeLevels(runningDocuments, localMachine)](
+            const CDeviceAnswer<bool>& present) {
             if (!*alive) return;
             if (present.Failed()) {
                 // A driver dropped meanwhile had its failure logged then.
                 if (driver == m_dispatchNumber) ServerFailed(*present.failure);
                 return;
             }
-            if (present.value) ApplyLevels(levels, true);
+            if (present.value) ApplyLevels(levels);
         });
 }
 
@@ -318,11 +277,6 @@ void CAnalogSignal::WriteLevel(int board, int channel, double level)
 {
     if (!Reattach()) return;
     const unsigned driver = m_dispatchNumber;
-    if (m_heldDriver != driver) {
-        m_held.clear();
-        m_heldDriver = driver;
-    }
-    m_held[{board, channel}] = level;
     m_dispatch->WriteLevelLater(
         static_cast<short>(board), static_cast<short>(channel), level,
         [this, alive = m_alive, driver, board, channel, level](const CDispatchException* failure) {

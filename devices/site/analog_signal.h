@@ -16,8 +16,6 @@
 #include "devices/dispatch/dcs_dispatch.h"
 #include "platform/user_report.h"
 
-#include <cstdint>
-#include <functional>
 #include <map>
 #include <memory>
 #include <string>
@@ -73,13 +71,8 @@ public:
     static constexpr double kLevel3 = static_cast<double>(33.3f);
     static constexpr double kLevel4 = 0.0;
 
-    // A frame's output cycle writes every channel again at least this often, and else only the
-    // levels that changed.
-    static constexpr int64_t kRewriteAllMs = 10000;
-
-    // The DCS server's driver is made by the factory (none: the server is not there); nowMs
-    // gives a monotonic time in milliseconds (default: the steady clock).
-    explicit CAnalogSignal(IDispatchFactory* dispatch = nullptr, std::function<int64_t()> nowMs = {});
+    // The DCS server's driver is made by the factory (none: the server is not there).
+    explicit CAnalogSignal(IDispatchFactory* dispatch = nullptr);
     ~CAnalogSignal();
 
     // Makes the driver and reads the boards; failure: box "Error attaching to the DCS server",
@@ -104,9 +97,7 @@ public:
     // The output cycle of a frame on hardware that is there: the levels are taken from the
     // frames now; the server is asked whether its hardware is present without waiting, and the
     // levels are kept and written once it says so (a failure is the server's, as in
-    // IsDcsHardwarePresent). Only the levels that changed are written, and every one at least
-    // each kRewriteAllMs; when none changed and that time has not come, nothing is asked and the
-    // levels are kept. Nothing while no server is attached.
+    // IsDcsHardwarePresent). Nothing while no server is attached.
     void UpdateOutputsWhenPresent(const std::vector<SDcsFrameResults>& runningDocuments,
                                   const CHardwareState& localMachine);
 
@@ -138,15 +129,8 @@ private:
     // Every defined item's level for these frames.
     Levels ComputeLevels(const std::vector<SDcsFrameResults>& runningDocuments,
                          const CHardwareState& localMachine) const;
-    // Keeps the levels and writes each to its channel; onlyChanged leaves out a channel that
-    // holds its level already, but for a write of every channel once each kRewriteAllMs.
-    void ApplyLevels(const Levels& levels, bool onlyChanged = false);
-    void KeepLevels(const Levels& levels);
-    // The item is on no channel, or its channel was last sent this level by this driver; else
-    // its channel (1-based).
-    bool IsHeld(const std::string& item, double level, int& board, int& channel) const;
-    // A new driver, or the time to write every channel again has come.
-    bool IsRewriteAllDue() const;
+    // Keeps the levels and writes each to its channel.
+    void ApplyLevels(const Levels& levels);
 
     std::map<std::string, CAnalogSignalDefinition> m_definitions;
     IDispatchFactory* m_factory;
@@ -156,13 +140,6 @@ private:
     unsigned m_dispatchNumber = 0;
     std::shared_ptr<bool> m_alive = std::make_shared<bool>(true);
     std::vector<CAcaoBoard> m_boards;
-    // The level last sent to each channel (board, channel; 0-based) by the driver numbered
-    // m_heldDriver; a new driver holds none. All are written again now and then, for a server
-    // that came back without failing a call (its board may have lost them).
-    std::map<std::pair<int, int>, double> m_held;
-    unsigned m_heldDriver = 0;
-    int64_t m_lastRewriteAllMs = 0;
-    std::function<int64_t()> m_nowMs;
     bool m_bAttached = false;
     bool m_bFailureLogged = false;
     CUserReport m_report;

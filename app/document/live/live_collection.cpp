@@ -114,8 +114,6 @@ struct CLiveCollection::CDocumentState : IFtirEventSink, IDeviceStepTimer {
     CLiveCollection* live = nullptr;
     CKavDoc* document = nullptr;
     short allocationId = 0;
-    // A release of the allocation was sent since it was last made, on the driver in use.
-    bool releaseSent = false;
     int ln2StepState = 0;
     int weatherSeconds = 0;
     int64_t weatherDeadline = 0;
@@ -302,9 +300,6 @@ void CLiveCollection::DropFtir(const std::string& why)
         return;
     WriteStatusLog("FTIR server connection dropped: " + why);
     m_pFtir.reset();
-    // The next driver's server is asked what it holds.
-    for (auto& [document, state] : m_states)
-        state->releaseSent = false;
 }
 
 void CLiveCollection::EndLostCollection(CKavDoc& document)
@@ -335,8 +330,6 @@ void CLiveCollection::Deallocate(CKavDoc& document)
     // The release goes without waiting: the server takes it before any later call. A failure
     // drops the driver it came from, if that is still the one in use.
     const CFtirDeviceDispatch* driver = m_pFtir.get();
-    // Marked first: a failure answered at once drops the driver and the mark with it.
-    State(document).releaseSent = true;
     m_pFtir->DeallocateLater(State(document).allocationId,
                              [this, driver, alive = m_alive](const CDeviceAnswer<short>& answer) {
                                  if (*alive && answer.Failed() && m_pFtir.get() == driver)
@@ -470,11 +463,12 @@ void CLiveCollection::AllocateFtir(CKavDoc& document, AllocationDone done)
     }
     // Each call goes without waiting; its answer carries the allocation on (an answer with no
     // result asked the next call).
-    const auto allocate = [this, &document, &state, done] {
+    AskFtir<bool>(document, done, [ftir, &state](DeviceAnswerHandler<bool> on) { ftir->IsAllocatedLater(state.allocationId, on); },
+                  [this, &document, &state, done](bool held) -> std::optional<int> {
+        if (held)
+            return FinishAllocation(document, done);
         AskFtir<short>(document, done, [this, &state](DeviceAnswerHandler<short> on) { Ftir().AllocateLater(state.allocationId, on); },
                        [this, &document, &state, done](short result) -> std::optional<int> {
-            if (result == 0)
-                state.releaseSent = false;
             if (result == kFtirAlreadyAllocated) {
                 m_runs.WaitForFtir(document);
                 return 0;
@@ -520,18 +514,6 @@ void CLiveCollection::AllocateFtir(CKavDoc& document, AllocationDone done)
             });
             return std::nullopt;
         });
-    };
-    // The server takes a release before any later call: after this document's, it holds nothing
-    // for it.
-    if (state.releaseSent) {
-        allocate();
-        return;
-    }
-    AskFtir<bool>(document, done, [ftir, &state](DeviceAnswerHandler<bool> on) { ftir->IsAllocatedLater(state.allocationId, on); },
-                  [this, &document, done, allocate](bool held) -> std::optional<int> {
-        if (held)
-            return FinishAllocation(document, done);
-        allocate();
         return std::nullopt;
     });
 }

@@ -237,12 +237,10 @@ TEST_F(LiveCollection, AFrameAllocatesStartsCollectsAndReleases)
     EXPECT_TRUE(rig.target.IsTimerSet(IDocumentEventTarget::kTickTimer));
     EXPECT_EQ(rig.doc->Reads().GetRunMode(), kRunRunning);
 
-    // The next cycle allocates again with the identifier it holds and reads no constants; the
-    // server took the release before it, so it is not asked whether it holds the FTIR.
-    Ftir().calls.clear();
+    // The next cycle allocates again with the identifier it holds and reads no constants.
     rig.clock.Advance(60000);
     EXPECT_EQ(Ftir().allocateArguments, (std::vector<short>{0, 7}));
-    EXPECT_EQ(Ftir().calls, (std::vector<std::string>{"Allocate", "GetAllocationId", "SetNotifyWindow", "StartCollection"}));
+    EXPECT_EQ(Ftir().Count("GetFullScaleCount"), 1);
     EXPECT_EQ(rig.doc->Reads().GetCurrentFrame(), 2);
 }
 
@@ -438,10 +436,9 @@ TEST_F(LiveCollection, ALostFtirServerSkipsTheFrameAndTheRunGoesOn)
         EXPECT_EQ(other.doc->Reads().GetRunMode(), kRunRunning) << c.name;
         EXPECT_TRUE(other.target.IsTimerSet(IDocumentEventTarget::kTickTimer)) << c.name;
 
-        // The next cycle makes the driver again, asks its server what it holds, and collects.
+        // The next cycle makes the driver again and collects.
         other.clock.Advance(60000);
         EXPECT_EQ(factory.created, 2) << c.name;
-        EXPECT_EQ(Ftir().Count("IsAllocated"), 1) << c.name;
         EXPECT_TRUE(other.doc->RunControl().IsCollectingFrame()) << c.name;
         EXPECT_EQ(other.doc->Reads().GetCurrentFrame(), c.collected ? 2 : 1) << c.name;
         liveParts.Install(nullptr);

@@ -32,19 +32,6 @@ protected:
             if (w.board == board - 1 && w.channel == channel - 1) level = w.level;
         return level;
     }
-    // Ammonia on board 1 channel 1, Methane on channel 2; the drivers made while failing is set
-    // fail their writes.
-    void AttachWithTwoChemicals(const bool& failing)
-    {
-        factory.makeDcs = [&failing] {
-            auto fake = std::make_unique<CFakeDcsDispatch>();
-            if (failing) fake->failOn = "WriteLevel";
-            return fake;
-        };
-        ASSERT_TRUE(dcs.AttachDcsServer());
-        ASSERT_TRUE(dcs.AssignItemToChannel(1, 1, "Ammonia", true));
-        ASSERT_TRUE(dcs.AssignItemToChannel(1, 2, "Methane", true));
-    }
     void Run(const std::vector<CArbitratedResult>& results)
     {
         factory.dcs->writes.clear();
@@ -55,8 +42,7 @@ protected:
         return CArbitratedResult(name, concentration, 1.0, 0.5, below, invalid, 0);
     }
 
-    int64_t nowMs = 0;
-    CAnalogSignal dcs{&factory, [this] { return nowMs; }};
+    CAnalogSignal dcs{&factory};
     CChemicalDefinitions definitions;
     CHardwareState local{&factory, services};
 };
@@ -229,7 +215,14 @@ TEST_F(AnalogSignalTest, LevelsOfSeveralDocumentsTakeTheHighest)
 TEST_F(AnalogSignalTest, AFailedWriteIsLoggedOnceUntilOneSucceedsAndNeverStopsTheCycle)
 {
     bool failing = true;
-    AttachWithTwoChemicals(failing);
+    factory.makeDcs = [&] {
+        auto fake = std::make_unique<CFakeDcsDispatch>();
+        if (failing) fake->failOn = "WriteLevel";
+        return fake;
+    };
+    ASSERT_TRUE(dcs.AttachDcsServer());
+    ASSERT_TRUE(dcs.AssignItemToChannel(1, 1, "Ammonia", true));
+    ASSERT_TRUE(dcs.AssignItemToChannel(1, 2, "Methane", true));
     const std::vector<CArbitratedResult> results{Result("Ammonia", 30.0), Result("Methane", 1.0)};
     auto writeFailures = [&] {
         return std::count_if(journal.log.begin(), journal.log.end(),
@@ -249,63 +242,6 @@ TEST_F(AnalogSignalTest, AFailedWriteIsLoggedOnceUntilOneSucceedsAndNeverStopsTh
     factory.dcs->failOn = "WriteLevel";
     dcs.UpdateOutputs({{&results, &definitions}}, local);
     EXPECT_EQ(writeFailures(), 2) << "logged again after a success";
-}
-
-// A frame's output cycle writes only the channels whose level changed, and asks whether the
-// hardware is there only when it has something to write; every channel is written again after a
-// failed write (a new driver) and at least once each kRewriteAllMs, for a board that lost its
-// outputs without a call failing. Hardware that is not there is asked again at the next frame.
-TEST_F(AnalogSignalTest, AFramesCycleWritesTheChangedLevelsAndEveryLevelNowAndThen)
-{
-    bool failing = false;
-    AttachWithTwoChemicals(failing);
-    ASSERT_TRUE(dcs.AssignItemToChannel(2, 4, A::kChemicalStatusItem, true));
-    // (board * 10 + channel, level), 1-based, in the order of the item names
-    using Writes = std::vector<std::pair<int, double>>;
-    constexpr int64_t t = 1000 + A::kRewriteAllMs;
-    struct Frame {
-        const char* what;
-        int64_t atMs;
-        double ammonia;
-        bool present, failWrites, asked;  // asked: whether the hardware is there
-        Writes writes;
-    } const frames[] = {
-        {"the first frame writes every channel", 1000, 9.0, true, false, true,
-         {{11, A::kLevel3}, {24, A::kLevel3}, {12, A::kLevel3}}},
-        {"the same levels ask and write nothing", 1050, 9.0, true, false, false, {}},
-        {"a changed level is written alone", 1100, 30.0, true, false, true, {{11, A::kLevel1}, {24, A::kLevel1}}},
-        {"still nothing changed", t - 1, 30.0, true, false, false, {}},
-        {"every channel once the time is up", t, 30.0, true, false, true,
-         {{11, A::kLevel1}, {24, A::kLevel1}, {12, A::kLevel3}}},
-        {"the writes fail: each drops its driver", t + 50, 9.0, true, true, true, {}},
-        {"the next driver is given every channel", t + 100, 9.0, true, false, true,
-         {{11, A::kLevel3}, {24, A::kLevel3}, {12, A::kLevel3}}},
-        {"and then only changes again", t + 150, 9.0, true, false, false, {}},
-        {"hardware not there takes no write", t + 200, 30.0, false, false, true, {}},
-        {"and is asked again", t + 250, 30.0, true, false, true, {{11, A::kLevel1}, {24, A::kLevel1}}},
-    };
-    bool dropped = false;  // the last driver is gone: the next frame makes a new one
-    for (const Frame& f : frames) {
-        SCOPED_TRACE(f.what);
-        nowMs = f.atMs;
-        failing = f.failWrites;
-        if (!dropped) {
-            factory.dcs->failOn = failing ? "WriteLevel" : "";
-            factory.dcs->present = f.present;
-            factory.dcs->writes.clear();
-            factory.dcs->calls.clear();
-        }
-        dropped = f.failWrites;
-        const std::vector<CArbitratedResult> results{Result("Ammonia", f.ammonia), Result("Methane", 1.0)};
-        dcs.UpdateOutputsWhenPresent({{&results, &definitions}}, local);
-        if (dropped) continue;  // each write failed on a driver of its own
-        EXPECT_EQ(factory.dcs->Count("IsHardwarePresent"), f.asked ? 1 : 0);
-        Writes written;
-        for (const auto& w : factory.dcs->writes) written.emplace_back((w.board + 1) * 10 + w.channel + 1, w.level);
-        EXPECT_EQ(written, f.writes);
-        if (f.present)
-            EXPECT_DOUBLE_EQ(dcs.GetItemLevel("Ammonia"), f.ammonia >= 20.0 ? A::kLevel1 : A::kLevel3);
-    }
 }
 
 TEST_F(AnalogSignalTest, MacroAssignment)
