@@ -229,6 +229,9 @@ TEST(HistoryGraphText, LabelsAndNoResults)
 
 TEST(HistoryGraphTraces, BelowLimitMarkersOrAFlatTraceAtZero)
 {
+    // The test turns the below-limit display over in the profile: a profile of its own keeps
+    // tests running beside it, and the user's own settings, out of it.
+    CTestSandbox box;
     // Everything below the detection limit.
     CHistoryFixture f(20, {"CO"}, [](size_t, int) { return std::make_pair(0.2, 1.0); });
     const QColor trace = ToQColor(f.view.GetChemicalColor(0));
@@ -667,6 +670,9 @@ TEST(HistoryGraphRepaint, AFramePaintsOnlyWhatItChanged)
 // up as the graph painted whole.
 TEST(HistoryGraphRepaint, APaintOfAnyPartDrawsAllOfTheGraphThatReachesIt)
 {
+    // The test turns the below-limit display over in the profile: a profile of its own keeps
+    // tests running beside it, and the user's own settings, out of it.
+    CTestSandbox box;
     const std::vector<std::string> shown = {"CO", "NH3", "CH4", "N2O"};
     const std::vector<std::string> before = {"Benzene", "Toluene", "Ethylene glycol monomethyl ether", "SO2"};
     std::vector<std::string> names = shown;
