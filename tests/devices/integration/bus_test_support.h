@@ -139,7 +139,9 @@ protected:
     void SetUp() override
     {
         ASSERT_TRUE(QDBusConnection::sessionBus().isConnected()) << "run inside dbus-run-session";
-        for (const char* server : {"Colvey", "Wendrel", "Quelta", "Tovadrex"})
+        // A simulator ends once its last document is released, a moment after the test before
+        // let go of it; a call in that moment goes to the ending server and fails.
+        for (const char* server : {"Brantis", "Colvey", "Wendrel", "Quelta", "Tovadrex"})
             ASSERT_TRUE(WaitUntil([&] { return !ServerRunning(server); }, 5000)) << "left over: " << server;
         simConfig = QString::fromStdString(sandbox.Path("sim-config"));
         QDir().mkpath(simConfig + "/sorvane-sim");
