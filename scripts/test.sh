@@ -58,6 +58,11 @@ if [ ${#left_out[@]} -ne 0 ]; then
   labels=(-LE "^($(IFS='|'; echo "${left_out[*]}"))\$")
 fi
 export QT_QPA_PLATFORM=offscreen
+# A profile of the run's own: a test that makes no folder of its own writes its view settings
+# there, not into the profile of the user who runs the tests, and a run starts from none.
+profile=$(mktemp -d "${TMPDIR:-/tmp}/sorvane-tests-XXXXXX")
+trap 'rm -rf "$profile"' EXIT
+export XDG_CONFIG_HOME=$profile/config
 cd "$build"
 status=0
 dbus-run-session -- ctest --output-on-failure -j "${TEST_JOBS:-$(nproc)}" --timeout 600 "${labels[@]}" || status=$?
