@@ -1,6 +1,7 @@
 #include "plotting/widgets/data_tip_window.h"
 
 #include "platform/settings_store.h"
+#include "tests/support/layout_requests.h"
 #include "tests/support/test_support.h"
 
 #include <QGuiApplication>
@@ -163,22 +164,6 @@ TEST(DataTipWindow, CloseButtonHidesOnlyWhenReleasedOnIt)
     EXPECT_EQ(hidden.count(), 1);
 }
 
-namespace {
-// Counts the paints a widget gets.
-class CPaintCounter : public QObject {
-public:
-    explicit CPaintCounter(QWidget& widget) { widget.installEventFilter(this); }
-    int paints = 0;
-
-protected:
-    bool eventFilter(QObject*, QEvent* event) override
-    {
-        if (event->type() == QEvent::Paint) ++paints;
-        return false;
-    }
-};
-} // namespace
-
 // Devices show their tips several times a frame, mostly with the texts already shown: those
 // paint nothing, while a change of either column still shows.
 TEST(DataTipWindow, SameTextsPaintNothingAChangedColumnShows)
@@ -189,7 +174,8 @@ TEST(DataTipWindow, SameTextsPaintNothingAChangedColumnShows)
     ASSERT_TRUE(tip.Create(&owner, "LN2 Status", false, true, 0, 0xFFFFFF));
     tip.Show(10, 10, "Status: \nLevel: ", "Idle\n80.00 %");
     QCoreApplication::processEvents();
-    CPaintCounter counter(tip);
+    CPaints counter;
+    tip.installEventFilter(&counter);
     struct Step { const char* labels; const char* values; bool paints; };
     const Step steps[] = {
         {"Status: \nLevel: ", "Idle\n80.00 %", false},
@@ -198,10 +184,10 @@ TEST(DataTipWindow, SameTextsPaintNothingAChangedColumnShows)
         {"Status: \nLevel:  ", "Idle\n79.99 %", true},  // a label
     };
     for (const Step& step : steps) {
-        const int before = counter.paints;
+        const int before = counter.count;
         tip.Show(10, 10, step.labels, step.values);
         QCoreApplication::processEvents();
-        EXPECT_EQ(counter.paints > before, step.paints) << step.labels << " | " << step.values;
+        EXPECT_EQ(counter.count > before, step.paints) << step.labels << " | " << step.values;
     }
     // A longer value widens the window at once, measured anew.
     const int width = tip.width();
@@ -209,8 +195,8 @@ TEST(DataTipWindow, SameTextsPaintNothingAChangedColumnShows)
     EXPECT_GT(tip.width(), width);
     // Hidden and shown again with the same texts, it is painted.
     tip.Hide(false);
-    const int before = counter.paints;
+    const int before = counter.count;
     tip.Show(10, 10, "Status: \nLevel:  ", "Filling the detector dewar\n79.99 %");
     QCoreApplication::processEvents();
-    EXPECT_GT(counter.paints, before);
+    EXPECT_GT(counter.count, before);
 }
