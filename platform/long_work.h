@@ -60,6 +60,8 @@ public:
     bool Continue(int done);
     // The user cancelled it (not the program ending).
     bool WasCancelled() const { return m_cancelled; }
+    // It has counted as long (its box was shown or its log line written).
+    bool IsLong() const { return m_long; }
 
 private:
     void BecomeLong();

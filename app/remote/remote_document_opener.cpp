@@ -115,24 +115,58 @@ bool CRemoteDocumentOpener::IsEmptyResultsFile(const std::string& path, bool use
     }
 }
 
+struct CRemoteDocumentOpener::SPass {
+    SPass(const std::string& definitionPath, bool user) : path(definitionPath), userOpen(user) {}
+    std::string path;
+    bool userOpen;
+    CRemoteAccessDefinitionFile file{true};
+    int64_t length = 0;
+    int records = 0;
+    int index = 0;  // the next record to read
+    int missing = 0;
+    std::string firstMissing;
+    // The documents opened; the caller of the open that started the pass keeps a share of it.
+    std::shared_ptr<int> opened = std::make_shared<int>(0);
+    // The user's open of a long file shows its progress and may be cancelled; a refresh tick
+    // only ends when the program does.
+    std::optional<CLongWork> work;
+    // The last record is cut short: the file ends inside it.
+    bool cutShort = false;
+};
+
+CRemoteDocumentOpener::~CRemoteDocumentOpener() { *m_self = nullptr; }
+
 int CRemoteDocumentOpener::OpenRemoteAccessDefinitionFile(const std::string& path, bool userOpen)
 {
     if (LowerCase(GetPathExtension(path)) != "rad") {
         ShowMessage(path + " is not a remote access definition file.");
         return 0;
     }
-    if (m_passRunning && !userOpen) {
-        m_host.StartRemoteUpdateTimer();
+    if (IsOpening()) {
+        if (!userOpen) {
+            m_host.StartRemoteUpdateTimer();
+            return 0;
+        }
+        // The user's open waits for the pass that runs (one open of a file at a time).
+        const std::string key = CRemoteViewCollection::MakeKey(path);
+        std::erase_if(m_waiting, [&](const auto& waiting) { return CRemoteViewCollection::MakeKey(waiting.first) == key; });
+        m_waiting.emplace_back(path, true);
+        ShowStatusMessage("Opening " + path + " waits for the open of " + (m_pass ? m_pass->path : m_waiting.front().first) +
+                              " to end",
+                          true);
         return 0;
     }
-    struct SPass {
-        bool& running;
-        bool was = running;
-        explicit SPass(bool& flag) : running(flag) { running = true; }
-        ~SPass() { running = was; }
-    } pass(m_passRunning);
+    if (!StartPass(path, userOpen)) return 0;
+    const std::shared_ptr<int> opened = m_pass->opened;
+    GoOn();
+    return *opened;
+}
+
+bool CRemoteDocumentOpener::StartPass(const std::string& path, bool userOpen)
+{
     ShowStatusMessage("Looking for new remote documents");
-    CRemoteAccessDefinitionFile file(true);
+    auto pass = std::make_unique<SPass>(path, userOpen);
+    CRemoteAccessDefinitionFile& file = pass->file;
     file.SetReaderLockWait(m_readerLockWait);
     CFileException error;
     CRemoteViewInformation* existing = m_stations.Lookup(path);
@@ -146,7 +180,7 @@ int CRemoteDocumentOpener::OpenRemoteAccessDefinitionFile(const std::string& pat
         else
             ReportOutage(existing, path, "Error occurred opening file: " + notAFile, false);
         m_host.StartRemoteUpdateTimer();
-        return 0;
+        return false;
     }
     if (!file.Open(path, kSharedRead, &error)) {
         if (userOpen)
@@ -154,7 +188,7 @@ int CRemoteDocumentOpener::OpenRemoteAccessDefinitionFile(const std::string& pat
         else
             ReportOutage(existing, path, "Error occurred opening file " + path + ": " + error.GetErrorText(), false);
         m_host.StartRemoteUpdateTimer();
-        return 0;
+        return false;
     }
     const bool isNew = existing == nullptr;
     CRemoteViewInformation& entry = existing ? *existing : m_stations.Add(path);
@@ -173,7 +207,7 @@ int CRemoteDocumentOpener::OpenRemoteAccessDefinitionFile(const std::string& pat
         entry.unreachable = false;
         ShowStatusMessage("No new remote documents found");
         m_host.StartRemoteUpdateTimer();
-        return 0;
+        return false;
     }
     if (!file.ReadHeader(entry.hardwareState)) {
         if (file.IsBusy() || length < CRemoteAccessDefinitionFileHeader::kSize) {
@@ -187,33 +221,51 @@ int CRemoteDocumentOpener::OpenRemoteAccessDefinitionFile(const std::string& pat
                                       "each refresh.",
                                   true);
             m_host.StartRemoteUpdateTimer();
-            return 0;
+            return false;
         }
         m_stations.Remove(path);
-        return 0;
+        return false;
     }
     entry.shortPasses = 0;
     entry.attached = true;
     entry.unreachable = false;
     if (isNew) m_host.SetRemoteMachineName(entry.key);
 
-    int opened = 0;
-    int missing = 0;
-    std::string firstMissing;
-    const int records = static_cast<int>(std::min<int64_t>(
+    pass->length = static_cast<int64_t>(length);
+    pass->records = static_cast<int>(std::min<int64_t>(
         std::numeric_limits<int>::max(),
-        (static_cast<int64_t>(length) - CRemoteAccessDefinitionFile::RecordOffsetFromIndex(0) + CRemoteAccessRecord::kSize -
-         1) / CRemoteAccessRecord::kSize));
-    // The user's open of a long file shows its progress and may be cancelled; a refresh tick
-    // only ends when the program does.
-    std::optional<CLongWork> work;
-    if (userOpen) work.emplace(m_host.LongWork(), "Opening " + path, records, "records", ELongWorkBox::Modal);
-    int index = 0;
-    for (; CRemoteAccessDefinitionFile::RecordOffsetFromIndex(index) < static_cast<int64_t>(length) &&
-           (work ? work->Continue(index) : !IsProgramStopRequested());
-         ++index) {
+        (pass->length - CRemoteAccessDefinitionFile::RecordOffsetFromIndex(0) + CRemoteAccessRecord::kSize - 1) /
+            CRemoteAccessRecord::kSize));
+    if (userOpen)
+        pass->work.emplace(m_host.LongWork(), "Opening " + path, pass->records, "records", ELongWorkBox::Modal);
+    m_pass = std::move(pass);
+    return true;
+}
+
+bool CRemoteDocumentOpener::ReadSlice()
+{
+    SPass& pass = *m_pass;
+    CRemoteAccessDefinitionFile& file = pass.file;
+    const std::string& path = pass.path;
+    const bool userOpen = pass.userOpen;
+    CRemoteViewInformation* found = m_stations.Lookup(path);
+    // The station was taken out of the collection meanwhile: nothing to go on with.
+    if (!found) return true;
+    CRemoteViewInformation& entry = *found;
+    const SNetworkShares shares = m_host.NetworkShares();
+    const auto sliceEnd = std::chrono::steady_clock::now() + kLongestSlice;
+    const int sliceLast = pass.index + kMostRecordsPerSlice;
+    int& index = pass.index;
+    for (; CRemoteAccessDefinitionFile::RecordOffsetFromIndex(index) < pass.length; ++index) {
+        if (pass.work ? !pass.work->Continue(index) : IsProgramStopRequested()) return true;
+        // The rest in the next slice, after the events waiting.
+        if (index >= sliceLast || std::chrono::steady_clock::now() >= sliceEnd) return false;
         CRemoteAccessRecord record;
-        if (!file.ReadRecord(index, record)) break;
+        if (!file.ReadRecord(index, record)) {
+            // Not busy and the lock was had: the file ends inside this record.
+            pass.cutShort = !file.IsBusy() && CRemoteAccessDefinitionFile::RecordOffsetFromIndex(index + 1) > pass.length;
+            return true;
+        }
         if (record.m_strPath.empty()) continue;
         const std::string documentPath = file.MapRecordPath(record.m_strPath);
         if (record.m_nState != CRemoteAccessRecord::kClosed && record.m_bBeamBlocked)
@@ -228,7 +280,7 @@ int CRemoteDocumentOpener::OpenRemoteAccessDefinitionFile(const std::string& pat
                 // The follower of the earlier files changes to these itself.
                 if (m_host.IsDocumentOpen(file.MapRecordPath(continued.m_strPath))) continue;
             } else if (file.IsBusy()) {
-                break;
+                return true;
             } else {
                 ShowStatusMessage("Inconsistent remote access definition file", true);
             }
@@ -252,12 +304,12 @@ int CRemoteDocumentOpener::OpenRemoteAccessDefinitionFile(const std::string& pat
             // The share holding them does not answer: the next pass tries again.
             ReportOutage(&entry, path,
                          "Error occurred opening file: " + WhyNotARegularFile(documentPath, kind, shares.answerMs), false);
-            break;
+            return true;
         }
         if (kind != EFileKind::Regular) {
-            if (missing++ == 0)
-                firstMissing = kind == EFileKind::Missing ? documentPath
-                                                          : documentPath + " (" + DescribeFileKind(kind) + ")";
+            if (pass.missing++ == 0)
+                pass.firstMissing = kind == EFileKind::Missing ? documentPath
+                                                               : documentPath + " (" + DescribeFileKind(kind) + ")";
             continue;
         }
         if (IsEmptyResultsFile(documentPath, userOpen)) continue;
@@ -265,7 +317,7 @@ int CRemoteDocumentOpener::OpenRemoteAccessDefinitionFile(const std::string& pat
         // record left open by a dead run is what the station would make of it, a closed file.
         const bool live = CRemoteAccessDefinitionFile::HasLiveWriter(documentPath);
         if (live ? m_host.OpenRemoteDocument(documentPath, path) : m_host.OpenClosedDocument(documentPath)) {
-            ++opened;
+            ++*pass.opened;
             continue;
         }
         // The opening said why; a refresh does not open it again into the same messages.
@@ -274,30 +326,91 @@ int CRemoteDocumentOpener::OpenRemoteAccessDefinitionFile(const std::string& pat
                    "or when " + path + " is opened again.",
                false);
     }
-    if (work && work->WasCancelled())
-        ShowStatusMessage("Opening " + path + " was cancelled after " + std::to_string(index) + " of " +
-                              std::to_string(records) + " records: " + std::to_string(opened) +
+    return true;
+}
+
+void CRemoteDocumentOpener::EndPass()
+{
+    std::unique_ptr<SPass> pass = std::move(m_pass);
+    const std::string& path = pass->path;
+    const int opened = *pass->opened;
+    CRemoteViewInformation* entry = m_stations.Lookup(path);
+    const bool cancelled = pass->work && pass->work->WasCancelled();
+    if (cancelled)
+        ShowStatusMessage("Opening " + path + " was cancelled after " + std::to_string(pass->index) + " of " +
+                              std::to_string(pass->records) + " records: " + std::to_string(opened) +
                               (opened == 1 ? " document" : " documents") +
                               " opened; the next refresh goes on with the rest.",
                           true);
-    ReportMissingDocuments(entry, path, missing, firstMissing, userOpen);
+    // A long open that was shown (or logged) as it began says how it ended.
+    else if (pass->work && pass->work->IsLong())
+        ShowStatusMessage("Opening " + path + " ended after " + std::to_string(pass->index) + " of " +
+                              std::to_string(pass->records) + " records: " + std::to_string(opened) +
+                              (opened == 1 ? " document" : " documents") + " opened.",
+                          true);
+    // Said at the user's open, and once to the refreshes.
+    if (pass->cutShort && entry && (pass->userOpen || !entry->cutShortSaid))
+        ShowStatusMessage("The remote access definition file " + path + " ends inside its record " +
+                              std::to_string(pass->index + 1) + " (" + std::to_string(pass->length) +
+                              " bytes): it is damaged or was not written whole. The records before it are read.",
+                          true);
+    if (entry) {
+        entry->cutShortSaid = pass->cutShort;
+        ReportMissingDocuments(*entry, path, pass->missing, pass->firstMissing, pass->userOpen);
+    }
+    // The progress box goes before the windows are arranged.
+    pass->work.reset();
     m_host.UpdateHardwareStates();
-    file.Abort();
+    pass->file.Abort();
     if (opened > 0) {
         m_host.ArrangeAllDocumentWindows();
     } else {
         ShowStatusMessage("No new remote documents found");
     }
     m_host.StartRemoteUpdateTimer();
-    return opened;
+}
+
+void CRemoteDocumentOpener::GoOn()
+{
+    // A continuation let in by the events of a slice waits for the slice's end, which goes on.
+    if (m_inSlice) return;
+    const std::weak_ptr<CRemoteDocumentOpener*> self = m_self;
+    const auto later = [self] {
+        if (const auto opener = self.lock(); opener && *opener) (*opener)->GoOn();
+    };
+    for (;;) {
+        if (m_pass) {
+            m_inSlice = true;
+            const bool done = ReadSlice();
+            m_inSlice = false;
+            if (!done) {
+                if (m_host.PostLater(later)) return;
+                continue;
+            }
+            EndPass();
+            // The next file after the events that came meanwhile.
+            if (!m_waiting.empty() && m_host.PostLater(later)) return;
+        }
+        if (m_waiting.empty()) break;
+        const auto [path, userOpen] = m_waiting.front();
+        m_waiting.pop_front();
+        StartPass(path, userOpen);
+    }
+    // Following goes on after a refresh whose passes could read nothing.
+    if (m_refreshing) {
+        m_refreshing = false;
+        if (!m_stations.Entries().empty()) m_host.StartRemoteUpdateTimer();
+    }
 }
 
 void CRemoteDocumentOpener::RefreshRemoteDocuments()
 {
-    std::vector<std::string> paths;
+    if (IsOpening()) {
+        m_host.StartRemoteUpdateTimer();
+        return;
+    }
     for (const auto& entry : m_stations.Entries())
-        if (!entry->key.empty()) paths.push_back(entry->path.empty() ? entry->key : entry->path);
-    for (const std::string& path : paths) OpenRemoteAccessDefinitionFile(path, false);
-    // Following goes on after a pass that could read nothing.
-    if (!m_stations.Entries().empty()) m_host.StartRemoteUpdateTimer();
+        if (!entry->key.empty()) m_waiting.emplace_back(entry->path.empty() ? entry->key : entry->path, false);
+    m_refreshing = true;
+    GoOn();
 }

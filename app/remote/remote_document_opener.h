@@ -8,12 +8,24 @@
 // A refresh tick that cannot read a file now (the share is away, the station holds the bytes)
 // logs that once per outage and tries again at the next tick; the timer is armed again after
 // every pass while a station is followed. The user's own Open shows its boxes.
+//
+// A pass reads the file in slices, as a follower takes in a station's records: a slice reads at
+// most so many records and for so long, each under its own read lock, and the next slice runs
+// from the event loop after the events waiting (the host posts it). So a long or damaged file
+// (a sparse gigabyte, millions of records) never holds the window, its bus or the station's
+// locks; the user's open shows its progress and may be cancelled. One pass runs at a time: an
+// open asked for meanwhile waits for it, a refresh tick is put off to the next tick. A host with
+// no event loop to post to (a tool, a fuzz target) runs each pass to its end at once.
 
 #include "app/remote/remote_access_definition_file.h"
 #include "platform/long_work.h"
 #include "platform/regular_file.h"
 
+#include <chrono>
 #include <cstdint>
+#include <deque>
+#include <functional>
+#include <memory>
 #include <string>
 
 class CRemoteViewCollection;
@@ -50,6 +62,10 @@ public:
     virtual SLongWorkDisplay LongWork() const { return {}; }
     // Which paths may hang (network shares) when a record's file is looked at; none: no path may.
     virtual SNetworkShares NetworkShares() const { return {}; }
+    // Runs next from the event loop once the events waiting now have been handled (and not
+    // at all if the opener has gone by then); false when there is no event loop to post to,
+    // and next is not kept.
+    virtual bool PostLater(std::function<void()> /*next*/) { return false; }
 };
 
 class CRemoteDocumentOpener {
@@ -58,16 +74,27 @@ public:
     // it) before that is said.
     static constexpr int kShortFileGracePasses = 3;
 
+    // What one slice of a pass reads at most; the rest comes in the next slices.
+    static constexpr int kMostRecordsPerSlice = 20000;
+    static constexpr std::chrono::milliseconds kLongestSlice{50};
+
     CRemoteDocumentOpener(CRemoteViewCollection& stations, IRemoteViewingHost& host);
+    ~CRemoteDocumentOpener();
+    CRemoteDocumentOpener(const CRemoteDocumentOpener&) = delete;
+    CRemoteDocumentOpener& operator=(const CRemoteDocumentOpener&) = delete;
     // How long its reads wait for the station's locks (a fuzz target takes none).
     void SetReaderLockWait(int milliseconds) { m_readerLockWait = milliseconds; }
 
-    // Opens the file for viewing; the number of documents opened. userOpen: the user asked
-    // (boxes for a file that cannot be opened); a refresh tick only logs.
+    // Opens the file for viewing; the number of documents opened by the time it returns (all of
+    // them when the pass ended in its first slice). userOpen: the user asked (boxes for a file
+    // that cannot be opened); a refresh tick only logs. Asked while a pass runs, the user's open
+    // waits for it (0).
     int OpenRemoteAccessDefinitionFile(const std::string& path, bool userOpen = true);
     // One pass over every followed station (the refresh timer's tick), then the timer again
     // while any station is followed.
     void RefreshRemoteDocuments();
+    // A pass is running or waiting (its next slice posted).
+    bool IsOpening() const { return m_pass != nullptr || !m_waiting.empty(); }
     // The path names a results file (.rlt) whose header reads and whose records are not there
     // yet (none counted, or the first not yet on the file).
     bool IsEmptyResultsFile(const std::string& path, bool userOpen);
@@ -75,7 +102,19 @@ public:
     static bool IsFollowedDocumentPath(const std::string& path);
 
 private:
+    struct SPass;
     int m_readerLockWait = CRemoteAccessDefinitionFile::kLockWaitMs;
+    // Opens the file and reads its header; true when its records are to be read (the pass is
+    // then the running one), false when the pass ended there (said, the timer armed).
+    bool StartPass(const std::string& path, bool userOpen);
+    // Reads the next slice of the running pass; true when the pass has read all it will.
+    bool ReadSlice();
+    // Says what the running pass found and ends it.
+    void EndPass();
+    // Goes on with the running pass: the next slice now, or posted; then the passes waiting.
+    void GoOn();
+    // Runs the next waiting pass (a refresh's next station, an open asked meanwhile).
+    void StartWaitingPass();
     // Logged once per outage of the station (the user's Open shows a box instead).
     void ReportOutage(CRemoteViewInformation* entry, const std::string& key, const std::string& text, bool userOpen);
     // Says once (and again only when the number changes, or at an open by the user) how many open
@@ -90,7 +129,16 @@ private:
 
     CRemoteViewCollection& m_stations;
     IRemoteViewingHost& m_host;
-    // A pass is running: the events its progress box lets through may bring a refresh tick,
-    // which waits for the next tick instead of changing the stations under the pass.
-    bool m_passRunning = false;
+    // The pass running: the events between its slices (and those its progress box lets
+    // through) may bring a refresh tick, which waits for the next tick instead of changing the
+    // stations under the pass, or the user's open of another file, which waits for it.
+    std::unique_ptr<SPass> m_pass;
+    // The passes to run after it: the files and whether the user asked.
+    std::deque<std::pair<std::string, bool>> m_waiting;
+    // A refresh's passes run: once they have all ended, the timer is armed again.
+    bool m_refreshing = false;
+    // A slice runs now (a posted continuation arriving inside it waits for its end).
+    bool m_inSlice = false;
+    // Posted continuations hold it weakly: they do nothing once the opener has gone.
+    std::shared_ptr<CRemoteDocumentOpener*> m_self = std::make_shared<CRemoteDocumentOpener*>(this);
 };

@@ -29,6 +29,8 @@ public:
     int missingDocuments = 0; // open records naming no readable file at the last pass (said once)
     // Passes in a row that found the file shorter than its header (said once after a few).
     int shortPasses = 0;
+    // The last pass found the file ending inside a record (said once to the refreshes).
+    bool cutShortSaid = false;
     // Open records whose document did not open (or that name no document), with the file's size
     // then (-1: whatever its size): said once, then left alone by the refreshes while the file
     // keeps that size, until the user opens the definition file again.

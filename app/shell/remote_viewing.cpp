@@ -22,6 +22,7 @@
 
 #include <QAction>
 #include <QMenu>
+#include <QMetaObject>
 #include <QTimer>
 
 #include <algorithm>
@@ -79,6 +80,12 @@ public:
     }
     SLongWorkDisplay LongWork() const override { return m_frame.UiServices().LongWork(); }
     SNetworkShares NetworkShares() const override { return m_frame.UiServices().NetworkShares(); }
+    // The next slice of an open goes behind the events waiting now (the bus's calls among them).
+    bool PostLater(std::function<void()> next) override
+    {
+        QMetaObject::invokeMethod(&m_frame, std::move(next), Qt::QueuedConnection);
+        return true;
+    }
 
 private:
     CMainFrame& m_frame;

@@ -7,6 +7,9 @@
 #include "core/results/result_hdr.h"
 #include "core/util/kav_file.h"
 
+#include <QDBusConnection>
+#include <QDBusConnectionInterface>
+#include <QDBusMessage>
 #include <QDir>
 #include <QElapsedTimer>
 #include <QProcess>
@@ -18,9 +21,12 @@
 #include <fstream>
 #include <iterator>
 #include <map>
+#include <memory>
 #include <string>
+#include <fcntl.h>
 #include <sys/mount.h>
 #include <sys/stat.h>
+#include <unistd.h>
 #include <vector>
 
 #include <gtest/gtest.h>
@@ -280,5 +286,191 @@ TEST(DoorsFullDisk, AConversionThatCannotBeWrittenWholeIsSaidAndKeepsTheEarlierT
     EXPECT_EQ(text, earlier) << "the earlier text stays in place";
     EXPECT_EQ(left.size(), 2u) << "no temporary file is left beside it";
 }
+
+} // namespace
+
+// --- a station's definition file opened while the bus calls the station ---------------------------
+
+namespace {
+
+// A session bus of the test's own, for the program started with its address.
+class CCaseBus {
+public:
+    CCaseBus()
+    {
+        m_daemon.start("dbus-daemon", {"--session", "--nofork", "--print-address=1"});
+        if (!m_daemon.waitForStarted(10000))
+            return;
+        QElapsedTimer clock;
+        clock.start();
+        while (!m_daemon.canReadLine() && clock.elapsed() < 10000)
+            m_daemon.waitForReadyRead(100);
+        m_address = QString::fromUtf8(m_daemon.readLine()).trimmed();
+        m_name = QStringLiteral("sorvane-doors-bus-%1").arg(::getpid());
+        m_connection = std::make_unique<QDBusConnection>(QDBusConnection::connectToBus(m_address, m_name));
+    }
+    ~CCaseBus()
+    {
+        m_connection.reset();
+        QDBusConnection::disconnectFromBus(m_name);
+        m_daemon.kill();
+        m_daemon.waitForFinished(5000);
+    }
+    bool IsConnected() const { return m_connection && m_connection->isConnected(); }
+    const QString& Address() const { return m_address; }
+    bool StationOnTheBus() { return m_connection->interface()->isServiceRegistered("Sorvane.Document").value(); }
+    // A call the station answers at once when its window's thread is free (a text of no known
+    // form: answered false), waited for at most the given time.
+    QDBusMessage Probe(int waitMs)
+    {
+        QDBusMessage call = QDBusMessage::createMethodCall("Sorvane.Document", "/Sorvane", "Sorvane.Document", "Execute");
+        call << QStringLiteral("[noop()]");
+        call.setAutoStartService(false);
+        return m_connection->call(call, QDBus::Block, waitMs);
+    }
+
+private:
+    QProcess m_daemon;
+    QString m_address;
+    QString m_name;
+    std::unique_ptr<QDBusConnection> m_connection;
+};
+
+// A station's definition file of the given length: its header, the records given (index, path,
+// D standing for the case folder) as open documents, holes everywhere else.
+void WriteDefinitionFile(const std::string& path, int64_t length, const std::vector<std::pair<int64_t, std::string>>& records)
+{
+    constexpr int64_t kHeader = 520, kRecord = 288;
+    std::string header(kHeader, '\0');
+    header.replace(0, 24, "Remote Access Definition");
+    header[32] = 2;  // the version
+    const int fd = ::open(path.c_str(), O_CREAT | O_TRUNC | O_WRONLY, 0644);
+    ASSERT_GE(fd, 0);
+    EXPECT_EQ(::pwrite(fd, header.data(), header.size(), 0), kHeader);
+    for (const auto& [index, name] : records) {
+        std::string record(kRecord, '\0');
+        record.replace(0, name.size(), name);
+        record[260] = 1;  // open
+        EXPECT_EQ(::pwrite(fd, record.data(), record.size(), kHeader + index * kRecord), kRecord);
+    }
+    EXPECT_EQ(::ftruncate(fd, length), 0);
+    ::close(fd);
+}
+
+// What the file holds where it holds anything (its header and records), with its length.
+std::string WrittenParts(const std::string& path, const std::vector<std::pair<int64_t, std::string>>& records)
+{
+    std::ifstream in(path, std::ios::binary);
+    std::string parts = std::to_string(fs::file_size(path)) + ":";
+    std::vector<int64_t> offsets{0};
+    for (const auto& record : records)
+        offsets.push_back(520 + record.first * 288);
+    for (int64_t offset : offsets) {
+        std::string bytes(offset == 0 ? 520 : 288, '\0');
+        in.seekg(offset);
+        in.read(bytes.data(), static_cast<std::streamsize>(bytes.size()));
+        parts += bytes;
+    }
+    return parts;
+}
+
+struct SDefinitionFileCase {
+    const char* name;
+    int64_t length;
+    std::vector<std::pair<int64_t, std::string>> openRecords;
+    // The program's message once the open has ended, D the case folder.
+    std::string ended;
+};
+
+constexpr int64_t kGigabyteOfRecords = 3728270;  // 520 + 288 * 3728270 bytes: just over 1 GiB
+constexpr int64_t kWholeGigabyte = 520 + 288 * kGigabyteOfRecords;
+
+const SDefinitionFileCase kDefinitionFileCases[] = {
+    {"a sparse gigabyte", kWholeGigabyte, {},
+     "Opening D/huge.rad ended after 3728270 of 3728270 records: 0 documents opened."},
+    {"a sparse gigabyte cut inside a record", int64_t(1) << 30, {},
+     "The remote access definition file D/huge.rad ends inside its record 3728270 (1073741824 bytes): it is damaged "
+     "or was not written whole. The records before it are read."},
+    {"a sparse gigabyte naming itself", kWholeGigabyte, {{0, "D/huge.rad"}, {kGigabyteOfRecords - 1, "D/huge.rad"}},
+     "The remote access definition file D/huge.rad lists D/huge.rad as an open document, but it is no data or results "
+     "file (.rlt, .dat, .bgd, .spc): it is not opened."},
+};
+
+class DoorsDefinitionFile : public testing::TestWithParam<SDefinitionFileCase> {};
+
+// The macro opens the file; meanwhile the bus calls the station one call after another, each
+// waited for at most 10 s. Every call is answered, the open ends saying what it found, and the
+// file stays as it was.
+TEST_P(DoorsDefinitionFile, TheOpenEndsAndTheBusIsAnsweredAllTheWhile)
+{
+    const SDefinitionFileCase& c = GetParam();
+    CCaseFolder folder("rad-" + std::to_string(&c - kDefinitionFileCases));
+    const std::string rad = folder.Path("huge.rad");
+    std::vector<std::pair<int64_t, std::string>> records;
+    for (const auto& [index, name] : c.openRecords)
+        records.emplace_back(index, Replaced(name, "D/", folder.Dir() + "/"));
+    WriteDefinitionFile(rad, c.length, records);
+    const std::string before = WrittenParts(rad, records);
+    const std::string ended = Replaced(c.ended, "D/", folder.Dir() + "/");
+
+    CCaseBus bus;
+    ASSERT_TRUE(bus.IsConnected()) << "dbus-daemon did not start";
+    std::ofstream(folder.Path("case.mac")) << "Open(\"" << rad << "\");\n";
+    QProcessEnvironment environment = QProcessEnvironment::systemEnvironment();
+    environment.insert("QT_QPA_PLATFORM", "offscreen");
+    environment.insert("SORVANE_UNATTENDED", "1");
+    environment.insert("HOME", QString::fromStdString(folder.Path("home")));
+    environment.insert("XDG_CONFIG_HOME", QString::fromStdString(folder.Path("home/.config")));
+    environment.insert("SORVANE_MACHINE_CONFIG", QString::fromStdString(folder.Path("home/machine")));
+    environment.insert("DBUS_SESSION_BUS_ADDRESS", bus.Address());
+    QProcess station;
+    station.setProcessChannelMode(QProcess::MergedChannels);
+    station.setProcessEnvironment(environment);
+    station.setWorkingDirectory(QString::fromStdString(folder.Dir()));
+    station.start(qEnvironmentVariableIsSet("SORVANE_DOORS_PROGRAM") ? qEnvironmentVariable("SORVANE_DOORS_PROGRAM")
+                                                                      : QString(SORVANE_BUILD_DIR) + "/app/main/sorvane",
+                  QStringList{QString::fromStdString("-StartIn:" + folder.Dir()), "case.mac"});
+    ASSERT_TRUE(station.waitForStarted(10000));
+    QElapsedTimer clock;
+    clock.start();
+    while (!bus.StationOnTheBus() && clock.elapsed() < 60000 && station.state() == QProcess::Running)
+        station.waitForReadyRead(100);
+    std::string output;
+    ASSERT_TRUE(bus.StationOnTheBus()) << "the station did not take its bus name:\n" << Said(station, folder.Dir(), output);
+
+    // Calls until the open has ended, five at least; the open runs meanwhile (the macro starts it
+    // as the station begins).
+    int calls = 0;
+    std::vector<std::string> unanswered;
+    bool done = false;
+    clock.restart();
+    while ((!done || calls < 5) && clock.elapsed() < 240000) {
+        const QDBusMessage reply = bus.Probe(10000);
+        ++calls;
+        if (reply.type() != QDBusMessage::ReplyMessage)
+            unanswered.push_back("call " + std::to_string(calls) + ": " + reply.errorName().toStdString() + " " +
+                                 reply.errorMessage().toStdString());
+        done = Said(station, folder.Dir(), output).find(ended) != std::string::npos;
+    }
+    station.terminate();
+    if (!station.waitForFinished(15000)) {
+        station.kill();
+        station.waitForFinished(5000);
+    }
+    const std::string said = Said(station, folder.Dir(), output);
+
+    EXPECT_TRUE(unanswered.empty()) << unanswered.size() << " of " << calls << " calls unanswered:\n"
+                                    << testing::PrintToString(unanswered);
+    EXPECT_NE(said.find(ended), std::string::npos) << "the program said:\n" << said;
+    EXPECT_TRUE(WrittenParts(rad, records) == before) << "the definition file changed";
+}
+
+INSTANTIATE_TEST_SUITE_P(Macros, DoorsDefinitionFile, testing::ValuesIn(kDefinitionFileCases),
+                         [](const testing::TestParamInfo<SDefinitionFileCase>& info) {
+                             std::string name;
+                             for (const char* p = info.param.name; *p; ++p)
+                                 name += std::isalnum(static_cast<unsigned char>(*p)) ? *p : '_';
+                             return name;
+                         });
 
 } // namespace

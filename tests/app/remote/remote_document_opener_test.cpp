@@ -17,7 +17,12 @@
 #include <fstream>
 #include <map>
 #include <memory>
+#include <deque>
+#include <functional>
 #include <set>
+#include <vector>
+
+#include <fcntl.h>
 
 #include <sys/stat.h>
 #include <unistd.h>
@@ -440,3 +445,233 @@ TEST_F(OpenerTest, ARecordOnAShareThatDoesNotAnswerIsGivenUpAfterItsTime)
     EXPECT_TRUE(host.opened.empty());
     EXPECT_GE(host.timerStarts, 1);
 }
+
+// --- long and damaged definition files --------------------------------------------------------
+
+namespace {
+
+// The main frame with its event loop: what opening posts runs when the test lets the loop go on.
+struct PostingHost : FakeHost {
+    bool PostLater(std::function<void()> next) override
+    {
+        posted.push_back(std::move(next));
+        ++posts;
+        return true;
+    }
+    // Lets the loop run what is posted (and what that posts) until nothing is left; false when
+    // the bound came first.
+    bool RunPosted(int most = 1000000)
+    {
+        while (!posted.empty() && most-- > 0) {
+            std::function<void()> next = std::move(posted.front());
+            posted.pop_front();
+            next();
+        }
+        return posted.empty();
+    }
+    std::deque<std::function<void()>> posted;
+    int posts = 0;
+};
+
+// A station's definition file of the given length, its records where given (index, path,
+// state) and holes everywhere else: it takes almost no room on the disk.
+struct SRecordAt {
+    int index;
+    std::string path;
+    int state;
+    int previous = -1;
+};
+void WriteSparseDefinitionFile(const std::string& path, int64_t length, const std::vector<SRecordAt>& records)
+{
+    const int fd = ::open(path.c_str(), O_CREAT | O_TRUNC | O_WRONLY, 0644);
+    ASSERT_GE(fd, 0);
+    const auto header = CRemoteAccessDefinitionFileHeader().Encode({});
+    EXPECT_EQ(::pwrite(fd, header.data(), header.size(), 0), static_cast<ssize_t>(header.size()));
+    for (const SRecordAt& at : records) {
+        CRemoteAccessRecord record;
+        record.m_strPath = at.path;
+        record.m_nState = at.state;
+        record.m_nPreviousIndex = at.previous;
+        const auto bytes = record.Encode();
+        EXPECT_EQ(::pwrite(fd, bytes.data(), bytes.size(), CRemoteAccessDefinitionFile::RecordOffsetFromIndex(at.index)),
+                  static_cast<ssize_t>(bytes.size()));
+    }
+    EXPECT_EQ(::ftruncate(fd, length), 0);
+    ::close(fd);
+}
+
+class LongFileTest : public OpenerTest {
+protected:
+    LongFileTest() : sliced(stations, posting) {}
+    PostingHost posting;
+    CRemoteDocumentOpener sliced;
+};
+
+// 64 MB of holes: more than ten slices' worth of records.
+constexpr int kLongFileRecords = 233000;
+const int64_t kLongFileBytes = CRemoteAccessDefinitionFile::RecordOffsetFromIndex(kLongFileRecords);
+
+} // namespace
+
+// A long file is read a slice at a time, the events handled between two slices: the open
+// returns at once; a refresh tick that comes meanwhile waits for the next tick; the documents of
+// the first and the last record open all the same.
+TEST_F(LongFileTest, ALongFileIsReadInSlicesBetweenEventsAndLosesNothing)
+{
+    Results("first.rlt", 1);
+    Results("last.rlt", 1);
+    const std::string rad = Path("long.rad");
+    WriteSparseDefinitionFile(rad, kLongFileBytes,
+                              {{0, Path("first.rlt"), CRemoteAccessRecord::kOpen},
+                               {kLongFileRecords - 1, Path("last.rlt"), CRemoteAccessRecord::kOpen}});
+
+    EXPECT_EQ(sliced.OpenRemoteAccessDefinitionFile(rad), 1) << "the first slice opens the first document";
+    EXPECT_TRUE(sliced.IsOpening());
+    ASSERT_EQ(posting.posted.size(), 1u) << "the rest waits for the event loop";
+    EXPECT_EQ(log.Count("Opening " + rad + ": " + std::to_string(kLongFileRecords) + " records"), 1);
+
+    const int timerStarts = posting.timerStarts;
+    sliced.RefreshRemoteDocuments();
+    EXPECT_EQ(posting.timerStarts, timerStarts + 1) << "the tick is put off to the next";
+    EXPECT_EQ(posting.posted.size(), 1u) << "and reads nothing meanwhile";
+
+    ASSERT_TRUE(posting.RunPosted());
+    EXPECT_FALSE(sliced.IsOpening());
+    EXPECT_GE(posting.posts, kLongFileRecords / CRemoteDocumentOpener::kMostRecordsPerSlice);
+    EXPECT_EQ(posting.opened, (std::vector<std::string>{Path("first.rlt"), Path("last.rlt")}));
+    EXPECT_EQ(log.Count("Opening " + rad + " ended after " + std::to_string(kLongFileRecords) + " of " +
+                        std::to_string(kLongFileRecords) + " records: 2 documents opened."),
+              1);
+    EXPECT_EQ(posting.arranged, 1);
+    EXPECT_TRUE(box.recorder.BoxTexts().empty());
+}
+
+// The user's open of another file while a long one is read waits for it, and then runs.
+TEST_F(LongFileTest, AnOpenAskedWhileALongOneRunsWaitsForIt)
+{
+    Results("late.rlt", 1);
+    const std::string rad = Path("long.rad");
+    WriteSparseDefinitionFile(rad, kLongFileBytes, {});
+    const std::string other = Path("other.rad");
+    WriteSparseDefinitionFile(other, CRemoteAccessDefinitionFile::RecordOffsetFromIndex(1),
+                              {{0, Path("late.rlt"), CRemoteAccessRecord::kOpen}});
+
+    EXPECT_EQ(sliced.OpenRemoteAccessDefinitionFile(rad), 0);
+    ASSERT_TRUE(sliced.IsOpening());
+    EXPECT_EQ(sliced.OpenRemoteAccessDefinitionFile(other), 0);
+    EXPECT_EQ(log.Count("Opening " + other + " waits for the open of " + rad + " to end"), 1);
+    EXPECT_TRUE(posting.opened.empty());
+
+    ASSERT_TRUE(posting.RunPosted());
+    EXPECT_EQ(posting.opened, std::vector<std::string>{Path("late.rlt")});
+    EXPECT_NE(stations.Lookup(other), nullptr);
+    EXPECT_FALSE(sliced.IsOpening());
+}
+
+// A Cancel pressed between two slices ends the open there, keeping what it opened and saying so.
+TEST_F(LongFileTest, ACancelBetweenSlicesEndsTheOpen)
+{
+    struct CancelBox : ILongWorkBox {
+        bool cancelled = false;
+        int opens = 0, closes = 0;
+        void Open(const std::string&, int, ELongWorkBox) override { ++opens; }
+        void Show(int) override {}
+        bool WasCancelled() const override { return cancelled; }
+        void Close() override { ++closes; }
+    } progress;
+    struct BoxHost : PostingHost {
+        CancelBox* box = nullptr;
+        SLongWorkDisplay LongWork() const override { return {box, {}}; }
+    } boxed;
+    boxed.box = &progress;
+    CRemoteDocumentOpener opener(stations, boxed);
+    Results("last.rlt", 1);
+    const std::string rad = Path("long.rad");
+    WriteSparseDefinitionFile(rad, kLongFileBytes, {{kLongFileRecords - 1, Path("last.rlt"), CRemoteAccessRecord::kOpen}});
+
+    EXPECT_EQ(opener.OpenRemoteAccessDefinitionFile(rad), 0);
+    EXPECT_EQ(progress.opens, 1);
+    boxed.RunPosted(1);
+    ASSERT_FALSE(boxed.posted.empty()) << "the open goes on after a slice";
+    progress.cancelled = true;
+    ASSERT_TRUE(boxed.RunPosted());
+
+    EXPECT_FALSE(opener.IsOpening());
+    EXPECT_TRUE(boxed.opened.empty());
+    EXPECT_EQ(progress.closes, 1);
+    bool said = false;
+    for (const std::string& line : log.lines)
+        said = said || (line.rfind("Opening " + rad + " was cancelled after ", 0) == 0 &&
+                        line.find(" of " + std::to_string(kLongFileRecords) +
+                                  " records: 0 documents opened; the next refresh goes on with the rest.") != std::string::npos);
+    EXPECT_TRUE(said);
+}
+
+// Damaged or hostile files: each open ends, says what it found, opens what it can and leaves
+// the file as it was.
+struct SDamagedCase {
+    const char* name;
+    int64_t length;  // after the header, in bytes
+    std::vector<SRecordAt> records;  // F stands for the definition file, R for the results file
+    const char* said;
+    std::vector<std::string> opened;
+};
+
+class DamagedFileTest : public LongFileTest, public ::testing::WithParamInterface<SDamagedCase> {};
+
+TEST_P(DamagedFileTest, TheOpenEndsSaysWhatItFoundAndKeepsTheFile)
+{
+    const SDamagedCase& c = GetParam();
+    Results("run.rlt", 1);
+    const std::string rad = Path("station.rad");
+    auto expand = [&](std::string text) {
+        for (const auto& [mark, with] : {std::pair<std::string, std::string>{"F", rad}, {"R", Path("run.rlt")}})
+            for (size_t at = text.find(mark + "|"); at != std::string::npos; at = text.find(mark + "|"))
+                text.replace(at, mark.size() + 1, with);
+        return text;
+    };
+    std::vector<SRecordAt> records;
+    for (const SRecordAt& at : c.records) records.push_back({at.index, expand(at.path), at.state});
+    WriteSparseDefinitionFile(rad, CRemoteAccessDefinitionFile::RecordOffsetFromIndex(0) + c.length, records);
+    const std::string before = ReadTextFile(rad);
+
+    sliced.OpenRemoteAccessDefinitionFile(rad);
+    ASSERT_TRUE(posting.RunPosted());
+
+    EXPECT_FALSE(sliced.IsOpening());
+    EXPECT_EQ(log.Count(expand(c.said)), 1) << testing::PrintToString(log.lines);
+    std::vector<std::string> opened;
+    for (const std::string& path : c.opened) opened.push_back(expand(path));
+    EXPECT_EQ(posting.opened, opened);
+    EXPECT_TRUE(ReadTextFile(rad) == before) << "the file stays as it was";
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Opener, DamagedFileTest,
+    testing::Values(
+        SDamagedCase{"CutInsideARecord",
+                     2 * CRemoteAccessRecord::kSize + 100,
+                     {{1, "R|", CRemoteAccessRecord::kOpen}},
+                     "The remote access definition file F| ends inside its record 3 (1196 bytes): it is damaged or "
+                     "was not written whole. The records before it are read.",
+                     {"R|"}},
+        SDamagedCase{"ALongFileCutInsideARecord",
+                     int64_t(kLongFileRecords) * CRemoteAccessRecord::kSize + 100,
+                     {{0, "R|", CRemoteAccessRecord::kOpen}},
+                     "The remote access definition file F| ends inside its record 233001 (67104620 bytes): it is "
+                     "damaged or was not written whole. The records before it are read.",
+                     {"R|"}},
+        SDamagedCase{"ARecordNamingTheFileItself",
+                     int64_t(kLongFileRecords) * CRemoteAccessRecord::kSize,
+                     {{0, "F|", CRemoteAccessRecord::kOpen},
+                      {1, "R|", CRemoteAccessRecord::kOpen},
+                      {kLongFileRecords - 1, "F|", CRemoteAccessRecord::kOpen}},
+                     "The remote access definition file F| lists F| as an open document, but it is no data or "
+                     "results file (.rlt, .dat, .bgd, .spc): it is not opened.",
+                     {"R|"}},
+        SDamagedCase{"ARecordContinuingItself",
+                     int64_t(kLongFileRecords) * CRemoteAccessRecord::kSize,
+                     {{5, "R|", CRemoteAccessRecord::kContinues, 5}},
+                     "Opening F| ended after 233000 of 233000 records: 1 document opened.",
+                     {"R|"}}),
+    [](const testing::TestParamInfo<SDamagedCase>& info) { return std::string(info.param.name); });
