@@ -15,7 +15,10 @@
 #include <cctype>
 #include <limits>
 #include <optional>
+#include <cerrno>
+#include <fcntl.h>
 #include <sys/stat.h>
+#include <unistd.h>
 
 namespace {
 
@@ -115,6 +118,55 @@ bool CRemoteDocumentOpener::IsEmptyResultsFile(const std::string& path, bool use
     }
 }
 
+namespace {
+
+// Where a file holds data and where holes (a sparse file): a second descriptor of the file, asked
+// with SEEK_DATA and SEEK_HOLE. A file system that does not tell holes apart shows all data.
+class CHoleMap {
+public:
+    explicit CHoleMap(const std::string& path) : m_fd(::open(path.c_str(), O_RDONLY | O_CLOEXEC | O_NONBLOCK)) {}
+    ~CHoleMap()
+    {
+        if (m_fd >= 0) ::close(m_fd);
+    }
+    CHoleMap(const CHoleMap&) = delete;
+    CHoleMap& operator=(const CHoleMap&) = delete;
+
+    // The first record from index on (at most last) that holds any data.
+    int NextRecordToRead(int index, int last)
+    {
+        const int64_t offset = CRemoteAccessDefinitionFile::RecordOffsetFromIndex(index);
+        if (m_fd < 0 || offset + CRemoteAccessRecord::kSize <= m_dataEnd || index >= last) return index;
+        const off_t data = ::lseek(m_fd, offset, SEEK_DATA);
+        if (data < 0) {
+            if (errno == ENXIO) return last;  // holes to the end
+            Forget();
+            return index;
+        }
+        if (data >= offset + CRemoteAccessRecord::kSize)
+            return std::min(last, CRemoteAccessDefinitionFile::RecordIndexFromOffset(data));
+        const off_t hole = ::lseek(m_fd, data, SEEK_HOLE);
+        if (hole < 0) {
+            Forget();
+            return index;
+        }
+        m_dataEnd = hole;
+        return index;
+    }
+
+private:
+    // Holes cannot be told: every record is read.
+    void Forget()
+    {
+        ::close(m_fd);
+        m_fd = -1;
+    }
+    int m_fd;
+    int64_t m_dataEnd = 0;  // the data found runs up to here
+};
+
+} // namespace
+
 struct CRemoteDocumentOpener::SPass {
     SPass(const std::string& definitionPath, bool user) : path(definitionPath), userOpen(user) {}
     std::string path;
@@ -132,6 +184,8 @@ struct CRemoteDocumentOpener::SPass {
     std::optional<CLongWork> work;
     // The last record is cut short: the file ends inside it.
     bool cutShort = false;
+    // Made once the file has opened as a regular file.
+    std::optional<CHoleMap> holes;
 };
 
 CRemoteDocumentOpener::~CRemoteDocumentOpener() { *m_self = nullptr; }
@@ -236,6 +290,7 @@ bool CRemoteDocumentOpener::StartPass(const std::string& path, bool userOpen)
         std::numeric_limits<int>::max(),
         (pass->length - CRemoteAccessDefinitionFile::RecordOffsetFromIndex(0) + CRemoteAccessRecord::kSize - 1) /
             CRemoteAccessRecord::kSize));
+    pass->holes.emplace(path);
     if (userOpen)
         pass->work.emplace(m_host.LongWork(), "Opening " + path, pass->records, "records", ELongWorkBox::Modal);
     m_pass = std::move(pass);
@@ -254,12 +309,18 @@ bool CRemoteDocumentOpener::ReadSlice()
     CRemoteViewInformation& entry = *found;
     const SNetworkShares shares = m_host.NetworkShares();
     const auto sliceEnd = std::chrono::steady_clock::now() + kLongestSlice;
-    const int sliceLast = pass.index + kMostRecordsPerSlice;
+    const int sliceLast = pass.index + m_mostRecordsPerSlice;
     int& index = pass.index;
     for (; CRemoteAccessDefinitionFile::RecordOffsetFromIndex(index) < pass.length; ++index) {
         if (pass.work ? !pass.work->Continue(index) : IsProgramStopRequested()) return true;
         // The rest in the next slice, after the events waiting.
         if (index >= sliceLast || std::chrono::steady_clock::now() >= sliceEnd) return false;
+        // Records in a hole of the file were never written: they read as empty, and are passed
+        // over unread (the last record is always read, to see whether it is whole).
+        if (const int next = pass.holes->NextRecordToRead(index, pass.records - 1); next > index) {
+            index = next - 1;
+            continue;
+        }
         CRemoteAccessRecord record;
         if (!file.ReadRecord(index, record)) {
             // Not busy and the lock was had: the file ends inside this record.

@@ -84,6 +84,8 @@ public:
     CRemoteDocumentOpener& operator=(const CRemoteDocumentOpener&) = delete;
     // How long its reads wait for the station's locks (a fuzz target takes none).
     void SetReaderLockWait(int milliseconds) { m_readerLockWait = milliseconds; }
+    // How many records a slice reads at most (tests make slices of a short file).
+    void SetMostRecordsPerSlice(int records) { m_mostRecordsPerSlice = records; }
 
     // Opens the file for viewing; the number of documents opened by the time it returns (all of
     // them when the pass ended in its first slice). userOpen: the user asked (boxes for a file
@@ -104,6 +106,7 @@ public:
 private:
     struct SPass;
     int m_readerLockWait = CRemoteAccessDefinitionFile::kLockWaitMs;
+    int m_mostRecordsPerSlice = kMostRecordsPerSlice;
     // Opens the file and reads its header; true when its records are to be read (the pass is
     // then the running one), false when the pass ended there (said, the timer armed).
     bool StartPass(const std::string& path, bool userOpen);

@@ -2,12 +2,13 @@
 """How long opening a large remote access definition file holds the station's window.
 
 Starts the station (unattended, offscreen, on a session bus of its own) with a macro that opens
-a sparse definition file (a header, then a gigabyte of holes: 3.7 million empty records), and
+a sparse definition file (a header, then a gigabyte of holes: 3.7 million empty records; with
+--dense the empty records are written out, which costs their room on the disk), and
 calls the station on the bus one call after another while the open runs. Each call's time to
 its answer is a bound on how long the window's thread was held; the longest is printed, with
 the time the open took to end (its "ended after" line in the status log).
 
-    bench/app/remote-open/rad_open_latency.py [--program build/app/main/sorvane] [--bytes N]
+    bench/app/remote-open/rad_open_latency.py [--program build/app/main/sorvane] [--bytes N] [--dense]
 
 Run it against two builds (--program) to compare them.
 """
@@ -25,13 +26,18 @@ import time
 BUS_NAME = "Sorvane.Document"
 
 
-def write_sparse_definition_file(path, size):
+def write_definition_file(path, size, dense):
     header = bytearray(520)
     magic = b"Remote Access Definition"
     header[0:len(magic)] = magic
     header[32:34] = struct.pack("<h", 2)
     with open(path, "wb") as out:
         out.write(header)
+        if dense:
+            block = bytes(1 << 20)
+            left = size - len(header)
+            while left > 0:
+                left -= out.write(block[:min(left, len(block))])
         out.truncate(size)
 
 
@@ -64,6 +70,7 @@ def main():
     parser = argparse.ArgumentParser()
     parser.add_argument("--program", default=os.path.join(here, "../../../build/app/main/sorvane"))
     parser.add_argument("--bytes", type=int, default=1 << 30)
+    parser.add_argument("--dense", action="store_true", help="empty records written out instead of holes")
     parser.add_argument("--limit", type=float, default=300.0, help="seconds before the run is given up")
     options = parser.parse_args()
 
@@ -73,7 +80,7 @@ def main():
         for sub in ("home/.config", "home/machine"):
             os.makedirs(os.path.join(folder, sub))
         rad = os.path.join(folder, "huge.rad")
-        write_sparse_definition_file(rad, options.bytes)
+        write_definition_file(rad, options.bytes, options.dense)
         with open(os.path.join(folder, "case.mac"), "w") as macro:
             macro.write('Open("%s");\n' % rad)
         daemon = subprocess.Popen(["dbus-daemon", "--session", "--nofork", "--print-address=1"],
@@ -104,7 +111,8 @@ def main():
                 ended = time.monotonic() - began
                 break
         print("program:            %s" % options.program)
-        print("file:               %d bytes (%d records)" % (options.bytes, (options.bytes - 520 + 287) // 288))
+        print("file:               %d bytes (%d records, %s)" % (options.bytes, (options.bytes - 520 + 287) // 288,
+                                                               "dense" if options.dense else "sparse"))
         print("bus calls:          %d" % calls)
         print("longest answer:     %.3f s" % longest)
         if ended is None:

@@ -451,7 +451,9 @@ TEST_F(OpenerTest, ARecordOnAShareThatDoesNotAnswerIsGivenUpAfterItsTime)
 namespace {
 
 // The main frame with its event loop: what opening posts runs when the test lets the loop go on.
+// Work of a thousand records counts as long.
 struct PostingHost : FakeHost {
+    SLongWorkDisplay LongWork() const override { return {nullptr, {std::chrono::milliseconds(500), 1000}}; }
     bool PostLater(std::function<void()> next) override
     {
         posted.push_back(std::move(next));
@@ -474,17 +476,23 @@ struct PostingHost : FakeHost {
 };
 
 // A station's definition file of the given length, its records where given (index, path,
-// state) and holes everywhere else: it takes almost no room on the disk.
+// state) and holes everywhere else (sparse: it takes almost no room on the disk), or empty
+// records written out (dense).
 struct SRecordAt {
     int index;
     std::string path;
     int state;
     int previous = -1;
 };
-void WriteSparseDefinitionFile(const std::string& path, int64_t length, const std::vector<SRecordAt>& records)
+void WriteDefinitionFile(const std::string& path, int64_t length, const std::vector<SRecordAt>& records,
+                         bool dense = false)
 {
     const int fd = ::open(path.c_str(), O_CREAT | O_TRUNC | O_WRONLY, 0644);
     ASSERT_GE(fd, 0);
+    if (dense) {
+        const std::string zeros(static_cast<size_t>(length), '\0');
+        ASSERT_EQ(::pwrite(fd, zeros.data(), zeros.size(), 0), static_cast<ssize_t>(zeros.size()));
+    }
     const auto header = CRemoteAccessDefinitionFileHeader().Encode({});
     EXPECT_EQ(::pwrite(fd, header.data(), header.size(), 0), static_cast<ssize_t>(header.size()));
     for (const SRecordAt& at : records) {
@@ -500,16 +508,19 @@ void WriteSparseDefinitionFile(const std::string& path, int64_t length, const st
     ::close(fd);
 }
 
+// Slices of 500 records: a file of 5000 records (1.4 MB) takes ten.
 class LongFileTest : public OpenerTest {
 protected:
-    LongFileTest() : sliced(stations, posting) {}
+    LongFileTest() : sliced(stations, posting) { sliced.SetMostRecordsPerSlice(kSliceRecords); }
+    static constexpr int kSliceRecords = 500;
     PostingHost posting;
     CRemoteDocumentOpener sliced;
 };
 
-// 64 MB of holes: more than ten slices' worth of records.
+constexpr int kDenseRecords = 5000;
+const int64_t kDenseBytes = CRemoteAccessDefinitionFile::RecordOffsetFromIndex(kDenseRecords);
+// 64 MB of holes.
 constexpr int kLongFileRecords = 233000;
-const int64_t kLongFileBytes = CRemoteAccessDefinitionFile::RecordOffsetFromIndex(kLongFileRecords);
 
 } // namespace
 
@@ -521,14 +532,15 @@ TEST_F(LongFileTest, ALongFileIsReadInSlicesBetweenEventsAndLosesNothing)
     Results("first.rlt", 1);
     Results("last.rlt", 1);
     const std::string rad = Path("long.rad");
-    WriteSparseDefinitionFile(rad, kLongFileBytes,
-                              {{0, Path("first.rlt"), CRemoteAccessRecord::kOpen},
-                               {kLongFileRecords - 1, Path("last.rlt"), CRemoteAccessRecord::kOpen}});
+    WriteDefinitionFile(rad, kDenseBytes,
+                        {{0, Path("first.rlt"), CRemoteAccessRecord::kOpen},
+                         {kDenseRecords - 1, Path("last.rlt"), CRemoteAccessRecord::kOpen}},
+                        true);
 
     EXPECT_EQ(sliced.OpenRemoteAccessDefinitionFile(rad), 1) << "the first slice opens the first document";
     EXPECT_TRUE(sliced.IsOpening());
     ASSERT_EQ(posting.posted.size(), 1u) << "the rest waits for the event loop";
-    EXPECT_EQ(log.Count("Opening " + rad + ": " + std::to_string(kLongFileRecords) + " records"), 1);
+    EXPECT_EQ(log.Count("Opening " + rad + ": " + std::to_string(kDenseRecords) + " records"), 1);
 
     const int timerStarts = posting.timerStarts;
     sliced.RefreshRemoteDocuments();
@@ -537,10 +549,10 @@ TEST_F(LongFileTest, ALongFileIsReadInSlicesBetweenEventsAndLosesNothing)
 
     ASSERT_TRUE(posting.RunPosted());
     EXPECT_FALSE(sliced.IsOpening());
-    EXPECT_GE(posting.posts, kLongFileRecords / CRemoteDocumentOpener::kMostRecordsPerSlice);
+    EXPECT_GE(posting.posts, kDenseRecords / kSliceRecords - 1);
     EXPECT_EQ(posting.opened, (std::vector<std::string>{Path("first.rlt"), Path("last.rlt")}));
-    EXPECT_EQ(log.Count("Opening " + rad + " ended after " + std::to_string(kLongFileRecords) + " of " +
-                        std::to_string(kLongFileRecords) + " records: 2 documents opened."),
+    EXPECT_EQ(log.Count("Opening " + rad + " ended after " + std::to_string(kDenseRecords) + " of " +
+                        std::to_string(kDenseRecords) + " records: 2 documents opened."),
               1);
     EXPECT_EQ(posting.arranged, 1);
     EXPECT_TRUE(box.recorder.BoxTexts().empty());
@@ -551,9 +563,9 @@ TEST_F(LongFileTest, AnOpenAskedWhileALongOneRunsWaitsForIt)
 {
     Results("late.rlt", 1);
     const std::string rad = Path("long.rad");
-    WriteSparseDefinitionFile(rad, kLongFileBytes, {});
+    WriteDefinitionFile(rad, kDenseBytes, {}, true);
     const std::string other = Path("other.rad");
-    WriteSparseDefinitionFile(other, CRemoteAccessDefinitionFile::RecordOffsetFromIndex(1),
+    WriteDefinitionFile(other, CRemoteAccessDefinitionFile::RecordOffsetFromIndex(1),
                               {{0, Path("late.rlt"), CRemoteAccessRecord::kOpen}});
 
     EXPECT_EQ(sliced.OpenRemoteAccessDefinitionFile(rad), 0);
@@ -581,13 +593,14 @@ TEST_F(LongFileTest, ACancelBetweenSlicesEndsTheOpen)
     } progress;
     struct BoxHost : PostingHost {
         CancelBox* box = nullptr;
-        SLongWorkDisplay LongWork() const override { return {box, {}}; }
+        SLongWorkDisplay LongWork() const override { return {box, {std::chrono::milliseconds(500), 1000}}; }
     } boxed;
     boxed.box = &progress;
     CRemoteDocumentOpener opener(stations, boxed);
+    opener.SetMostRecordsPerSlice(kSliceRecords);
     Results("last.rlt", 1);
     const std::string rad = Path("long.rad");
-    WriteSparseDefinitionFile(rad, kLongFileBytes, {{kLongFileRecords - 1, Path("last.rlt"), CRemoteAccessRecord::kOpen}});
+    WriteDefinitionFile(rad, kDenseBytes, {{kDenseRecords - 1, Path("last.rlt"), CRemoteAccessRecord::kOpen}}, true);
 
     EXPECT_EQ(opener.OpenRemoteAccessDefinitionFile(rad), 0);
     EXPECT_EQ(progress.opens, 1);
@@ -602,7 +615,7 @@ TEST_F(LongFileTest, ACancelBetweenSlicesEndsTheOpen)
     bool said = false;
     for (const std::string& line : log.lines)
         said = said || (line.rfind("Opening " + rad + " was cancelled after ", 0) == 0 &&
-                        line.find(" of " + std::to_string(kLongFileRecords) +
+                        line.find(" of " + std::to_string(kDenseRecords) +
                                   " records: 0 documents opened; the next refresh goes on with the rest.") != std::string::npos);
     EXPECT_TRUE(said);
 }
@@ -632,7 +645,7 @@ TEST_P(DamagedFileTest, TheOpenEndsSaysWhatItFoundAndKeepsTheFile)
     };
     std::vector<SRecordAt> records;
     for (const SRecordAt& at : c.records) records.push_back({at.index, expand(at.path), at.state});
-    WriteSparseDefinitionFile(rad, CRemoteAccessDefinitionFile::RecordOffsetFromIndex(0) + c.length, records);
+    WriteDefinitionFile(rad, CRemoteAccessDefinitionFile::RecordOffsetFromIndex(0) + c.length, records);
     const std::string before = ReadTextFile(rad);
 
     sliced.OpenRemoteAccessDefinitionFile(rad);
@@ -671,7 +684,7 @@ INSTANTIATE_TEST_SUITE_P(
                      {"R|"}},
         SDamagedCase{"ARecordContinuingItself",
                      int64_t(kLongFileRecords) * CRemoteAccessRecord::kSize,
-                     {{5, "R|", CRemoteAccessRecord::kContinues, 5}},
+                     {{116500, "R|", CRemoteAccessRecord::kContinues, 116500}},
                      "Opening F| ended after 233000 of 233000 records: 1 document opened.",
                      {"R|"}}),
     [](const testing::TestParamInfo<SDamagedCase>& info) { return std::string(info.param.name); });
