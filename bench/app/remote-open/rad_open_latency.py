@@ -73,6 +73,7 @@ def main():
     parser.add_argument("--dense", action="store_true", help="empty records written out instead of holes")
     parser.add_argument("--limit", type=float, default=300.0, help="seconds before the run is given up")
     options = parser.parse_args()
+    options.program = os.path.abspath(options.program)
 
     folder = tempfile.mkdtemp(prefix="sorvane-rad-open-")
     daemon = station = None
@@ -99,6 +100,7 @@ def main():
             time.sleep(0.05)
         began = time.monotonic()
         longest = 0.0
+        first = None
         calls = 0
         ended = None
         while time.monotonic() - began < options.limit:
@@ -106,6 +108,8 @@ def main():
             bus_call(address, int(options.limit * 1000), "--dest=" + BUS_NAME, "/Sorvane", "Sorvane.Document.Execute",
                      "string:[noop()]")
             longest = max(longest, time.monotonic() - sent)
+            if first is None:
+                first = time.monotonic() - began
             calls += 1
             if "huge.rad ended after" in logs(folder) or "huge.rad was cancelled" in logs(folder):
                 ended = time.monotonic() - began
@@ -115,6 +119,7 @@ def main():
                                                                "dense" if options.dense else "sparse"))
         print("bus calls:          %d" % calls)
         print("longest answer:     %.3f s" % longest)
+        print("first answer after: %.3f s (from the station's bus name)" % first)
         if ended is None:
             print("open ended:         not seen within %.0f s (the open says nothing at its end, or is still running)"
                   % options.limit)

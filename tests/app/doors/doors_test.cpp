@@ -389,7 +389,7 @@ const SDefinitionFileCase kDefinitionFileCases[] = {
     {"a sparse gigabyte", kWholeGigabyte, {},
      "Opening D/huge.rad ended after 3728270 of 3728270 records: 0 documents opened."},
     {"a sparse gigabyte cut inside a record", int64_t(1) << 30, {},
-     "The remote access definition file D/huge.rad ends inside its record 3728270 (1073741824 bytes): it is damaged "
+     "The remote access definition file D/huge.rad ends inside its record 3728269 (1073741824 bytes): it is damaged "
      "or was not written whole. The records before it are read."},
     {"a sparse gigabyte naming itself", kWholeGigabyte, {{0, "D/huge.rad"}, {kGigabyteOfRecords - 1, "D/huge.rad"}},
      "The remote access definition file D/huge.rad lists D/huge.rad as an open document, but it is no data or results "

@@ -509,6 +509,25 @@ void WriteDefinitionFile(const std::string& path, int64_t length, const std::vec
 }
 
 // Slices of 500 records: a file of 5000 records (1.4 MB) takes ten.
+// What the file holds where anything was written (its header and the records given), with its
+// length: a sparse file compared without reading its holes.
+std::string WrittenParts(const std::string& path, const std::vector<SRecordAt>& records)
+{
+    const int fd = ::open(path.c_str(), O_RDONLY);
+    struct stat status {};
+    ::fstat(fd, &status);
+    std::string parts = std::to_string(status.st_size) + ":";
+    std::vector<int64_t> offsets{0};
+    for (const SRecordAt& at : records) offsets.push_back(CRemoteAccessDefinitionFile::RecordOffsetFromIndex(at.index));
+    for (const int64_t offset : offsets) {
+        std::string bytes(offset == 0 ? CRemoteAccessDefinitionFileHeader::kSize : CRemoteAccessRecord::kSize, '\0');
+        const ssize_t read = ::pread(fd, bytes.data(), bytes.size(), offset);
+        parts += bytes.substr(0, read > 0 ? static_cast<size_t>(read) : 0) + "|";
+    }
+    ::close(fd);
+    return parts;
+}
+
 class LongFileTest : public OpenerTest {
 protected:
     LongFileTest() : sliced(stations, posting) { sliced.SetMostRecordsPerSlice(kSliceRecords); }
@@ -646,7 +665,7 @@ TEST_P(DamagedFileTest, TheOpenEndsSaysWhatItFoundAndKeepsTheFile)
     std::vector<SRecordAt> records;
     for (const SRecordAt& at : c.records) records.push_back({at.index, expand(at.path), at.state});
     WriteDefinitionFile(rad, CRemoteAccessDefinitionFile::RecordOffsetFromIndex(0) + c.length, records);
-    const std::string before = ReadTextFile(rad);
+    const std::string before = WrittenParts(rad, records);
 
     sliced.OpenRemoteAccessDefinitionFile(rad);
     ASSERT_TRUE(posting.RunPosted());
@@ -656,7 +675,7 @@ TEST_P(DamagedFileTest, TheOpenEndsSaysWhatItFoundAndKeepsTheFile)
     std::vector<std::string> opened;
     for (const std::string& path : c.opened) opened.push_back(expand(path));
     EXPECT_EQ(posting.opened, opened);
-    EXPECT_TRUE(ReadTextFile(rad) == before) << "the file stays as it was";
+    EXPECT_TRUE(WrittenParts(rad, records) == before) << "the file stays as it was";
 }
 
 INSTANTIATE_TEST_SUITE_P(
