@@ -13,7 +13,8 @@
 // most so many records and for so long, each under its own read lock, and the next slice runs
 // from the event loop after the events waiting (the host posts it). So a long or damaged file
 // (a sparse gigabyte, millions of records) never holds the window, its bus or the station's
-// locks; the user's open shows its progress and may be cancelled. One pass runs at a time: an
+// locks; the holes of a sparse file (records never written) are passed over unread. The user's
+// open shows its progress and may be cancelled. One pass runs at a time: an
 // open asked for meanwhile waits for it, a refresh tick is put off to the next tick. A host with
 // no event loop to post to (a tool, a fuzz target) runs each pass to its end at once.
 
