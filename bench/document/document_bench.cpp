@@ -42,6 +42,8 @@
 #include "processing/cls/cls_results_records.h"
 #include "processing/cls_setup/cls_input.h"
 #include "processing/execution/algorithms_execution.h"
+#include "processing/execution/frame_road.h"
+#include "tests/support/shown_frame_road.h"
 #include "simulators/scene/demo_gases.h"
 #include "simulators/scene/scene_synthesiser.h"
 
@@ -303,16 +305,11 @@ struct CBenchStation {
                 error = "frame " + std::to_string(k) + " does not read";
                 return k - 1;
             }
-            bool ran = execution.RunConcentrationDetermination(&frame, backgroundBeam.get(), signal.get(),
-                                                               absorbance.get(), transmittance.get(), &record, nullptr);
-            ShowUserReport(execution.GetReport());
-            record.InitializeArbitratedResults();
-            ran = execution.RunResultsModifying(&frame, backgroundBeam.get(), signal.get(), absorbance.get(),
-                                                transmittance.get(), &record, nullptr) && ran;
-            ShowUserReport(execution.GetReport());
-            ran = execution.RunResultsProcessing(&frame, backgroundBeam.get(), signal.get(), absorbance.get(),
-                                                 transmittance.get(), &record, nullptr) && ran;
-            ShowUserReport(execution.GetReport());
+            const bool ran = RunFrameRoad(execution,
+                                          {&frame, backgroundBeam.get(), signal.get(), absorbance.get(),
+                                           transmittance.get()},
+                                          &record, ShownFrameRoad())
+                                 .Succeeded();
             if (!ran) {
                 error = "frame " + std::to_string(k) + " was not processed without errors";
                 return k - 1;
