@@ -106,8 +106,9 @@ private:
     std::unique_ptr<ISiteDevices> m_devices;
 };
 
-// What the factory does for "process data from file" with results and absorbance saved, then
-// the analysis setup of the file: true when every step succeeded.
+// The document made by the document factory as File New makes "process data from file" with
+// results and absorbance saved (absorbance empty: not saved; run empty: the station's run), on
+// the rig's station, then the analysis setup of the file: true when every step succeeded.
 bool SetUpFileProcessing(CKavDoc& doc, const CDemoStation& station, const std::string& results,
                          const std::string& absorbance, const std::string& run = {});
 
