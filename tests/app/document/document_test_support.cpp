@@ -153,9 +153,10 @@ CDocumentRig::~CDocumentRig()
 }
 
 bool SetUpFileProcessing(CKavDoc& doc, const CDemoStation& station, const std::string& results,
-                         const std::string& absorbance, const std::string& run)
+                         const std::string& absorbance, const std::string& run, bool unattended)
 {
     CNewDocumentRequest request;
+    request.unattended = unattended;
     request.fileName = results;
     request.sourceFile = run.empty() ? station.run : run;
     request.fromFile = 1;
