@@ -61,6 +61,13 @@ CFrameDependentParametersResultsRecord FrameParametersFromScanHeader(const CScan
         scan.GetZpdPeakToPeakRaw() / 512.0f, scan.GetZpdPercentFullScaleRaw() / 512.0f);
 }
 
+void StampFrameRecord(CResults& record, CSpectrum& source, const CSelectedTimeZone* zone)
+{
+    record.SetFrameTime(static_cast<uint32_t>(source.GetTime(zone)));
+    record.GetFrameDependentParameters() = FrameParametersFromScanHeader(source.GetScanHeader());
+    record.SetBlockFlag(EResultsRecordBlock::FrameDependentParameters, 1);
+}
+
 CFrameProcessor::CFrameProcessor(IStationHost& station, IDocumentWindowHost& windows, CParts parts,
                                  std::function<void()> frameProcessed)
     : m_station(station),
@@ -133,11 +140,7 @@ void CFrameProcessor::ProcessFrame()
                 *m_spectra.absorbanceBeforeModifying = *m_spectra.absorbance;
         }
     };
-    road.stamp = [&](CResults& record) {
-        record.SetFrameTime(static_cast<uint32_t>(m_spectra.processingSource->GetTime(m_windows.TimeZone())));
-        record.GetFrameDependentParameters() = FrameParametersFromScanHeader(m_spectra.processingSource->GetScanHeader());
-        record.SetBlockFlag(EResultsRecordBlock::FrameDependentParameters, 1);
-    };
+    road.stamp = [&](CResults& record) { StampFrameRecord(record, *m_spectra.processingSource, m_windows.TimeZone()); };
     const SFrameRoadOutcome outcome =
         RunFrameRoad(execution,
                      {frame, m_spectra.backgroundSingleBeam.get(), m_spectra.signalSingleBeam.get(),

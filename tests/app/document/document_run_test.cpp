@@ -104,11 +104,8 @@ struct CDirectRun {
         for (int k = 1; k <= source.GetSourceParameters().Acquisition().GetStopScan(); ++k) {
             if (!source.ReadFrameFromFile(k))
                 return;
-            SFrameRoadOptions road = ShownFrameRoad([&source](CResults& r) {
-                r.SetFrameTime(static_cast<uint32_t>(source.GetTime(nullptr)));
-                r.GetFrameDependentParameters() = FrameParametersFromScanHeader(source.GetScanHeader());
-                r.SetBlockFlag(EResultsRecordBlock::FrameDependentParameters, 1);
-            });
+            SFrameRoadOptions road =
+                ShownFrameRoad([&source](CResults& r) { StampFrameRecord(r, source, nullptr); });
             road.afterStep = [&](EFrameRoadStep step, const CUserReport& report) {
                 ShowUserReport(report);
                 if (step == EFrameRoadStep::kConcentrationDetermination)
