@@ -70,8 +70,9 @@ bool CheckNewRunFiles(const CDataToSave& table, const std::string& fileName, int
 
 } // namespace
 
-CDocumentFactory::CDocumentFactory(CDocumentManager& documents, std::function<void(IDataViewDocument&)> close)
-    : m_documents(documents), m_close(std::move(close))
+CDocumentFactory::CDocumentFactory(CDocumentManager& documents, std::function<void(IDataViewDocument&)> close,
+                                   CDocumentFactoryOptions options)
+    : m_documents(documents), m_close(std::move(close)), m_options(std::move(options))
 {
 }
 
@@ -140,7 +141,7 @@ CKavDoc* CDocumentFactory::CreateDocument(const CNewDocumentRequest& request)
         }
     }
 
-    CKavDoc* document = m_documents.CreateDocument();
+    CKavDoc* document = m_options.makeDocument ? m_options.makeDocument() : m_documents.CreateDocument();
     if (!document) {
         ShowMessage(LoadStringResource(59215));
         return nullptr;

@@ -12,11 +12,20 @@ class CDocumentManager;
 class CKavDoc;
 class IDataViewDocument;
 
+// What a caller chooses of the factory's work beyond each request.
+struct CDocumentFactoryOptions {
+    // Makes the new, empty document; none: the manager makes it. A caller whose documents live
+    // elsewhere (a test's station with its fakes and its manual clock) makes it there, and the
+    // factory still checks the request's files and sets the document up.
+    std::function<CKavDoc*()> makeDocument;
+};
+
 class CDocumentFactory {
 public:
     // close closes a document with its windows (an open document of the same file, or the new
     // one when its files cannot be made); without it the document only leaves the manager.
-    explicit CDocumentFactory(CDocumentManager& documents, std::function<void(IDataViewDocument&)> close = {});
+    explicit CDocumentFactory(CDocumentManager& documents, std::function<void(IDataViewDocument&)> close = {},
+                              CDocumentFactoryOptions options = {});
 
     // A new data document of kind 0 to 3; none (after its box) when it cannot be made. An open
     // document of the same file is closed first, unless it is busy: its files are kept and
@@ -28,4 +37,5 @@ private:
 
     CDocumentManager& m_documents;
     std::function<void(IDataViewDocument&)> m_close;
+    CDocumentFactoryOptions m_options;
 };

@@ -32,6 +32,7 @@
 #include "platform/string_table.h"
 #include "platform/user_interaction.h"
 #include "processing/execution/algorithms_execution.h"
+#include "processing/execution/frame_road.h"
 #include "reports/averaging/concentration_averager.h"
 #include "reports/conversion/results_converter.h"
 #include "reports/summaries/concentration_feeding.h"
@@ -58,6 +59,13 @@ CFrameDependentParametersResultsRecord FrameParametersFromScanHeader(const CScan
         scan.GetHumidityRaw() / 512.0f, scan.GetWindSpeedRaw() / 512.0f, scan.GetWindDirectionRaw() / 128.0f,
         scan.GetWindDirectionStdDevRaw() / 128.0f, scan.GetPressureRaw() / 32.0f,
         scan.GetZpdPeakToPeakRaw() / 512.0f, scan.GetZpdPercentFullScaleRaw() / 512.0f);
+}
+
+void StampFrameRecord(CResults& record, CSpectrum& source, const CSelectedTimeZone* zone)
+{
+    record.SetFrameTime(static_cast<uint32_t>(source.GetTime(zone)));
+    record.GetFrameDependentParameters() = FrameParametersFromScanHeader(source.GetScanHeader());
+    record.SetBlockFlag(EResultsRecordBlock::FrameDependentParameters, 1);
 }
 
 CFrameProcessor::CFrameProcessor(IStationHost& station, IDocumentWindowHost& windows, CParts parts,
@@ -111,46 +119,35 @@ void CFrameProcessor::ProcessFrame()
     CAlgorithmsExecution& execution = *m_processing.algorithmsExecution;
     CInterferogram* frame = m_spectra.signalInterferogram.get();
 
-    m_ProgressCallback.BeginPhase(70);
-    execution.RunConcentrationDetermination(frame, m_spectra.backgroundSingleBeam.get(), m_spectra.signalSingleBeam.get(),
-                                            m_spectra.absorbance.get(), m_spectra.transmittance.get(), m_processing.results.get(),
-                                            &m_ProgressCallback);
-    ShowUserReport(execution.GetReport());
-    m_ProgressCallback.Progress(100, 100);
-    m_ProgressCallback.EndPhase();
+    // The record is analysed for a processing run's own frames, not for a file opened to be
+    // looked at.
+    SFrameRoadOptions road;
+    road.analyse = m_profile.kind == kProcessingDocument && !m_profile.openedFromFile && m_spectra.processingSource;
+    road.progress = &m_ProgressCallback;
+    road.afterStep = [&](EFrameRoadStep step, const CUserReport& report) {
+        ShowUserReport(report);
+        if (step != EFrameRoadStep::kConcentrationDetermination)
+            return;
+        // The absorbance as determined, before the results-modifying chain changes it.
+        const bool needsAbsorbance =
+            execution.IsClsSelected() ||
+            execution.GetSignalProcessingInformation().GetAlgorithm(kSpectralLibrarySearchIndex)->IsSelected();
+        if (needsAbsorbance && m_spectra.absorbance) {
+            if (!m_spectra.absorbanceBeforeModifying ||
+                m_spectra.absorbanceBeforeModifying->GetPointCount() != m_spectra.absorbance->GetPointCount())
+                m_spectra.absorbanceBeforeModifying = std::make_unique<CAbsorbance>(*m_spectra.absorbance);
+            else
+                *m_spectra.absorbanceBeforeModifying = *m_spectra.absorbance;
+        }
+    };
+    road.stamp = [&](CResults& record) { StampFrameRecord(record, *m_spectra.processingSource, m_windows.TimeZone()); };
+    const SFrameRoadOutcome outcome =
+        RunFrameRoad(execution,
+                     {frame, m_spectra.backgroundSingleBeam.get(), m_spectra.signalSingleBeam.get(),
+                      m_spectra.absorbance.get(), m_spectra.transmittance.get()},
+                     m_processing.results.get(), road);
 
-    const bool needsAbsorbance = execution.IsClsSelected() ||
-                                 execution.GetSignalProcessingInformation().GetAlgorithm(kSpectralLibrarySearchIndex)->IsSelected();
-    if (needsAbsorbance && m_spectra.absorbance) {
-        if (!m_spectra.absorbanceBeforeModifying || m_spectra.absorbanceBeforeModifying->GetPointCount() != m_spectra.absorbance->GetPointCount())
-            m_spectra.absorbanceBeforeModifying = std::make_unique<CAbsorbance>(*m_spectra.absorbance);
-        else
-            *m_spectra.absorbanceBeforeModifying = *m_spectra.absorbance;
-    }
-
-    const bool analysed = m_profile.kind == kProcessingDocument && !m_profile.openedFromFile &&
-                          execution.IsConcentrationAlgorithmSelected() && m_processing.results && m_spectra.processingSource;
-    if (analysed) {
-        m_processing.results->InitializeArbitratedResults();
-        m_processing.results->SetFrameTime(static_cast<uint32_t>(m_spectra.processingSource->GetTime(m_windows.TimeZone())));
-        m_processing.results->GetFrameDependentParameters() = FrameParametersFromScanHeader(m_spectra.processingSource->GetScanHeader());
-        m_processing.results->SetBlockFlag(EResultsRecordBlock::FrameDependentParameters, 1);
-
-        m_ProgressCallback.BeginPhase(20);
-        execution.RunResultsModifying(frame, m_spectra.backgroundSingleBeam.get(), m_spectra.signalSingleBeam.get(),
-                                      m_spectra.absorbance.get(), m_spectra.transmittance.get(), m_processing.results.get(),
-                                      &m_ProgressCallback);
-        ShowUserReport(execution.GetReport());
-        m_ProgressCallback.Progress(100, 100);
-        m_ProgressCallback.EndPhase();
-        m_ProgressCallback.BeginPhase(8);
-        execution.RunResultsProcessing(frame, m_spectra.backgroundSingleBeam.get(), m_spectra.signalSingleBeam.get(),
-                                       m_spectra.absorbance.get(), m_spectra.transmittance.get(), m_processing.results.get(),
-                                       &m_ProgressCallback);
-        ShowUserReport(execution.GetReport());
-        m_ProgressCallback.Progress(100, 100);
-        m_ProgressCallback.EndPhase();
-
+    if (outcome.analysed) {
         m_processing.averaging->AddConcentrationResults(*m_processing.results, m_spectra.processingSource->GetSourceParameters(), &m_Scheduler,
                                                         m_windows.TimeZone());
         ShowAndClearUserReport(m_processing.averaging->GetReport());

@@ -114,6 +114,12 @@ class CScanHdr;
 // The frame-dependent parameters of a frame's results from its scan header: the weather and
 // signal values back from their fixed-point form (/ 512, / 128, / 32, x 0.125).
 CFrameDependentParametersResultsRecord FrameParametersFromScanHeader(const CScanHdr& scan);
+class CResults;
+class CSelectedTimeZone;
+class CSpectrum;
+// What a processing run writes into a frame's record between the chains (the road's stamp): the
+// source frame's time in the zone and its frame-dependent parameters, flagged.
+void StampFrameRecord(CResults& record, CSpectrum& source, const CSelectedTimeZone* zone);
 
 // The resolution class of r cm-1: floor(log2 r + 0.5).
 int ResolutionClass(double resolution);

@@ -39,6 +39,8 @@
 #include "processing/cls/cls_algorithm.h"
 #include "processing/cls/cls_results_records.h"
 #include "processing/execution/algorithms_execution.h"
+#include "processing/execution/frame_road.h"
+#include "tests/support/shown_frame_road.h"
 #include "simulators/scene/demo_gases.h"
 #include "simulators/scene/scene_synthesiser.h"
 #include "platform/user_report.h"
@@ -154,16 +156,10 @@ struct CStation {
     {
         CResults record(&header, setup->GetQuantifiedCount(), setup->GetChemicalCount(), setup->GetRegionCount());
         record.SetFrameTime(frameTime);
-        bool ok = execution.RunConcentrationDetermination(&frame, background.get(), signal.get(), absorbance.get(),
-                                                          transmittance.get(), &record, nullptr);
-        ShowUserReport(execution.GetReport());
-        record.InitializeArbitratedResults();
-        ok = execution.RunResultsModifying(&frame, background.get(), signal.get(), absorbance.get(),
-                                           transmittance.get(), &record, nullptr) && ok;
-        ShowUserReport(execution.GetReport());
-        ok = execution.RunResultsProcessing(&frame, background.get(), signal.get(), absorbance.get(),
-                                            transmittance.get(), &record, nullptr) && ok;
-        ShowUserReport(execution.GetReport());
+        const SFrameRoadOutcome road = RunFrameRoad(
+            execution, {&frame, background.get(), signal.get(), absorbance.get(), transmittance.get()}, &record,
+            ShownFrameRoad());
+        const bool ok = road.Succeeded();
         if (arbitrated) *arbitrated = record.GetArbitratedResults();
         return AppendResultsRecord(file, header, record, &frame.GetSourceParameters()) && ok;
     }

@@ -18,6 +18,7 @@
 
 #include "app/document/document_manager.h"
 #include "app/document/kav_doc.h"
+#include "app/document/new_document_request.h"
 #include "app/station/station.h"
 #include "core/interferogram/interferogram.h"
 #include "core/interferogram/single_beam.h"
@@ -42,6 +43,8 @@
 #include "processing/cls/cls_results_records.h"
 #include "processing/cls_setup/cls_input.h"
 #include "processing/execution/algorithms_execution.h"
+#include "processing/execution/frame_road.h"
+#include "tests/support/shown_frame_road.h"
 #include "simulators/scene/demo_gases.h"
 #include "simulators/scene/scene_synthesiser.h"
 
@@ -204,7 +207,7 @@ struct CBenchStation {
         std::filesystem::remove_all(work);
     }
 
-    // One document over one file, set up as the factory sets up "process data from file" with
+    // One document over one file, made by the document factory as "process data from file" with
     // the results saved; the frames it processed.
     int ProcessFile(const std::string& source, const std::string& results)
     {
@@ -212,29 +215,35 @@ struct CBenchStation {
         std::error_code removed;
         std::filesystem::remove(results, removed);
         CManualClock clock;
-        CDocumentManager documents({}, nullptr);
+        CDocumentManager documents({}, [&clock](CDocumentHosts hosts) {
+            return std::make_unique<CManualEventTarget>(clock, hosts);
+        });
         CUnopenedStationDefinitionFile definitionFile;
         CStation station(documents, definitionFile);
         station.options.promptForMissingFilesOnOpen = true;
         station.SetClock([&clock] { return int64_t(kFirstScanTime) + clock.NowMs() / 1000; });
-        CManualEventTarget target(clock, {&station, &station.Windows()});
-        CKavDoc doc(station, station.Windows());
-        doc.SetEventTarget(&target);
-        doc.OnNewDocument();
-        CDataToSave table;
-        table.SetAvailable(kSaveResults, true);
-        table.SetSelected(kSaveResults, true);
-        table.SetFilePath(kSaveResults, results);
-        CUserReport sourceReport;
-        table.SetProcessingSourceFile(source, sourceReport);
-        ShowUserReport(sourceReport);
-        doc.State().pathName = results;
-        doc.SetFromFile(true);
-        doc.SetDocumentType(3);
-        doc.SetProcessingSourcePath(source);
-        doc.State().dataToSave = table;
-        if (!doc.Opening().OpenNewFile(results))
+        // The documents close before the station they live on goes.
+        struct CClosed {
+            CDocumentManager& documents;
+            ~CClosed()
+            {
+                for (CKavDoc* open : documents.GetDocuments())
+                    documents.RemoveDocument(&open->Reads());
+            }
+        } closed{documents};
+        // File New's "process data from file" with the results saved, through the document factory.
+        CNewDocumentRequest request;
+        request.fileName = results;
+        request.sourceFile = source;
+        request.fromFile = 1;
+        request.creationKind = 3;
+        request.dataToSave.SetAvailable(kSaveResults, true);
+        request.dataToSave.SetSelected(kSaveResults, true);
+        request.dataToSave.SetFilePath(kSaveResults, results);
+        CKavDoc* made = station.CreateDocument(request);
+        if (!made)
             return 0;
+        CKavDoc& doc = *made;
         doc.Reads().GetAlgorithmsExecution()->Setup(0, background, spi, doc.Reads().GetProcessingSource());
         if (!doc.Setup().InitializeProcessing())
             return 0;
@@ -303,16 +312,11 @@ struct CBenchStation {
                 error = "frame " + std::to_string(k) + " does not read";
                 return k - 1;
             }
-            bool ran = execution.RunConcentrationDetermination(&frame, backgroundBeam.get(), signal.get(),
-                                                               absorbance.get(), transmittance.get(), &record, nullptr);
-            ShowUserReport(execution.GetReport());
-            record.InitializeArbitratedResults();
-            ran = execution.RunResultsModifying(&frame, backgroundBeam.get(), signal.get(), absorbance.get(),
-                                                transmittance.get(), &record, nullptr) && ran;
-            ShowUserReport(execution.GetReport());
-            ran = execution.RunResultsProcessing(&frame, backgroundBeam.get(), signal.get(), absorbance.get(),
-                                                 transmittance.get(), &record, nullptr) && ran;
-            ShowUserReport(execution.GetReport());
+            const bool ran = RunFrameRoad(execution,
+                                          {&frame, backgroundBeam.get(), signal.get(), absorbance.get(),
+                                           transmittance.get()},
+                                          &record, ShownFrameRoad())
+                                 .Succeeded();
             if (!ran) {
                 error = "frame " + std::to_string(k) + " was not processed without errors";
                 return k - 1;

@@ -13,7 +13,9 @@
 #include "processing/cls/cls_algorithm.h"
 #include "processing/cls/cls_results_records.h"
 #include "processing/execution/algorithms_execution.h"
+#include "processing/execution/frame_road.h"
 #include "platform/user_report.h"
+#include "tests/support/shown_frame_road.h"
 #include "tests/support/shown_report.h"
 
 #include <memory>
@@ -47,16 +49,16 @@ public:
         return SetClsParameters(m_header, m_setup);
     }
 
-    // The frame's results (the arbitrated results filled), or null when the determination fails.
+    // The frame's results along the frame's road (the arbitrated results filled), or null when the
+    // determination fails.
     std::unique_ptr<CResults> Quantify(CInterferogram& frame)
     {
         auto record = std::make_unique<CResults>(&m_header, m_setup->GetQuantifiedCount(), m_setup->GetChemicalCount(),
                                                  m_setup->GetRegionCount());
-        const bool processed = m_execution.RunConcentrationDetermination(
-            &frame, m_backgroundBeam.get(), m_signal.get(), m_absorbance.get(), m_transmittance.get(), record.get(), nullptr);
-        ShowUserReport(m_execution.GetReport());
-        if (!processed) return nullptr;
-        record->InitializeArbitratedResults();
+        const SFrameRoadOutcome road = RunFrameRoad(
+            m_execution, {&frame, m_backgroundBeam.get(), m_signal.get(), m_absorbance.get(), m_transmittance.get()},
+            record.get(), ShownFrameRoad());
+        if (!road.determined) return nullptr;
         return record;
     }
 

@@ -18,6 +18,8 @@
 #include "processing/cls/cls_algorithm.h"
 #include "processing/cls/cls_results_records.h"
 #include "processing/execution/algorithms_execution.h"
+#include "processing/execution/frame_road.h"
+#include "tests/support/shown_frame_road.h"
 #include "simulators/scene/demo_gases.h"
 #include "tests/processing/cls/cls_test_support.h"
 #include "tests/support/test_support.h"
@@ -113,14 +115,11 @@ TEST(EmissionRateThroughTheChains, RatesOfInterferogramFramesFollowTheTracerRati
         scan.SetWindDirectionStdDevRaw(9 * 128);
 
         record.ClearResults(0);
-        execution.RunConcentrationDetermination(&frame, background.get(), signal.get(), absorbance.get(),
-                                                transmittance.get(), &record, nullptr);
-        ShowUserReport(execution.GetReport());
-        record.InitializeArbitratedResults();
-        EXPECT_TRUE(execution.RunResultsProcessing(&frame, background.get(), signal.get(), absorbance.get(),
-                                                   transmittance.get(), &record, nullptr))
-            << (log.lines.empty() ? "" : log.lines.back());
-        ShowUserReport(execution.GetReport());
+        const SFrameRoadOutcome road = RunFrameRoad(
+            execution, {&frame, background.get(), signal.get(), absorbance.get(), transmittance.get()}, &record,
+            ShownFrameRoad());
+        EXPECT_TRUE(road.analysed);
+        EXPECT_TRUE(road.processed) << (log.lines.empty() ? "" : log.lines.back());
 
         const int t = record.FindArbitratedChemical("Sulfur hexafluoride");
         const int m = record.FindArbitratedChemical("Methane");

@@ -12,6 +12,8 @@
 #include "core/spectra/absorbance.h"
 #include "core/util/float_array.h"
 #include "processing/execution/algorithms_execution.h"
+#include "processing/execution/frame_road.h"
+#include "tests/support/shown_frame_road.h"
 #include "simulators/scene/scene_synthesiser.h"
 #include "tests/support/test_support.h"
 
@@ -64,9 +66,9 @@ std::vector<double> MeanNoise(int scans, int frames, unsigned seed)
     CResults record(&header, 0, 0, 0);
     for (int k = 0; k < frames; ++k) {
         FillFrame(frame, clean, 1e-4, scans, random);
-        EXPECT_TRUE(execution.RunConcentrationDetermination(&frame, background.get(), signal.get(), absorbance.get(),
-                                                            transmittance.get(), &record, nullptr));
-        ShowUserReport(execution.GetReport());
+        EXPECT_TRUE(RunFrameRoad(execution, {&frame, background.get(), signal.get(), absorbance.get(), transmittance.get()},
+                                 &record, ShownFrameRoad())
+                        .determined);
     }
     const CNeaNoiseResults& results = *GetNeaNoiseResults(record);
     EXPECT_EQ(results.GetCurrentFrame(), frames);

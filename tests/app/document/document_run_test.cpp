@@ -1,7 +1,7 @@
 // A whole file-processing run headless on the manual clock: the document set up as the factory
 // sets up a "process data from file" document, started once and left to run; every record and
-// absorbance frame it saved equals what the chains give for that frame computed directly, the
-// playback commands show them, and the results file opens as a document that finds its source
+// absorbance frame it saved equals what the frame's road gives for that frame outside the
+// document, every record holds its frame's amounts of the scene, the playback commands show them, and the results file opens as a document that finds its source
 // and its absorbance file.
 
 #include "tests/app/document/document_test_support.h"
@@ -23,12 +23,15 @@
 #include "processing/cls/cls_algorithm.h"
 #include "processing/cls_setup/cls_input.h"
 #include "processing/execution/algorithms_execution.h"
+#include "processing/execution/frame_road.h"
+#include "tests/support/shown_frame_road.h"
 #include "tests/support/shown_report.h"
 
 #include <gtest/gtest.h>
 
 #include <fstream>
 #include <iterator>
+#include <map>
 
 namespace {
 
@@ -49,9 +52,11 @@ std::vector<double> Values(const CSpectrum& spectrum)
     return values;
 }
 
-// The frames of the run through the chains as they are, outside any document: the records
-// appended to their own results file under the document's header, and each frame's
-// absorbance before the results-modifying chain.
+// The frames of the run along the frame's road outside any document: the records appended to
+// their own results file under the document's header, and each frame's absorbance before the
+// results-modifying chain. What the document adds to the road (its files, their headers, the
+// stamps of its records, the playback) is compared with it; what the road gives is compared with
+// the scene's own amounts.
 struct CDirectRun {
     CDirectRun(const CDemoStation& station, const std::string& documentResults, const std::string& resultsPath)
     {
@@ -86,6 +91,9 @@ struct CDirectRun {
         CMolTrack track;
         track.Setup(*GetChemicalDefinitions(header));
         const CClsInput& cls = *set.GetClsAlgorithm()->GetSetup();
+        analytes = cls.GetQuantifiedCount();
+        chemicals = cls.GetChemicalCount();
+        regions = cls.GetRegionCount();
 
         CKavFile file;
         if (!file.Open(resultsPath, CFile::modeCreate | CFile::modeReadWrite) || !own.Write(file))
@@ -96,20 +104,15 @@ struct CDirectRun {
         for (int k = 1; k <= source.GetSourceParameters().Acquisition().GetStopScan(); ++k) {
             if (!source.ReadFrameFromFile(k))
                 return;
-            execution.RunConcentrationDetermination(&source, backgroundBeam.get(), signal.get(), absorbance.get(),
-                                                    transmittance.get(), &record, nullptr);
-            ShowUserReport(execution.GetReport());
-            absorbances.push_back(Values(*absorbance));
-            record.InitializeArbitratedResults();
-            record.SetFrameTime(static_cast<uint32_t>(source.GetTime(nullptr)));
-            record.GetFrameDependentParameters() = FrameParametersFromScanHeader(source.GetScanHeader());
-            record.SetBlockFlag(EResultsRecordBlock::FrameDependentParameters, 1);
-            execution.RunResultsModifying(&source, backgroundBeam.get(), signal.get(), absorbance.get(),
-                                          transmittance.get(), &record, nullptr);
-            ShowUserReport(execution.GetReport());
-            execution.RunResultsProcessing(&source, backgroundBeam.get(), signal.get(), absorbance.get(),
-                                           transmittance.get(), &record, nullptr);
-            ShowUserReport(execution.GetReport());
+            SFrameRoadOptions road =
+                ShownFrameRoad([&source](CResults& r) { StampFrameRecord(r, source, nullptr); });
+            road.afterStep = [&](EFrameRoadStep step, const CUserReport& report) {
+                ShowUserReport(report);
+                if (step == EFrameRoadStep::kConcentrationDetermination)
+                    absorbances.push_back(Values(*absorbance));
+            };
+            RunFrameRoad(execution, {&source, backgroundBeam.get(), signal.get(), absorbance.get(), transmittance.get()},
+                         &record, road);
             track.UpdateAlarmLevel(&record);
             if (!AppendResultsRecord(file, own, record, &source.GetSourceParameters()))
                 return;
@@ -134,6 +137,7 @@ struct CDirectRun {
     CResultHdr header;
     int headerSize = 0;
     int recordSize = 0;
+    int analytes = 0, chemicals = 0, regions = 0;
     std::vector<uint8_t> records;
     std::vector<std::vector<double>> absorbances;
     std::vector<uint32_t> frameTimes;
@@ -174,6 +178,30 @@ TEST_F(DocumentRun, AFileRunSavesWhatTheChainsGiveAndPlaysItBack)
         const std::vector<uint8_t> record = direct.Record(saved, k);
         ASSERT_FALSE(record.empty()) << "record " << k;
         EXPECT_TRUE(record == direct.Record(direct.records, k)) << "record " << k;
+    }
+    {
+        // Every record holds its frame's amounts within the fit's uncertainties (three standard
+        // deviations and 5 ppm*m of the library's own error).
+        CKavFile file;
+        ASSERT_TRUE(file.Open(results, CFile::modeRead | CFile::shareDenyNone));
+        CResultHdr header;
+        ASSERT_TRUE(header.Read(file));
+        const std::vector<std::map<std::string, double>> amounts = DemoRunAmounts(kFrames);
+        for (int k = 1; k <= kFrames; ++k) {
+            CResults record(&header, direct.analytes, direct.chemicals, direct.regions);
+            ASSERT_TRUE(record.ReadFrame(file, k)) << "record " << k;
+            const std::map<std::string, double>& frame = amounts[static_cast<size_t>(k - 1)];
+            int present = 0;
+            for (const CArbitratedResult& r : record.GetArbitratedResults()) {
+                const auto known = frame.find(r.GetName());
+                if (known == frame.end())
+                    continue;
+                ++present;
+                EXPECT_NEAR(r.concentration, known->second, 3.0 * r.uncertainty + 5.0)
+                    << r.GetName() << " in record " << k;
+            }
+            EXPECT_EQ(present, static_cast<int>(frame.size())) << "record " << k << " holds every gas of its frame";
+        }
     }
 
     CAbsorbance stored;

@@ -1,5 +1,8 @@
 #include "tests/app/document/document_test_support.h"
 
+#include "app/document/document_factory.h"
+#include "app/document/document_manager.h"
+#include "app/document/new_document_request.h"
 #include "core/interferogram/interferogram.h"
 #include "core/results/data_to_save.h"
 #include "core/util/double_vector.h"
@@ -150,28 +153,28 @@ CDocumentRig::~CDocumentRig()
 }
 
 bool SetUpFileProcessing(CKavDoc& doc, const CDemoStation& station, const std::string& results,
-                         const std::string& absorbance, const std::string& run)
+                         const std::string& absorbance, const std::string& run, bool unattended)
 {
-    const std::string source = run.empty() ? station.run : run;
-    doc.OnNewDocument();
-    CDataToSave table;
-    table.SetAvailable(kSaveResults, true);
-    table.SetSelected(kSaveResults, true);
-    table.SetFilePath(kSaveResults, results);
+    CNewDocumentRequest request;
+    request.unattended = unattended;
+    request.fileName = results;
+    request.sourceFile = run.empty() ? station.run : run;
+    request.fromFile = 1;
+    request.creationKind = 3;
+    request.dataToSave.SetAvailable(kSaveResults, true);
+    request.dataToSave.SetSelected(kSaveResults, true);
+    request.dataToSave.SetFilePath(kSaveResults, results);
     if (!absorbance.empty()) {
-        table.SetAvailable(kSaveAbsorbance, true);
-        table.SetSelected(kSaveAbsorbance, true);
-        table.SetFilePath(kSaveAbsorbance, absorbance);
+        request.dataToSave.SetAvailable(kSaveAbsorbance, true);
+        request.dataToSave.SetSelected(kSaveAbsorbance, true);
+        request.dataToSave.SetFilePath(kSaveAbsorbance, absorbance);
     }
-    table.SetProcessingSourceFile(source, CShownReport());
-    doc.State().pathName = results;
-    if (!doc.Opening().IdentifySourceFile(results))
-        return false;
-    doc.SetFromFile(true);
-    doc.SetDocumentType(3);
-    doc.SetProcessingSourcePath(source);
-    doc.State().dataToSave = table;
-    if (!doc.Opening().OpenNewFile(results))
+    // The document is the rig's (its station, its window host, its manual clock): the factory
+    // makes nothing else of it than a document of the program.
+    CDocumentManager none({}, nullptr);
+    CDocumentFactoryOptions options;
+    options.makeDocument = [&doc] { return &doc; };
+    if (CDocumentFactory(none, {}, std::move(options)).CreateDocument(request) != &doc)
         return false;
     doc.Reads().GetAlgorithmsExecution()->Setup(0, station.background, station.spi, doc.Reads().GetProcessingSource());
     return doc.Setup().InitializeProcessing();

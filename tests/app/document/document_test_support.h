@@ -106,10 +106,12 @@ private:
     std::unique_ptr<ISiteDevices> m_devices;
 };
 
-// What the factory does for "process data from file" with results and absorbance saved, then
-// the analysis setup of the file: true when every step succeeded.
+// The document made by the document factory as File New makes "process data from file" with
+// results and absorbance saved (absorbance empty: not saved; run empty: the station's run), on
+// the rig's station (unattended: as a macro asks, nobody to answer), then the analysis setup of
+// the file: true when every step succeeded.
 bool SetUpFileProcessing(CKavDoc& doc, const CDemoStation& station, const std::string& results,
-                         const std::string& absorbance, const std::string& run = {});
+                         const std::string& absorbance, const std::string& run = {}, bool unattended = false);
 
 // The run state of a document as a table of cases sets it, through the document's parts (the
 // run state directly: no run of transitions reaches every case of the table).

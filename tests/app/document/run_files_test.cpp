@@ -43,7 +43,8 @@ protected:
 };
 
 // The reported case: a results path that is the run's own source emptied the source to a
-// header. Every spelling of one file is caught, and the message names both paths.
+// header. Every spelling of one file is caught, and the message names both paths (as File New
+// gives them: absolute and plain, a link left as it is).
 TEST_F(RunFiles, ASavedPathThatNamesTheSourceOrAnotherSavedFileIsRefusedNamingBoth)
 {
     std::filesystem::create_directories(Path("sub"));
@@ -60,13 +61,13 @@ TEST_F(RunFiles, ASavedPathThatNamesTheSourceOrAnotherSavedFileIsRefusedNamingBo
          "The Results data file " + run + " is the same file as the source file " + run +
              ". A run does not write over it: choose another path."},
         {"results is the source through another spelling", runSpelledAgain, "",
-         "The Results data file " + runSpelledAgain + " is the same file as the source file " + run +
+         "The Results data file " + run + " is the same file as the source file " + run +
              ". A run does not write over it: choose another path."},
         {"absorbance is the source through a link", Path("r1.rlt"), Path("link.dat"),
          "The Absorbance data file " + Path("link.dat") + " is the same file as the source file " + run +
              ". A run does not write over it: choose another path."},
         {"absorbance and results are one file", Path("both.rlt"), Path("sub") + "/../both.rlt",
-         "The Absorbance data file " + Path("sub") + "/../both.rlt" + " is the same file as the Results data file " +
+         "The Absorbance data file " + Path("both.rlt") + " is the same file as the Results data file " +
              Path("both.rlt") + ". A run does not write over it: choose another path."},
     };
     for (const Case& c : cases) {
@@ -98,8 +99,7 @@ TEST_F(RunFiles, AGivenResultsFileThatExistsIsReplacedOnlyOnYes)
         Recorder().Clear();
         Recorder().QueueAnswer(c.answer);
         CDocumentRig each;
-        each.doc->OutputFiles().SetUnattended(c.unattended);
-        EXPECT_EQ(SetUpFileProcessing(*each.doc, Station(), results, "", run), c.made);
+        EXPECT_EQ(SetUpFileProcessing(*each.doc, Station(), results, "", run, c.unattended), c.made);
         if (c.unattended) {
             EXPECT_TRUE(Recorder().BoxTexts().empty());
         } else {

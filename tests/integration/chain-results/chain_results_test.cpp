@@ -33,6 +33,8 @@
 #include "processing/cls/cls_algorithm.h"
 #include "processing/cls/cls_results_records.h"
 #include "processing/execution/algorithms_execution.h"
+#include "processing/execution/frame_road.h"
+#include "tests/support/shown_frame_road.h"
 #include "simulators/scene/demo_gases.h"
 #include "simulators/scene/scene_synthesiser.h"
 #include "tests/support/shown_report.h"
@@ -225,16 +227,10 @@ std::vector<std::vector<CValue>> RunDemoFrames(CTestSandbox& sandbox)
         MakeFrame(frame, frames[k], 10 + static_cast<unsigned>(k));
         CResults record(&header, setup.GetQuantifiedCount(), setup.GetChemicalCount(), setup.GetRegionCount());
         record.SetFrameTime(1800000000u + 60u * static_cast<uint32_t>(k));
-        EXPECT_TRUE(execution.RunConcentrationDetermination(&frame, background.get(), signal.get(), absorbance.get(),
-                                                            transmittance.get(), &record, nullptr));
-        ShowUserReport(execution.GetReport());
-        record.InitializeArbitratedResults();
-        EXPECT_TRUE(execution.RunResultsModifying(&frame, background.get(), signal.get(), absorbance.get(),
-                                                  transmittance.get(), &record, nullptr));
-        ShowUserReport(execution.GetReport());
-        EXPECT_TRUE(execution.RunResultsProcessing(&frame, background.get(), signal.get(), absorbance.get(),
-                                                   transmittance.get(), &record, nullptr));
-        ShowUserReport(execution.GetReport());
+        const SFrameRoadOutcome road = RunFrameRoad(
+            execution, {&frame, background.get(), signal.get(), absorbance.get(), transmittance.get()}, &record,
+            ShownFrameRoad());
+        EXPECT_TRUE(road.Succeeded() && road.analysed) << "frame " << k;
         EXPECT_TRUE(AppendResultsRecord(file, header, record, &frame.GetSourceParameters())) << "frame " << k;
     }
     file.Close();

@@ -22,9 +22,11 @@
 #include "processing/cls/cls_algorithm.h"
 #include "processing/cls/cls_results_records.h"
 #include "processing/execution/algorithms_execution.h"
+#include "processing/execution/frame_road.h"
 #include "core/util/progress_display.h"
 #include "simulators/scene/demo_gases.h"
 #include "simulators/scene/scene_synthesiser.h"
+#include "tests/support/shown_frame_road.h"
 #include "tests/support/shown_report.h"
 #include "tests/support/reference_library_root.h"
 #include "tests/support/test_support.h"
@@ -184,18 +186,11 @@ TEST_F(MainRoad, FramesOfAShiftedSceneAreAlignedAndQuantifiedIntoTheResultsFile)
 
         CResults record(&header, analytes, setup.GetChemicalCount(), setup.GetRegionCount());
         record.SetFrameTime(1800000000u + 60u * static_cast<uint32_t>(k));
-        EXPECT_TRUE(execution.RunConcentrationDetermination(&frame, background.get(), signal.get(), absorbance.get(),
-                                                            transmittance.get(), &record, nullptr))
-            << "frame " << k;
-        ShowUserReport(execution.GetReport());
-        // The document fills the arbitrated results from the CLS averages between the chains.
-        record.InitializeArbitratedResults();
-        EXPECT_TRUE(execution.RunResultsModifying(&frame, background.get(), signal.get(), absorbance.get(),
-                                                  transmittance.get(), &record, nullptr));
-        ShowUserReport(execution.GetReport());
-        EXPECT_TRUE(execution.RunResultsProcessing(&frame, background.get(), signal.get(), absorbance.get(),
-                                                   transmittance.get(), &record, nullptr));
-        ShowUserReport(execution.GetReport());
+        const SFrameRoadOutcome road = RunFrameRoad(
+            execution, {&frame, background.get(), signal.get(), absorbance.get(), transmittance.get()}, &record,
+            ShownFrameRoad());
+        EXPECT_TRUE(road.Succeeded()) << "frame " << k;
+        EXPECT_TRUE(road.analysed) << "frame " << k;
 
         // The shift was found and taken out.
         EXPECT_NEAR(MeanWaterLineOffset(unaligned), 2650.0 * shift / step, 2.0) << "frame " << k;
@@ -258,8 +253,9 @@ TEST_F(MainRoad, AtOneWavenumberFramesPassUnalignedAndWithoutAMessage)
     CResults record(&header, 0, 0, 0);
     sandbox.recorder.Clear();
     log.lines.clear();
-    EXPECT_TRUE(execution.RunConcentrationDetermination(&frame, nullptr, &signal, nullptr, nullptr, &record, nullptr));
-    ShowUserReport(execution.GetReport());
+    const SFrameRoadOutcome road = RunFrameRoad(execution, {&frame, nullptr, &signal}, &record, ShownFrameRoad());
+    EXPECT_TRUE(road.determined);
+    EXPECT_FALSE(road.analysed) << "no concentration algorithm: the record stops after the determination";
     for (uint32_t i = 0; i < 16384; i += 97) ASSERT_EQ((*signal.GetData())[i], (*plain.GetData())[i]) << i;
     ASSERT_TRUE(record.IsBlockFlagged(EResultsRecordBlock::WaterLineAlignment));
     EXPECT_FALSE(record.GetBlockAs<CWaterLineAlignmentResults>(EResultsRecordBlock::WaterLineAlignment)->output.aligned);

@@ -8,6 +8,7 @@
 #include "processing/cls/cls_algorithm.h"
 #include "processing/cls/cls_results_records.h"
 #include "processing/execution/algorithms_execution.h"
+#include "processing/execution/frame_road.h"
 #include "tests/processing/cls/cls_test_support.h"
 #include "tests/support/test_support.h"
 
@@ -16,6 +17,7 @@
 #include "core/results/results.h"
 #include "core/spectra/absorbance.h"
 #include "core/spectra/frame_parameter_records.h"
+#include "tests/support/shown_frame_road.h"
 #include "tests/support/shown_report.h"
 
 #include <gtest/gtest.h>
@@ -135,16 +137,14 @@ TEST_F(AbfPlume, ThePlumeDoesNotGetIntoTheBackground)
             1010.0f, 0.0f, 0.0f);
         record.SetBlockFlag(EResultsRecordBlock::FrameDependentParameters, 1);
 
-        execution.RunConcentrationDetermination(nullptr, background.get(), signal.get(), &absorbance, &transmittance,
-                                                &record, nullptr);
-        ShowUserReport(execution.GetReport());
-        // What the document does between the chains: the frame's final results from the CLS.
-        record.InitializeArbitratedResults();
-        ASSERT_EQ(record.AnyChemicalDetected(), inPlume) << "frame " << k;
-        ASSERT_TRUE(execution.RunResultsModifying(nullptr, background.get(), signal.get(), &absorbance,
-                                                  &transmittance, &record, nullptr))
-            << "frame " << k;
-        ShowUserReport(execution.GetReport());
+        // The filter starts from the frame's final results from the CLS, filled between the chains.
+        bool detected = false;
+        const SFrameRoadOutcome road =
+            RunFrameRoad(execution, {nullptr, background.get(), signal.get(), &absorbance, &transmittance}, &record,
+                         ShownFrameRoad([&detected](CResults& r) { detected = r.AnyChemicalDetected(); }));
+        ASSERT_TRUE(road.analysed) << "frame " << k;
+        ASSERT_EQ(detected, inPlume) << "frame " << k;
+        ASSERT_TRUE(road.modified) << "frame " << k;
 
         const CAdaptiveBackgroundFilteringOutput& out = abf->GetOutput();
         EXPECT_TRUE(out.processed);

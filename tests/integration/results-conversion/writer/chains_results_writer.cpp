@@ -22,6 +22,8 @@
 #include "processing/cls/cls_algorithm.h"
 #include "processing/cls/cls_results_records.h"
 #include "processing/execution/algorithms_execution.h"
+#include "processing/execution/frame_road.h"
+#include "tests/support/shown_frame_road.h"
 #include "simulators/scene/demo_gases.h"
 #include "simulators/scene/scene_synthesiser.h"
 #include "tests/support/shown_report.h"
@@ -103,16 +105,10 @@ int Write(const std::string& folder, const std::string& path)
         // first scan must lie within a zone's reach of that time.
         record.SetFrameTime(static_cast<uint32_t>(header.GetProcessingSourceParameters().Acquisition().GetCollectionTime()) +
                             60u * static_cast<uint32_t>(k));
-        bool ok = execution.RunConcentrationDetermination(&frame, background.get(), signal.get(), absorbance.get(),
-                                                          transmittance.get(), &record, nullptr);
-        ShowUserReport(execution.GetReport());
-        record.InitializeArbitratedResults();
-        ok = execution.RunResultsModifying(&frame, background.get(), signal.get(), absorbance.get(),
-                                           transmittance.get(), &record, nullptr) && ok;
-        ShowUserReport(execution.GetReport());
-        ok = execution.RunResultsProcessing(&frame, background.get(), signal.get(), absorbance.get(),
-                                            transmittance.get(), &record, nullptr) && ok;
-        ShowUserReport(execution.GetReport());
+        const SFrameRoadOutcome road = RunFrameRoad(
+            execution, {&frame, background.get(), signal.get(), absorbance.get(), transmittance.get()}, &record,
+            ShownFrameRoad());
+        const bool ok = road.Succeeded() && road.analysed;
         if (!ok) return Fail("a frame was not processed");
         if (!AppendResultsRecord(file, header, record, &frame.GetSourceParameters()))
             return Fail("a record was not appended");
