@@ -612,19 +612,15 @@ void CMainFrame::closeEvent(QCloseEvent* event)
         return;
     }
     // Every document's questions are asked before anything stops: a Cancel leaves collection,
-    // the status windows and the file server as they were. While they are up no document
-    // begins a new cycle or keeps a new frame.
+    // the status windows and the file server as they were. The documents run on while they
+    // are up.
     auto* manager = dynamic_cast<CDocumentManager*>(m_seams.documents.get());
-    CCloseDecision decision(manager ? std::function<std::vector<CKavDoc*>()>([manager] { return manager->GetDocuments(); })
-                                    : std::function<std::vector<CKavDoc*>()>());
-    if (manager)
-        decision.Hold(manager->GetDocuments());
+    CCloseDecision decision;
     if (m_station->IsAnyDocumentRunning()) {
         // No (wait for the stopped activity) and Cancel both keep the program running.
         const std::string text = LoadStringResource(2097) + "\n\n" + LoadStringResource(2137);
         if (ShowMessage(text, MessageIcon::Question, MessageButtons::YesNoCancel) != MessageAnswer::Yes) {
             ShowStatusMessage("Exit cancelled; collection goes on.", false);
-            decision.Drop();
             event->ignore();
             return;
         }
