@@ -45,6 +45,7 @@
 #include "app/shell/dialogs_in_front.h"
 #include "app/shell/help_key.h"
 #include "app/shell/help_opener.h"
+#include "app/shell/help_window.h"
 #include "app/shell/remote_view_collection.h"
 #include "app/shell/service_seams.h"
 #include "app/shell/toolbar_icons.h"
@@ -140,8 +141,17 @@ CMainFrame::CMainFrame(CServiceSeams& seams, CRemoteViewCollection& remoteViews,
     options.includeDocumentFileNameInViewTitles = GetProfileInt(kOptions, "IncludeDocumentFileNameInViewTitles", 1) != 0;
     options.includeRetroLocationNameInViewTitles = GetProfileInt(kOptions, "IncludeRetroLocationNameInViewTitles", 1) != 0;
     setObjectName("MainFrame");
-    // The Help menu, F1 and the Help buttons of the dialogs over this window open their topics.
-    new CHelpTopics(*this, [opener = ui.HelpPageOpener()](unsigned topic) { OpenHelpTopic(static_cast<int>(topic), opener); });
+    // The Help menu, F1 and the Help buttons of the dialogs over this window open their topics,
+    // in the program's help window unless the program was given another opener.
+    HelpOpener opener = ui.HelpPageOpener();
+    if (!opener)
+        opener = [this](const QUrl& url) {
+            auto* window = findChild<CHelpWindow*>(QString(), Qt::FindDirectChildrenOnly);
+            if (!window) window = new CHelpWindow(this);
+            window->ShowPage(url);
+            return true;
+        };
+    new CHelpTopics(*this, [opener](unsigned topic) { OpenHelpTopic(static_cast<int>(topic), opener); });
 }
 
 CMainFrame::~CMainFrame()
