@@ -423,6 +423,7 @@ bool COutputFiles::RollBack(const CClosePlan::CStep& step)
 bool COutputFiles::CarryOutClose(const CClosePlan& plan, const std::string& stopReason)
 {
     m_doc.RunControl().StopProcessing(stopReason, true);
+    SayKeptWithoutARun(plan);
     if (plan.saveOpenedFile && !SaveOpenedFileAs(m_reads.GetPathName()))
         return false;
     // First every file to roll back is opened for it and checked against other programs, so
@@ -469,6 +470,22 @@ bool COutputFiles::CarryOutClose(const CClosePlan& plan, const std::string& stop
         RemoveFile(step.path);
     }
     return true;
+}
+
+// A new document closed before any run keeps the results file File New made for it (its header,
+// no record), as it was asked for: the log and the status line say so, naming the file.
+void COutputFiles::SayKeptWithoutARun(const CClosePlan& plan) const
+{
+    if (plan.asked || m_profile.openedFromFile || m_profile.remoteViewer || m_profile.kind != kProcessingDocument ||
+        !m_processing.resultsFile || !m_processing.resultHdr || m_processing.resultHdr->GetRecordCount() != 0)
+        return;
+    const std::string path = m_reads.GetPathName();
+    std::error_code error;
+    if (path.empty() || !std::filesystem::is_regular_file(path, error))
+        return;
+    const std::string text = "No run was made: the results file " + path + " is kept with its header and no records.";
+    WriteStatusLog(text);
+    ShowStatusMessage(text, false);
 }
 
 bool COutputFiles::SaveModified()
