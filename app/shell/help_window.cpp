@@ -1,5 +1,7 @@
 #include "app/shell/help_window.h"
 
+#include <algorithm>
+
 #include <QApplication>
 #include <QHBoxLayout>
 #include <QLabel>
@@ -91,16 +93,17 @@ void CHelpWindow::ShowPage(const QUrl& url)
     QWidget* over = QApplication::activeModalWidget();
     if (!over) over = m_owner ? m_owner->window() : nullptr;
     if (!isVisible() && over) {
-        const QRect area = over->screen() ? over->screen()->availableGeometry() : QRect();
-        QRect place(QPoint(0, 0), size());
-        place.moveTopRight(over->frameGeometry().topRight());
-        if (area.isValid()) {
-            place.setSize(place.size().boundedTo(area.size()));
-            if (place.right() > area.right()) place.moveRight(area.right());
-            if (place.left() < area.left()) place.moveLeft(area.left());
-            if (place.top() < area.top()) place.moveTop(area.top());
-        }
-        setGeometry(place);
+        // Beside the window that asked (right of it, else left of it), whole on its screen.
+        const QRect area = over->screen() ? over->screen()->availableGeometry() : QRect(0, 0, 1280, 800);
+        const QRect asking = over->frameGeometry();
+        const int frameExtra = std::max(0, frameGeometry().height() - height());
+        const QSize wanted = QSize(720, 620).boundedTo(QSize(area.width(), area.height() - std::max(frameExtra, 32)));
+        int x = asking.right() + 1;
+        if (x + wanted.width() > area.right() + 1) x = asking.left() - wanted.width();
+        if (x < area.left()) x = area.right() + 1 - wanted.width();
+        const int y = std::clamp(asking.top(), area.top(), std::max(area.top(), area.bottom() + 1 - wanted.height() - 32));
+        resize(wanted);
+        move(x, y);
     }
     winId();
     if (over && windowHandle() && over->windowHandle()) windowHandle()->setTransientParent(over->windowHandle());

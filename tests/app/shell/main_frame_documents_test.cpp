@@ -351,7 +351,7 @@ TEST_F(MainFrameDocumentsTest, EveryFileNewKindOpensThroughTheMenu)
         for (CKavFrame* f : windows->GetFrames())
             if (std::find(before.begin(), before.end(), f) == before.end()) made.push_back(f);
         ASSERT_FALSE(made.empty()) << "no window opened";
-        const CKavApplicationDocument* document = made.front()->GetDocument();
+        const auto* document = dynamic_cast<const CKavApplicationDocument*>(made.front()->GetDocument());
         ASSERT_NE(document, nullptr);
         if (c.documentKind < 0) {
             EXPECT_EQ(document->GetDocumentType(), CKavApplicationDocument::kChemicalSetupDocument);
@@ -375,13 +375,13 @@ TEST_F(MainFrameDocumentsTest, EveryFileOpenKindOpensThroughTheMenu)
     struct Case {
         const char* what;
         std::string path;
-        int documentType;
+        int documentKind;  // -1: a chemical setup
     };
     const Case cases[] = {
         {"data file", Station().run, kCollectionDocument},
         {"background", Station().background, kBackgroundDocument},
         {"results file", s_results, kProcessingDocument},
-        {"chemical setup", Station().spi, CKavApplicationDocument::kChemicalSetupDocument},
+        {"chemical setup", Station().spi, -1},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.what);
@@ -390,7 +390,14 @@ TEST_F(MainFrameDocumentsTest, EveryFileOpenKindOpensThroughTheMenu)
         EXPECT_TRUE(Recorder().BoxTexts().empty()) << Recorder().BoxTexts().front();
         const CKavApplicationDocument* document = windows->FindOpenDocument(c.path);
         ASSERT_NE(document, nullptr);
-        EXPECT_EQ(document->GetDocumentType(), c.documentType);
+        if (c.documentKind < 0) {
+            EXPECT_EQ(document->GetDocumentType(), CKavApplicationDocument::kChemicalSetupDocument);
+        } else {
+            const auto* data = DataDocumentOf(document);
+            ASSERT_NE(data, nullptr);
+            EXPECT_EQ(data->Reads().GetDocumentKind(), c.documentKind);
+            EXPECT_TRUE(data->Reads().IsOpenedFromFile());
+        }
         EXPECT_FALSE(windows->GetFrames(document).empty());
     }
 }
