@@ -33,7 +33,8 @@ void LaunchDesktopBrowser(const QUrl& url, std::function<void(bool shown)> done)
 }
 
 CHelpWindow::CHelpWindow(QWidget* owner, BrowserLauncher launcher)
-    : QWidget(owner, Qt::Window), m_owner(owner), m_launcher(std::move(launcher)), m_text(new QTextBrowser(this)),
+    // A dialog-type window: the window manager keeps it in front of the window it belongs to.
+    : QWidget(owner, Qt::Dialog | Qt::WindowMinMaxButtonsHint | Qt::WindowCloseButtonHint), m_owner(owner), m_launcher(std::move(launcher)), m_text(new QTextBrowser(this)),
       m_outside(new QPushButton(tr("Open in &Browser"), this)), m_note(new QLabel(this))
 {
     setObjectName(QStringLiteral("HelpWindow"));
@@ -106,7 +107,12 @@ void CHelpWindow::ShowPage(const QUrl& url)
         move(x, y);
     }
     winId();
-    if (over && windowHandle() && over->windowHandle()) windowHandle()->setTransientParent(over->windowHandle());
+    QWindow* owning = over ? over->windowHandle() : nullptr;
+    if (owning && windowHandle() && windowHandle()->transientParent() != owning) {
+        // The window manager reads whom it belongs to when it is mapped.
+        if (isVisible()) hide();
+        windowHandle()->setTransientParent(owning);
+    }
     show();
     raise();
     activateWindow();
