@@ -136,6 +136,13 @@ bool CChemicalSetupApplicationDocument::OnOpenDocument(const std::string& path, 
     return opened;
 }
 
+bool CChemicalSetupApplicationDocument::OnNewDocument()
+{
+    const bool made = m_setup.OnNewDocument();
+    ShowUserReport(m_setup.GetReport());
+    return made;
+}
+
 bool CChemicalSetupApplicationDocument::OnSaveDocument(const std::string& path)
 {
     CUserReport report;
@@ -272,7 +279,7 @@ bool CChemicalSetupApplicationDocument::eventFilter(QObject* watched, QEvent* ev
     return QObject::eventFilter(watched, event);
 }
 
-std::unique_ptr<CKavApplicationDocument> CChemicalSetupDocumentFactory::OpenChemicalSetupDocument(const std::string& path)
+std::unique_ptr<CChemicalSetupApplicationDocument> CChemicalSetupDocumentFactory::MakeDocument() const
 {
     auto document = std::make_unique<CChemicalSetupApplicationDocument>(m_algorithmEditors);
     document->SetFramePlacer(m_framePlacer);
@@ -280,6 +287,19 @@ std::unique_ptr<CKavApplicationDocument> CChemicalSetupDocumentFactory::OpenChem
     document->SetSourceParametersEditor(m_sourceParametersEditor);
     document->GetSetup().GetSet().ShowProgressOn(m_progressDisplay);
     document->GetSetup().GetSet().DrawBuffersFrom(m_memoryPool);
+    return document;
+}
+
+std::unique_ptr<CKavApplicationDocument> CChemicalSetupDocumentFactory::OpenChemicalSetupDocument(const std::string& path)
+{
+    auto document = MakeDocument();
     if (!document->OnOpenDocument(path, m_networkShares)) return nullptr;
+    return document;
+}
+
+std::unique_ptr<CKavApplicationDocument> CChemicalSetupDocumentFactory::NewChemicalSetupDocument()
+{
+    auto document = MakeDocument();
+    if (!document->OnNewDocument()) return nullptr;
     return document;
 }

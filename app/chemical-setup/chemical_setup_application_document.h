@@ -67,6 +67,9 @@ public:
 
     // A path that may hang (shares) is looked at on a worker first, with the shares' time.
     bool OnOpenDocument(const std::string& path, const SNetworkShares& shares = {});
+    // An empty, untitled setup (File New); false, after the reason was shown, when its setups
+    // cannot be derived.
+    bool OnNewDocument();
     // Writes the set; the path and the frame titles change only once it is written.
     bool OnSaveDocument(const std::string& path);
     // The save prompt: true to go on (saved, or not wanted), false on Cancel or a failed save.
@@ -140,6 +143,7 @@ private:
 class CChemicalSetupDocumentFactory : public IChemicalSetupDocumentFactory {
 public:
     std::unique_ptr<CKavApplicationDocument> OpenChemicalSetupDocument(const std::string& path) override;
+    std::unique_ptr<CKavApplicationDocument> NewChemicalSetupDocument() override;
 
     // The main frame's document area; none: the documents' frames stand alone.
     void SetFramePlacer(CChemicalSetupApplicationDocument::FramePlacer placer) { m_framePlacer = std::move(placer); }
@@ -160,6 +164,9 @@ public:
     }
 
 private:
+    // A document with what this factory holds now.
+    std::unique_ptr<CChemicalSetupApplicationDocument> MakeDocument() const;
+
     CChemicalSetupApplicationDocument::FramePlacer m_framePlacer;
     CChemicalSetupApplicationDocument::SourceParametersEditor m_sourceParametersEditor;
     const CViewServices* m_viewServices = nullptr;

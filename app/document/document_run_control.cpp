@@ -241,26 +241,6 @@ void CDocumentRunControl::StopProcessing(const std::string& reason, bool report)
 
 // --- the step --------------------------------------------------------------------------------------
 
-void CDocumentRunControl::HoldForCloseQuestions()
-{
-    m_runState.closeQuestionsUp = true;
-}
-
-void CDocumentRunControl::ResumeAfterCloseQuestions(bool closing)
-{
-    if (!m_runState.closeQuestionsUp)
-        return;
-    m_runState.closeQuestionsUp = false;
-    const bool step = std::exchange(m_runState.stepHeld, false);
-    const bool collectionEnd = std::exchange(m_runState.collectionEndHeld, false);
-    if (closing)
-        return;
-    if (collectionEnd)
-        OnCollectionComplete();
-    else if (step && m_runState.runMode != kRunStopped)
-        OnDocumentTimer();
-}
-
 void CDocumentRunControl::OnDocumentTimer()
 {
     if (IsLiveRun()) {
@@ -280,13 +260,6 @@ void CDocumentRunControl::OnDocumentTimer()
 
 bool CDocumentRunControl::EnterStep()
 {
-    // Under the close questions nothing new begins: a new step, or the time limit of a
-    // collection, waits for the answers. A positioner move or a fill under way goes on.
-    if (m_runState.closeQuestionsUp && (!m_runState.busy || IsCollectingFrame())) {
-        StopDocumentTimer();
-        m_runState.stepHeld = true;
-        return false;
-    }
     m_runState.busy = true;
     if (!StopDocumentTimer()) {
         m_runState.busy = false;
@@ -328,11 +301,6 @@ void CDocumentRunControl::LeaveStep()
 
 void CDocumentRunControl::OnCollectionComplete()
 {
-    // The frame is kept and counted once the close questions are answered: their counts stay true.
-    if (m_runState.closeQuestionsUp) {
-        m_runState.collectionEndHeld = true;
-        return;
-    }
     m_station.LiveRuns().CompleteCollection(m_doc);
 }
 

@@ -68,7 +68,7 @@ public:
     // Its first step is the caller's.
     bool ArmRun(bool continuous);
     // One step, as the timer or the first step of a run makes it: EnterStep (false: no step
-    // now: it waits for the close questions, or the run stopped), the step itself, LeaveStep
+    // now: the run stopped), the step itself, LeaveStep
     // (the next step's timer, the run state shown); a step that throws ends with FailStep.
     bool EnterStep();
     void LeaveStep();
@@ -79,6 +79,9 @@ public:
     // A live frame's collection begins: the frame counter advances. Whether it is under way
     // is the live runs' coordinator's.
     void BeginFrameCollection();
+    // The collection begun gave no frame (no scan kept, or it failed before the frame was
+    // taken): the counter goes back, so that the next frame has the number the files give it.
+    void DropFrameCollection();
     bool IsCollectingFrame() const;
     // The frame counter starts again (new output files).
     void RestartFrameCount();
@@ -99,10 +102,6 @@ public:
     // without a schedule, one is turned on that changes files every wrap under the default
     // letter.
     ERollover RollOverOutputFiles();
-    // The close questions are up (see CDocumentRunState::closeQuestionsUp); Resume after a
-    // Cancel runs what waited, once the close went ahead what waited is dropped.
-    void HoldForCloseQuestions();
-    void ResumeAfterCloseQuestions(bool closing);
 
     // --- IDocumentEventSink ------------------------------------------------------------------
     void OnDocumentTimer() override;

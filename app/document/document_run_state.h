@@ -41,12 +41,6 @@ public:
     int currentFrame = 0;
     // When the current collection cycle started (the host's clock, s).
     int64_t cycleStart = 0;
-    // The close questions are up: a new step or the end of a collection that falls due meanwhile
-    // waits for the answers (a close goes ahead with nothing begun or saved under the box; a
-    // Cancel runs what waited). The positioner and fill steps of a step under way go on.
-    bool closeQuestionsUp = false;
-    bool stepHeld = false;
-    bool collectionEndHeld = false;
     IDocumentEventTarget* eventTarget = nullptr;
 
     bool timerStopped = true;

@@ -13,6 +13,7 @@
 #include "core/interferogram/single_beam.h"
 #include "core/results/automatic_file_names.h"
 #include "core/spectra/absorbance.h"
+#include "core/spectra/processing_source_parameters.h"
 #include "core/results/data_to_save_sub_header.h"
 #include "core/results/result_hdr.h"
 #include "core/spectra/spc_file.h"
@@ -260,12 +261,40 @@ bool COutputFiles::SaveOutputFileAs(const std::string& newPathArgument, const st
 }
 
 namespace {
+// What the file holds by its own header (a results file's records, a data file's frames):
+// fallback when the header cannot be read.
+int CountOnFile(CKavFile& probe, const std::string& path, int fileKind, int fallback)
+{
+    if (fileKind == 1) {
+        CResultHdr header;
+        try {
+            probe.SeekToBegin();
+            if (header.Read(probe))
+                return header.GetRecordCount();
+        } catch (const CFileException&) {
+        }
+        return fallback;
+    }
+    CProcessingSourceParameters parameters;
+    CUserReport ignored;
+    if (ReadProcessingSourceParameters(path, parameters, ignored))
+        return parameters.Acquisition().GetStopScan();
+    return fallback;
+}
+
+std::string CountText(int count, int fileKind)
+{
+    const char* unit = fileKind == 1 ? (count == 1 ? " record" : " records") : (count == 1 ? " frame" : " frames");
+    return std::to_string(count) + unit;
+}
+
 // The question alone does not say that No throws data away: the box says how much.
-std::string DescribeDiscardOnNo(const CKavFile& file, int framesNow)
+std::string DescribeDiscardOnNo(const CKavFile& file, int fileKind, int framesOnFile)
 {
     if (file.GetSavedPosition() == 0)
-        return "No deletes the file.";
-    const int discarded = framesNow - file.GetSavedFrameCount();
+        return framesOnFile > 0 ? "No deletes the file and its " + CountText(framesOnFile, fileKind) + "."
+                                : "No deletes the file.";
+    const int discarded = framesOnFile - file.GetSavedFrameCount();
     if (discarded <= 0)
         return "No discards what was written since the last save.";
     return "No discards the " + std::to_string(discarded) + (discarded == 1 ? " frame" : " frames") +
@@ -297,6 +326,7 @@ bool COutputFiles::AskAboutFile(CClosePlan& plan, const std::string& path, CKavF
     } catch (const CFileException&) {
         // A length that cannot be read counts as an empty file, which is removed.
     }
+    const int framesOnFile = length > 0 ? CountOnFile(probe, path, fileKind, framesNow) : 0;
     CloseQuietly(probe);
     if (length == 0) {
         step.action = CClosePlan::kRemoveEmpty;
@@ -304,7 +334,7 @@ bool COutputFiles::AskAboutFile(CClosePlan& plan, const std::string& path, CKavF
         return true;
     }
     const MessageAnswer answer = UserInteraction().ShowMessageBox(
-        FormatDocumentText(kTextSaveChanges, path) + "\n\n" + DescribeDiscardOnNo(file, framesNow),
+        FormatDocumentText(kTextSaveChanges, path) + "\n\n" + DescribeDiscardOnNo(file, fileKind, framesOnFile),
         MessageButtons::YesNoCancel, MessageIcon::Question);
     if (answer == MessageAnswer::Cancel)
         return false;
@@ -393,6 +423,7 @@ bool COutputFiles::RollBack(const CClosePlan::CStep& step)
 bool COutputFiles::CarryOutClose(const CClosePlan& plan, const std::string& stopReason)
 {
     m_doc.RunControl().StopProcessing(stopReason, true);
+    SayKeptWithoutARun(plan);
     if (plan.saveOpenedFile && !SaveOpenedFileAs(m_reads.GetPathName()))
         return false;
     // First every file to roll back is opened for it and checked against other programs, so
@@ -439,6 +470,22 @@ bool COutputFiles::CarryOutClose(const CClosePlan& plan, const std::string& stop
         RemoveFile(step.path);
     }
     return true;
+}
+
+// A new document closed before any run keeps the results file File New made for it (its header,
+// no record), as it was asked for: the log and the status line say so, naming the file.
+void COutputFiles::SayKeptWithoutARun(const CClosePlan& plan) const
+{
+    if (plan.asked || m_profile.openedFromFile || m_profile.remoteViewer || m_profile.kind != kProcessingDocument ||
+        !m_processing.resultsFile || !m_processing.resultHdr || m_processing.resultHdr->GetRecordCount() != 0)
+        return;
+    const std::string path = m_reads.GetPathName();
+    std::error_code error;
+    if (path.empty() || !std::filesystem::is_regular_file(path, error))
+        return;
+    const std::string text = "No run was made: the results file " + path + " is kept with its header and no records.";
+    WriteStatusLog(text);
+    ShowStatusMessage(text, false);
 }
 
 bool COutputFiles::SaveModified()
@@ -578,28 +625,6 @@ bool COutputFiles::WriteOpenedSourceFramesTo(const std::string& path)
 
 // --- close -----------------------------------------------------------------------------------------
 
-namespace {
-// While the close questions are up the document begins nothing new and keeps no new frame, so
-// that what the questions count is what the answers act on. Let go once answered: without
-// closing (what waited runs now), or closing (what waited is dropped), which must happen before
-// the document is closed.
-class CCloseQuestionsHold {
-public:
-    explicit CCloseQuestionsHold(CDocumentRunControl& run) : m_run(&run) { run.HoldForCloseQuestions(); }
-    ~CCloseQuestionsHold() { Release(false); }
-    CCloseQuestionsHold(const CCloseQuestionsHold&) = delete;
-    CCloseQuestionsHold& operator=(const CCloseQuestionsHold&) = delete;
-    void Release(bool closing)
-    {
-        if (CDocumentRunControl* run = std::exchange(m_run, nullptr))
-            run->ResumeAfterCloseQuestions(closing);
-    }
-
-private:
-    CDocumentRunControl* m_run;
-};
-} // namespace
-
 bool COutputFiles::ConfirmCloseWhileBusy()
 {
     if (!m_run.busy)
@@ -615,31 +640,24 @@ bool COutputFiles::CanCloseFrame()
 {
     if (m_reads.GetViewCount() > 2)
         return true;
-    CCloseQuestionsHold hold(m_doc.RunControl());
     CClosePlan plan;
     if (!ConfirmCloseWhileBusy() || !AskCloseQuestions(plan)) {
         SayCloseCancelled();
-        hold.Release(false);
         return false;
     }
-    const bool carriedOut = CarryOutClose(plan, "Stop since closing a frame window");
-    hold.Release(carriedOut);
-    return carriedOut;
+    return CarryOutClose(plan, "Stop since closing a frame window");
 }
 
 void COutputFiles::OnFileClose()
 {
-    CCloseQuestionsHold hold(m_doc.RunControl());
-    // Every question first; the run stops only once the close goes ahead.
+    // Every question first; the run goes on under them and stops only once the close goes ahead.
     CClosePlan plan;
     if (!ConfirmCloseWhileBusy() || !AskCloseQuestions(plan)) {
         SayCloseCancelled();
-        hold.Release(false);
         return;
     }
     if (!CarryOutClose(plan, "Stop since close of the document was requested"))
         return;
-    hold.Release(true);
     OnCloseDocument();
     m_windows.CloseDocument(m_reads);
 }

@@ -89,6 +89,7 @@ public:
     std::vector<SNamedFile> RunFiles() const;
 
 private:
+    void SayKeptWithoutARun(const CClosePlan& plan) const;
     // The document is inside a step: "Close even though frame processing is active?"; true for Yes.
     bool ConfirmCloseWhileBusy();
     bool AskAboutFile(CClosePlan& plan, const std::string& path, CKavFile& file, int fileKind, int framesNow);

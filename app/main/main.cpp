@@ -5,7 +5,6 @@
 #include "app/remote/mount_table.h"
 #include "app/shell/automatic_start_service.h"
 #include "app/shell/command_line.h"
-#include "app/shell/help_opener.h"
 #include "app/shell/kav_app.h"
 #include "app/shell/long_work_box.h"
 #include "devices/dispatch/dispatch_factory.h"
@@ -74,8 +73,6 @@ int main(int argc, char** argv)
     parts.laserWaveNumber = std::make_unique<CLaserWaveNumberSource>(MachineStore());
     // The Automatic Start command sets the station service up on this machine.
     parts.serviceSystem = std::make_unique<CServiceSystem>(HostServiceSystem());
-    // The help's pages open in the desktop's browser.
-    parts.helpOpener = OpenInDesktopBrowser;
     // An unattended run has no long-work box: the work writes a status log line instead.
     if (!isUnattended) parts.longWorkBox = std::make_unique<CLongWorkBox>();
     // A file on a network share of the mount table is looked at on a worker before it is opened,

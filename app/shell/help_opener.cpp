@@ -8,12 +8,9 @@
 
 #include <QApplication>
 #include <QClipboard>
-#include <QEventLoop>
 #include <QFileInfo>
 #include <QMessageBox>
-#include <QProcess>
 #include <QPushButton>
-#include <QTimer>
 
 std::string GetHelpFilePath()
 {
@@ -35,7 +32,7 @@ bool OpenHelpTopic(int topic, const HelpOpener& opener)
     }
     QUrl url = QUrl::fromLocalFile(QString::fromStdString(path));
     if (topic > 0) url.setFragment(QStringLiteral("topic-%1").arg(topic));
-    if (opener ? opener(url) : OpenInDesktopBrowser(url)) return true;
+    if (opener && opener(url)) return true;
     ShowHelpAddress(url);
     return false;
 }
@@ -61,30 +58,4 @@ void ShowHelpAddress(const QUrl& url)
     if (box.clickedButton() != copy) return;
     QApplication::clipboard()->setText(url.toString());
     UserInteraction().SetStatusText("The help's address is on the clipboard: paste it into a browser.");
-}
-
-// xdg-open says (by its exit code) when the desktop has no program for the page, which
-// QDesktopServices does not. It is waited for with the windows still painting (it may take
-// seconds on a busy machine); one that is still running after a while is taken as a browser on
-// its way, and is left to run and clean up after itself.
-bool OpenInDesktopBrowser(const QUrl& url)
-{
-    constexpr int kBrowserWait = 10000;
-    auto* process = new QProcess;
-    process->start(QStringLiteral("xdg-open"), {url.toString()});
-    if (!process->waitForStarted(3000)) {
-        delete process;
-        return false;
-    }
-    QEventLoop wait;
-    QObject::connect(process, &QProcess::finished, &wait, &QEventLoop::quit);
-    QTimer::singleShot(kBrowserWait, &wait, &QEventLoop::quit);
-    if (process->state() != QProcess::NotRunning) wait.exec(QEventLoop::ExcludeUserInputEvents);
-    if (process->state() != QProcess::NotRunning) {
-        QObject::connect(process, &QProcess::finished, process, &QObject::deleteLater);
-        return true;
-    }
-    const bool opened = process->exitStatus() == QProcess::NormalExit && process->exitCode() == 0;
-    delete process;
-    return opened;
 }

@@ -45,6 +45,7 @@
 #include "app/shell/dialogs_in_front.h"
 #include "app/shell/help_key.h"
 #include "app/shell/help_opener.h"
+#include "app/shell/help_window.h"
 #include "app/shell/remote_view_collection.h"
 #include "app/shell/service_seams.h"
 #include "app/shell/toolbar_icons.h"
@@ -140,8 +141,17 @@ CMainFrame::CMainFrame(CServiceSeams& seams, CRemoteViewCollection& remoteViews,
     options.includeDocumentFileNameInViewTitles = GetProfileInt(kOptions, "IncludeDocumentFileNameInViewTitles", 1) != 0;
     options.includeRetroLocationNameInViewTitles = GetProfileInt(kOptions, "IncludeRetroLocationNameInViewTitles", 1) != 0;
     setObjectName("MainFrame");
-    // The Help menu, F1 and the Help buttons of the dialogs over this window open their topics.
-    new CHelpTopics(*this, [opener = ui.HelpPageOpener()](unsigned topic) { OpenHelpTopic(static_cast<int>(topic), opener); });
+    // The Help menu, F1 and the Help buttons of the dialogs over this window open their topics,
+    // in the program's help window unless the program was given another opener.
+    HelpOpener opener = ui.HelpPageOpener();
+    if (!opener)
+        opener = [this](const QUrl& url) {
+            auto* window = findChild<CHelpWindow*>(QString(), Qt::FindDirectChildrenOnly);
+            if (!window) window = new CHelpWindow(this);
+            window->ShowPage(url);
+            return true;
+        };
+    new CHelpTopics(*this, [opener](unsigned topic) { OpenHelpTopic(static_cast<int>(topic), opener); });
 }
 
 CMainFrame::~CMainFrame()
@@ -612,19 +622,15 @@ void CMainFrame::closeEvent(QCloseEvent* event)
         return;
     }
     // Every document's questions are asked before anything stops: a Cancel leaves collection,
-    // the status windows and the file server as they were. While they are up no document
-    // begins a new cycle or keeps a new frame.
+    // the status windows and the file server as they were. The documents run on while they
+    // are up.
     auto* manager = dynamic_cast<CDocumentManager*>(m_seams.documents.get());
-    CCloseDecision decision(manager ? std::function<std::vector<CKavDoc*>()>([manager] { return manager->GetDocuments(); })
-                                    : std::function<std::vector<CKavDoc*>()>());
-    if (manager)
-        decision.Hold(manager->GetDocuments());
+    CCloseDecision decision;
     if (m_station->IsAnyDocumentRunning()) {
         // No (wait for the stopped activity) and Cancel both keep the program running.
         const std::string text = LoadStringResource(2097) + "\n\n" + LoadStringResource(2137);
         if (ShowMessage(text, MessageIcon::Question, MessageButtons::YesNoCancel) != MessageAnswer::Yes) {
             ShowStatusMessage("Exit cancelled; collection goes on.", false);
-            decision.Drop();
             event->ignore();
             return;
         }

@@ -55,7 +55,6 @@ CUiServices::CUiServices(SParts parts)
 {
     if (!m_parts.laserWaveNumber) m_parts.laserWaveNumber = std::make_unique<CLaserWaveNumberSource>(MachineStore());
     if (!m_parts.serviceSystem) m_parts.serviceSystem = std::make_unique<CServiceSystem>(HostServiceSystem());
-    if (!m_parts.helpOpener) m_parts.helpOpener = OpenInDesktopBrowser;
     if (m_parts.userInteraction)
         m_installedInteraction = std::make_unique<CScopedUserInteraction>(*m_parts.userInteraction);
     if (!m_parts.memoryPool) m_parts.memoryPool = std::make_unique<CMemoryPool>();

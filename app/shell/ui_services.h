@@ -68,7 +68,7 @@ public:
         // unattended run ends on them); without one, nobody.
         std::unique_ptr<CRunFaults> runFaults;
         // What shows a page of the help (the main window's Help menu, F1 and the dialogs' Help
-        // buttons); without one, the desktop's browser.
+        // buttons); without one, the main window's help window.
         HelpOpener helpOpener;
         // What answers the checks for disk room (the output files, the disk-full window, the
         // discarded scans); none: the file system. A test gives a disk that fills.

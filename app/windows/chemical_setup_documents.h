@@ -14,7 +14,7 @@ public:
     // Reads the file into a new document of kind 4 (GetDocumentType() == 4); null when it
     // cannot be read, after the reason was shown to the user.
     virtual std::unique_ptr<CKavApplicationDocument> OpenChemicalSetupDocument(const std::string& path) = 0;
-    // A new, empty chemical setup (File New); null when none can be made. A factory that
-    // makes none leaves this as it is.
-    virtual std::unique_ptr<CKavApplicationDocument> NewChemicalSetupDocument() { return nullptr; }
+    // A new, empty chemical setup (File New); null when none can be made, after the reason was
+    // shown to the user.
+    virtual std::unique_ptr<CKavApplicationDocument> NewChemicalSetupDocument() = 0;
 };

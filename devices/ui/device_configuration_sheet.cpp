@@ -15,6 +15,10 @@ CDeviceConfigurationSheet::CDeviceConfigurationSheet(const std::vector<CDevicePr
     m_tabs = new QTabWidget(this);
     for (CDevicePropertyPage* page : m_pages)
         m_tabs->addTab(page, page->windowTitle());
+    // Every device's tab is in sight: the sheet is made wide enough for all of them rather than
+    // hiding the last ones behind scroll arrows.
+    m_tabs->setUsesScrollButtons(false);
+    m_tabs->setElideMode(Qt::ElideNone);
     auto* buttons = new QDialogButtonBox(QDialogButtonBox::Ok | QDialogButtonBox::Cancel | QDialogButtonBox::Help, this);
     connect(buttons, &QDialogButtonBox::accepted, this, &QDialog::accept);
     connect(buttons, &QDialogButtonBox::rejected, this, &QDialog::reject);

@@ -71,6 +71,14 @@ bool CChemicalSetupDocument::OnOpenDocument(const std::string& path)
     return true;
 }
 
+bool CChemicalSetupDocument::OnNewDocument()
+{
+    m_report.Clear();
+    m_modified = false;
+    m_path.clear();
+    return LoadDerivedSetups(*m_set);
+}
+
 bool CChemicalSetupDocument::OnSaveDocument(const std::string& path, CUserReport& report)
 {
     if (!m_set->WriteToFile(path, report))

@@ -42,6 +42,9 @@ public:
     // Reads the set from the file and derives the setups; false when either fails (the reader
     // showed its own reason; the derivation's is in GetReport()).
     bool OnOpenDocument(const std::string& path);
+    // A new document (File New): the set as made, its setups derived; untitled and unmodified.
+    // False when the derivation fails (the reason in GetReport()).
+    bool OnNewDocument();
     // Writes the set; only once the file is written does the document take the path (and its
     // title follows). False, path unchanged, when the write fails, with the reason in report.
     bool OnSaveDocument(const std::string& path, CUserReport& report);

@@ -1,7 +1,7 @@
 // File Close at each moment of a live document's cycle, on the station's site devices and
 // live collection as the program wires them (the device servers are the in-process fakes):
-// the close questions hold the cycle, and a close that goes ahead leaves every device, the
-// progress display and the status line idle.
+// the cycle goes on while the close questions are up, and a close that goes ahead leaves every
+// device, the progress display and the status line idle.
 
 #include "app/document/close_decision.h"
 #include "app/document/document_event_target.h"
@@ -226,8 +226,6 @@ TEST_P(CloseMidCycle, TheCloseEndsTheCycleAndTheStationIsIdle)
     const size_t moves = factory.positioner->moves.size();
     const std::vector<short> requestsBefore = ln2Requests;
 
-    // The user reads the boxes for a minute and a half: a new cycle falls due meanwhile.
-    boxes.msUnderEachBox = busy ? 0 : 90000;
     if (busy) sandbox.recorder.QueueAnswer(MessageAnswer::Yes);  // close even though active
     sandbox.recorder.QueueAnswer(MessageAnswer::Yes);            // keep what was written
     EXPECT_TRUE(rig.doc->OnCommand(ID_DOC_FILE_CLOSE));
@@ -255,7 +253,7 @@ TEST_P(CloseMidCycle, TheCloseEndsTheCycleAndTheStationIsIdle)
     EXPECT_EQ(sandbox.recorder.LastStatus(), "All operations stopped");
     switch (moment) {
     case EMoment::kWaiting:
-        // Nothing began under the boxes.
+        // Nothing began: the close came between two cycles.
         EXPECT_EQ(factory.positioner->moves.size(), moves);
         EXPECT_EQ(ln2Requests, requestsBefore);
         EXPECT_FALSE(log.Has("Starting automatic LN2 fill"));
@@ -303,10 +301,10 @@ TEST_F(CloseQuestions, TheBoxAskedInsideAStepOffersCancel)
     EXPECT_TRUE(rig.doc->RunControl().IsCollectingFrame()) << "the cycle went on";
 }
 
-// The end of a collection that comes while the close questions are up is taken once they are
-// answered: after a Cancel the frame is taken and the run goes on; when the close goes ahead no
-// frame comes in under the answers, and the FTIR is free for others.
-TEST_F(CloseQuestions, ACollectionEndUnderTheQuestionsWaitsForTheAnswers)
+// The collection goes on while the close questions are up: its end is taken under the box
+// (the frame is kept), and the run stops only once the close goes ahead. After a Cancel the run
+// goes on; after Yes the document closes with the FTIR free for others.
+TEST_F(CloseQuestions, ACollectionEndUnderTheQuestionsIsTakenAndTheRunStopsOnlyOnYes)
 {
     RunTo(EMoment::kCollecting);
     factory.ln2->levels = {50.0f};  // no fill at the next cycle
@@ -318,20 +316,24 @@ TEST_F(CloseQuestions, ACollectionEndUnderTheQuestionsWaitsForTheAnswers)
         }
         ASSERT_TRUE(rig.doc->RunControl().IsCollectingFrame());
         log.lines.clear();
-        boxes.underNextBox = [this] {
+        bool stoppedUnderTheBox = true;
+        boxes.underNextBox = [this, &stoppedUnderTheBox] {
             CompleteCollection();
-            EXPECT_FALSE(log.Has("Data collection complete")) << "taken under the box";
+            EXPECT_TRUE(log.Has("Data collection complete")) << "the end waited for the answer";
+            stoppedUnderTheBox = rig.doc->State().run.runMode == kRunStopped;
         };
         sandbox.recorder.QueueAnswer(MessageAnswer::Yes);  // close even though active
         sandbox.recorder.QueueAnswer(answer);
         EXPECT_TRUE(rig.doc->OnCommand(ID_DOC_FILE_CLOSE));
+        EXPECT_FALSE(stoppedUnderTheBox) << "the run stops only on Yes";
         if (answer == MessageAnswer::Cancel) {
-            EXPECT_TRUE(log.Has("Data collection complete"));
+            EXPECT_FALSE(log.Has("Stop since close of the document was requested"));
             EXPECT_FALSE(rig.doc->State().run.busy);
+            EXPECT_EQ(rig.doc->State().run.runMode, kRunRunning);
             EXPECT_TRUE(rig.target.IsTimerSet(IDocumentEventTarget::kTickTimer)) << "waiting for the next cycle";
             EXPECT_EQ(rig.windows.closedDocuments, 0);
         } else {
-            EXPECT_FALSE(log.Has("Data collection complete"));
+            EXPECT_TRUE(log.Has("Stop since close of the document was requested"));
             EXPECT_EQ(rig.windows.closedDocuments, 1);
             documents.clear();
             rig.doc.reset();
@@ -341,20 +343,22 @@ TEST_F(CloseQuestions, ACollectionEndUnderTheQuestionsWaitsForTheAnswers)
     }
 }
 
-// The program's exit asks every document first and holds them all meanwhile: a cycle that falls
-// due under its questions begins only once the exit is cancelled.
-TEST_F(CloseQuestions, TheExitQuestionsHoldTheCycleUntilAnswered)
+// The program's exit asks every document first; the cycles go on meanwhile: one that falls due
+// under its questions begins at its time, and a Cancel leaves it going.
+TEST_F(CloseQuestions, TheExitQuestionsDoNotHoldTheCycle)
 {
     RunTo(EMoment::kWaiting);
     boxes.msUnderEachBox = 90000;
-    boxes.underNextBox = [this] { EXPECT_FALSE(log.Has("Starting automatic LN2 fill")) << "begun under the box"; };
+    bool begunUnderTheBox = false;
+    boxes.underNextBox = [this, &begunUnderTheBox] { begunUnderTheBox = log.Has("Starting automatic LN2 fill"); };
     sandbox.recorder.QueueAnswer(MessageAnswer::Cancel);
     {
         CCloseDecision decision;
         EXPECT_FALSE(decision.Ask({rig.doc.get()}));
     }
-    EXPECT_TRUE(log.Has("Starting automatic LN2 fill")) << "the cycle goes on once the exit is cancelled";
+    EXPECT_TRUE(begunUnderTheBox) << "the cycle that fell due under the box began then";
     EXPECT_TRUE(Positioner().IsMoveInProgress());
+    EXPECT_EQ(rig.doc->State().run.runMode, kRunRunning);
     EXPECT_EQ(rig.windows.closedDocuments, 0);
 }
 

@@ -73,16 +73,26 @@ protected:
     std::string path;
 };
 
-TEST_F(OutputFiles, ANeverSavedCollectionClosedWithNoIsDeleted)
+// The question for a file never saved says that No deletes it and how many frames it holds,
+// as counted by the file itself.
+TEST_F(OutputFiles, ANeverSavedCollectionClosedWithNoIsDeletedWithTheFramesItHolds)
 {
-    ASSERT_NO_FATAL_FAILURE(NewCollection("never.dat"));
-    Collect();
-    Collect();
-    sandbox.recorder.QueueAnswer(MessageAnswer::No);
-    EXPECT_TRUE(rig.doc->OutputFiles().SaveModified());
-    EXPECT_EQ(sandbox.recorder.BoxTexts(),
-              std::vector<std::string>{"Save changes to " + path + "?\n\nNo deletes the file."});
-    EXPECT_FALSE(std::filesystem::exists(path));
+    struct Case {
+        int frames;
+        const char* said;
+    };
+    for (const Case& c : {Case{1, "No deletes the file and its 1 frame."}, Case{2, "No deletes the file and its 2 frames."}}) {
+        SCOPED_TRACE(c.frames);
+        sandbox.recorder.Clear();
+        ASSERT_NO_FATAL_FAILURE(NewCollection("never" + std::to_string(c.frames) + ".dat"));
+        for (int k = 0; k < c.frames; ++k)
+            Collect();
+        ASSERT_EQ(ClaimedFrames(path), c.frames);
+        sandbox.recorder.QueueAnswer(MessageAnswer::No);
+        EXPECT_TRUE(rig.doc->OutputFiles().SaveModified());
+        EXPECT_EQ(sandbox.recorder.BoxTexts(), std::vector<std::string>{"Save changes to " + path + "?\n\n" + c.said});
+        EXPECT_FALSE(std::filesystem::exists(path));
+    }
 }
 
 // The close question says what No throws away, and each answer does exactly what it says: Yes

@@ -154,6 +154,36 @@ TEST_F(RunFiles, AResultsFileCutShortUnderTheRunIsSaidOnceAndItsHeaderCountsOnly
         << "said once";
 }
 
+// A "process data from file" document closed before any run keeps the results file File New
+// made (its header, no record) and says so, naming it; one closed after a run says nothing of
+// the kind (its question said what the file holds).
+TEST_F(RunFiles, ADocumentClosedWithoutARunSaysThatItKeepsItsEmptyResultsFile)
+{
+    for (int steps : {0, 1}) {
+        SCOPED_TRACE(steps);
+        CDocumentRig each;
+        const std::string results = Path("kept" + std::to_string(steps) + ".rlt");
+        std::filesystem::remove(results);
+        ASSERT_TRUE(SetUpFileProcessing(*each.doc, Station(), results, "", run));
+        for (int i = 0; i < steps; ++i)
+            each.doc->RunControl().OnStep();
+        Recorder().Clear();
+        log.lines.clear();
+        if (steps > 0)
+            Recorder().QueueAnswer(MessageAnswer::Yes);
+        EXPECT_TRUE(each.doc->OnCommand(ID_DOC_FILE_CLOSE));
+        EXPECT_EQ(each.windows.closedDocuments, 1);
+        EXPECT_EQ(Recorder().BoxTexts().size(), steps > 0 ? 1u : 0u);
+        const std::string said = "No run was made: the results file " + results + " is kept with its header and no records.";
+        EXPECT_EQ(log.Has(said), steps == 0);
+        ASSERT_TRUE(std::filesystem::exists(results));
+        ResultsFileCheckOutcome outcome{};
+        const std::string text = CheckText(results, outcome);
+        EXPECT_EQ(outcome, kResultsFileReads) << text;
+        EXPECT_NE(text.find("records: " + std::to_string(steps) + "\n"), std::string::npos) << text;
+    }
+}
+
 TEST_F(RunFiles, ADataFileWhoseHeaderCountsMoreFramesThanItHoldsIsSaidAtOpening)
 {
     struct Case {

@@ -1,7 +1,8 @@
 #!/usr/bin/env bash
 # F1 as a user presses it, on an X server with a window manager (Xvfb and openbox): in the
-# Concentrations Text window and in Options > Diagnostics the help box comes up in front, on
-# top of the stack, active, and belonging to the window it came from (its transient-for).
+# Concentrations Text window and in Options > Diagnostics the help window comes up in front, on
+# top of the stack, active, and belonging to the window it came from (its transient-for); no
+# browser is asked for.
 # Skips (77), saying so, when Xvfb, openbox or the X tools are missing.
 #   help_in_front_test.sh BUILD_DIR
 set -uo pipefail
@@ -65,8 +66,7 @@ unset XDG_CONFIG_HOME XDG_STATE_HOME XDG_DATA_HOME
 export HOME=$work/home XDG_RUNTIME_DIR=$work/home/runtime
 mkdir -p "$XDG_RUNTIME_DIR"
 chmod 700 "$XDG_RUNTIME_DIR"
-# A desktop without a browser, as xdg-open says it at once (a real one on a busy machine may
-# take longer than the station waits for it).
+# A desktop without a browser: F1 does not need one.
 mkdir -p "$work/bin"
 # shellcheck disable=SC2016 # the stub's own $1
 printf '#!/bin/sh\necho "xdg-open: no method available for opening $1" >&2\nexit 3\n' >"$work/bin/xdg-open"
@@ -102,19 +102,19 @@ viewable() { xwininfo -id "$1" | grep -q 'Map State: IsViewable'; }
 # A new window on top of the stack, over the window given.
 new_on_top_of() { local top; top=$(top_window); [ "$top" != "$1" ] && [ "$(transient_for "$top")" = "$1" ]; }
 
-# Checks that F1 in the window given brings the help box up in front, belonging to it.
+# Checks that F1 in the window given brings the help window up in front, belonging to it.
 f1_in() {
   local owner=$1 what=$2
   xdotool key F1
   wait_for 30 new_on_top_of "$owner" || fail "$what: F1 brought no window up on top belonging to $owner (top: $(top_window))"
   local box
   box=$(top_window)
-  viewable "$box" || fail "$what: the help box $box is not viewable"
-  [ "$(active_window)" = "$box" ] || fail "$what: the help box $box is not the active window ($(active_window))"
-  echo "$what: help box $box on top, viewable, active, transient for $owner ($(xprop -id "$box" WM_NAME))"
+  viewable "$box" || fail "$what: the help window $box is not viewable"
+  [ "$(active_window)" = "$box" ] || fail "$what: the help window $box is not the active window ($(active_window))"
+  echo "$what: help window $box on top, viewable, active, transient for $owner ($(xprop -id "$box" WM_NAME))"
   xdotool key Escape
   gone() { [ "$(top_window)" = "$owner" ]; }
-  wait_for 10 gone || fail "$what: Escape left the help box up"
+  wait_for 10 gone || fail "$what: Escape left the help window up"
 }
 
 # F1 in the Concentrations Text window, clicked into as a user does.

@@ -42,6 +42,7 @@
 #include <QComboBox>
 #include <QLineEdit>
 #include <QMdiArea>
+#include <QTabBar>
 #include <QTabWidget>
 
 #include <gtest/gtest.h>
@@ -230,10 +231,19 @@ TEST(MainFrameDevices, DeviceConfigurationSheetOrderAndCancelWritesNothing)
 {
     DeviceFrame f;
     std::vector<QString> titles;
+    std::vector<QString> outOfSight;
     f.frame->DeviceWindows().SetSheetRunner([&](QDialog& dialog) {
         auto& sheet = dynamic_cast<CDeviceConfigurationSheet&>(dialog);
-        for (int i = 0; i < sheet.Tabs()->count(); ++i)
+        // At the size the sheet opens with, each tab is whole in the tab bar (none behind
+        // scroll arrows).
+        sheet.show();
+        QApplication::processEvents();
+        const QTabBar* bar = sheet.Tabs()->tabBar();
+        for (int i = 0; i < sheet.Tabs()->count(); ++i) {
             titles.push_back(sheet.Tabs()->tabText(i));
+            if (!bar->rect().contains(bar->tabRect(i)) || !bar->isTabVisible(i))
+                outOfSight.push_back(sheet.Tabs()->tabText(i));
+        }
         auto* positioner = dynamic_cast<CPositionerConfigurationDialog*>(sheet.Pages()[2]);
         positioner->CommPortCombo()->setCurrentIndex(4);
         EXPECT_TRUE(positioner->OnKillActive());
@@ -241,6 +251,7 @@ TEST(MainFrameDevices, DeviceConfigurationSheetOrderAndCancelWritesNothing)
     });
     ASSERT_TRUE(f.frame->ExecuteCommand(ID_OPTIONS_DEVICE_CONFIGURATION));
     EXPECT_EQ(titles, (std::vector<QString>{"FTIR", "Liquid Nitrogen Controller", "Positioner", "Weather Station"}));
+    EXPECT_TRUE(outOfSight.empty()) << outOfSight.front().toStdString();
     EXPECT_FALSE(MachineValueExists("Positioner", "CommPort"));
     EXPECT_EQ(GetMachineProfileString("FtirConfiguration", "FtpServerExecutableFilePathName", ""), "/opt/files/server");
     EXPECT_EQ(f.frame->DeviceWindows().m_HardwareState.GetPositioner()->GetCommPort(), 1);

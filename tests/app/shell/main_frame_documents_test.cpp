@@ -38,6 +38,7 @@
 #include <QTest>
 
 #include <algorithm>
+#include <map>
 #include <filesystem>
 #include <set>
 
@@ -269,6 +270,136 @@ TEST_F(MainFrameDocumentsTest, FileNewAndTheRecentEntriesGoThroughTheMenus)
     ASSERT_NE(first, nullptr);
     first->trigger();
     EXPECT_NE(windows->FindOpenDocument(s_results), nullptr);
+}
+
+// File New's answers for one kind: the options dialog's kind and data to save, then each file
+// dialog answered by its extension (a file to save) or with the source (a file to open).
+class CScriptedFileNew : public IFileNewPrompts {
+public:
+    CScriptedFileNew(int kind, std::vector<int> saved, std::map<std::string, std::string> saveAs, std::string source)
+        : m_kind(kind), m_saved(std::move(saved)), m_saveAs(std::move(saveAs)), m_source(std::move(source))
+    {
+    }
+    bool RunNewFileDialog(CNewFileAnswers& answers) override
+    {
+        answers.kind = m_kind;
+        answers.optionText = "kind " + std::to_string(m_kind);
+        for (int kind : m_saved) {
+            answers.dataToSave.SetAvailable(kind, true);
+            answers.dataToSave.SetSelected(kind, true);
+        }
+        return true;
+    }
+    bool AskSaveFile(const CFileNewDialogRequest& request, std::string& path) override
+    {
+        asked.push_back("save " + request.extension);
+        const auto found = m_saveAs.find(request.extension);
+        if (found == m_saveAs.end()) return false;
+        path = found->second;
+        return true;
+    }
+    bool AskOpenFile(const CFileNewDialogRequest& request, std::string& path) override
+    {
+        asked.push_back("open " + request.extension);
+        path = m_source;
+        return !path.empty();
+    }
+    bool AskFolder(const std::string&, std::string&) override { return false; }
+    std::vector<std::string> asked;
+
+private:
+    int m_kind;
+    std::vector<int> m_saved;
+    std::map<std::string, std::string> m_saveAs;
+    std::string m_source;
+};
+
+// Every kind File > New offers opens through the menu's command in the main window, its file
+// dialogs answered by the test: the document of that kind with its windows, active, no box.
+TEST_F(MainFrameDocumentsTest, EveryFileNewKindOpensThroughTheMenu)
+{
+    struct Case {
+        const char* what;
+        int kind;
+        std::vector<int> saved;
+        std::map<std::string, std::string> saveAs;
+        std::string source;
+        std::vector<std::string> asked;
+        int documentKind;  // -1: a chemical setup
+    };
+    const Case cases[] = {
+        {"background collection", 0, {kSaveInterferogram}, {{"bgd", Path("new-kind0.bgd")}}, "", {"save bgd"}, kBackgroundDocument},
+        {"collection without processing", 1, {kSaveInterferogram}, {{"dat", Path("new-kind1.dat")}}, "", {"save dat"},
+         kCollectionDocument},
+        {"collection with processing", 2, {kSaveInterferogram, kSaveResults},
+         {{"dat", Path("new-kind2.dat")}, {"rlt", Path("new-kind2.rlt")}}, "", {"save dat", "save rlt"}, kProcessingDocument},
+        {"processing of a data file", 3, {kSaveResults}, {{"rlt", Path("new-kind3.rlt")}}, Station().run,
+         {"open dat", "save rlt"}, kProcessingDocument},
+        {"chemical setup", 4, {}, {}, "", {}, -1},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        Recorder().Clear();
+        CScriptedFileNew prompts(c.kind, c.saved, c.saveAs, c.source);
+        frame->Files().SetFileNewPrompts(&prompts);
+        const std::vector<CKavFrame*> before = windows->GetFrames();
+        Trigger(ID_FILE_NEW);
+        frame->Files().SetFileNewPrompts(nullptr);
+        EXPECT_EQ(prompts.asked, c.asked);
+        EXPECT_TRUE(Recorder().BoxTexts().empty()) << Recorder().BoxTexts().front();
+        std::vector<CKavFrame*> made;
+        for (CKavFrame* f : windows->GetFrames())
+            if (std::find(before.begin(), before.end(), f) == before.end()) made.push_back(f);
+        ASSERT_FALSE(made.empty()) << "no window opened";
+        const auto* document = dynamic_cast<const CKavApplicationDocument*>(made.front()->GetDocument());
+        ASSERT_NE(document, nullptr);
+        if (c.documentKind < 0) {
+            EXPECT_EQ(document->GetDocumentType(), CKavApplicationDocument::kChemicalSetupDocument);
+            EXPECT_EQ(made.front()->windowTitle().toStdString().find("Untitled") != std::string::npos, true)
+                << made.front()->windowTitle().toStdString();
+            continue;
+        }
+        const auto* data = DataDocumentOf(document);
+        ASSERT_NE(data, nullptr);
+        EXPECT_EQ(data->Reads().GetDocumentKind(), c.documentKind);
+        EXPECT_EQ(data->Reads().IsFromFile(), c.kind == 3);
+        EXPECT_EQ(frame->Documents().GetActiveDocument(), data);
+        EXPECT_TRUE(log.Has("kind " + std::to_string(c.kind)));
+    }
+}
+
+// Every kind of file File > Open takes opens through the menu's command, the file dialog
+// answered by the test: a data file, a background, a results file and a chemical setup.
+TEST_F(MainFrameDocumentsTest, EveryFileOpenKindOpensThroughTheMenu)
+{
+    struct Case {
+        const char* what;
+        std::string path;
+        int documentKind;  // -1: a chemical setup
+    };
+    const Case cases[] = {
+        {"data file", Station().run, kCollectionDocument},
+        {"background", Station().background, kBackgroundDocument},
+        {"results file", s_results, kProcessingDocument},
+        {"chemical setup", Station().spi, -1},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        Recorder().Clear();
+        OpenThroughTheMenu({QString::fromStdString(c.path)});
+        EXPECT_TRUE(Recorder().BoxTexts().empty()) << Recorder().BoxTexts().front();
+        const CKavApplicationDocument* document = windows->FindOpenDocument(c.path);
+        ASSERT_NE(document, nullptr);
+        if (c.documentKind < 0) {
+            EXPECT_EQ(document->GetDocumentType(), CKavApplicationDocument::kChemicalSetupDocument);
+        } else {
+            const auto* data = DataDocumentOf(document);
+            ASSERT_NE(data, nullptr);
+            EXPECT_EQ(data->Reads().GetDocumentKind(), c.documentKind);
+            EXPECT_TRUE(data->Reads().IsOpenedFromFile());
+        }
+        EXPECT_FALSE(windows->GetFrames(document).empty());
+    }
 }
 
 // File > Close while the document processes a frame (its progress lets the click through) does

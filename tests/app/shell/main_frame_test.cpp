@@ -14,6 +14,7 @@
 #include "app/shell/command_ids.h"
 #include "app/shell/disabled_item_reasons.h"
 #include "app/shell/help_opener.h"
+#include "app/shell/help_window.h"
 #include "app/shell/qt_user_interaction.h"
 #include "app/shell/main_frame_status_bar.h"
 #include "app/shell/remote_view_collection.h"
@@ -48,6 +49,10 @@
 #include <QClipboard>
 #include <QMessageBox>
 #include <QWindow>
+#include <QTextBrowser>
+#include <QScrollBar>
+#include <QPointer>
+#include <QDir>
 #include <QCloseEvent>
 #include <QDialog>
 #include <QDialogButtonBox>
@@ -638,118 +643,111 @@ TEST(MainFrame, DialogHelpButtonsReachTheProgramsOpener)
     SetProgramFolder("");
 }
 
-// Without a browser on the desktop (xdg-open finds no program, or there is no xdg-open at all)
-// the box names the page to open by hand; a browser that takes the page shows no box.
-TEST(MainFrame, HelpWithoutABrowserNamesThePageToOpen)
+// The main window as the program makes it shows the help in its own window: F1 in a modal
+// dialog (Options > Diagnostics) brings it up at once at the dialog's topic, over the dialog and
+// not shut out by it, while the dialog stays up; F1 in the main window shows the contents in the
+// same window. A screenshot of it is kept under the build's artifacts.
+TEST(MainFrame, F1ShowsTheHelpWindowAtOnceOverTheDialogThatAsked)
 {
     FrameFixture f;
-    f.Make();
-    SetProgramFolder(f.box.Dir() + "/");
-    std::filesystem::create_directories(f.box.Dir() + "/help");
-    WriteTextFile(f.box.Dir() + "/help/index.html", "<html></html>");
-    const std::string bin = f.box.Dir() + "/bin";
+    CUiServices programs;  // no opener: the program's help window
+    CMainFrame frame(f.seams, f.stations, programs);
+    ASSERT_TRUE(frame.Create());
+    frame.resize(1000, 700);
+    frame.show();
+    QApplication::setActiveWindow(&frame);
+    SetProgramFolder(std::string(SORVANE_TEST_SOURCE_DIR) + "/");
+    ASSERT_TRUE(std::filesystem::exists(std::string(SORVANE_TEST_SOURCE_DIR) + "/help/index.html"));
+
+    QPointer<CHelpWindow> shown;
+    QString dialogTitle, page;
+    bool overTheDialog = false, dialogStillUp = false, textShown = false;
+    WhenModalOpens([&](QWidget* modal) {
+        dialogTitle = modal->windowTitle();
+        QTest::keyClick(modal->focusWidget() ? modal->focusWidget() : modal, Qt::Key_F1);
+        // F1 has returned: the window is up and the dialog is still the modal one.
+        shown = frame.findChild<CHelpWindow*>();
+        if (shown) {
+            page = shown->Page().fragment();
+            overTheDialog = shown->windowHandle() && shown->windowHandle()->transientParent() == modal->windowHandle();
+            textShown = shown->isVisible() && shown->Browser()->verticalScrollBar()->value() > 0;
+            QDir().mkpath(SORVANE_ARTIFACTS_DIR);
+            shown->grab().save(QStringLiteral(SORVANE_ARTIFACTS_DIR "/help-window-diagnostics.png"));
+        }
+        dialogStillUp = QApplication::activeModalWidget() == modal;
+        modal->close();
+    });
+    frame.FindAction(ID_OPTIONS_DIAGNOSTICS)->trigger();
+    EXPECT_EQ(dialogTitle, "Diagnostics");
+    ASSERT_NE(shown, nullptr) << "F1 showed no help window";
+    EXPECT_EQ(page, "topic-122");
+    EXPECT_TRUE(overTheDialog) << "the help window belongs to the dialog it was asked from";
+    EXPECT_TRUE(textShown) << "the page is shown, scrolled to its topic";
+    EXPECT_TRUE(dialogStillUp) << "F1 did not wait with the dialog shut out";
+    EXPECT_TRUE(f.box.recorder.BoxTexts().empty()) << "no box came";
+
+    // F1 in the main window: the contents, in the same window.
+    QTest::keyClick(&frame, Qt::Key_F1);
+    EXPECT_EQ(frame.findChildren<CHelpWindow*>().size(), 1);
+    EXPECT_TRUE(shown->isVisible());
+    EXPECT_EQ(shown->Page().fragment(), "contents");
+    SetProgramFolder("");
+}
+
+// The help window's Open in Browser starts the desktop's browser (xdg-open) and goes on at
+// once; when none could show the page the window says so and names the page, with no box.
+TEST(MainFrame, HelpWindowOpensAnOutsideBrowserOnlyWhenAskedAndSaysWhenThereIsNone)
+{
+    CTestSandbox box;
+    const std::string help = box.Dir() + "/help/index.html";
+    std::filesystem::create_directories(box.Dir() + "/help");
+    WriteTextFile(help, "<html><body><h1 id=\"contents\">Contents</h1><h2 id=\"topic-152\">Positioner</h2></body></html>");
+    QUrl url = QUrl::fromLocalFile(QString::fromStdString(help));
+    url.setFragment("topic-152");
+    const std::string bin = box.Dir() + "/bin";
     std::filesystem::create_directories(bin);
+    const std::string asked = box.Dir() + "/asked.txt";
     const QByteArray path = qgetenv("PATH");
     struct Case {
-        const char* script;  // nullptr: no xdg-open on the path
+        const char* what;
+        std::string script;  // empty: no xdg-open on the path
         bool shown;
     };
-    for (const Case& c : {Case{"#!/bin/sh\necho 'xdg-open: no method available' >&2\nexit 3\n", false},
-                          Case{nullptr, false}, Case{"#!/bin/sh\nexit 0\n", true}}) {
-        f.box.recorder.Clear();
+    const Case cases[] = {
+        {"no program for the page", "#!/bin/sh\necho \"$1\" > '" + asked + "'\necho 'xdg-open: no method available' >&2\nexit 3\n", false},
+        {"no xdg-open", "", false},
+        {"a browser takes it", "#!/bin/sh\necho \"$1\" > '" + asked + "'\nexit 0\n", true},
+    };
+    QWidget owner;
+    CHelpWindow window(&owner);
+    window.ShowPage(url);
+    EXPECT_EQ(window.Page(), url);
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
         std::filesystem::remove(bin + "/xdg-open");
-        if (c.script) {
+        std::filesystem::remove(asked);
+        if (!c.script.empty()) {
             WriteTextFile(bin + "/xdg-open", c.script);
             std::filesystem::permissions(bin + "/xdg-open", std::filesystem::perms::owner_all);
         }
         qputenv("PATH", QByteArray::fromStdString(bin));
-        EXPECT_EQ(OpenHelpTopic(152, OpenInDesktopBrowser), c.shown);
+        box.recorder.Clear();
+        window.OutsideBrowserButton()->click();
         qputenv("PATH", path);
-        const std::vector<std::string> boxes = f.box.recorder.BoxTexts();
-        if (c.shown) {
-            EXPECT_TRUE(boxes.empty());
-        } else {
-            ASSERT_EQ(boxes.size(), 1u);
-            EXPECT_EQ(boxes[0], "The help could not be shown: this desktop has no browser for it.\n\nOpen file://" +
-                                    f.box.Dir() + "/help/index.html#topic-152 in a browser.");
+        // The click returned before the browser was done with.
+        EXPECT_EQ(window.Note(), "Opening the page in the desktop's browser...");
+        QTRY_VERIFY_WITH_TIMEOUT(window.Note() != "Opening the page in the desktop's browser...", 30000);
+        if (c.shown)
+            EXPECT_TRUE(window.Note().isEmpty()) << window.Note().toStdString();
+        else
+            EXPECT_EQ(window.Note().toStdString(), "No browser could show the page: this desktop has none for it. Open " +
+                                                       url.toString().toStdString() + " in a browser.");
+        if (!c.script.empty()) {
+            ASSERT_TRUE(std::filesystem::exists(asked));
+            EXPECT_EQ(ReadTextFile(asked), url.toString().toStdString() + "\n");
         }
+        EXPECT_TRUE(box.recorder.BoxTexts().empty());
     }
-    SetProgramFolder("");
-}
-
-// F1 without a browser, as a user meets it: in Options > Diagnostics (a modal dialog over the
-// main window) and in the main window itself. The box that names the page belongs to the window
-// F1 was pressed in (its parent, and the transient parent the window manager keeps it above),
-// and its Copy Address button puts the page's address on the clipboard.
-TEST(MainFrame, HelpWithoutABrowserComesOverItsWindowAndCopiesTheAddress)
-{
-    FrameFixture f;
-    CMainFrame& frame = f.Make();
-    frame.resize(900, 600);
-    frame.show();
-    QApplication::setActiveWindow(&frame);
-    SetProgramFolder(f.box.Dir() + "/");
-    std::filesystem::create_directories(f.box.Dir() + "/help");
-    WriteTextFile(f.box.Dir() + "/help/index.html", "<html></html>");
-    f.browserTakesPages = false;
-    CQtUserInteraction boxes;
-    boxes.SetStatusBar(frame.GetStatusBar());
-    CScopedUserInteraction shown(boxes);
-
-    struct Seen {
-        QPointer<QWidget> parent;
-        QWindow* transientParent = nullptr;
-        QString text;
-    };
-    // Answers the help box once it is up: notes where it stands, then presses Copy Address.
-    const auto copyFromTheBox = [](Seen& seen) {
-        WhenModalOpens([&seen](QWidget* modal) {
-            auto* box = qobject_cast<QMessageBox*>(modal);
-            ASSERT_NE(box, nullptr);
-            seen.parent = box->parentWidget();
-            seen.transientParent = box->windowHandle() ? box->windowHandle()->transientParent() : nullptr;
-            seen.text = box->text();
-            QPushButton* copy = nullptr;
-            for (QAbstractButton* button : box->buttons())
-                if (button->text().remove('&') == "Copy Address") copy = qobject_cast<QPushButton*>(button);
-            ASSERT_NE(copy, nullptr);
-            copy->click();
-        });
-    };
-
-    // In the Diagnostics dialog.
-    Seen inDialog;
-    QString dialogTitle;
-    bool parentIsTheDialog = false, transientForTheDialog = false;
-    WhenModalOpens([&](QWidget* modal) {
-        dialogTitle = modal->windowTitle();
-        copyFromTheBox(inDialog);
-        QWidget* focused = modal->focusWidget() ? modal->focusWidget() : modal;
-        QTest::keyClick(focused, Qt::Key_F1);
-        parentIsTheDialog = inDialog.parent == modal;
-        transientForTheDialog = inDialog.transientParent && inDialog.transientParent == modal->windowHandle();
-        modal->close();
-    });
-    QApplication::clipboard()->clear();
-    frame.FindAction(ID_OPTIONS_DIAGNOSTICS)->trigger();
-    EXPECT_EQ(dialogTitle, "Diagnostics");
-    EXPECT_TRUE(parentIsTheDialog);
-    EXPECT_TRUE(transientForTheDialog);
-    EXPECT_TRUE(inDialog.text.contains("#topic-122")) << inDialog.text.toStdString();
-    EXPECT_TRUE(QApplication::clipboard()->text().endsWith("/help/index.html#topic-122"))
-        << QApplication::clipboard()->text().toStdString();
-
-    // In the main window: the box is the main window's.
-    Seen inMain;
-    copyFromTheBox(inMain);
-    QApplication::clipboard()->clear();
-    QTest::keyClick(&frame, Qt::Key_F1);
-    EXPECT_EQ(inMain.parent, &frame);
-    EXPECT_EQ(inMain.transientParent, frame.windowHandle());
-    EXPECT_EQ(QApplication::clipboard()->text(), QUrl::fromLocalFile(QString::fromStdString(f.box.Dir() + "/help/index.html")).toString());
-    EXPECT_EQ(frame.GetStatusBar()->MessageText().toStdString(),
-              "The help's address is on the clipboard: paste it into a browser.");
-    SetProgramFolder("");
 }
 
 // A dialog made without a parent (as a lower layer makes one) still belongs to the main
