@@ -26,6 +26,10 @@ enum FileExceptionCause : unsigned {
 
 // The sentence for a cause code ("The file was not found." ...).
 std::string GetFileExceptionText(unsigned cause);
+// The same for a fault on the file at path; a file that another open holds (a sharing or lock
+// violation) names who holds it, when this user can see it: "... It is held by sorvane
+// (process 1234)."
+std::string GetFileExceptionText(unsigned cause, const std::string& path);
 // Maps an errno value to the nearest cause code.
 unsigned FileExceptionCauseFromErrno(int error);
 // The system's text for an error code (strerror), empty when it has none.

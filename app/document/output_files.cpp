@@ -871,7 +871,7 @@ COutputFiles::EFileChange COutputFiles::ChangeFiles()
         CFileException error;
         if (!OpenForCreation(probe, next.GetFilePath(kind), kOutputCreate, &error)) {
             WriteStatusLog("Changing file paths failed: " + next.GetFilePath(kind) + ": " +
-                           GetFileExceptionText(error.m_cause) + " The files stay as they are.");
+                           GetFileExceptionText(error.m_cause, next.GetFilePath(kind)) + " The files stay as they are.");
             m_bRolloverPending = true;
             return EFileChange::kFailed;
         }
@@ -988,7 +988,7 @@ bool COutputFiles::WriteFilteredBackgroundFile(const std::string& path)
     CKavFile file;
     CFileException error;
     if (!file.Open(path, kOutputCreate, &error)) {
-        ShowStatusMessage("Error creating " + path + "," + GetFileExceptionText(error.m_cause), true);
+        ShowStatusMessage("Error creating " + path + "," + GetFileExceptionText(error.m_cause, path), true);
         return false;
     }
     // The file holds one frame and its header says so; the document's spectrum is not touched.
