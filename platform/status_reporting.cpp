@@ -34,10 +34,11 @@ std::string GetFileExceptionText(unsigned cause)
     return buf;
 }
 
-std::string GetFileExceptionText(unsigned cause, const std::string& path)
+std::string GetFileExceptionText(unsigned cause, const std::string& path, const std::string& heldBy)
 {
     std::string text = GetFileExceptionText(cause);
     if (cause != kFileSharingViolation && cause != kFileLockViolation) return text;
+    if (!heldBy.empty()) return text + " It is held by " + heldBy + ".";
     std::vector<SFileHolder> holders = FindFileHolders(path);
     // A writer is what refuses another writer; readers are named only when there is none.
     const auto readers = std::stable_partition(holders.begin(), holders.end(), [](const SFileHolder& h) { return h.writes; });
@@ -121,7 +122,8 @@ void ShowErrorWithLocation(unsigned stringId, const std::string& sourceFile, int
     ShowErrorTextWithLocation(LoadStringResource(stringId), sourceFile, line);
 }
 
-std::string FormatFileIoError(const std::string& text, const std::string& fileName, unsigned cause)
+std::string FormatFileIoError(const std::string& text, const std::string& fileName, unsigned cause,
+                              const std::string& heldBy)
 {
     std::string out = text;
     if (fileName != "NO FILE") {
@@ -130,12 +132,13 @@ std::string FormatFileIoError(const std::string& text, const std::string& fileNa
     }
     char buf[64];
     std::snprintf(buf, sizeof buf, "\n\n I/O Error %d: ", static_cast<int>(cause));
-    return out + buf + (fileName != "NO FILE" ? GetFileExceptionText(cause, fileName) : GetFileExceptionText(cause));
+    return out + buf + (fileName != "NO FILE" ? GetFileExceptionText(cause, fileName, heldBy) : GetFileExceptionText(cause));
 }
 
-void ShowFileIoErrorText(const std::string& text, const std::string& fileName, unsigned cause)
+void ShowFileIoErrorText(const std::string& text, const std::string& fileName, unsigned cause,
+                         const std::string& heldBy)
 {
-    UserInteraction().ShowMessageBox(FormatFileIoError(text, fileName, cause), MessageButtons::Ok,
+    UserInteraction().ShowMessageBox(FormatFileIoError(text, fileName, cause, heldBy), MessageButtons::Ok,
                                      MessageIcon::Exclamation);
 }
 

@@ -2,6 +2,8 @@
 // names that process; a holder this user cannot see is not guessed at.
 
 #include "core/util/file.h"
+#include "core/util/file_creation.h"
+#include "core/util/kav_file.h"
 #include "platform/file_holders.h"
 #include "platform/status_reporting.h"
 #include "tests/support/test_support.h"
@@ -92,6 +94,25 @@ TEST(FileHolders, ARefusedOpenNamesTheProcessThatHoldsTheFile)
         // The box the station shows for it says the same.
         EXPECT_NE(FormatFileIoError("Error creating file", path, error.m_cause).find("other-station"), std::string::npos);
     }
+}
+
+// Two stations making the same results file: the second is refused on the first one's
+// temporary file, and says who holds it under the name of the file it makes.
+TEST(FileHolders, ACreationRefusedBesideAnotherNamesItsMaker)
+{
+    CTestSandbox box;
+    const std::string path = box.Path("D0001.rlt");
+    const unsigned flags = CFile::modeReadWrite | CFile::shareDenyWrite;
+    CHoldingProcess other(CreationPathOf(path), flags | CFile::modeCreate);
+    ASSERT_TRUE(other.Holds());
+    CKavFile file;
+    CFileException error;
+    ASSERT_FALSE(OpenForCreation(file, path, flags, &error));
+    EXPECT_EQ(error.m_cause, static_cast<unsigned>(kFileSharingViolation));
+    EXPECT_EQ(error.m_fileName, path);
+    EXPECT_EQ(error.m_heldBy, "other-station (process " + std::to_string(other.Pid()) + ")");
+    const std::string shown = FormatFileIoError("Error occurred opening file ", path, error.m_cause, error.m_heldBy);
+    EXPECT_NE(shown.find("It is held by other-station"), std::string::npos) << shown;
 }
 
 TEST(FileHolders, AHolderThatCannotBeSeenIsNotNamed)
