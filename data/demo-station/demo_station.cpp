@@ -116,11 +116,14 @@ bool MacroPath(const fs::path& path, const fs::path& folder, std::string& value,
     for (const fs::path& candidate : {path, path.lexically_relative(folder)}) {
         const std::string text = candidate.string();
         if (text.empty()) continue;
+        if (text.size() > kLongestMacroPath) {
+            why = "its line in the macro would be longer than " + std::to_string(CMacroScanner::kMaxLineLength) +
+                  " bytes, the macro language's limit";
+            continue;
+        }
         if (!MacroStringHolds(text, why)) continue;
         value = std::string("\n") + kMacroPathIndent + "\"" + text + "\"";
-        if (text.size() <= kLongestMacroPath) return true;
-        why = "its line in the macro would be longer than " + std::to_string(CMacroScanner::kMaxLineLength) +
-              " bytes, the macro language's limit";
+        return true;
     }
     error = "the demo macro cannot name " + path.string() + ": " + why +
             "; choose a folder whose paths the macro can hold (no double quote or control character, at most " +

@@ -11,6 +11,7 @@
 #include <gtest/gtest.h>
 
 #include <csignal>
+#include <filesystem>
 #include <string>
 #include <sys/prctl.h>
 #include <sys/wait.h>
@@ -123,6 +124,7 @@ TEST(FileHolders, AHolderThatCannotBeSeenIsNotNamed)
     CHoldingProcess other(path, CFile::modeReadWrite | CFile::shareDenyWrite);
     ASSERT_TRUE(other.Holds());
     // A proc tree without the other process (another user's, another namespace's).
+    std::filesystem::create_directories(box.Path("proc/1/fdinfo"));
     ASSERT_TRUE(WriteTextFile(box.Path("proc/1/comm"), "init\n"));
     EXPECT_TRUE(FindFileHolders(path, box.Path("proc")).empty());
     EXPECT_EQ(FindFileHolders(path).size(), 1u);

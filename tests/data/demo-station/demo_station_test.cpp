@@ -14,6 +14,7 @@
 #include <set>
 #include <string>
 #include <sys/wait.h>
+#include <vector>
 
 namespace {
 
@@ -162,7 +163,7 @@ std::string SourcedPaths(const std::string& stationEnv, const std::string& folde
 // back the same path and runs nothing of it.
 TEST(DemoStation, StationEnvQuotesEveryFolderName)
 {
-    for (const std::string name : {"plain", "with blank", "o'brien dir", "x';touch pwned;'", "$(touch pwned)",
+    for (const std::string& name : std::vector<std::string>{"plain", "with blank", "o'brien dir", "x';touch pwned;'", "$(touch pwned)",
                                    "`touch pwned`", "back\\slash", "\"double\" quotes", "dollar $HOME",
                                    "''", "end\\"}) {
         SCOPED_TRACE(name);
@@ -233,7 +234,7 @@ std::set<std::string> MacroPaths(const std::string& macroPath, const std::string
 // macro language reads them back as the same files; the line limit of the language is kept.
 TEST(DemoStation, TheMacroNamesTheRunsFilesWhateverTheFolderIsCalled)
 {
-    for (const std::string name : {"plain", "say \"hi\"", "back\\slash\\", "$(touch pwned)", "with  two blanks",
+    for (const std::string& name : std::vector<std::string>{"plain", "say \"hi\"", "back\\slash\\", "$(touch pwned)", "with  two blanks",
                                    "Stra\u00dfe \u89c2\u6d4b\u7ad9", "tab\there", std::string(200, 'a'), std::string(250, 'b'),
                                    "\"" + std::string(240, 'q') + "\""}) {
         SCOPED_TRACE(name.substr(0, 40));
