@@ -29,12 +29,11 @@ const char kUsage[] =
     "  --help             prints this text\n"
     "  --version          prints the version\n";
 
-QtMessageHandler g_qtHandler = nullptr;
-
-// A display that is named but does not answer: the toolkit's abort becomes the no-display status.
+// Qt's messages as its own handler writes them; a display that is named but does not answer
+// turns the toolkit's abort into the no-display status.
 void EndWithoutDisplay(QtMsgType type, const QMessageLogContext& context, const QString& message)
 {
-    if (g_qtHandler) g_qtHandler(type, context, message);
+    std::fprintf(stderr, "%s\n", qPrintable(qFormatLogMessage(type, context, message)));
     if (type == QtFatalMsg && message.contains(QLatin1String("no Qt platform plugin could be initialized"))) {
         std::fprintf(stderr, "%s\n", NoDisplayText("tovadrex").c_str());
         std::fflush(stderr);
@@ -66,7 +65,7 @@ int main(int argc, char** argv)
         std::fprintf(stderr, "%s\n", problem.c_str());
         return kNoDisplayStatus;
     }
-    g_qtHandler = qInstallMessageHandler(EndWithoutDisplay);
+    qInstallMessageHandler(EndWithoutDisplay);
     QApplication application(argc, argv);
     QApplication::setApplicationName("Tovadrex");
     QApplication::setApplicationVersion(kVersion);

@@ -132,7 +132,8 @@ TEST(UnattendedRun, AResultsFileAnotherProcessHoldsNamesThatProcess)
     ASSERT_TRUE(process.waitForFinished(60000)) << RunLog(box.Dir());
     const std::string said = process.readAllStandardError().toStdString();
     const std::string log = RunLog(box.Dir());
-    EXPECT_NE(process.exitCode(), 0) << said;
+    // Its first document was not made.
+    EXPECT_EQ(process.exitCode(), 70) << said;
     EXPECT_EQ(log.find("SHARE.EXE"), std::string::npos) << log;
     EXPECT_EQ(said.find("SHARE.EXE"), std::string::npos) << said;
     std::string me = ReadTextFile("/proc/self/comm");
