@@ -5,7 +5,7 @@
 void CRunFaults::ReportCreationFault(const std::string& path, unsigned cause) const
 {
     if (cause != kFileAccessDenied && cause != kFileNotFound && cause != kFileBadPath) return;
-    ReportFault(ERunFault::ResultsNotWritable, "cannot create " + path + ": " + GetFileExceptionText(cause));
+    ReportFault(ERunFault::ResultsNotWritable, "cannot create " + path + ": " + GetFileExceptionText(cause, path));
 }
 
 const CRunFaults& NoRunFaults()

@@ -1,8 +1,10 @@
 #include "platform/status_reporting.h"
 
+#include "platform/file_holders.h"
 #include "platform/string_table.h"
 #include "platform/user_interaction.h"
 
+#include <algorithm>
 #include <cerrno>
 #include <cstdio>
 #include <cstring>
@@ -21,7 +23,7 @@ std::string GetFileExceptionText(unsigned cause)
         "There are no more directory entries.",
         "There was an error trying to set the file pointer.",
         "There was a hardware error.",
-        "SHARE.EXE was not loaded or a shared region was locked.",
+        "The file is in use: another program (another station?) has it open and does not share it.",
         "There was an attempt to lock a region that was already locked.",
         "The disk is full.",
         "The end of the file was reached.",
@@ -30,6 +32,19 @@ std::string GetFileExceptionText(unsigned cause)
     char buf[64];
     std::snprintf(buf, sizeof buf, "An unknown error occurred, cause = %d", static_cast<int>(cause));
     return buf;
+}
+
+std::string GetFileExceptionText(unsigned cause, const std::string& path, const std::string& heldBy)
+{
+    std::string text = GetFileExceptionText(cause);
+    if (cause != kFileSharingViolation && cause != kFileLockViolation) return text;
+    if (!heldBy.empty()) return text + " It is held by " + heldBy + ".";
+    std::vector<SFileHolder> holders = FindFileHolders(path);
+    // A writer is what refuses another writer; readers are named only when there is none.
+    const auto readers = std::stable_partition(holders.begin(), holders.end(), [](const SFileHolder& h) { return h.writes; });
+    if (readers != holders.begin()) holders.erase(readers, holders.end());
+    const std::string who = DescribeFileHolders(holders);
+    return who.empty() ? text : text + " It is held by " + who + ".";
 }
 
 unsigned FileExceptionCauseFromErrno(int error)
@@ -107,7 +122,8 @@ void ShowErrorWithLocation(unsigned stringId, const std::string& sourceFile, int
     ShowErrorTextWithLocation(LoadStringResource(stringId), sourceFile, line);
 }
 
-std::string FormatFileIoError(const std::string& text, const std::string& fileName, unsigned cause)
+std::string FormatFileIoError(const std::string& text, const std::string& fileName, unsigned cause,
+                              const std::string& heldBy)
 {
     std::string out = text;
     if (fileName != "NO FILE") {
@@ -116,12 +132,13 @@ std::string FormatFileIoError(const std::string& text, const std::string& fileNa
     }
     char buf[64];
     std::snprintf(buf, sizeof buf, "\n\n I/O Error %d: ", static_cast<int>(cause));
-    return out + buf + GetFileExceptionText(cause);
+    return out + buf + (fileName != "NO FILE" ? GetFileExceptionText(cause, fileName, heldBy) : GetFileExceptionText(cause));
 }
 
-void ShowFileIoErrorText(const std::string& text, const std::string& fileName, unsigned cause)
+void ShowFileIoErrorText(const std::string& text, const std::string& fileName, unsigned cause,
+                         const std::string& heldBy)
 {
-    UserInteraction().ShowMessageBox(FormatFileIoError(text, fileName, cause), MessageButtons::Ok,
+    UserInteraction().ShowMessageBox(FormatFileIoError(text, fileName, cause, heldBy), MessageButtons::Ok,
                                      MessageIcon::Exclamation);
 }
 

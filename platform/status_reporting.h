@@ -26,6 +26,11 @@ enum FileExceptionCause : unsigned {
 
 // The sentence for a cause code ("The file was not found." ...).
 std::string GetFileExceptionText(unsigned cause);
+// The same for a fault on the file at path; a file that another open holds (a sharing or lock
+// violation) names who holds it, when this user can see it: "... It is held by sorvane
+// (process 1234)." heldBy names them when the caller knows already (the open that was refused
+// found them: its file may have another name than path, such as a file's temporary one).
+std::string GetFileExceptionText(unsigned cause, const std::string& path, const std::string& heldBy = {});
 // Maps an errno value to the nearest cause code.
 unsigned FileExceptionCauseFromErrno(int error);
 // The system's text for an error code (strerror), empty when it has none.
@@ -59,5 +64,7 @@ std::string FormatErrorWithLocation(const std::string& text, const std::string& 
 // The file-error box: the id's text, "\nFile: " + file name (left out for "NO FILE"), then
 // "\n\n I/O Error %d: %s" with the cause.
 void ShowFileIoError(unsigned stringId, const std::string& fileName, unsigned cause);
-void ShowFileIoErrorText(const std::string& text, const std::string& fileName, unsigned cause);
-std::string FormatFileIoError(const std::string& text, const std::string& fileName, unsigned cause);
+void ShowFileIoErrorText(const std::string& text, const std::string& fileName, unsigned cause,
+                         const std::string& heldBy = {});
+std::string FormatFileIoError(const std::string& text, const std::string& fileName, unsigned cause,
+                              const std::string& heldBy = {});

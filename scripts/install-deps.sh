@@ -41,16 +41,23 @@ done
 [ ${#missing[@]} -eq 0 ] && exit 0
 
 echo "Installing: ${missing[*]}"
-# Which process holds apt's or dpkg's lock, if any (dpkg locks with fcntl, which fuser sees;
-# without fuser apt's own waiting message is all there is).
+# Which process holds apt's or dpkg's lock, if any. Both lock with fcntl, which /proc/locks lists
+# with the holder's process and the file's device and inode: no optional tool is needed (psmisc's
+# fuser is not on a minimal system). The tests name their own lock files.
+lock_files=${INSTALL_DEPS_LOCK_FILES:-/var/lib/dpkg/lock-frontend /var/lib/dpkg/lock /var/lib/apt/lists/lock}
 held_lock()
 {
-  local lock holder
-  command -v fuser >/dev/null || return 1
-  for lock in /var/lib/dpkg/lock-frontend /var/lib/dpkg/lock /var/lib/apt/lists/lock; do
+  local lock id holder
+  [ -r /proc/locks ] || return 1
+  for lock in $lock_files; do
     [ -e "$lock" ] || continue
-    holder=$(fuser "$lock" 2>/dev/null | tr -s ' ' | sed 's/^ //') || continue
-    [ -n "$holder" ] && { echo "$lock by process $holder"; return 0; }
+    # "1: POSIX  ADVISORY  WRITE 4242 08:01:131090 0 EOF": the device as major:minor in hex.
+    id=$(stat -L -c '%Hd %Ld %i' "$lock" 2>/dev/null | awk '{ printf "%02x:%02x:%s", $1, $2, $3 }') || continue
+    [ -n "$id" ] || continue
+    holder=$(awk -v id="$id" '$6 == id && $2 != "->" { print $5; exit }' /proc/locks) || continue
+    [ -n "$holder" ] || continue
+    if [ "$holder" -gt 0 ] 2>/dev/null; then echo "$lock by process $holder"; else echo "$lock"; fi
+    return 0
   done
   return 1
 }

@@ -95,7 +95,7 @@ bool CreateDataFileWithHeader(CSpectrum& spectrum, const std::string& path, cons
     CKavFile& file = *spectrum.GetFile();
     CFileException error;
     if (!OpenForCreation(file, path, kCreate, &error)) {
-        ShowFileIoErrorText("Error occurred opening file ", path, error.m_cause);
+        ShowFileIoErrorText("Error occurred opening file ", path, error.m_cause, error.m_heldBy);
         faults.ReportCreationFault(path, error.m_cause);
         return false;
     }
@@ -549,7 +549,7 @@ bool CDocumentOpening::OpenNewFile(const std::string& path)
         if (!path.empty()) {
             CFileException error;
             if (!OpenForCreation(*m_processing.resultsFile, path, kCreate, &error)) {
-                ShowFileIoErrorText("Error occurred opening file ", path, error.m_cause);
+                ShowFileIoErrorText("Error occurred opening file ", path, error.m_cause, error.m_heldBy);
                 m_station.RunFaults().ReportCreationFault(path, error.m_cause);
                 return false;
             }

@@ -106,7 +106,7 @@ bool ReplaceFileWithoutRecords(CKavFile& file, const CResultHdr& header, const C
     const std::string path = file.GetFilePath();
     CFileException error;
     if (!OpenForCreation(file, path, kOutputCreate, &error)) {
-        ShowFileIoErrorText("Error occurred opening file ", path, error.m_cause);
+        ShowFileIoErrorText("Error occurred opening file ", path, error.m_cause, error.m_heldBy);
         faults.ReportCreationFault(path, error.m_cause);
         return false;
     }
@@ -889,7 +889,7 @@ COutputFiles::EFileChange COutputFiles::ChangeFiles()
         CFileException error;
         if (!OpenForCreation(probe, next.GetFilePath(kind), kOutputCreate, &error)) {
             WriteStatusLog("Changing file paths failed: " + next.GetFilePath(kind) + ": " +
-                           GetFileExceptionText(error.m_cause) + " The files stay as they are.");
+                           GetFileExceptionText(error.m_cause, next.GetFilePath(kind), error.m_heldBy) + " The files stay as they are.");
             m_bRolloverPending = true;
             return EFileChange::kFailed;
         }
@@ -915,7 +915,7 @@ COutputFiles::EFileChange COutputFiles::ChangeFiles()
         CloseQuietly(file);
         CFileException error;
         if (!OpenForCreation(file, interferogramPath, kOutputCreate, &error)) {
-            ShowFileIoErrorText("Error occurred opening file ", interferogramPath, error.m_cause);
+            ShowFileIoErrorText("Error occurred opening file ", interferogramPath, error.m_cause, error.m_heldBy);
             m_station.RunFaults().ReportCreationFault(interferogramPath, error.m_cause);
             return EFileChange::kFailed;
         }
@@ -949,7 +949,7 @@ COutputFiles::EFileChange COutputFiles::ChangeFiles()
             CloseQuietly(*m_processing.resultsFile);
             CFileException error;
             if (!OpenForCreation(*m_processing.resultsFile, m_reads.GetPathName(), kOutputCreate, &error)) {
-                ShowFileIoErrorText("Error occurred opening file ", m_reads.GetPathName(), error.m_cause);
+                ShowFileIoErrorText("Error occurred opening file ", m_reads.GetPathName(), error.m_cause, error.m_heldBy);
                 m_station.RunFaults().ReportCreationFault(m_reads.GetPathName(), error.m_cause);
                 return EFileChange::kFailed;
             }
@@ -1006,7 +1006,7 @@ bool COutputFiles::WriteFilteredBackgroundFile(const std::string& path)
     CKavFile file;
     CFileException error;
     if (!file.Open(path, kOutputCreate, &error)) {
-        ShowStatusMessage("Error creating " + path + "," + GetFileExceptionText(error.m_cause), true);
+        ShowStatusMessage("Error creating " + path + "," + GetFileExceptionText(error.m_cause, path, error.m_heldBy), true);
         return false;
     }
     // The file holds one frame and its header says so; the document's spectrum is not touched.

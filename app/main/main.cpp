@@ -13,6 +13,7 @@
 #include "app/shell/ui_services.h"
 #include "core/interferogram/laser_wave_number_source.h"
 #include "core/util/memory_pool.h"
+#include "platform/console_request.h"
 #include "platform/run_fault.h"
 #include "platform/settings_store.h"
 #include "platform/xdg_folders.h"
@@ -34,6 +35,11 @@ int main(int argc, char** argv)
     if (IsConsoleStart(arguments)) {
         QCoreApplication application(argc, argv);
         return RunConsoleStart(arguments, std::cout, std::cerr);
+    }
+    // Windows need a display: without one the toolkit would abort; the program says what to do.
+    if (const std::string problem = MissingDisplayText("sorvane", argc, argv); !problem.empty()) {
+        std::cerr << problem << std::endl;
+        return kNoDisplayStatus;
     }
     // Settings and logs need a home; without one they would go nowhere (or be lost with /tmp).
     if (const std::string problem = NoHomeFolderMessage(); !problem.empty()) {

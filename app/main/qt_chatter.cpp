@@ -1,6 +1,11 @@
 #include "app/main/qt_chatter.h"
 
+#include "platform/console_request.h"
+
 #include <QtGlobal>
+
+#include <cstdio>
+#include <cstdlib>
 
 namespace {
 
@@ -10,9 +15,20 @@ void FilterQtMessage(QtMsgType type, const QMessageLogContext& context, const QS
 {
     if (type == QtWarningMsg && IsQtPlatformChatter(message.toStdString())) return;
     if (g_previousHandler) g_previousHandler(type, context, message);
+    // A display that is named but does not answer: the toolkit would abort next.
+    if (type == QtFatalMsg && IsNoPlatformMessage(message.toStdString())) {
+        std::fprintf(stderr, "%s\n", NoDisplayText("sorvane").c_str());
+        std::fflush(stderr);
+        std::_Exit(kNoDisplayStatus);
+    }
 }
 
 } // namespace
+
+bool IsNoPlatformMessage(const std::string& message)
+{
+    return message.find("no Qt platform plugin could be initialized") != std::string::npos;
+}
 
 bool IsQtPlatformChatter(const std::string& message)
 {

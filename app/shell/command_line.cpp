@@ -125,17 +125,6 @@ bool IsMacroFileArgument(const std::string& path)
     return name.size() > 4 && Upper(name.substr(name.size() - 4)) == ".MAC";
 }
 
-ConsoleRequest FindConsoleRequest(const std::vector<std::string>& arguments)
-{
-    for (const auto& argument : arguments) {
-        for (const char* help : {"--help", "-help", "-h", "-?", "/?"})
-            if (EqualsNoCase(argument, help)) return ConsoleRequest::Help;
-        for (const char* version : {"--version", "-version"})
-            if (EqualsNoCase(argument, version)) return ConsoleRequest::Version;
-    }
-    return ConsoleRequest::None;
-}
-
 std::string CommandLineHelp()
 {
     return "Usage: sorvane [MACRO.mac | FILE] [-StartIn:FOLDER]\n"

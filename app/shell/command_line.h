@@ -5,6 +5,8 @@
 // A parameter that starts with '-' is a flag. One that starts with '/' is a flag only when the
 // rest names a known flag: on Linux a leading '/' is first of all an absolute path.
 
+#include "platform/console_request.h"
+
 #include <string>
 #include <vector>
 
@@ -63,10 +65,7 @@ void ParseCommandLine(const std::vector<std::string>& arguments, CRegistrationCo
 // before it.
 bool IsMacroFileArgument(const std::string& path);
 
-// What the program answers at a console, before any window: the help or the version.
-enum class ConsoleRequest { None, Help, Version };
-// "--help", "-help", "-h", "-?" and "/?" ask for the help, "--version" and "-version" for the
-// version (in any case); the first one found counts.
-ConsoleRequest FindConsoleRequest(const std::vector<std::string>& arguments);
+// What the program answers at a console, before any window: the help or the version
+// (FindConsoleRequest, platform/console_request.h).
 // The help text: the program's command line, one line per form.
 std::string CommandLineHelp();

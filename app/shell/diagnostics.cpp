@@ -29,6 +29,8 @@ void CDiagnostics::Set(bool saveDiscardedScans, bool logStatusMessages)
     SetLogStatusMessages(m_bLogStatusMessages);
 }
 
+bool CDiagnostics::LogsMemoryPool() { return GetProfileInt(kSection, "LogMemoryPool", 0) != 0; }
+
 bool CDiagnostics::Edit(QWidget* parent)
 {
     CDiagnosticsDialog dialog(m_bSaveDiscardedScans, m_bLogStatusMessages, parent);

@@ -15,6 +15,9 @@ public:
     bool Edit(QWidget* parent = nullptr);
     // Stores and writes both switches (what OK does).
     void Set(bool saveDiscardedScans, bool logStatusMessages);
+    // The developers' switch "LogMemoryPool" (no dialog; 0 by default): the memory pool's
+    // statistics go to the status log at close.
+    static bool LogsMemoryPool();
 
     bool m_bSaveDiscardedScans = false;
     bool m_bLogStatusMessages = true;

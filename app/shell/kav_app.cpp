@@ -309,7 +309,7 @@ int RunConsoleStart(const std::vector<std::string>& arguments, std::ostream& out
 {
     switch (FindConsoleRequest(arguments)) {
     case ConsoleRequest::Help: out << CommandLineHelp(); return 0;
-    case ConsoleRequest::Version: out << "sorvane " << GetProductVersion() << "\n"; return 0;
+    case ConsoleRequest::Version: out << ConsoleVersionLine("sorvane"); return 0;
     case ConsoleRequest::None: break;
     }
     if (const std::string problem = NoHomeFolderMessage(); !problem.empty()) {

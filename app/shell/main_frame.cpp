@@ -1,5 +1,6 @@
 #include "app/shell/main_frame.h"
 #include "app/shell/analysis_commands.h"
+#include "app/shell/diagnostics.h"
 #include "app/shell/document_commands.h"
 #include "app/shell/file_commands.h"
 #include "app/shell/main_frame_status_bar.h"
@@ -640,9 +641,13 @@ void CMainFrame::closeEvent(QCloseEvent* event)
         return;
     }
     m_deviceWindows->GetDeviceStatusWindows().HideAll();
-    CMemoryPoolStatistics statistics;
-    m_ui.MemoryPool()->GetStatistics(statistics);
-    for (const std::string& line : FormatMemoryPoolStatistics(statistics)) WriteStatusLog(line);
+    // The pool's statistics are for whoever debugs the station, not for its operator: in the
+    // status log only when the profile's Diagnostics switch LogMemoryPool is on.
+    if (CDiagnostics::LogsMemoryPool()) {
+        CMemoryPoolStatistics statistics;
+        m_ui.MemoryPool()->GetStatistics(statistics);
+        for (const std::string& line : FormatMemoryPoolStatistics(statistics)) WriteStatusLog(line);
+    }
     m_station->StopFileServer();
     CDocumentWindows* windows = m_documents->GetDocumentWindows();
     const bool closed = windows   ? windows->CloseAllDocuments(decision)

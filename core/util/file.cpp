@@ -1,6 +1,7 @@
 #include "core/util/file.h"
 
 #include "core/util/file_creation.h"
+#include "platform/file_holders.h"
 #include "platform/regular_file.h"
 #include "platform/status_reporting.h"
 
@@ -101,7 +102,10 @@ bool CFile::Open(const std::string& path, unsigned flags, CFileException* error)
     if (!TakeShareLocks(fd, flags)) {
         const int e = errno;
         ::close(fd);
-        if (error) *error = CFileException(kFileSharingViolation, e, path);
+        if (error) {
+            *error = CFileException(kFileSharingViolation, e, path);
+            error->m_heldBy = DescribeFileHolders(FindFileHolders(path));
+        }
         return false;
     }
     if (truncate && ::ftruncate(fd, 0) != 0) {

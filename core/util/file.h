@@ -22,6 +22,9 @@ public:
     unsigned m_cause = 0;   // FileExceptionCause
     int m_osError = 0;      // errno
     std::string m_fileName;
+    // A sharing violation: who holds the file that was opened, when this user can see it
+    // ("sorvane (process 1234)"); empty when not known.
+    std::string m_heldBy;
 
 private:
     std::string m_what;

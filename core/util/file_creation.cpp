@@ -79,7 +79,12 @@ bool OpenForCreation(CKavFile& file, const std::string& path, unsigned flags, CF
     const size_t slash = path.find_last_of('/');
     RemoveLeftoverCreationsOnce(slash == std::string::npos ? std::string() : path.substr(0, slash + 1));
     if (!file.Open(CreationPathOf(path), flags | CFile::modeCreate, error)) {
-        if (error) *error = CFileException(error->m_cause, error->m_osError, path);
+        // Named by the file it makes; who holds its temporary file stays known.
+        if (error) {
+            std::string heldBy = std::move(error->m_heldBy);
+            *error = CFileException(error->m_cause, error->m_osError, path);
+            error->m_heldBy = std::move(heldBy);
+        }
         return false;
     }
     CreationStep();

@@ -98,7 +98,9 @@ std::vector<std::string> FormatMemoryPoolStatistics(const CMemoryPoolStatistics&
     return {StringPrintf("%ld free blocks", static_cast<long>(s.freeBlocks)),
             StringPrintf("%ld in use blocks", static_cast<long>(s.inUseBlocks)),
             StringPrintf("Largest block is %ld bytes", static_cast<long>(s.largestBlock)),
-            StringPrintf("Smallest block is %ld bytes", static_cast<long>(s.smallestBlock)),
+            // An empty pool has no smallest block: its record's start value is no size.
+            StringPrintf("Smallest block is %ld bytes",
+                         static_cast<long>(s.freeBlocks + s.inUseBlocks == 0 ? 0 : s.smallestBlock)),
             StringPrintf("Total size of free blocks is %ld bytes", static_cast<long>(s.freeTotal)),
             StringPrintf("Total size of in use blocks is %ld bytes", static_cast<long>(s.inUseTotal))};
 }

@@ -1,5 +1,6 @@
 #include "data/demo-station/demo_station.h"
 
+#include "macro/macro_scanner.h"
 #include "simulators/scene/demo_scene.h"
 
 #include <cctype>
@@ -13,6 +14,11 @@
 namespace fs = std::filesystem;
 
 namespace {
+
+const char kMacroPathIndent[] = "    ";
+// The longest path on its macro line: the indent, the quotes, and a comma and a blank or the
+// call's end ");" after it.
+constexpr size_t kLongestMacroPath = CMacroScanner::kMaxLineLength - (sizeof kMacroPathIndent - 1) - 4;
 
 std::string Number(double value)
 {
@@ -82,6 +88,80 @@ bool FindArguments(const std::string& macro, const std::string& procedure, size_
     return false;
 }
 
+// The text as a string of the macro language, or why it cannot be one. A string holds printable
+// ASCII and UTF-8 text; a double quote cannot stand in it (a doubled one stays doubled), nor can
+// a control character.
+bool MacroStringHolds(const std::string& text, std::string& why)
+{
+    if (const size_t quote = text.find('"'); quote != std::string::npos) {
+        why = "it holds a double quote";
+        return false;
+    }
+    CMacroScanner scanner;
+    int16_t code = 0;
+    std::string token;
+    if (scanner.OpenText("path", "\"" + text + "\"")) scanner.NextToken(code, token);
+    if (code == kTokenString && token.size() == text.size() + 2) return true;
+    why = code == kTokenReadError ? scanner.GetError()
+                                  : "a string of the macro language cannot hold it (" + scanner.GetRefusal() + ")";
+    return false;
+}
+
+// How the macro names a file of the run: its absolute path when a macro line can hold it, else its
+// path from the station's folder (the station runs there); in double quotes, on a line of its own,
+// so that the longest path fits. False with the reason when neither can be written.
+bool MacroPath(const fs::path& path, const fs::path& folder, std::string& value, std::string& error)
+{
+    std::string why;
+    for (const fs::path& candidate : {path, path.lexically_relative(folder)}) {
+        const std::string text = candidate.string();
+        if (text.empty()) continue;
+        if (text.size() > kLongestMacroPath) {
+            why = "its line in the macro would be longer than " + std::to_string(CMacroScanner::kMaxLineLength) +
+                  " bytes, the macro language's limit";
+            continue;
+        }
+        if (!MacroStringHolds(text, why)) continue;
+        value = std::string("\n") + kMacroPathIndent + "\"" + text + "\"";
+        return true;
+    }
+    error = "the demo macro cannot name " + path.string() + ": " + why +
+            "; choose a folder whose paths the macro can hold (no double quote or control character, at most " +
+            std::to_string(kLongestMacroPath) + " bytes)";
+    return false;
+}
+
+// The whole macro as the station will read it: false with the scanner's words for the first
+// thing it would refuse.
+bool MacroScans(const std::string& macro, std::string& error)
+{
+    CMacroScanner scanner;
+    if (!scanner.OpenText("demo.mac", macro)) {
+        error = "the demo macro does not read: " + scanner.GetError();
+        return false;
+    }
+    for (;;) {
+        int16_t code = 0;
+        std::string token;
+        scanner.NextToken(code, token);
+        if (code == kTokenEnd) return true;
+        if (code == kTokenReadError || code == kTokenUnknown) {
+            error = "the demo macro would not read, line " + std::to_string(scanner.GetLineNumber()) + ": " +
+                    (code == kTokenReadError ? scanner.GetError() : scanner.GetRefusal());
+            return false;
+        }
+    }
+}
+
+// A value of the station's INI files (platform/ini_file.h), which read a backslash as the start
+// of an escape: a folder's backslash is written doubled. (Line breaks are refused before.)
+std::string IniValue(const std::string& text)
+{
+    std::string value;
+    for (char c : text) value += c == '\\' ? std::string("\\\\") : std::string(1, c);
+    return value;
+}
+
 std::string StationEnvironment(const fs::path& folder)
 {
     const std::string f = folder.string();
@@ -141,16 +221,8 @@ bool WriteDemoStation(const std::string& folderText, const std::string& buildDir
         error = "the folder's name holds a line break; choose a folder without one";
         return false;
     }
-    std::error_code ec;
-    for (const char* sub : {"config/Halvern", "state", "share", "data", "logs", "machine"}) {
-        fs::create_directories(folder / sub, ec);
-        if (ec) {
-            error = "cannot create " + (folder / sub).string() + ": " + ec.message();
-            return false;
-        }
-    }
-
-    // The macro, with the run's changes.
+    // The macro, with the run's changes, made before any folder: a macro the station could not
+    // read is refused before anything is written.
     std::ifstream in(macroSource, std::ios::binary);
     std::string macro((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
     if (!in.good() && !in.eof()) macro.clear();
@@ -163,17 +235,31 @@ bool WriteDemoStation(const std::string& folderText, const std::string& buildDir
         error = macroSource + ": no argument " + std::to_string(index) + " of " + procedure;
         return false;
     };
-    // The run's files by absolute paths, so that a variant runs from any folder.
-    const auto quoted = [](const fs::path& path) { return "\"" + path.string() + "\""; };
-    if (!replace("NewCollectAndProcess", 6, quoted(folder / "data")) ||
-        !replace("SetupAlgorithms", 1, quoted(build / "data/demo-run/demo-run.bgd")) ||
-        !replace("SetupAlgorithms", 2, quoted(build / "data/demo-library/demo.spi")))
+    // The run's files by absolute paths, so that a variant runs from any folder (by paths from the
+    // station's folder where the macro cannot hold them).
+    std::string results, background, library;
+    if (!MacroPath(folder / "data", folder, results, error) ||
+        !MacroPath(build / "data/demo-run/demo-run.bgd", folder, background, error) ||
+        !MacroPath(build / "data/demo-library/demo.spi", folder, library, error))
+        return false;
+    if (!replace("NewCollectAndProcess", 6, results) || !replace("SetupAlgorithms", 1, background) ||
+        !replace("SetupAlgorithms", 2, library))
         return false;
     if (options.interval >= 0 && !replace("SetupFtir", 1, std::to_string(options.interval))) return false;
     if (options.stopAfter > 0 &&
         !(replace("SetupFtir", 5, "True") && replace("SetupFtir", 6, std::to_string(options.stopAfter))))
         return false;
     if (!options.positioner && !replace("SetupSite", 14, "False")) return false;
+    if (!MacroScans(macro, error)) return false;
+
+    std::error_code ec;
+    for (const char* sub : {"config/Halvern", "state", "share", "data", "logs", "machine"}) {
+        fs::create_directories(folder / sub, ec);
+        if (ec) {
+            error = "cannot create " + (folder / sub).string() + ": " + ec.message();
+            return false;
+        }
+    }
     if (!WriteFile(folder / "demo.mac", macro, error)) return false;
 
     const std::string scale = "[Simulator]\nTimeScale=" + Number(options.timeScale) + "\n";
@@ -196,11 +282,12 @@ bool WriteDemoStation(const std::string& folderText, const std::string& buildDir
     // The wind turns a full circle in an hour of the simulator's time.
     const std::string wendrel = scale + "\n[Wendrel]\nWindDirection=200\nWindTurnRate=6\nWindSpeed=7\n";
     const std::string quelta = scale + "\n[Quelta]\nBoards=2\nChannels=8\n";
-    const std::string link = (folder / "pos-com2").string();
+    const std::string link = IniValue((folder / "pos-com2").string());
     const std::string machine =
-        "[FileLocations]\nReferenceLibraryRootPath=" + (build / "data/demo-library").string() +
-        "/\nRemoteAccessDefinitionFile=" + folder.string() + "/\nSessionLogAndDiscardFiles=" + (folder / "logs").string() +
-        "/\n\n[DataSources]\nFolder=" + (build / "data/data-sources").string() + "/\n\n[Positioner]\nCommPort=" +
+        "[FileLocations]\nReferenceLibraryRootPath=" + IniValue((build / "data/demo-library").string()) +
+        "/\nRemoteAccessDefinitionFile=" + IniValue(folder.string()) +
+        "/\nSessionLogAndDiscardFiles=" + IniValue((folder / "logs").string()) +
+        "/\n\n[DataSources]\nFolder=" + IniValue((build / "data/data-sources").string()) + "/\n\n[Positioner]\nCommPort=" +
         // The station stores the port's index: COM1 is 0.
         std::to_string(kDemoStationPositionerPort - 1) +
         // No file server program beside the simulated FTIR.

@@ -1,12 +1,13 @@
 // tovadrex: the positioner server.
 #include "positioner-server/app/tovadrex_app.h"
+#include "platform/console_request.h"
 
 #include <QApplication>
 #include <QCoreApplication>
 
 #include <cstdio>
-#include <cstring>
-#include <strings.h>
+#include <cstdlib>
+#include <iostream>
 #include <string>
 
 namespace {
@@ -28,17 +29,16 @@ const char kUsage[] =
     "  --help             prints this text\n"
     "  --version          prints the version\n";
 
-enum class EConsoleRequest { None, Help, Version };
-
-EConsoleRequest FindConsoleRequest(int argc, char** argv)
+// Qt's messages as its own handler writes them; a display that is named but does not answer
+// turns the toolkit's abort into the no-display status.
+void EndWithoutDisplay(QtMsgType type, const QMessageLogContext& context, const QString& message)
 {
-    for (int i = 1; i < argc; ++i) {
-        for (const char* help : {"--help", "-help", "-h", "-?", "/?"})
-            if (strcasecmp(argv[i], help) == 0) return EConsoleRequest::Help;
-        for (const char* version : {"--version", "-version"})
-            if (strcasecmp(argv[i], version) == 0) return EConsoleRequest::Version;
+    std::fprintf(stderr, "%s\n", qPrintable(qFormatLogMessage(type, context, message)));
+    if (type == QtFatalMsg && message.contains(QLatin1String("no Qt platform plugin could be initialized"))) {
+        std::fprintf(stderr, "%s\n", NoDisplayText("tovadrex").c_str());
+        std::fflush(stderr);
+        std::_Exit(kNoDisplayStatus);
     }
-    return EConsoleRequest::None;
 }
 
 } // namespace
@@ -46,11 +46,7 @@ EConsoleRequest FindConsoleRequest(int argc, char** argv)
 int main(int argc, char** argv)
 {
     // Help, version and the bus registration work at a console: no display is opened.
-    switch (FindConsoleRequest(argc, argv)) {
-    case EConsoleRequest::Help: std::fputs(kUsage, stdout); return 0;
-    case EConsoleRequest::Version: std::printf("tovadrex %s\n", kVersion); return 0;
-    case EConsoleRequest::None: break;
-    }
+    if (AnswerConsoleRequest(argc, argv, "tovadrex", kUsage, std::cout, kVersion)) return 0;
     {
         QStringList arguments;
         for (int i = 1; i < argc; ++i) arguments << QString::fromLocal8Bit(argv[i]);
@@ -64,6 +60,12 @@ int main(int argc, char** argv)
             return done ? 0 : 1;
         }
     }
+    // Its window needs a display (a start by the bus gets the bus's QT_QPA_PLATFORM).
+    if (const std::string problem = MissingDisplayText("tovadrex", argc, argv); !problem.empty()) {
+        std::fprintf(stderr, "%s\n", problem.c_str());
+        return kNoDisplayStatus;
+    }
+    qInstallMessageHandler(EndWithoutDisplay);
     QApplication application(argc, argv);
     QApplication::setApplicationName("Tovadrex");
     QApplication::setApplicationVersion(kVersion);

@@ -1,4 +1,5 @@
 #include "simulators/bus/simulator_host.h"
+#include "platform/console_request.h"
 
 #include <QCoreApplication>
 #include <QDBusConnection>
@@ -6,6 +7,7 @@
 #include <QTimer>
 
 #include <cstdio>
+#include <iostream>
 
 namespace {
 const QString kHostInvalidArgs = "org.freedesktop.DBus.Error.InvalidArgs";
@@ -38,6 +40,25 @@ bool ParseSimulatorArguments(const QStringList& arguments, SSimulatorOptions& op
         }
     }
     return true;
+}
+
+std::string SimulatorUsage(const std::string& program, const QString& serverName, const QString& iniFileName)
+{
+    return "Usage: " + program + " [--time-scale S] [--bus-activated] [--config FILE]\n" + "       " + program +
+           " --help | --version\n"
+           "\n"
+           "The simulated device server \"" +
+           serverName.toStdString() +
+           ".Document\" on the session bus, for the station's tests and its demo.\n"
+           "\n"
+           "  --time-scale S     runs the device's clock S times as fast (above 0)\n"
+           "  --bus-activated    started by the bus: ends when its last client is gone\n"
+           "  --config FILE      reads settings and faults from FILE instead of\n"
+           "                     $XDG_CONFIG_HOME/sorvane-sim/" +
+           iniFileName.toStdString() +
+           "\n"
+           "  --help             prints this text\n"
+           "  --version          prints the version\n";
 }
 
 QString DefaultSimulatorIniPath(const QString& fileName)
@@ -115,6 +136,9 @@ bool CSimulatorHost::Register()
 int RunSimulatorProgram(int argc, char** argv, const QString& serverName, const QString& iniFileName,
                         const std::function<void(CSimulatorHost&)>& bind)
 {
+    // Help and version at a console: before the bus, the INI file or the event loop.
+    const std::string program = serverName.toLower().toStdString() + "-sim";
+    if (AnswerConsoleRequest(argc, argv, program, SimulatorUsage(program, serverName, iniFileName), std::cout)) return 0;
     QCoreApplication app(argc, argv);
     SSimulatorOptions options;
     QString error;

@@ -35,6 +35,8 @@ struct SSimulatorOptions {
 
 // False (with a usage text) for an argument it does not know.
 bool ParseSimulatorArguments(const QStringList& arguments, SSimulatorOptions& options, QString& error);
+// The help text of a simulator program.
+std::string SimulatorUsage(const std::string& program, const QString& serverName, const QString& iniFileName);
 // $XDG_CONFIG_HOME/sorvane-sim/<fileName>.
 QString DefaultSimulatorIniPath(const QString& fileName);
 

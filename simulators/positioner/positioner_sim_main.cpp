@@ -9,6 +9,7 @@
 // Faults: none nak silence split double escape garbage short drop dropbyte.
 
 #include "simulators/positioner/pty_positioner.h"
+#include "platform/console_request.h"
 
 #include <csignal>
 #include <cstdio>
@@ -29,17 +30,36 @@ void Say(const std::string& line)
     std::printf("%s\n", line.c_str());
     std::fflush(stdout);
 }
+const char kUsage[] =
+    "Usage: positioner-sim [--link PATH] [--speed DEG_PER_S] [--azimuth A] [--elevation E]\n"
+    "                      [--fault none|nak|silence|split|double|escape|garbage|short|drop|dropbyte]\n"
+    "                      [--noise MS] [--commands]\n"
+    "       positioner-sim --help | --version\n"
+    "\n"
+    "A simulated positioner on a pseudo-terminal: prints the terminal's path on its first line,\n"
+    "then one line per event, until SIGINT or SIGTERM.\n"
+    "\n"
+    "  --link PATH        makes PATH a symbolic link to the terminal\n"
+    "  --speed DEG_PER_S  how fast it turns (20 by default)\n"
+    "  --azimuth A, --elevation E\n"
+    "                     where it points at the start (degrees)\n"
+    "  --fault NAME       answers with that fault\n"
+    "  --noise MS         an ETX on the line every MS milliseconds (0: none)\n"
+    "  --commands         reads commands from standard input: fault NAME, speed V, position A E,\n"
+    "                     noise MS, close, open, quit\n"
+    "  --help             prints this text\n"
+    "  --version          prints the version\n";
+
 int Usage()
 {
-    std::fprintf(stderr, "usage: positioner-sim [--link PATH] [--speed DEG_PER_S] [--azimuth A] [--elevation E] "
-                         "[--fault none|nak|silence|split|double|escape|garbage|short|drop|dropbyte] "
-                         "[--noise MS] [--commands]\n");
+    std::fputs(kUsage, stderr);
     return 2;
 }
 } // namespace
 
 int main(int argc, char** argv)
 {
+    if (AnswerConsoleRequest(argc, argv, "positioner-sim", kUsage, std::cout)) return 0;
     std::string link;
     double speed = 20.0, azimuth = 0.0, elevation = 0.0;
     int noise = 0;

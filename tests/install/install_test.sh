@@ -71,21 +71,26 @@ grep -qxF "Exec=$root/bin/sorvane %f" "$home/data/applications/sorvane.desktop" 
 
 echo "--- the installed demo station, headless, 3 frames, from $work"
 cd "$work" || exit 1
+# In a folder whose name holds what shells, INI files and the macro language read specially: it
+# is a name like any other.
+station=$work/'the "demo" station $(touch pwned) \ ü'
+
 # Its own bus: whatever bus the test runs in stays out of the run. At the campaigns' pace (a frame
 # every 2 s, the simulators 50 times faster): the demo's own frame every 10 s made two thirds of
 # this test's time a wait; the clean-root package test runs the demo at its own pace.
 env -u DBUS_SESSION_BUS_ADDRESS -u SORVANE_SOURCE_DIR HOME="$home" \
-  "$root/libexec/sorvane/run-demo-station" "$work/station" --frames 3 --interval 2 --time-scale 50 \
+  "$root/libexec/sorvane/run-demo-station" "$station" --frames 3 --interval 2 --time-scale 50 \
   > "$work/demo.out" 2>&1
 status=$?
 cat "$work/demo.out"
 if [ "$status" -ne 0 ]; then
   fail "run-demo-station ended with $status"
-  tail -n 30 "$work"/station/logs/kav*.log "$work/station/sorvane.out" 2>/dev/null >&2
+  tail -n 30 "$station"/logs/kav*.log "$station/sorvane.out" 2>/dev/null >&2
 fi
 results=$(sed -n 's/^Results: //p' "$work/demo.out")
 [ -n "$results" ] && [ -s "$results" ] || fail "no results file from the installed station"
-case "$results" in "$work/station/data/"*) ;; *) fail "results outside the station folder: $results" ;; esac
+case "$results" in "$station/data/"*) ;; *) fail "results outside the station folder: $results" ;; esac
+[ ! -e "$work/pwned" ] || fail "a command in the folder's name ran"
 grep -q "^records: 3$" "$work/demo.out" || fail "the results file does not read back 3 records"
 
 [ "$failures" -eq 0 ] && echo "PASS" && exit 0

@@ -1,5 +1,5 @@
 #!/bin/bash
-# scripts/install-deps.sh against stand-ins for dpkg-query, apt-get, sudo, id and fuser on PATH: a
+# scripts/install-deps.sh against stand-ins for dpkg-query, apt-get, sudo and id on PATH: a
 # machine where dpkg knows only a few of the names (and exits 1 for the others, as on a fresh
 # machine), as root and as a user with or without sudo, with apt-get that works or fails, with the
 # dpkg lock held by another process (apt waits for it, a bounded time, and the script says so).
@@ -50,12 +50,19 @@ cat > "$work/bin/id" <<'STANDIN'
 #!/bin/bash
 if [ "$1" = -u ]; then echo "$STANDIN_UID"; else exec /usr/bin/id "$@"; fi
 STANDIN
-# As fuser prints the processes that hold a file: the first lock file is held by 4242.
-cat > "$work/bin/fuser" <<'STANDIN'
-#!/bin/bash
-case "$1" in */lock-frontend) echo " 4242"; exit 0 ;; esac
-exit 1
-STANDIN
+# The lock files the script looks at: the first one held by another process, with a real fcntl
+# lock as dpkg and apt take theirs (perl is essential on Debian; nothing optional is needed).
+locks=$work/locks
+mkdir -p "$locks"
+touch "$locks/lock-frontend" "$locks/lock"
+mkfifo "$work/held"
+perl -MFcntl -e 'open(my $f, ">>", $ARGV[0]) or die "open: $!"; fcntl($f, F_SETLK, pack("s s x4 q q i x4", F_WRLCK, SEEK_SET, 0, 0, 0)) or die "lock: $!";
+                 $| = 1; print "held\n"; sleep 600' "$locks/lock-frontend" > "$work/held" &
+holder=$!
+trap 'kill "$holder" 2>/dev/null; rm -rf "$work"' EXIT
+# Waits for the lock itself: the line comes once it is held (or the holder failed and closed the pipe).
+read -r held < "$work/held"
+[ "$held" = held ] || { echo "FAIL: could not hold a lock for the test" >&2; exit 1; }
 chmod +x "$work/bin"/*
 
 known_few='cmake install ok installed
@@ -73,7 +80,7 @@ cases=(
   "package-tools|few|0|yes|works|--package|0|lintian mmdebstrap"
   "unknown-argument|few|0|yes|works|--bogus|2|usage: scripts/install-deps.sh"
   "everything-installed|all|0|yes|works||0|"
-  "lock-held|few|0|yes|works||0|the dpkg lock is held (/var/lib/dpkg/lock-frontend by process 4242); waiting up to 600 s"
+  "lock-held|few|0|yes|works||0|the dpkg lock is held ($locks/lock-frontend by process $holder); waiting up to 600 s"
 )
 
 for entry in "${cases[@]}"; do
@@ -82,7 +89,9 @@ for entry in "${cases[@]}"; do
   mkdir -p "$calls" "$work/path-$case_name"
   cp "$work/bin/dpkg-query" "$work/bin/apt-get" "$work/bin/id" "$work/path-$case_name/"
   [ "$with_sudo" = yes ] && cp "$work/bin/sudo" "$work/path-$case_name/"
-  [ "$case_name" = lock-held ] && cp "$work/bin/fuser" "$work/path-$case_name/"
+  # Only the held case names the held lock file; the others a free one.
+  lock_files=$locks/lock
+  [ "$case_name" = lock-held ] && lock_files="$locks/lock-frontend $locks/lock"
   if [ "$known" = all ]; then
     # Every name of the list installed: the names the script asks about, from a first run.
     known=$(sed 's/$/ install ok installed/' "$work/calls-fresh-machine-as-root/dpkg-query-names")
@@ -92,9 +101,9 @@ for entry in "${cases[@]}"; do
   # Without sudo, PATH must not reach the machine's own: only the tools the script needs.
   tools=$work/tools-$case_name
   mkdir -p "$tools"
-  for tool in bash awk grep cat sed tr; do ln -sf "$(command -v "$tool")" "$tools/$tool"; done
+  for tool in bash awk grep cat sed tr stat; do ln -sf "$(command -v "$tool")" "$tools/$tool"; done
   output=$(env -i PATH="$work/path-$case_name:$tools" STANDIN_CALLS="$calls" STANDIN_KNOWN="$known" \
-             STANDIN_UID="$uid" STANDIN_APT="$apt" bash "$script" $arguments 2>&1)
+             STANDIN_UID="$uid" STANDIN_APT="$apt" INSTALL_DEPS_LOCK_FILES="$lock_files" bash "$script" $arguments 2>&1)
   status=$?
   [ "$status" -eq "$expected_exit" ] || fail "exit $status, expected $expected_exit; output: $output"
   if [ -n "$expected_text" ]; then
@@ -103,6 +112,7 @@ for entry in "${cases[@]}"; do
     fail "printed something with everything installed: $output"
   fi
   if [ "$status" -ne 0 ] && [ -z "$output" ]; then fail "failed without a word"; fi
+  if [ "$case_name" != lock-held ] && grep -qF "lock is held" <<<"$output"; then fail "said a free lock is held: $output"; fi
 
   asked=$(cat "$calls/dpkg-query-names" 2>/dev/null)
   case "$case_name" in

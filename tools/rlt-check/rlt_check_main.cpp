@@ -1,6 +1,7 @@
 // rlt-check <results file>: see results_file_check.h.
 
 #include "tools/rlt-check/results_file_check.h"
+#include "platform/console_request.h"
 
 #include <iostream>
 #include <string>
@@ -8,7 +9,7 @@
 namespace {
 constexpr const char* kUsage =
     "usage: rlt-check <results file>\n"
-    "       rlt-check --help\n"
+    "       rlt-check --help | --version\n"
     "Reads a results file (.rlt) record by record and prints what it holds: the records its\n"
     "header counts, the record size, the first and last frames, and any bytes past the counted\n"
     "records.\n"
@@ -19,10 +20,7 @@ constexpr const char* kUsage =
 int main(int argc, char** argv)
 {
     const std::string argument = argc == 2 ? argv[1] : "";
-    if (argument == "--help" || argument == "-h") {
-        std::cout << kUsage;
-        return 0;
-    }
+    if (argc == 2 && AnswerConsoleRequest(argc, argv, "rlt-check", kUsage, std::cout)) return 0;
     // An option it does not know is not a file name: a file named so is given as ./-x.
     if (argc != 2 || (argument.size() > 1 && argument[0] == '-')) {
         std::cerr << kUsage;

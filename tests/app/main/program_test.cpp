@@ -140,16 +140,12 @@ TEST(Program, StartsShowsTheMainWindowAndExitsCleanly)
     EXPECT_EQ(seen.indicatorTexts, (QStringList{"LN2", "POS", "WTHR"}));
     EXPECT_EQ(seen.messagePaneWidth, static_cast<int>(seen.mdiClientWidth / 2.5));
 
-    // The start directory holds this run's status log, with the pool's statistics at close.
+    // The start directory holds this run's status log; the pool's statistics are not the
+    // operator's: without the developers' switch they stay out of it.
     const std::string log = ReadTextFile(box.Dir() + "/kav0001.log");
-    const std::vector<std::string> poolLines = {
-        "0 free blocks", "0 in use blocks", "Largest block is 0 bytes", "Smallest block is 4294967295 bytes",
-        "Total size of free blocks is 0 bytes", "Total size of in use blocks is 0 bytes"};
-    size_t at = 0;
-    for (const auto& line : poolLines) {
-        at = log.find(", " + line + "\r\n", at);
-        EXPECT_NE(at, std::string::npos) << line << "\n" << log;
-    }
+    EXPECT_FALSE(log.empty());
+    for (const char* line : {"free blocks", "in use blocks", "Largest block", "Smallest block"})
+        EXPECT_EQ(log.find(line), std::string::npos) << line << "\n" << log;
     EXPECT_TRUE(QFileInfo(QString::fromStdString(picture)).size() > 0);
     std::cout << "main window picture: " << picture << std::endl;
 }
@@ -169,10 +165,22 @@ TEST(Program, StartsOnTheDemoChemicalDatabaseWithoutItsMessage)
     char* argv[] = {program, startInArg.data(), nullptr};
     CUiServices ui(ApplicationUiParts());
     CBusDispatchFactory bus;  // the servers as the program reaches them
+    // The developers' switch puts the pool's statistics into the status log at close.
+    WriteProfileInt("Diagnostics", "LogMemoryPool", 1);
     EXPECT_EQ(SorvaneMain(2, argv, ui, nullptr, &bus), 0);
     EXPECT_TRUE(seen.exitAsked);
     EXPECT_EQ(seen.boxTexts, std::vector<std::string>{"Error attaching to the FTIR server"});
     EXPECT_EQ(seen.databaseVersion, "1.0 (demo)");
+    // An empty pool has no smallest block: 0, not the record's start value.
+    const std::string log = ReadTextFile(box.Dir() + "/kav0001.log");
+    const std::vector<std::string> poolLines = {
+        "0 free blocks", "0 in use blocks", "Largest block is 0 bytes", "Smallest block is 0 bytes",
+        "Total size of free blocks is 0 bytes", "Total size of in use blocks is 0 bytes"};
+    size_t at = 0;
+    for (const auto& line : poolLines) {
+        at = log.find(", " + line + "\r\n", at);
+        EXPECT_NE(at, std::string::npos) << line << "\n" << log;
+    }
 }
 
 TEST(Program, RegserverAsAProcessRegistersAndEnds)

@@ -1,6 +1,8 @@
 // An unattended station that cannot do its job ends with a status its service manager can tell
 // apart, saying why once; one that can tells a service manager waiting for it that it is ready.
 
+#include "core/util/file_creation.h"
+#include "core/util/kav_file.h"
 #include "tests/app/main/notify_socket.h"
 #include "tests/support/test_support.h"
 
@@ -108,6 +110,36 @@ TEST(UnattendedRun, AResultsFileThatCannotBeCreatedEndsTheStationWithItsStatus)
     EXPECT_EQ(process.exitCode(), 73) << said;
     EXPECT_EQ(Count(said, "The unattended run cannot go on: an output file cannot be created (cannot create " + results), 1u)
         << said;
+}
+
+// Another station (here this test) is making the same results file: the station that cannot
+// make it ends as before, but says in this system's words that the file is in use and by whom.
+TEST(UnattendedRun, AResultsFileAnotherProcessHoldsNamesThatProcess)
+{
+    CTestSandbox box;
+    const std::string data = std::string(SORVANE_BUILD_DIR) + "/data/";
+    const std::string results = box.Path("out.rlt");
+    CKavFile other;
+    ASSERT_TRUE(other.Open(CreationPathOf(results), CFile::modeCreate | CFile::modeReadWrite | CFile::shareDenyWrite));
+    ASSERT_TRUE(WriteTextFile(box.Path("run.mac"),
+                              "NewProcessDataFromFile(\"" + data + "demo-run/demo-run.dat\",\n"
+                              "    DataToSave(DataToSave_Results, \"" + results + "\"), FramesToSave_All);\n"
+                              "SetupAlgorithms(0, \"" + data + "demo-run/demo-run.bgd\", \"" + data +
+                                  "demo-library/demo.spi\");\n"
+                              "Start();\nWait();\n"));
+    QProcess process;
+    StartUnattended(process, box.Dir(), {QString::fromStdString("-StartIn:" + box.Dir()), QString::fromStdString(box.Path("run.mac"))});
+    ASSERT_TRUE(process.waitForFinished(60000)) << RunLog(box.Dir());
+    const std::string said = process.readAllStandardError().toStdString();
+    const std::string log = RunLog(box.Dir());
+    // Its first document was not made.
+    EXPECT_EQ(process.exitCode(), 70) << said;
+    EXPECT_EQ(log.find("SHARE.EXE"), std::string::npos) << log;
+    EXPECT_EQ(said.find("SHARE.EXE"), std::string::npos) << said;
+    std::string me = ReadTextFile("/proc/self/comm");
+    if (!me.empty() && me.back() == '\n') me.pop_back();
+    EXPECT_NE(log.find("The file is in use"), std::string::npos) << log;
+    EXPECT_NE(log.find("It is held by " + me + " (process " + std::to_string(::getpid()) + ")."), std::string::npos) << log;
 }
 
 // A macro whose first document is refused before it is made (its saved kinds share a path, a

@@ -49,6 +49,8 @@ TEST(MemoryPool, StatisticsAndTheirLogLines)
     pool.GetStatistics(s);
     EXPECT_EQ(s.smallestBlock, 4294967295u);
     EXPECT_EQ(s.largestBlock, 0u);
+    // The lines of an empty pool name no size it does not have.
+    EXPECT_EQ(FormatMemoryPoolStatistics(s)[3], "Smallest block is 0 bytes");
 
     pool.Allocate(8, 1, false);
     pool.Allocate(16, 1, false);

@@ -1,6 +1,8 @@
 // The demo station's folder and the variants of its macro that the campaigns run.
 
 #include "data/demo-station/demo_station.h"
+#include "macro/macro_scanner.h"
+#include "platform/ini_file.h"
 
 #include "tests/support/test_support.h"
 
@@ -9,7 +11,10 @@
 #include <filesystem>
 #include <cstdio>
 #include <cstdlib>
+#include <set>
 #include <string>
+#include <sys/wait.h>
+#include <vector>
 
 namespace {
 
@@ -158,7 +163,7 @@ std::string SourcedPaths(const std::string& stationEnv, const std::string& folde
 // back the same path and runs nothing of it.
 TEST(DemoStation, StationEnvQuotesEveryFolderName)
 {
-    for (const std::string name : {"plain", "with blank", "o'brien dir", "x';touch pwned;'", "$(touch pwned)",
+    for (const std::string& name : std::vector<std::string>{"plain", "with blank", "o'brien dir", "x';touch pwned;'", "$(touch pwned)",
                                    "`touch pwned`", "back\\slash", "\"double\" quotes", "dollar $HOME",
                                    "''", "end\\"}) {
         SCOPED_TRACE(name);
@@ -179,5 +184,100 @@ TEST(DemoStation, AFolderNameWithALineBreakIsRefused)
         EXPECT_FALSE(WriteDemoStation(box.Path(name), box.Path("b"), SourceMacro(), CDemoStationOptions(), error));
         EXPECT_NE(error.find("line break"), std::string::npos) << error;
         EXPECT_FALSE(std::filesystem::exists(box.Path(name)));
+    }
+}
+
+namespace {
+
+// make_demo_station as a script runs it: its exit status and what it said.
+int MakeDemoStation(const std::string& folder, const std::string& dataFolder, std::string& said)
+{
+    setenv("DEMO_FOLDER_UNDER_TEST", folder.c_str(), 1);
+    setenv("DEMO_DATA_UNDER_TEST", dataFolder.c_str(), 1);
+    setenv("DEMO_MACRO_UNDER_TEST", SourceMacro().c_str(), 1);
+    const std::string command = std::string("\"") + SORVANE_BUILD_DIR +
+                                "/data/demo-station/make_demo_station\" \"$DEMO_FOLDER_UNDER_TEST\" "
+                                "\"$DEMO_DATA_UNDER_TEST\" \"$DEMO_MACRO_UNDER_TEST\" 2>&1";
+    FILE* program = popen(command.c_str(), "r");
+    if (!program) return -1;
+    said.clear();
+    char buffer[512];
+    while (size_t n = fread(buffer, 1, sizeof buffer, program)) said.append(buffer, n);
+    const int status = pclose(program);
+    return WIFEXITED(status) ? WEXITSTATUS(status) : -1;
+}
+
+// The macro as the station's scanner reads it: the string values, each path made absolute
+// from the station's folder (where the station runs); "<error ...>" for what it would refuse.
+std::set<std::string> MacroPaths(const std::string& macroPath, const std::string& folder)
+{
+    CMacroScanner scanner;
+    std::set<std::string> paths;
+    if (!scanner.Open(macroPath)) return {"<error: cannot open>"};
+    for (;;) {
+        int16_t code = 0;
+        std::string token;
+        scanner.NextToken(code, token);
+        if (code == kTokenEnd) return paths;
+        if (code == kTokenReadError || code == kTokenUnknown)
+            return {"<error line " + std::to_string(scanner.GetLineNumber()) + ": " + scanner.GetError() +
+                    scanner.GetRefusal() + ">"};
+        if (code != kTokenString) continue;
+        const std::filesystem::path value(token.substr(1, token.size() - 2));
+        paths.insert((value.is_absolute() ? value : std::filesystem::path(folder) / value).lexically_normal().string());
+    }
+}
+
+} // namespace
+
+// Whatever a folder's name holds, the demo macro names the run's files so that the station's
+// macro language reads them back as the same files; the line limit of the language is kept.
+TEST(DemoStation, TheMacroNamesTheRunsFilesWhateverTheFolderIsCalled)
+{
+    for (const std::string& name : std::vector<std::string>{"plain", "say \"hi\"", "back\\slash\\", "$(touch pwned)", "with  two blanks",
+                                   "Stra\u00dfe \u89c2\u6d4b\u7ad9", "tab\there", std::string(200, 'a'), std::string(250, 'b'),
+                                   "\"" + std::string(240, 'q') + "\""}) {
+        SCOPED_TRACE(name.substr(0, 40));
+        CTestSandbox box;
+        const std::string folder = box.Path(name), data = box.Path("share/sorvane");
+        std::string said;
+        ASSERT_EQ(MakeDemoStation(folder, data, said), 0) << said;
+        const std::set<std::string> paths = MacroPaths(folder + "/demo.mac", folder);
+        for (const std::string& expected : {folder + "/data", data + "/data/demo-run/demo-run.bgd",
+                                            data + "/data/demo-library/demo.spi"})
+            EXPECT_EQ(paths.count(expected), 1u) << expected << "\n" << ReadTextFile(folder + "/demo.mac");
+        // The station's INI files read the same folders back.
+        CIniFile machine(folder + "/machine/Sorvane.ini");
+        ASSERT_TRUE(machine.Load());
+        EXPECT_EQ(machine.Get("FileLocations", "SessionLogAndDiscardFiles").value_or(""), folder + "/logs/");
+        CIniFile ports(folder + "/config/tovadrex/tovadrex.ini");
+        ASSERT_TRUE(ports.Load());
+        EXPECT_EQ(ports.Get("SerialPorts", "COM2").value_or(""), folder + "/pos-com2");
+        EXPECT_FALSE(std::filesystem::exists(box.Path("pwned")));
+    }
+}
+
+// A path that no line of the macro language can hold, neither whole nor from the station's
+// folder, is refused before anything is written, in words that say what to choose.
+TEST(DemoStation, AMacroThatCouldNotNameItsFilesIsRefusedBeforeAnythingIsWritten)
+{
+    struct Case {
+        const char* name;
+        std::string dataFolder;  // under the sandbox; the station is in "station"
+        const char* why;
+    };
+    const Case cases[] = {
+        {"a double quote", "da\"ta", "double quote"},
+        {"a control character", "da\x01ta", "cannot hold it"},
+        {"too long", std::string(250, 'd'), "longer than 255 bytes"},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        CTestSandbox box;
+        std::string said;
+        EXPECT_EQ(MakeDemoStation(box.Path("station"), box.Path(c.dataFolder), said), 1);
+        EXPECT_NE(said.find("the demo macro cannot name " + box.Path(c.dataFolder)), std::string::npos) << said;
+        EXPECT_NE(said.find(c.why), std::string::npos) << said;
+        EXPECT_FALSE(std::filesystem::exists(box.Path("station")));
     }
 }
