@@ -19,8 +19,9 @@ public:
     // Remembers the path; with modeCreate the checkpoint goes back to 0. An open file is
     // closed first.
     [[nodiscard]] bool Open(const std::string& path, unsigned flags, CFileException* error = nullptr) override;
-    // The path exactly as given to Open (not only its last component).
-    std::string GetFileName() const override { return m_fileName; }
+    // The path exactly as given to Open (not only its last component); while open, the path the
+    // file names now (a temporary file's, then its own after the commit).
+    std::string GetFileName() const override { return IsOpen() ? GetFilePath() : m_fileName; }
     bool IsAtEndOfFile() const;
 
     virtual int64_t GetSavedPosition() const { return m_savedPosition; }
@@ -28,11 +29,14 @@ public:
     virtual void SetSavedPosition(int64_t position) { m_savedPosition = position; }
     virtual void SetSavedFrameCount(int32_t count) { m_savedFrameCount = count; }
 
-    // Copies the source file to the destination (created or emptied) in chunks of at most
-    // 65000 bytes. False on failure, with the cause in error; a destination left incomplete
-    // is removed. A shortage of memory for the chunk goes into report as the internal-error box.
+    // Copies the source file to the destination in chunks of at most 65000 bytes, through a
+    // temporary file renamed over the destination once whole. False on failure, with the cause
+    // in error; the destination is then as it was. A shortage of memory for the chunk goes into report as the internal-error box.
     virtual bool CopyWholeFile(const std::string& source, const std::string& destination,
                                CFileException* error, CUserReport& report);
+    // Copies the source file into the open file at its position, in the same chunks; false on
+    // failure (what was written stays, for the caller to abandon).
+    static bool CopyFileInto(const std::string& source, CFile& out, CFileException* error, CUserReport& report);
     // Cuts the file back to the saved position, which newLength receives. False when the file
     // is not open or the length cannot be set (the cause in error).
     virtual bool TruncateToSavedPosition(int64_t& newLength, CFileException* error);
