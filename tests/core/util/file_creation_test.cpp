@@ -204,8 +204,8 @@ TEST(FileCreation, NoLinkInTheFolderIsFollowedAndTheLongestNameIsMade)
     const std::string source = box.Path("source.dat");
     ASSERT_TRUE(WriteTextFile(source, "the run's own source"));
     const std::string name = std::string(251, 'n') + ".rlt";
-    for (const std::string& planted : {"." + name + ".creating", std::string(".run.rlt.creating")})
-        ASSERT_EQ(::symlink(source.c_str(), box.Path(planted).c_str()), 0);
+    // The temporary name of old, ".<name>.creating", planted where it fits the file system.
+    ASSERT_EQ(::symlink(source.c_str(), box.Path(".run.rlt.creating").c_str()), 0);
     for (const std::string& path : {box.Path(name), box.Path("run.rlt")}) {
         CKavFile file;
         CFileException error;
@@ -213,11 +213,11 @@ TEST(FileCreation, NoLinkInTheFolderIsFollowedAndTheLongestNameIsMade)
         file.Write("header", 6);
         ASSERT_TRUE(CommitCreation(file, kCreate, &error)) << error.what();
         // After the rename a link put at the name is not where the records go: the file stays open.
-        std::filesystem::rename(path, path + ".moved");
+        std::filesystem::rename(path, box.Path("moved"));
         ASSERT_EQ(::symlink(source.c_str(), path.c_str()), 0);
         file.Write("+record", 7);
         file.Close();
-        EXPECT_EQ(Content(path + ".moved"), "header+record");
+        EXPECT_EQ(Content(box.Path("moved")), "header+record");
     }
     EXPECT_EQ(Content(source), "the run's own source");
 }
