@@ -58,8 +58,6 @@ bool OpenForCreation(CKavFile& file, const std::string& path, unsigned flags, CF
     const size_t slash = path.find_last_of('/');
     RemoveLeftoverCreationsOnce(slash == std::string::npos ? std::string() : path.substr(0, slash + 1));
     if (!file.OpenTemporaryFor(path, flags, error)) return false;
-    file.SetSavedPosition(0);
-    file.SetSavedFrameCount(0);
     CreationStep();
     return true;
 }

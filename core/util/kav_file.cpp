@@ -25,6 +25,21 @@ bool CKavFile::Open(const std::string& path, unsigned flags, CFileException* err
     return CFile::Open(path, flags, error);
 }
 
+bool CKavFile::OpenTemporaryFor(const std::string& path, unsigned flags, CFileException* error)
+{
+    m_savedPosition = 0;
+    m_savedFrameCount = 0;
+    const bool opened = CFile::OpenTemporaryFor(path, flags, error);
+    m_fileName = opened ? GetFilePath() : path;
+    return opened;
+}
+
+void CKavFile::CommitTemporary()
+{
+    CFile::CommitTemporary();
+    m_fileName = GetFilePath();
+}
+
 bool CKavFile::IsAtEndOfFile() const
 {
     try {

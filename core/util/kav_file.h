@@ -19,9 +19,12 @@ public:
     // Remembers the path; with modeCreate the checkpoint goes back to 0. An open file is
     // closed first.
     [[nodiscard]] bool Open(const std::string& path, unsigned flags, CFileException* error = nullptr) override;
-    // The path exactly as given to Open (not only its last component); while open, the path the
-    // file names now (a temporary file's, then its own after the commit).
-    std::string GetFileName() const override { return IsOpen() ? GetFilePath() : m_fileName; }
+    // CFile's, remembering the path the file names (the temporary file's until the commit, then
+    // its own); the checkpoint goes back to 0.
+    [[nodiscard]] bool OpenTemporaryFor(const std::string& path, unsigned flags, CFileException* error = nullptr);
+    void CommitTemporary();
+    // The path exactly as given to Open (not only its last component).
+    std::string GetFileName() const override { return m_fileName; }
     bool IsAtEndOfFile() const;
 
     virtual int64_t GetSavedPosition() const { return m_savedPosition; }
