@@ -241,16 +241,21 @@ const SNameCase kNameCases[] = {
     {"a 250-character results name", std::string(246, 'r') + ".rlt", ""},
 };
 
+void PrintTo(const SNameCase& c, std::ostream* os) { *os << c.name; }
+
 class DoorsNames : public testing::TestWithParam<SNameCase> {};
 
 TEST_P(DoorsNames, TheRunWritesItsResultsWholeAndNothingElse)
 {
     const SNameCase& c = GetParam();
-    CCaseFolder folder("names-" + std::to_string(&c - kNameCases));
+    CCaseFolder folder(c.plantedLink.empty() ? "long-name" : "planted-link");
     if (!c.plantedLink.empty()) ASSERT_EQ(::symlink(folder.Path("src.dat").c_str(), folder.Path(c.plantedLink).c_str()), 0);
     const std::string spi = std::string(SORVANE_BUILD_DIR) + "/data/demo-library/demo.spi";
-    const std::string macro = Replaced(Replaced(kProcess, "SPI", spi), "RESULTS", c.results) +
-                              "ConvertResultsToDelimitedAsciiText(\"" + c.results + "\", \"done.txt\");\n";
+    // The name on a line of its own: a macro line holds up to 255 characters.
+    const std::string macro = "NewProcessDataFromFile(\"src.dat\", DataToSave(DataToSave_Results,\n\"" + c.results +
+                              "\"),\nFramesToSave_All);\nSetupAlgorithms(0, \"bg.bgd\", \"" + spi +
+                              "\");\nStart();\nWait();\nConvertResultsToDelimitedAsciiText(\n\"" + c.results +
+                              "\",\n\"done.txt\");\n";
     const std::string said = RunMacro(folder, macro, "Conversion complete");
 
     EXPECT_NE(said.find("Conversion complete"), std::string::npos) << "the program said:\n" << said;

@@ -143,7 +143,7 @@ TEST_P(LeftoverCreations, OnlyOldTemporaryFilesThatNoWriterHoldsAreRemoved)
     case LeftoverCase::Plain: ASSERT_TRUE(WriteTextFile(path, "half a header")); break;
     case LeftoverCase::Written:
         // A run making its file now, in this process or another: it holds the writer's lock.
-        ASSERT_TRUE(writer.Open(path, kCreate));
+        ASSERT_TRUE(writer.Open(path, kCreate | CFile::modeCreate));
         break;
     case LeftoverCase::Fifo: ASSERT_EQ(::mkfifo(path.c_str(), 0600), 0); break;
     case LeftoverCase::Link:
