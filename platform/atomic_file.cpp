@@ -1,5 +1,7 @@
 #include "platform/atomic_file.h"
 
+#include "platform/file_writer.h"
+
 #include <cerrno>
 #include <cstdio>
 #include <fcntl.h>
@@ -26,44 +28,28 @@ bool WriteFileAtomically(const std::string& path, const std::string& content)
     size_t slash = path.rfind('/');
     if (slash != std::string::npos && slash > 0 && !MakeDirectories(path.substr(0, slash)))
         return false;
-    // A unique temporary name, so two writers never share one.
-    std::string temp = path + ".tmpXXXXXX";
-    int fd = ::mkostemp(temp.data(), O_CLOEXEC);
+    std::string temporary;
+    const int fd = CreateTemporaryFor(path, false, 0600, temporary);
     if (fd < 0) return false;
+    // A sweep of leftover temporary files passes over one that is being written.
+    struct flock lock {};
+    lock.l_type = F_WRLCK;
+    lock.l_whence = SEEK_SET;
+    lock.l_start = kWriterLockByte;
+    lock.l_len = 1;
+    ::fcntl(fd, F_OFD_SETLK, &lock);
     ::fchmod(fd, 0644);
-    const char* p = content.data();
-    size_t left = content.size();
-    while (left > 0) {
-        ssize_t n = ::write(fd, p, left);
-        if (n < 0) {
-            if (errno == EINTR) continue;
-            int saved = errno;
-            ::close(fd);
-            ::unlink(temp.c_str());
-            errno = saved;
-            return false;
-        }
-        p += n;
-        left -= static_cast<size_t>(n);
-    }
-    if (::fsync(fd) != 0 || ::close(fd) != 0) {
-        int saved = errno;
-        ::unlink(temp.c_str());
-        errno = saved;
-        return false;
-    }
-    if (::rename(temp.c_str(), path.c_str()) != 0) {
-        int saved = errno;
-        ::unlink(temp.c_str());
+    if (!WriteAll(fd, content.data(), content.size())) {
+        const int saved = errno;
+        ::close(fd);
+        ::unlink(temporary.c_str());
         errno = saved;
         return false;
     }
     // Make the rename itself durable, so a power cut cannot bring the old file back.
-    std::string folder = slash == std::string::npos ? "." : (slash == 0 ? "/" : path.substr(0, slash));
-    int dir = ::open(folder.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
-    if (dir >= 0) {
-        ::fsync(dir);
-        ::close(dir);
-    }
-    return true;
+    const bool committed = CommitTemporary(fd, temporary, path, true);
+    const int saved = errno;
+    if (::close(fd) != 0 && committed) return false;
+    errno = saved;
+    return committed;
 }

@@ -1,7 +1,7 @@
 #pragma once
 // Replacing a file safely: the new content goes to a temporary file beside the target, is
 // flushed to disk and renamed over the target, so a crash or a full disk leaves either the old
-// file or the new one, never a half-written one.
+// file or the new one, never a half-written one (through platform/file_writer.h).
 
 #include <string>
 

@@ -16,6 +16,7 @@
 #include <cstring>
 #include <fstream>
 #include <new>
+#include <sstream>
 
 namespace {
 // The kernel's width as the engine has always used it: the float nearest 1.62, as a double.
@@ -349,8 +350,9 @@ float CPNN::Process(const float* samples, int count)
 
 void CPNN::WriteDumpFiles() const
 {
+    // Each dump replaces its file whole; a dump that cannot be written is left out, as before.
     {
-        std::ofstream out(PnnDumpPath(m_weightsPath, "ex1"), std::ios::trunc);
+        std::ostringstream out;
         out << "Weights File = " << m_weightsPath << "\n";
         out << "FIR Filter File = " << m_header.firPath << "\n";
         out << "Filter Taps = " << m_header.tapCount << "\n";
@@ -363,14 +365,17 @@ void CPNN::WriteDumpFiles() const
         out << "Total bins processed = " << m_header.binCount << "\n";
         out << "Number of training sets = " << m_header.trainingSetCount << "\n";
         out << "Weights file revision number = " << m_header.revision << "\n";
+        (void)WriteFileAtomically(PnnDumpPath(m_weightsPath, "ex1"), out.str());
     }
     {
-        std::ofstream out(PnnDumpPath(m_weightsPath, "ex2"), std::ios::trunc);
+        std::ostringstream out;
         for (float c : m_coefficients) out << c << "\n";
+        (void)WriteFileAtomically(PnnDumpPath(m_weightsPath, "ex2"), out.str());
     }
     {
-        std::ofstream out(PnnDumpPath(m_weightsPath, "ex3"), std::ios::trunc);
+        std::ostringstream out;
         for (const auto& v : m_vectors)
             for (float x : v) out << x << "\n";
+        (void)WriteFileAtomically(PnnDumpPath(m_weightsPath, "ex3"), out.str());
     }
 }

@@ -35,7 +35,8 @@ namespace {
 
 constexpr unsigned kSharedRead = CFile::modeRead | CFile::shareDenyNone | CFile::typeBinary;
 constexpr unsigned kProtectedRead = CFile::modeRead | CFile::shareDenyWrite | CFile::typeBinary;
-constexpr unsigned kCreate = CFile::modeCreate | CFile::modeReadWrite | CFile::shareDenyWrite | CFile::typeBinary;
+// The flags of files made through OpenForCreation.
+constexpr unsigned kCreate = CFile::modeReadWrite | CFile::shareDenyWrite | CFile::typeBinary;
 constexpr unsigned kUpdate = CFile::modeReadWrite | CFile::shareDenyWrite | CFile::typeBinary;
 
 // "Failed to open document: <path>: no such file or directory." with the system's reason, or

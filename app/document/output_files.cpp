@@ -43,8 +43,11 @@
 namespace {
 
 constexpr unsigned kOutputUpdate = CFile::modeReadWrite | CFile::shareDenyWrite | CFile::typeBinary;
+// A file this program has just made, opened again: a link planted at its name since is not followed.
+constexpr unsigned kMadeUpdate = kOutputUpdate | CFile::modeNoFollow;
 constexpr unsigned kExclusive = CFile::modeReadWrite | CFile::shareExclusive | CFile::typeBinary;
-constexpr unsigned kOutputCreate = CFile::modeCreate | CFile::modeReadWrite | CFile::shareDenyWrite | CFile::typeBinary;
+// The flags of files made through OpenForCreation.
+constexpr unsigned kOutputCreate = CFile::modeReadWrite | CFile::shareDenyWrite | CFile::typeBinary;
 constexpr unsigned kOutputSharedRead = CFile::modeRead | CFile::shareDenyNone | CFile::typeBinary;
 constexpr ProgressColor kConversionBarColor = 0x0000FF00;
 
@@ -240,7 +243,7 @@ bool COutputFiles::SaveOutputFileAs(const std::string& newPathArgument, const st
     }
     CloseQuietly(file);
     CFileException error;
-    if (!file.Open(newPath, kOutputUpdate, &error)) {
+    if (!file.Open(newPath, newPath != oldPath ? kMadeUpdate : kOutputUpdate, &error)) {
         ShowFileIoErrorText("Error occurred opening file ", newPath, error.m_cause);
         return false;
     }
@@ -555,13 +558,11 @@ bool COutputFiles::RewriteOpenedSourceFile(const std::string& path)
             const uint64_t offset = headerSize + frameBytes * static_cast<uint64_t>(m_run.currentFrame - 1);
             // The frame goes back only where it takes the room it has on file.
             CKavFile measure;
-            const std::string scratch = path + ".frame~";
-            if (measure.Open(scratch, kOutputCreate)) {
+            if (OpenForCreation(measure, path, kOutputCreate)) {
                 const bool measured = ShowUserReportAndPass(m_spectra.processingSource->WriteFrame(measure, path),
                                                             m_spectra.processingSource->GetReport());
                 const uint64_t size = measured ? measure.GetLength() : 0;
-                measure.Abort();
-                RemoveFile(scratch);
+                AbandonCreation(measure);
                 if (size == frameBytes) {
                     file.Seek(static_cast<int64_t>(offset), CFile::begin);
                     written = ShowUserReportAndPass(m_spectra.processingSource->WriteFrame(file, path),
@@ -583,41 +584,38 @@ bool COutputFiles::RewriteOpenedSourceFile(const std::string& path)
 bool COutputFiles::WriteOpenedSourceFramesTo(const std::string& path)
 {
     const std::string sourcePath = m_spectra.processingSource->GetFile()->GetFileName();
-    const std::string temporary = path + ".part~";
     CKavFile file;
     CFileException error;
+    if (!OpenForCreation(file, path, kOutputCreate, &error)) {
+        ShowFileIoError(kTextOpeningFile, path, error.m_cause);
+        return false;
+    }
     CUserReport copyReport;
-    const bool copied = file.CopyWholeFile(sourcePath, temporary, &error, copyReport);
+    const bool copied = CKavFile::CopyFileInto(sourcePath, file, &error, copyReport);
     ShowUserReport(copyReport);
     if (!copied) {
+        AbandonCreation(file);
         ShowFileIoError(kTextOpeningFile, path, error.m_cause);
-        RemoveFile(temporary);
         return false;
     }
     bool written = false;
-    if (file.Open(temporary, kOutputUpdate, &error)) {
-        try {
-            file.SeekToBegin();
-            written = ShowUserReportAndPass(m_spectra.processingSource->WriteSourceHeader(file, path),
-                                            m_spectra.processingSource->GetReport());
-            file.Flush();
-            file.Close();
-        } catch (const CFileException& writeError) {
-            file.Abort();
-            error = writeError;
-            written = false;
-        }
+    try {
+        file.SeekToBegin();
+        written = ShowUserReportAndPass(m_spectra.processingSource->WriteSourceHeader(file, path),
+                                        m_spectra.processingSource->GetReport());
+    } catch (const CFileException& writeError) {
+        error = writeError;
+        written = false;
     }
-    if (!written) {
+    if (!written || !CommitCreation(file, kOutputCreate, &error)) {
+        AbandonCreation(file);
         ShowFileIoError(kTextOpeningFile, path, error.m_cause);
-        RemoveFile(temporary);
         return false;
     }
-    std::error_code renameError;
-    std::filesystem::rename(temporary, path, renameError);
-    if (renameError) {
-        ShowFileIoError(kTextOpeningFile, path, FileExceptionCauseFromErrno(renameError.value()));
-        RemoveFile(temporary);
+    try {
+        file.Close();
+    } catch (const CFileException& closeError) {
+        ShowFileIoError(kTextOpeningFile, path, closeError.m_cause);
         return false;
     }
     return true;
@@ -1005,7 +1003,7 @@ bool COutputFiles::WriteFilteredBackgroundFile(const std::string& path)
         return false;
     CKavFile file;
     CFileException error;
-    if (!file.Open(path, kOutputCreate, &error)) {
+    if (!OpenForCreation(file, path, kOutputCreate, &error)) {
         ShowStatusMessage("Error creating " + path + "," + GetFileExceptionText(error.m_cause, path, error.m_heldBy), true);
         return false;
     }
@@ -1016,10 +1014,11 @@ bool COutputFiles::WriteFilteredBackgroundFile(const std::string& path)
     try {
         written = ShowUserReportAndPass(frame.WriteSourceHeader(file, path), frame.GetReport())
                   && ShowUserReportAndPass(frame.WriteFrame(file, path), frame.GetReport());
+        written = written && CommitCreation(file, kOutputCreate);
         file.Close();
     } catch (const CFileException&) {
-        file.Abort();
         written = false;
     }
+    if (!written) AbandonCreation(file);
     return written;
 }

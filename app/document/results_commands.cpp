@@ -12,6 +12,7 @@
 #include "core/interferogram/single_beam.h"
 #include "core/results/result_hdr.h"
 #include "core/results/results.h"
+#include "core/util/file_creation.h"
 #include "core/spectra/absorbance.h"
 #include "core/spectra/data_time_zone.h"
 #include "core/spectra/spc_writer.h"
@@ -145,13 +146,14 @@ bool CResultsCommands::ExportData(const CExportDataChoice& choice)
     if (!chosen || !chosen->object)
         return false;
     {
+        // Whether a file can be made there, without touching what is at the path now.
         CKavFile test;
         CFileException error;
-        if (!test.Open(choice.path, CFile::modeCreate | CFile::modeWrite, &error)) {
+        if (!OpenForCreation(test, choice.path, CFile::modeWrite, &error)) {
             ShowMessage("Error occurred opening file " + choice.path);
             return false;
         }
-        test.Abort();
+        AbandonCreation(test);
     }
     const int type = choice.format == "Grams for Macintosh" ? 1 : choice.format == "LabCalc" ? 0 : 2;
     CSpectrum* timeSource = chosen->timeSource ? chosen->timeSource : chosen->object;

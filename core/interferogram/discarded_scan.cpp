@@ -75,35 +75,38 @@ void CInterferogram::SaveDiscardedScan(const CRawData& raw, const std::string& r
     m_scanHeader.SetZpdPosition(static_cast<uint16_t>(raw.GetCentreBurstIndex()));
 
     // Written under a temporary name and renamed when whole.
-    const std::string temporary = path + ".tmp";
     bool saved_ok = false;
     CFile file;
     CFileException error;
     auto reportNotSaved = [&](const std::string& cause) {
         report.StatusLine("Error opening discarded scan file " + path + "\n\n I/O error: " + cause, true);
     };
-    if (!file.Open(temporary, CFile::modeCreate | CFile::modeWrite | CFile::shareDenyWrite, &error)) {
+    if (!file.OpenTemporaryFor(path, CFile::modeWrite | CFile::shareDenyWrite, &error)) {
         reportNotSaved(error.GetErrorText());
     } else {
+        const std::string temporary = file.GetFilePath();
         bool ok = WriteSourceHeader(file, path) && m_scanHeader.Write(file, m_report) &&
                   samples.Write(file, m_report, static_cast<uint32_t>(count));
         report.Append(m_report);
+        if (ok) {
+            try {
+                file.CommitTemporary();
+                saved_ok = true;
+            } catch (const CFileException& e) {
+                // A folder of that name, a folder that refuses the new name: said as a file
+                // that cannot be created is said (the writers report their own failures).
+                reportNotSaved(GetFileExceptionText(e.m_cause));
+            }
+        }
         try {
             file.Close();
         } catch (const CFileException& e) {
             report.FileError("Error occurred writing to file.", path, e.m_cause);
-            ok = false;
         }
-        if (ok) {
-            if (std::rename(temporary.c_str(), path.c_str()) == 0) {
-                saved_ok = true;
-            } else {
-                // A folder of that name, a folder that refuses the new name: said as a file
-                // that cannot be created is said (the writers report their own failures).
-                reportNotSaved(GetFileExceptionText(FileExceptionCauseFromErrno(errno)));
-            }
+        if (!saved_ok) {
+            file.Abort();
+            std::remove(temporary.c_str());
         }
-        if (!saved_ok) std::remove(temporary.c_str());
     }
 
     m_source = saved;

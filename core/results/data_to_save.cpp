@@ -289,7 +289,7 @@ bool CDataToSave::OpenSpectrumOutputFiles(CSpectrum* source, CSpectrum* interfer
         if (!IsKindSaved(k) || !spectrum || spectrum == source) continue;
         unsigned flags = 0;
         if (entry.create)
-            flags = CFile::modeCreate | CFile::modeReadWrite | CFile::shareDenyWrite | CFile::typeBinary;
+            flags = CFile::modeReadWrite | CFile::shareDenyWrite | CFile::typeBinary;
         else if (entry.header)
             flags = CFile::modeReadWrite | CFile::shareDenyWrite | CFile::typeBinary;
         else
@@ -297,9 +297,9 @@ bool CDataToSave::OpenSpectrumOutputFiles(CSpectrum* source, CSpectrum* interfer
         CKavFile* file = spectrum->GetFile();
         if (file->IsOpen()) file->Abort();
         CFileException error;
-        // A new file with its header appears whole (header written) or not at all.
-        const bool whole = entry.create && entry.header;
-        if (!(whole ? OpenForCreation(*file, entry.filePath, flags, &error) : file->Open(entry.filePath, flags, &error))) {
+        // A new file appears whole (its header written, when it has one) or not at all.
+        if (!(entry.create ? OpenForCreation(*file, entry.filePath, flags, &error)
+                           : file->Open(entry.filePath, flags, &error))) {
             report.FileError("Error occurred opening file ", entry.filePath, error.m_cause);
             return false;
         }
@@ -314,10 +314,10 @@ bool CDataToSave::OpenSpectrumOutputFiles(CSpectrum* source, CSpectrum* interfer
                 AbandonCreation(*file);
                 return false;
             }
-            if (!CommitCreation(*file, flags, &error)) {
-                report.FileError("Error occurred opening file ", entry.filePath, error.m_cause);
-                return false;
-            }
+        }
+        if (!CommitCreation(*file, flags, &error)) {
+            report.FileError("Error occurred opening file ", entry.filePath, error.m_cause);
+            return false;
         }
     }
     return true;

@@ -344,7 +344,9 @@ bool CSpcWriter::AppendSubfile(uint32_t subfileNumber, const CDoubleVector& valu
     if (type == kBigEndian) spc::SwapSubheader(sub);
     try {
         CFile file;
-        if (!file.Open(path, CFile::modeReadWrite | CFile::shareDenyWrite | CFile::typeBinary)) return false;
+        // The file this run began: a link planted at its name since is not followed.
+        if (!file.Open(path, CFile::modeReadWrite | CFile::shareDenyWrite | CFile::typeBinary | CFile::modeNoFollow))
+            return false;
         file.SeekToEnd();
         // One write of the whole subfile, so that it is appended whole or not at all.
         std::vector<uint8_t> record(sub, sub + sizeof sub);
@@ -489,13 +491,22 @@ bool CSpcWriter::ConvertFrames(const std::string& sourcePath, const std::string&
     const uint32_t count = static_cast<uint32_t>(lastFrame - firstFrame + 1);
 
     CFile out;
-    if (!out.Open(outputPath, CFile::modeCreate | CFile::modeWrite | CFile::shareDenyWrite | CFile::typeBinary))
+    if (!out.OpenTemporaryFor(outputPath, CFile::modeWrite | CFile::shareDenyWrite | CFile::typeBinary))
         return false;
+    const std::string temporary = out.GetFilePath();
     uint32_t written = 0;
+    // What was converted takes the output's place; a file without a single subfile would only be
+    // refused by every reader, so none is made then.
     auto finish = [&](bool ok) {
+        if (written > 0) {
+            try {
+                out.CommitTemporary();
+            } catch (const CFileException&) {
+                ok = false;
+            }
+        }
+        if (!out.GetTemporaryTarget().empty()) ::unlink(temporary.c_str());
         out.Abort();
-        // A file without a single subfile would only be refused by every reader.
-        if (!ok && written == 0) ::unlink(outputPath.c_str());
         return ok;
     };
 
@@ -596,7 +607,7 @@ bool CSpcWriter::ConvertFrames(const std::string& sourcePath, const std::string&
             if (callback && !callback->Progress(static_cast<uint32_t>(i), static_cast<uint32_t>(lastFrame)))
                 return finish(false);
         }
-        out.Close();
+        if (!finish(true)) return false;
     } catch (const CFileException&) {
         return finish(false);
     }

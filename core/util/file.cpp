@@ -2,6 +2,7 @@
 
 #include "core/util/file_creation.h"
 #include "platform/file_holders.h"
+#include "platform/file_writer.h"
 #include "platform/regular_file.h"
 #include "platform/status_reporting.h"
 
@@ -33,7 +34,7 @@ namespace {
 // such writer fails with a sharing violation while readers are not hindered; an exclusive open
 // locks the whole file, so it fails while anyone has the file open and refuses everyone while
 // it holds it.
-constexpr off_t kWriterByte = off_t(1) << 62;
+constexpr off_t kWriterByte = kWriterLockByte;
 constexpr off_t kPresenceByte = kWriterByte + 1;
 
 bool Lock(int fd, short type, off_t start, off_t length)
@@ -90,6 +91,7 @@ bool CFile::Open(const std::string& path, unsigned flags, CFileException* error)
     // The file is emptied only once its lock is held, so a refused open changes nothing.
     const bool truncate = (flags & modeCreate) && !(flags & modeNoTruncate);
     if (flags & modeCreate) oflags |= O_CREAT;
+    if (flags & modeNoFollow) oflags |= O_NOFOLLOW;
     // Only a regular file: a FIFO would block the open, a device never ends.
     EFileKind kind = EFileKind::Missing;
     int fd = OpenRegularFile(path, oflags, 0666, &kind);
@@ -121,6 +123,52 @@ bool CFile::Open(const std::string& path, unsigned flags, CFileException* error)
     return true;
 }
 
+bool CFile::OpenTemporaryFor(const std::string& path, unsigned flags, CFileException* error)
+{
+    Abort();
+    std::string temporary;
+    const int fd = ::CreateTemporaryFor(path, (flags & 3u) != modeWrite, 0666, temporary);
+    if (fd < 0) {
+        const int e = errno;
+        const bool special = e == EISDIR || e == ENODEV;
+        if (error) *error = CFileException(special ? kFileAccessDenied : FileExceptionCauseFromErrno(e), e, path);
+        return false;
+    }
+    if (!TakeShareLocks(fd, flags)) {
+        const int e = errno;
+        ::close(fd);
+        ::unlink(temporary.c_str());
+        if (error) *error = CFileException(kFileSharingViolation, e, path);
+        return false;
+    }
+    m_fd = fd;
+    m_path = temporary;
+    m_target = path;
+    m_regular = true;
+    m_position = m_kernelOffset = 0;
+    return true;
+}
+
+void CFile::CommitTemporary()
+{
+    if (m_fd < 0) Throw(EBADF);
+    if (m_target.empty()) return;
+    try {
+        Flush();
+    } catch (const CFileException&) {
+        ::unlink(m_path.c_str());
+        throw;
+    }
+    CreationStep();
+    if (!::RenameTemporary(m_path, m_target, false)) {
+        const int e = errno;
+        throw CFileException(FileExceptionCauseFromErrno(e), e, m_target);
+    }
+    m_path = m_target;
+    m_target.clear();
+    CreationStep();
+}
+
 void CFile::Close()
 {
     if (m_fd < 0) return;
@@ -128,6 +176,7 @@ void CFile::Close()
     WriteGathered();
     int fd = m_fd;
     m_fd = -1;
+    m_target.clear();
     Forget();
     ClearReadWindow();
     if (::close(fd) != 0) Throw(errno);
@@ -138,6 +187,7 @@ void CFile::Abort() noexcept
     DiscardWriteGather();
     if (m_fd >= 0) ::close(m_fd);
     m_fd = -1;
+    m_target.clear();
     Forget();
     ClearReadWindow();
 }
@@ -211,7 +261,7 @@ unsigned CFile::Read(void* buffer, unsigned count)
 void CFile::Write(const void* buffer, unsigned count)
 {
     if (m_fd < 0) Throw(EBADF);
-    if (IsCreationPath(m_path)) CreationStep();
+    if (!m_target.empty()) CreationStep();
     if (m_gathering && m_position != kUnknownOffset) {
         if (m_gathered.empty()) m_gatherStart = static_cast<uint64_t>(m_position);
         if (static_cast<uint64_t>(m_position) == m_gatherStart + m_gathered.size()) {

@@ -46,6 +46,9 @@ public:
         modeNoTruncate = 0x2000,
         typeText = 0x4000,
         typeBinary = 0x8000,
+        // A link at the path is not followed (the open fails): for reopening a file the program
+        // made itself, where a link can only have been planted since.
+        modeNoFollow = 0x10000,
     };
     enum SeekPosition { begin = 0, current = 1, end = 2 };
 
@@ -61,6 +64,18 @@ public:
     // are refused only by an exclusive holder. Text flags have no effect. On failure returns
     // false and fills error when given.
     [[nodiscard]] virtual bool Open(const std::string& path, unsigned flags, CFileException* error = nullptr);
+    // Opens a new temporary file of its own beside the path, through the one writer
+    // (platform/file_writer.h), with the flags' access and sharing (modeCreate implied): the
+    // file object names the temporary file until CommitTemporary renames it over the path.
+    // Nothing at the temporary name is followed or opened; a folder or special file at the path
+    // is refused. On failure returns false and fills error (naming the path) when given.
+    [[nodiscard]] bool OpenTemporaryFor(const std::string& path, unsigned flags, CFileException* error = nullptr);
+    // The path the temporary file is for; empty when the file is not one.
+    const std::string& GetTemporaryTarget() const { return m_target; }
+    // Writes the temporary file through to the disk and renames it over its path; the file stays
+    // open, at its position, and now names the path (no name is looked up again). Throws on
+    // failure (the temporary file is then removed, the file left open for the caller to abort).
+    void CommitTemporary();
     // Closes the file; a failure to close (data not written) throws.
     virtual void Close();
     // Closes without reporting anything.
@@ -131,6 +146,8 @@ private:
     static constexpr int64_t kUnknownOffset = -1;
     int m_fd = -1;
     std::string m_path;
+    // While the file is a temporary one: the path it is renamed over at the commit.
+    std::string m_target;
     bool m_regular = false;
     // The position, and the kernel's offset, where known (regular files); -1 otherwise.
     mutable int64_t m_position = kUnknownOffset;

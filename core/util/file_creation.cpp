@@ -1,5 +1,6 @@
 #include "core/util/file_creation.h"
 
+#include "platform/file_writer.h"
 #include "platform/status_reporting.h"
 
 #include <cerrno>
@@ -11,35 +12,13 @@
 #include <sys/stat.h>
 #include <unistd.h>
 
-namespace {
-constexpr char kSuffix[] = ".creating";
-constexpr size_t kSuffixLength = sizeof kSuffix - 1;
-} // namespace
+bool IsCreationPath(const std::string& path) { return IsTemporaryFilePath(path); }
 
-std::string CreationPathOf(const std::string& path)
-{
-    const size_t slash = path.find_last_of('/');
-    const size_t nameStart = slash == std::string::npos ? 0 : slash + 1;
-    return path.substr(0, nameStart) + "." + path.substr(nameStart) + kSuffix;
-}
-
-bool IsCreationPath(const std::string& path)
-{
-    const size_t slash = path.find_last_of('/');
-    const size_t nameStart = slash == std::string::npos ? 0 : slash + 1;
-    return path.size() > nameStart + 1 + kSuffixLength && path[nameStart] == '.' &&
-           path.compare(path.size() - kSuffixLength, kSuffixLength, kSuffix) == 0;
-}
-
-bool IsBeingCreated(const CFile& file) { return file.IsOpen() && IsCreationPath(file.GetFilePath()); }
+bool IsBeingCreated(const CFile& file) { return file.IsOpen() && !file.GetTemporaryTarget().empty(); }
 
 std::string FinalPathOf(const CFile& file)
 {
-    const std::string path = file.GetFilePath();
-    if (!IsCreationPath(path)) return path;
-    const size_t slash = path.find_last_of('/');
-    const size_t nameStart = slash == std::string::npos ? 0 : slash + 1;
-    return path.substr(0, nameStart) + path.substr(nameStart + 1, path.size() - nameStart - 1 - kSuffixLength);
+    return file.GetTemporaryTarget().empty() ? file.GetFilePath() : file.GetTemporaryTarget();
 }
 
 std::vector<std::string> RemoveLeftoverCreations(const std::string& folder, std::time_t olderThan)
@@ -78,37 +57,21 @@ bool OpenForCreation(CKavFile& file, const std::string& path, unsigned flags, CF
 {
     const size_t slash = path.find_last_of('/');
     RemoveLeftoverCreationsOnce(slash == std::string::npos ? std::string() : path.substr(0, slash + 1));
-    if (!file.Open(CreationPathOf(path), flags | CFile::modeCreate, error)) {
-        // Named by the file it makes; who holds its temporary file stays known.
-        if (error) {
-            std::string heldBy = std::move(error->m_heldBy);
-            *error = CFileException(error->m_cause, error->m_osError, path);
-            error->m_heldBy = std::move(heldBy);
-        }
-        return false;
-    }
+    if (!file.OpenTemporaryFor(path, flags, error)) return false;
     CreationStep();
     return true;
 }
 
 bool CommitCreation(CKavFile& file, unsigned flags, CFileException* error)
 {
+    (void)flags;
     if (!IsBeingCreated(file)) return true;
-    const std::string temporary = file.GetFilePath();
     const std::string path = FinalPathOf(file);
     try {
-        const uint64_t position = file.GetPosition();
-        file.Flush();
-        CreationStep();
-        file.Close();
-        if (::rename(temporary.c_str(), path.c_str()) != 0) throw CFileException(FileExceptionCauseFromErrno(errno), errno, path);
-        CreationStep();
-        if (!file.Open(path, flags & ~static_cast<unsigned>(CFile::modeCreate), error)) return false;
-        file.Seek(static_cast<int64_t>(position), CFile::begin);
+        file.CommitTemporary();
     } catch (const CFileException& e) {
         if (error) *error = CFileException(e.m_cause, e.m_osError, path);
-        file.Abort();
-        ::unlink(temporary.c_str());
+        AbandonCreation(file);
         return false;
     }
     return true;
@@ -117,8 +80,9 @@ bool CommitCreation(CKavFile& file, unsigned flags, CFileException* error)
 void AbandonCreation(CFile& file) noexcept
 {
     const std::string path = file.GetFilePath();
+    const bool temporary = !file.GetTemporaryTarget().empty();
     file.Abort();
-    if (IsCreationPath(path)) ::unlink(path.c_str());
+    if (temporary) ::unlink(path.c_str());
 }
 
 void CreationStep()

@@ -1,12 +1,13 @@
 #pragma once
-// A file made whole before anyone sees it: it is written under a temporary name beside its path
-// (".<name>.creating") and renamed into place once complete, so that a crash while it is
-// written leaves no file at the path (or the file it replaces), never a part of one.
+// A file made whole before anyone sees it: it is written under a temporary name of its own
+// beside its path (".<random>.creating", made by the one writer, platform/file_writer.h) and
+// renamed into place once complete, so that a crash while it is written leaves no file at the
+// path (or the file it replaces), never a part of one.
 //
 //     OpenForCreation(file, path, flags);   ... write the header ...   CommitCreation(file, flags);
 //
-// Until the commit the file object names the temporary file; after it, the path, opened again
-// with the same flags at the same position (the checkpoint of a CKavFile stays).
+// Until the commit the file object names the temporary file; after it, the path: the same open
+// file at the same position (the checkpoint of a CKavFile stays), no name looked up again.
 
 #include "core/util/kav_file.h"
 
@@ -14,17 +15,18 @@
 #include <string>
 #include <vector>
 
-std::string CreationPathOf(const std::string& path);
+// ".<anything>.creating": a temporary file of a creation (this program's, or an earlier one's).
 bool IsCreationPath(const std::string& path);
 
-// Opens (creates or empties) the temporary file of the path; on failure the error names the path.
+// Creates a new temporary file for the path (a name nothing else has; a folder or special file at
+// the path is refused); on failure the error names the path.
 [[nodiscard]] bool OpenForCreation(CKavFile& file, const std::string& path, unsigned flags, CFileException* error = nullptr);
 // The file is open under its temporary name.
 bool IsBeingCreated(const CFile& file);
 // The path the file is being created for (its own path when it is not).
 std::string FinalPathOf(const CFile& file);
-// Writes the file through to the disk, renames it into place and opens it there again with the
-// flags (modeCreate dropped). True also when the file is not being created. On failure the
+// Writes the file through to the disk and renames it into place; the file stays open there (flags
+// are those it was opened with). True also when the file is not being created. On failure the
 // temporary file is removed and the file closed.
 [[nodiscard]] bool CommitCreation(CKavFile& file, unsigned flags, CFileException* error = nullptr);
 // Closes the file and removes it when it is still under its temporary name.

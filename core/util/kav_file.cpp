@@ -25,6 +25,21 @@ bool CKavFile::Open(const std::string& path, unsigned flags, CFileException* err
     return CFile::Open(path, flags, error);
 }
 
+bool CKavFile::OpenTemporaryFor(const std::string& path, unsigned flags, CFileException* error)
+{
+    m_savedPosition = 0;
+    m_savedFrameCount = 0;
+    const bool opened = CFile::OpenTemporaryFor(path, flags, error);
+    m_fileName = opened ? GetFilePath() : path;
+    return opened;
+}
+
+void CKavFile::CommitTemporary()
+{
+    CFile::CommitTemporary();
+    m_fileName = GetFilePath();
+}
+
 bool CKavFile::IsAtEndOfFile() const
 {
     try {
@@ -50,9 +65,31 @@ bool CKavFile::TruncateToSavedPosition(int64_t& newLength, CFileException* error
 bool CKavFile::CopyWholeFile(const std::string& source, const std::string& destination, CFileException* error,
                              CUserReport& report)
 {
-    CFile in, out;
+    CFile out;
+    if (!out.OpenTemporaryFor(destination, modeReadWrite | shareDenyWrite | typeBinary, error)) return false;
+    const std::string temporary = out.GetFilePath();
+    if (!CopyFileInto(source, out, error, report)) {
+        // A partial copy must not pass for the whole file.
+        out.Abort();
+        ::unlink(temporary.c_str());
+        return false;
+    }
+    try {
+        out.CommitTemporary();
+        out.Close();
+    } catch (const CFileException& e) {
+        if (error) *error = e;
+        out.Abort();
+        ::unlink(temporary.c_str());
+        return false;
+    }
+    return true;
+}
+
+bool CKavFile::CopyFileInto(const std::string& source, CFile& out, CFileException* error, CUserReport& report)
+{
+    CFile in;
     if (!in.Open(source, modeRead | shareDenyNone | typeBinary, error)) return false;
-    if (!out.Open(destination, modeCreate | modeReadWrite | shareDenyWrite | typeBinary, error)) return false;
     try {
         uint64_t length = in.GetLength();
         in.SeekToBegin();
@@ -60,8 +97,6 @@ bool CKavFile::CopyWholeFile(const std::string& source, const std::string& desti
         std::unique_ptr<char[]> buffer(new (std::nothrow) char[chunk ? chunk : 1]);
         if (!buffer) {
             report.InternalError(LoadStringResource(kTextInsufficientMemory), "Kavfile", 324);
-            out.Abort();
-            ::unlink(destination.c_str());
             return false;
         }
         for (uint64_t left = length; left > 0;) {
@@ -72,12 +107,8 @@ bool CKavFile::CopyWholeFile(const std::string& source, const std::string& desti
             out.Write(buffer.get(), got);
             left -= got;
         }
-        out.Close();
     } catch (const CFileException& e) {
         if (error) *error = e;
-        // A partial copy must not pass for the whole file.
-        out.Abort();
-        ::unlink(destination.c_str());
         return false;
     }
     return true;

@@ -19,6 +19,10 @@ public:
     // Remembers the path; with modeCreate the checkpoint goes back to 0. An open file is
     // closed first.
     [[nodiscard]] bool Open(const std::string& path, unsigned flags, CFileException* error = nullptr) override;
+    // CFile's, remembering the path the file names (the temporary file's until the commit, then
+    // its own); the checkpoint goes back to 0.
+    [[nodiscard]] bool OpenTemporaryFor(const std::string& path, unsigned flags, CFileException* error = nullptr);
+    void CommitTemporary();
     // The path exactly as given to Open (not only its last component).
     std::string GetFileName() const override { return m_fileName; }
     bool IsAtEndOfFile() const;
@@ -28,11 +32,14 @@ public:
     virtual void SetSavedPosition(int64_t position) { m_savedPosition = position; }
     virtual void SetSavedFrameCount(int32_t count) { m_savedFrameCount = count; }
 
-    // Copies the source file to the destination (created or emptied) in chunks of at most
-    // 65000 bytes. False on failure, with the cause in error; a destination left incomplete
-    // is removed. A shortage of memory for the chunk goes into report as the internal-error box.
+    // Copies the source file to the destination in chunks of at most 65000 bytes, through a
+    // temporary file renamed over the destination once whole. False on failure, with the cause
+    // in error; the destination is then as it was. A shortage of memory for the chunk goes into report as the internal-error box.
     virtual bool CopyWholeFile(const std::string& source, const std::string& destination,
                                CFileException* error, CUserReport& report);
+    // Copies the source file into the open file at its position, in the same chunks; false on
+    // failure (what was written stays, for the caller to abandon).
+    static bool CopyFileInto(const std::string& source, CFile& out, CFileException* error, CUserReport& report);
     // Cuts the file back to the saved position, which newLength receives. False when the file
     // is not open or the length cannot be set (the cause in error).
     virtual bool TruncateToSavedPosition(int64_t& newLength, CFileException* error);

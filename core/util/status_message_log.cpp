@@ -134,8 +134,19 @@ bool CStatusMessageLog::CreateRememberedFile()
     // cannot be made fails the open below, which says why.
     const size_t slash = m_fileName.find_last_of('/');
     if (slash != std::string::npos && slash > 0) (void)MakeDirectories(m_fileName.substr(0, slash));
-    if (!m_file.Open(m_fileName, CFile::modeCreate | CFile::modeReadWrite | CFile::shareDenyWrite | CFile::typeBinary,
-                     &error)) {
+    // A new, empty log of its own takes the name (whatever was there is replaced, a link too, never
+    // followed); the lines are then appended to it.
+    bool made = m_file.OpenTemporaryFor(m_fileName, CFile::modeReadWrite | CFile::shareDenyWrite | CFile::typeBinary, &error);
+    if (made) {
+        try {
+            m_file.CommitTemporary();
+        } catch (const CFileException& e) {
+            error = e;
+            m_file.Abort();
+            made = false;
+        }
+    }
+    if (!made) {
         m_createFailed = true;
         ShowFailure("Error opening log file " + m_fileName + ". " + GetFileExceptionText(error.m_cause));
         return false;
@@ -149,7 +160,8 @@ bool CStatusMessageLog::ReopenRememberedFile()
 {
     CFileException error;
     if (!m_fileName.empty() &&
-        m_file.Open(m_fileName, CFile::modeReadWrite | CFile::shareDenyWrite | CFile::typeBinary, &error)) {
+        m_file.Open(m_fileName, CFile::modeReadWrite | CFile::shareDenyWrite | CFile::typeBinary | CFile::modeNoFollow,
+                    &error)) {
         try {
             m_file.SeekToEnd();
             return true;

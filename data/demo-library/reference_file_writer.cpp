@@ -27,18 +27,20 @@ bool WriteReferenceAbsorbanceFile(const std::string& path, const CReferenceFileI
     spectrum.GetScanHeader().SetScanNumber(1);
 
     CFile file;
-    if (!file.Open(path, CFile::modeCreate | CFile::modeWrite | CFile::typeBinary)) return false;
+    if (!file.OpenTemporaryFor(path, CFile::modeWrite | CFile::typeBinary)) return false;
+    const std::string temporary = file.GetFilePath();
     bool ok = false;
     try {
         ok = ShowUserReportAndPass(spectrum.WriteSourceHeader(file, path), spectrum.GetReport())
              && ShowUserReportAndPass(spectrum.WriteFrame(file, path), spectrum.GetReport());
+        if (ok) file.CommitTemporary();
         if (ok) file.Close();
     } catch (const CFileException&) {
         ok = false;
     }
     if (!ok) {
         file.Abort();
-        std::remove(path.c_str());
+        std::remove(temporary.c_str());
     }
     return ok;
 }

@@ -86,12 +86,12 @@ bool WriteFile(const std::string& path, int frames, int64_t firstTime,
     CInterferogram frame;
     FillHeader(frame.GetSourceParameters(), path, frames, firstTime,
                firstTime + static_cast<int64_t>(frames - 1) * kDemoRunInterval);
-    const std::string partial = path + ".partial";
     CFile file;
-    if (!file.Open(partial, CFile::modeCreate | CFile::modeWrite | CFile::typeBinary)) {
-        error = "cannot create " + partial;
+    if (!file.OpenTemporaryFor(path, CFile::modeWrite | CFile::typeBinary)) {
+        error = "cannot create a file beside " + path;
         return false;
     }
+    const std::string partial = file.GetFilePath();
     bool ok = false;
     try {
         ok = ShowUserReportAndPass(frame.WriteSourceHeader(file, path), frame.GetReport());
@@ -106,13 +106,13 @@ bool WriteFile(const std::string& path, int frames, int64_t firstTime,
             scan.SetScanTime(static_cast<int32_t>(time));
             ok = ShowUserReportAndPass(frame.WriteFrame(file, path), frame.GetReport());
         }
+        if (ok) file.CommitTemporary();
         if (ok) file.Close();
     } catch (const CFileException&) {
         ok = false;
     }
     std::error_code ec;
-    if (ok) fs::rename(partial, path, ec);
-    if (!ok || ec) {
+    if (!ok) {
         file.Abort();
         fs::remove(partial, ec);
         error = "cannot write " + path;

@@ -1,9 +1,12 @@
 #include "data/demo-station/demo_station.h"
 
 #include "macro/macro_scanner.h"
+#include "platform/atomic_file.h"
 #include "simulators/scene/demo_scene.h"
 
 #include <cctype>
+#include <cerrno>
+#include <cstring>
 #include <cstdio>
 #include <filesystem>
 #include <fstream>
@@ -30,20 +33,8 @@ std::string Number(double value)
 // Writes through a temporary file and a rename, so that a file is there whole or not at all.
 bool WriteFile(const fs::path& path, const std::string& content, std::string& error)
 {
-    std::error_code ec;
-    fs::create_directories(path.parent_path(), ec);
-    const fs::path partial = path.string() + ".partial";
-    {
-        std::ofstream out(partial, std::ios::binary | std::ios::trunc);
-        out << content;
-        if (!out.flush()) {
-            error = "cannot write " + partial.string();
-            return false;
-        }
-    }
-    fs::rename(partial, path, ec);
-    if (ec) {
-        error = "cannot write " + path.string() + ": " + ec.message();
+    if (!WriteFileAtomically(path.string(), content)) {
+        error = "cannot write " + path.string() + ": " + std::strerror(errno);
         return false;
     }
     return true;

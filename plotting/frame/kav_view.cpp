@@ -6,6 +6,7 @@
 #include "plotting/widgets/persistent_file_dialog.h"
 
 #include "platform/atomic_file.h"
+#include "platform/file_writer.h"
 #include "platform/status_reporting.h"
 #include "platform/user_interaction.h"
 
@@ -28,6 +29,7 @@
 #include <algorithm>
 #include <cerrno>
 #include <cstdio>
+#include <unistd.h>
 #include <vector>
 
 namespace {
@@ -465,16 +467,18 @@ bool CKavView::Print(QPrinter& printer)
 
 bool CKavView::PrintToPdf(const std::string& path)
 {
-    // The PDF goes to a temporary file beside the target and replaces it only when complete.
-    const std::string temporary = path + ".partial";
+    // The PDF goes to a temporary file of its own beside the target (a name nobody could have
+    // planted anything at) and replaces it only when complete.
+    std::string temporary;
     {
-        QFile probe(QString::fromStdString(temporary));
         errno = 0;
-        if (!probe.open(QIODevice::WriteOnly)) {
+        const int fd = CreateTemporaryFor(path, false, 0666, temporary);
+        if (fd < 0) {
             const int error = errno;
             ShowFileIoErrorText("Cannot Create PDF File", path, FileExceptionCauseFromErrno(error));
             return false;
         }
+        ::close(fd);
     }
     QPrinter printer(QPrinter::HighResolution);
     printer.setOutputFormat(QPrinter::PdfFormat);
@@ -486,9 +490,8 @@ bool CKavView::PrintToPdf(const std::string& path)
         return false;
     }
     errno = 0;
-    if (std::rename(temporary.c_str(), path.c_str()) != 0) {
+    if (!RenameTemporary(temporary, path, false)) {
         const int error = errno;
-        std::remove(temporary.c_str());
         ShowFileIoErrorText("Cannot Create PDF File", path, FileExceptionCauseFromErrno(error));
         return false;
     }

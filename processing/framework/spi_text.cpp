@@ -133,12 +133,3 @@ bool OpenSpiFileForAppending(const std::string& path, std::ofstream& out, CUserR
     report.FileError(kOpenError, path, FileExceptionCauseFromErrno(errno != 0 ? errno : EACCES));
     return false;
 }
-
-bool OpenSpiFileForWriting(const std::string& path, std::ofstream& out, CUserReport& report)
-{
-    errno = 0;
-    out.open(path, std::ios::out | std::ios::trunc | std::ios::binary);
-    if (out.is_open()) return true;
-    report.FileError(kOpenError, path, FileExceptionCauseFromErrno(errno != 0 ? errno : EACCES));
-    return false;
-}

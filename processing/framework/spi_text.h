@@ -43,9 +43,9 @@ bool SpiStreamFailed(const std::istream& in);
 // takes this form when it is put in place. Readers accept both.)
 std::string ToSpiLineEnds(const std::string& text);
 
-// Open the file (reading: it must exist; appending: created when missing; writing: created or
-// emptied). On failure the file-error box "Error occurred opening file " with the path and the
+// Open the file (reading: it must exist; appending: created when missing, for the algorithms'
+// sections in the setup's scratch file, which CSignalProcessingInformation::WriteToFile makes
+// through the one writer). On failure the file-error box "Error occurred opening file " with the path and the
 // cause goes to the report, and the result is false.
 [[nodiscard]] bool OpenSpiFileForReading(const std::string& path, std::ifstream& in, CUserReport& report);
 [[nodiscard]] bool OpenSpiFileForAppending(const std::string& path, std::ofstream& out, CUserReport& report);
-[[nodiscard]] bool OpenSpiFileForWriting(const std::string& path, std::ofstream& out, CUserReport& report);

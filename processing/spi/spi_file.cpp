@@ -4,6 +4,7 @@
 #include "processing/spi/signal_processing_information.h"
 
 #include "platform/atomic_file.h"
+#include "platform/file_writer.h"
 #include "platform/status_reporting.h"
 #include "platform/user_interaction.h"
 #include "processing/framework/spi_text.h"
@@ -12,6 +13,7 @@
 #include <cstdio>
 #include <cstdlib>
 #include <sstream>
+#include <unistd.h>
 
 namespace {
 const char kBanner[] = "Script(Version_";
@@ -41,13 +43,17 @@ bool ReadIntegerLine(std::istream& in, int& value)
 bool CSignalProcessingInformation::WriteToFile(const std::string& path, CUserReport& report)
 {
     // The algorithms append their sections one by one; they write into a file beside the
-    // target, which replaces the target only when every section was written.
-    const std::string temporary = path + ".writing";
+    // target, which replaces the target only when every section was written. The file is the
+    // writer's own (a name nothing could be planted at), made before anything opens it by name.
+    std::string temporary;
     {
-        std::ofstream out;
         errno = 0;
-        out.open(temporary, std::ios::out | std::ios::trunc | std::ios::binary);
+        const int fd = CreateTemporaryFor(path, false, 0666, temporary);
+        if (fd >= 0) ::close(fd);
+        std::ofstream out;
+        if (fd >= 0) out.open(temporary, std::ios::out | std::ios::trunc | std::ios::binary);
         if (!out.is_open()) {
+            if (fd >= 0) std::remove(temporary.c_str());
             report.FileError("Error occurred opening file ", path, FileExceptionCauseFromErrno(errno != 0 ? errno : EACCES));
             return false;
         }

@@ -154,7 +154,7 @@ bool CConcentrationAverager::CreateAveragingFile(int w, const Frame& frame, cons
     }
     // The file appears with its whole header or not at all: an earlier file of the name stays
     // until then, and a header cut short (a full disk) never takes its place.
-    constexpr unsigned kFlags = CFile::modeCreate | CFile::modeWrite | CFile::shareDenyWrite;
+    constexpr unsigned kFlags = CFile::modeWrite | CFile::shareDenyWrite;
     CKavFile file;
     CFileException error;
     if (!OpenForCreation(file, path, kFlags, &error)) {
@@ -209,7 +209,8 @@ bool CConcentrationAverager::AppendToFile(int w, const std::string& text, const 
     }
     CFile file;
     CFileException error;
-    if (!file.Open(path, CFile::modeWrite | CFile::shareDenyWrite, &error)) {
+    // The file this run made: a link planted at its name since is not followed.
+    if (!file.Open(path, CFile::modeWrite | CFile::shareDenyWrite | CFile::modeNoFollow, &error)) {
         m_report.StatusLine(std::string("Could not open the concentration averaging file ") + path + " for its " + what +
                               ", " + GetFileExceptionText(error.m_cause),
                           true);

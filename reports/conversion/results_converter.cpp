@@ -95,7 +95,7 @@ public:
     ~CTextOutput() { AbandonCreation(m_file); }
 
 private:
-    static constexpr unsigned kFlags = CFile::modeCreate | CFile::modeWrite | CFile::typeBinary;
+    static constexpr unsigned kFlags = CFile::modeWrite | CFile::typeBinary;
     void Fail(unsigned cause)
     {
         if (!m_failed) m_report.FileError("Error occurred writing file ", m_path, cause);

@@ -5,6 +5,7 @@
 #include "core/spectra/processing_source_parameters.h"
 #include "core/util/callback.h"
 #include "core/util/file.h"
+#include "core/util/file_creation.h"
 #include "core/util/float_array.h"
 #include "core/util/kav_file.h"
 #include "core/util/string_printf.h"
@@ -86,9 +87,11 @@ EToolOutcome CreateOneFile(const SInterferogramFileRequest& request, int index, 
     out.Acquisition().SetStopScan(static_cast<int16_t>(wanted));
 
     CKavFile& file = *output->GetFile();
-    if (!file.Open(outputName, CFile::modeCreate | CFile::modeReadWrite | CFile::shareDenyWrite)) return EToolOutcome::Failed;
+    // Made beside the output and put in its place at the end, with what it holds then.
+    constexpr unsigned kFlags = CFile::modeReadWrite | CFile::shareDenyWrite;
+    if (!OpenForCreation(file, outputName, kFlags)) return EToolOutcome::Failed;
     if (!ShowUserReportAndPass(output->WriteHeaderToFile(), output->GetReport())) {
-        file.Abort();
+        AbandonCreation(file);
         return EToolOutcome::Failed;
     }
 
@@ -128,6 +131,11 @@ EToolOutcome CreateOneFile(const SInterferogramFileRequest& request, int index, 
 
     // A file cut short says how many frames it holds.
     if (held != wanted && !WriteFrameCount(*output, held)) outcome = EToolOutcome::Failed;
+    CFileException error;
+    if (!CommitCreation(file, kFlags, &error)) {
+        ShowFileIoErrorText("Error occurred closing file", outputName, error.m_cause);
+        return EToolOutcome::Failed;
+    }
     try {
         file.Close();
     } catch (const CFileException& e) {

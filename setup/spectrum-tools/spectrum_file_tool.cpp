@@ -61,7 +61,7 @@ bool WriteOldSpcSubfileCount(const std::string& path, int count)
 {
     try {
         CFile file;
-        if (!file.Open(path, CFile::modeReadWrite | CFile::shareDenyWrite)) return false;
+        if (!file.Open(path, CFile::modeReadWrite | CFile::shareDenyWrite | CFile::modeNoFollow)) return false;
         const uint8_t bytes[2] = {static_cast<uint8_t>(count & 0xFF), static_cast<uint8_t>((count >> 8) & 0xFF)};
         file.Seek(static_cast<int64_t>(kOldSubfileCountOffset), CFile::begin);
         file.Write(bytes, 2);

@@ -227,6 +227,60 @@ INSTANTIATE_TEST_SUITE_P(Macros, Doors, testing::ValuesIn(kDoorCases),
                              return name;
                          });
 
+// --- the names the station chooses itself: its temporary file and a long name --------------------
+
+// A run whose results are then converted (so that the program says when the results are whole).
+// R stands for the results file's name; a link to the run's source may be planted first.
+struct SNameCase {
+    const char* name;
+    std::string results;
+    // A link to src.dat planted at this name in the folder before the run (none when empty).
+    std::string plantedLink;
+};
+
+const SNameCase kNameCases[] = {
+    // The temporary name a careless writer would choose for new.rlt, guessed and planted by
+    // anyone who can write the results folder.
+    {"a symlink planted at the temporary name", "new.rlt", ".new.rlt.creating"},
+    // The file system takes names up to 255 bytes; a temporary name built from it would not fit.
+    {"a 250-character results name", std::string(246, 'r') + ".rlt", ""},
+};
+
+void PrintTo(const SNameCase& c, std::ostream* os) { *os << c.name; }
+
+class DoorsNames : public testing::TestWithParam<SNameCase> {};
+
+TEST_P(DoorsNames, TheRunWritesItsResultsWholeAndNothingElse)
+{
+    const SNameCase& c = GetParam();
+    CCaseFolder folder(c.plantedLink.empty() ? "long-name" : "planted-link");
+    if (!c.plantedLink.empty()) ASSERT_EQ(::symlink(folder.Path("src.dat").c_str(), folder.Path(c.plantedLink).c_str()), 0);
+    const std::string spi = std::string(SORVANE_BUILD_DIR) + "/data/demo-library/demo.spi";
+    // The name on a line of its own: a macro line holds up to 255 characters.
+    const std::string macro = "NewProcessDataFromFile(\"src.dat\", DataToSave(DataToSave_Results,\n\"" + c.results +
+                              "\"),\nFramesToSave_All);\nSetupAlgorithms(0, \"bg.bgd\", \"" + spi +
+                              "\");\nStart();\nWait();\nConvertResultsToDelimitedAsciiText(\n\"" + c.results +
+                              "\",\n\"done.txt\");\n";
+    const std::string said = RunMacro(folder, macro, "Conversion complete");
+
+    EXPECT_NE(said.find("Conversion complete"), std::string::npos) << "the program said:\n" << said;
+    for (const auto& [name, bytes] : folder.Inputs())
+        EXPECT_TRUE(Bytes(folder.Path(name)) == bytes) << name << " changed: " << fs::file_size(folder.Path(name))
+                                                        << " bytes, was " << bytes.size();
+    const fs::file_status results = fs::symlink_status(folder.Path(c.results));
+    EXPECT_TRUE(fs::is_regular_file(results)) << "the results file is a file of its own";
+    EXPECT_GT(fs::file_size(folder.Path("done.txt")), 0u);
+    if (!c.plantedLink.empty()) EXPECT_TRUE(fs::is_symlink(fs::symlink_status(folder.Path(c.plantedLink))));
+}
+
+INSTANTIATE_TEST_SUITE_P(Macros, DoorsNames, testing::ValuesIn(kNameCases),
+                         [](const testing::TestParamInfo<SNameCase>& info) {
+                             std::string name;
+                             for (const char* p = info.param.name; *p; ++p)
+                                 name += std::isalnum(static_cast<unsigned char>(*p)) ? *p : '_';
+                             return name;
+                         });
+
 // A results file of many records: the three records of a stored file, again and again.
 bool WriteLongResultsFile(const std::string& path, int records)
 {

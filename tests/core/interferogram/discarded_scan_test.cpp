@@ -6,6 +6,7 @@
 
 #include <ctime>
 #include <filesystem>
+#include <sys/stat.h>
 
 namespace {
 
@@ -117,14 +118,14 @@ TEST_F(DiscardedScans, CounterAdvancesOnlyWhenSaved)
     EXPECT_EQ(Counter(), -1);
 
     environment.folder = Folder();
-    std::filesystem::create_directory(Folder() + "d00001.dat.tmp");  // the file cannot be created
+    ASSERT_EQ(::mkfifo((Folder() + "d00001.dat").c_str(), 0600), 0);  // the file cannot be created
     Add(scan, FarCalibration());
     EXPECT_EQ(sandbox.recorder.LastStatus().rfind("Error opening discarded scan file " + Folder() + "d00001.dat\n\n I/O error: ", 0), 0u)
         << sandbox.recorder.LastStatus();
     EXPECT_EQ(Counter(), -1);
     EXPECT_EQ(ifg.GetScanHeader().GetZpdPosition(), 256) << "restored after a failed save too";
     EXPECT_NE(ReadTextFile(Folder() + "drsn1209.txt").find(kShiftText), std::string::npos);
-    std::filesystem::remove(Folder() + "d00001.dat.tmp");
+    std::filesystem::remove(Folder() + "d00001.dat");
 
     Add(scan, FarCalibration());
     EXPECT_TRUE(std::filesystem::exists(Folder() + "d00001.dat"));
@@ -143,7 +144,8 @@ TEST_F(DiscardedScans, AScanThatCannotTakeItsNameIsReported)
     EXPECT_EQ(sandbox.recorder.LastStatus().rfind("Error opening discarded scan file " + path + "\n\n I/O error: ", 0), 0u)
         << sandbox.recorder.LastStatus();
     EXPECT_GT(sandbox.recorder.LastStatus().size(), ("Error opening discarded scan file " + path + "\n\n I/O error: ").size());
-    EXPECT_FALSE(std::filesystem::exists(path + ".tmp"));
+    for (const auto& entry : std::filesystem::directory_iterator(Folder()))
+        EXPECT_FALSE(entry.path().filename().string().ends_with(".creating")) << "no temporary file stays: " << entry.path();
     EXPECT_EQ(Counter(), -1);
     const std::string line = std::string("Wed Dec  9 14:30:11 2026, file ") + path + ": " + kShiftText + "\r\n";
     EXPECT_EQ(ReadTextFile(Folder() + "drsn1209.txt"), line);

@@ -8,10 +8,13 @@
 #include <gtest/gtest.h>
 
 #include <chrono>
+#include <csignal>
+#include <cstdlib>
 #include <filesystem>
 #include <fstream>
 #include <iterator>
 
+#include <sys/resource.h>
 #include <sys/stat.h>
 #include <unistd.h>
 
@@ -23,7 +26,16 @@ std::string Content(const std::string& path)
     return std::string(std::istreambuf_iterator<char>(in), {});
 }
 
-constexpr unsigned kCreate = CFile::modeCreate | CFile::modeReadWrite | CFile::shareDenyWrite;
+constexpr unsigned kCreate = CFile::modeReadWrite | CFile::shareDenyWrite;
+
+// The temporary files of creations in the folder.
+std::vector<std::string> Temporaries(const std::string& folder)
+{
+    std::vector<std::string> found;
+    for (const auto& entry : std::filesystem::directory_iterator(folder))
+        if (IsCreationPath(entry.path().string())) found.push_back(entry.path().string());
+    return found;
+}
 
 } // namespace
 
@@ -31,21 +43,19 @@ TEST(FileCreation, TheFileAppearsOnlyWhenCommittedAndAnAbandonLeavesNothing)
 {
     CTestSandbox box;
     const std::string path = box.Path("run.rlt");
-    const std::string temporary = box.Path(".run.rlt.creating");
-    EXPECT_EQ(CreationPathOf(path), temporary);
-    EXPECT_EQ(CreationPathOf("run.rlt"), ".run.rlt.creating");
     {
         CKavFile file;
         ASSERT_TRUE(OpenForCreation(file, path, kCreate));
         EXPECT_TRUE(IsBeingCreated(file));
         EXPECT_EQ(FinalPathOf(file), path);
+        EXPECT_EQ(Temporaries(box.Dir()), std::vector<std::string>{file.GetFilePath()});
+        EXPECT_EQ(file.GetFileName(), file.GetFilePath());
         file.Write("header", 6);
         EXPECT_FALSE(std::filesystem::exists(path));
-        EXPECT_TRUE(std::filesystem::exists(temporary));
         AbandonCreation(file);
     }
     EXPECT_FALSE(std::filesystem::exists(path));
-    EXPECT_FALSE(std::filesystem::exists(temporary));
+    EXPECT_TRUE(Temporaries(box.Dir()).empty());
 
     CKavFile file;
     ASSERT_TRUE(OpenForCreation(file, path, kCreate));
@@ -53,7 +63,8 @@ TEST(FileCreation, TheFileAppearsOnlyWhenCommittedAndAnAbandonLeavesNothing)
     ASSERT_TRUE(CommitCreation(file, kCreate));
     EXPECT_FALSE(IsBeingCreated(file));
     EXPECT_EQ(file.GetFilePath(), path);
-    EXPECT_FALSE(std::filesystem::exists(temporary));
+    EXPECT_EQ(file.GetFileName(), path);
+    EXPECT_TRUE(Temporaries(box.Dir()).empty());
     file.Write("+record", 7);  // goes on at its path, where it was
     file.Close();
     EXPECT_EQ(Content(path), "header+record");
@@ -132,7 +143,7 @@ TEST_P(LeftoverCreations, OnlyOldTemporaryFilesThatNoWriterHoldsAreRemoved)
     case LeftoverCase::Plain: ASSERT_TRUE(WriteTextFile(path, "half a header")); break;
     case LeftoverCase::Written:
         // A run making its file now, in this process or another: it holds the writer's lock.
-        ASSERT_TRUE(writer.Open(path, kCreate));
+        ASSERT_TRUE(writer.Open(path, kCreate | CFile::modeCreate));
         break;
     case LeftoverCase::Fifo: ASSERT_EQ(::mkfifo(path.c_str(), 0600), 0); break;
     case LeftoverCase::Link:
@@ -175,10 +186,142 @@ TEST(FileCreation, TheFirstCreationInAFolderRemovesItsLeftoversAndLogsThem)
     CKavFile file;
     ASSERT_TRUE(OpenForCreation(file, box.Path("D0002.rlt"), kCreate));
     EXPECT_FALSE(std::filesystem::exists(leftover));
-    EXPECT_TRUE(std::filesystem::exists(box.Path(".D0002.rlt.creating"))) << "its own temporary file stays";
+    EXPECT_EQ(Temporaries(box.Dir()), std::vector<std::string>{file.GetFilePath()}) << "its own temporary file stays";
     ASSERT_EQ(sink.lines.size(), 1u);
     EXPECT_EQ(sink.lines[0], "Removed " + leftover + ", a temporary file left by a file creation that did not end");
     AbandonCreation(file);
     SetStatusLogSink(previous);
     SetLogStatusMessages(logging);
 }
+
+// --- a planted link and a long name ----------------------------------------------------------------
+
+// Someone who can write the results folder plants a link where a temporary name could be; the
+// creation neither follows it nor empties what it points to, and a 255-byte name is made.
+TEST(FileCreation, NoLinkInTheFolderIsFollowedAndTheLongestNameIsMade)
+{
+    CTestSandbox box;
+    const std::string source = box.Path("source.dat");
+    ASSERT_TRUE(WriteTextFile(source, "the run's own source"));
+    const std::string name = std::string(251, 'n') + ".rlt";
+    // The temporary name of old, ".<name>.creating", planted where it fits the file system.
+    ASSERT_EQ(::symlink(source.c_str(), box.Path(".run.rlt.creating").c_str()), 0);
+    for (const std::string& path : {box.Path(name), box.Path("run.rlt")}) {
+        CKavFile file;
+        CFileException error;
+        ASSERT_TRUE(OpenForCreation(file, path, kCreate, &error)) << path << ": " << error.what();
+        file.Write("header", 6);
+        ASSERT_TRUE(CommitCreation(file, kCreate, &error)) << error.what();
+        // After the rename a link put at the name is not where the records go: the file stays open.
+        std::filesystem::rename(path, box.Path("moved"));
+        ASSERT_EQ(::symlink(source.c_str(), path.c_str()), 0);
+        file.Write("+record", 7);
+        file.Close();
+        EXPECT_EQ(Content(box.Path("moved")), "header+record");
+    }
+    EXPECT_EQ(Content(source), "the run's own source");
+}
+
+// A write that fails half way through a creation (the file size limit stands in for a full
+// disk): the earlier file stays whole and the temporary file goes.
+TEST(FileCreation, AFailedWriteKeepsTheEarlierFileAndLeavesNoTemporary)
+{
+    CTestSandbox box;
+    const std::string path = box.Path("run.dat");
+    ASSERT_TRUE(WriteTextFile(path, "an earlier run"));
+    CKavFile file;
+    ASSERT_TRUE(OpenForCreation(file, path, kCreate));
+    rlimit saved {};
+    ASSERT_EQ(::getrlimit(RLIMIT_FSIZE, &saved), 0);
+    const auto previous = std::signal(SIGXFSZ, SIG_IGN);
+    rlimit small = saved;
+    small.rlim_cur = 4096;
+    ASSERT_EQ(::setrlimit(RLIMIT_FSIZE, &small), 0);
+    bool failed = false;
+    try {
+        const std::string block(10000, 'x');
+        file.Write(block.data(), static_cast<unsigned>(block.size()));
+    } catch (const CFileException&) {
+        failed = true;
+    }
+    ::setrlimit(RLIMIT_FSIZE, &saved);
+    std::signal(SIGXFSZ, previous);
+    EXPECT_TRUE(failed);
+    AbandonCreation(file);
+    EXPECT_EQ(Content(path), "an earlier run");
+    EXPECT_TRUE(Temporaries(box.Dir()).empty());
+}
+
+// --- the crash campaign's hook ----------------------------------------------------------------------
+
+namespace {
+
+// A creation of two writes: open, write, write, flush, rename; the hook kills at step N.
+void CreateWithTwoWrites(const std::string& folder)
+{
+    CKavFile file;
+    if (!OpenForCreation(file, folder + "/made.rlt", kCreate)) std::_Exit(2);
+    file.Write("head", 4);
+    file.Write("er", 2);
+    if (!CommitCreation(file, kCreate)) std::_Exit(3);
+    file.Close();
+    std::_Exit(0);
+}
+
+struct SKillStep {
+    int step;
+    const char* killedAt;
+    bool killed;
+    // What is on the disk after the kill: the temporary file's bytes (none: no temporary), the
+    // target's (none: no target).
+    const char* temporary;
+    const char* target;
+};
+
+void PrintTo(const SKillStep& c, std::ostream* os) { *os << c.killedAt; }
+
+class CreationSteps : public ::testing::TestWithParam<SKillStep> {};
+
+} // namespace
+
+// Each open of a temporary file, each write to it, the flush, the rename and just after it is a
+// step; killed at any of them, the disk holds no part of the file at its path, and the next
+// start's sweep leaves no temporary file.
+TEST_P(CreationSteps, AKillAtEachStepLeavesTheFileWholeOrAbsent)
+{
+    GTEST_FLAG_SET(death_test_style, "threadsafe");
+    const SKillStep& c = GetParam();
+    CTestSandbox box;
+    // The death test runs this test again in a new process: the folder is the first run's.
+    ::setenv("SORVANE_TEST_CREATION_FOLDER", box.Dir().c_str(), 0);
+    const std::string folder = std::getenv("SORVANE_TEST_CREATION_FOLDER");
+    ::setenv("SORVANE_KILL_AT_CREATION_STEP", std::to_string(c.step).c_str(), 1);
+    if (c.killed)
+        EXPECT_EXIT(CreateWithTwoWrites(folder), ::testing::KilledBySignal(SIGKILL), "");
+    else
+        EXPECT_EXIT(CreateWithTwoWrites(folder), ::testing::ExitedWithCode(0), "");
+    ::unsetenv("SORVANE_KILL_AT_CREATION_STEP");
+    ::unsetenv("SORVANE_TEST_CREATION_FOLDER");
+
+    const std::vector<std::string> temporaries = Temporaries(folder);
+    if (c.temporary) {
+        ASSERT_EQ(temporaries.size(), 1u);
+        EXPECT_EQ(Content(temporaries[0]), c.temporary);
+    } else {
+        EXPECT_TRUE(temporaries.empty());
+    }
+    EXPECT_EQ(std::filesystem::exists(folder + "/made.rlt"), c.target != nullptr);
+    if (c.target) EXPECT_EQ(Content(folder + "/made.rlt"), c.target);
+    for (const std::string& temporary : temporaries) Age(temporary, 3600);
+    RemoveLeftoverCreations(folder, std::time(nullptr) - kLeftoverCreationAgeSeconds);
+    EXPECT_TRUE(Temporaries(folder).empty()) << "the next start's sweep";
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Steps, CreationSteps,
+    ::testing::Values(SKillStep{1, "AfterTheOpen", true, "", nullptr}, SKillStep{2, "AtTheFirstWrite", true, "", nullptr},
+                      SKillStep{3, "AtTheSecondWrite", true, "head", nullptr},
+                      SKillStep{4, "AtTheFlush", true, "header", nullptr},
+                      SKillStep{5, "AfterTheRename", true, nullptr, "header"},
+                      SKillStep{6, "NotAtAll", false, nullptr, "header"}),
+    [](const ::testing::TestParamInfo<SKillStep>& info) { return std::string(info.param.killedAt); });

@@ -382,8 +382,16 @@ TEST_F(ConvertDialogTest, StopDuringTheThirdOfFiveFiles)
     int pumpsInThird = 0;
     bool sawStop = false;
     interaction.atPump = [&] {
-        // The third text is being written (under its temporary name until it is whole).
-        if (!fs::exists(box.Path("texts/0301C.txt")) && !fs::exists(box.Path("texts/.0301C.txt.creating"))) return;
+        // The third text is being written (under a temporary name until it is whole): the second
+        // has replaced the old text, and a temporary file is there or the third is whole.
+        const auto writingThird = [&] {
+            if (fs::exists(box.Path("texts/0301C.txt"))) return true;
+            if (ReadTextFile(box.Path("texts/0301B.txt")) == "old") return false;
+            for (const auto& entry : fs::directory_iterator(box.Path("texts")))
+                if (entry.path().filename().string().ends_with(".creating")) return true;
+            return false;
+        };
+        if (!writingThird()) return;
         if (++pumpsInThird == 10) {
             sawStop = d.IsConverting() && d.Control<QPushButton>(C::IDC_CONVERT)->text() == "Stop" &&
                       !d.Control<QPushButton>(C::IDC_CLOSE)->isEnabled();

@@ -1,0 +1,122 @@
+#!/usr/bin/env bash
+# Fails when product code opens a file for writing itself instead of through the one writer
+# (platform/file_writer.h: a temporary file of its own beside the target, renamed over it once
+# whole; CFile::OpenTemporaryFor and OpenForCreation in core/util/file_creation.h are built on
+# it). A raw open would let a name the program did not choose be followed (a link planted at a
+# temporary name) or a file be emptied before its replacement is whole. Counted as raw write
+# opens, one a line (comment lines skipped):
+#   open(2)  O_CREAT, O_WRONLY, O_RDWR, O_APPEND, O_TRUNC
+#   stdio    fopen(, freopen(, fdopen( with a mode that writes ("w", "a", "r+")
+#   streams  an ofstream/fstream built with a path, ios::out, ios::app, ios::trunc
+#   Qt       QIODevice/QFile::WriteOnly, ReadWrite, Append, Truncate; QSaveFile
+#   CFile    modeCreate (creates or empties in place), modeWrite, modeReadWrite (writes in place)
+#   temp     mkstemp(, mkostemp(, mkstemps(, creat(
+# The writer itself (platform/file_writer.cpp) and the file object it hands its descriptor to
+# (core/util/file.*) are where these belong. tests/, bench/, fuzz/, simulators/ (stand-ins for
+# devices, run only beside tests and demos), tools/ and packaging/ (build-time helpers) are not
+# product code. What must stay is listed below as "file token | reason": the token (as
+# reported) is allowed in that file for that reason; a listed pair that is gone is named so
+# that its line goes too.
+#
+#   scripts/check-writes.sh [source root]     prints each raw write open not listed and exits 1
+set -euo pipefail
+root=${1:-$(cd "$(dirname "$0")/.." && pwd)}
+cd "$root"
+
+product=(platform core processing macro analysis reports devices algorithm-set view-document plotting views setup
+         app positioner-server data)
+writer=(platform/file_writer.cpp platform/file_writer.h core/util/file.cpp core/util/file.h)
+
+allowed=(
+  # Logs and other files written a line at a time at their end, by design.
+  "core/util/status_message_log.cpp modeReadWrite | the status log: made new through the writer, then reopened to append its lines (modeNoFollow: a link planted at its name is not followed)"
+  "core/interferogram/discarded_scan.cpp ofstream | the day's reason file of dropped scans, an append-only log of one line a scan"
+  "core/interferogram/discarded_scan.cpp ios::app | the day's reason file (see ofstream)"
+  "positioner-server/trace/status_message_log.cpp O_CREAT | the positioner server's status log, append-only (O_APPEND)"
+  "positioner-server/trace/status_message_log.cpp O_WRONLY | the positioner server's status log (see O_CREAT)"
+  "positioner-server/trace/status_message_log.cpp O_APPEND | the positioner server's status log (see O_CREAT)"
+  "positioner-server/serial/debug_dump.cpp fopen | the serial trace of the positioner server, an append-only log the user switches on"
+  # Devices: not files.
+  "positioner-server/serial/serial_comm_helper.cpp O_RDWR | the positioner's serial port, a device opened to talk to it"
+  "setup/sound-configuration/bell_player.cpp O_WRONLY | /dev/null as the sound player's output, nothing written to a file"
+  "plotting/frame/kav_view.cpp QIODevice::WriteOnly | a QBuffer in memory (the picture's bytes then go through WriteFileAtomically)"
+  # Records appended to, or put back into, a file the run made through the writer (or a file the
+  # user opened to go on with): rewriting it in place is what keeps a growing file usable after a
+  # crash (at most the frame in flight lost).
+  "core/results/data_to_save.cpp modeReadWrite | the saved data files a run goes on writing: the new ones are made through OpenForCreation, an existing one is opened to append its frames"
+  "app/document/document_opening.cpp modeReadWrite | the flags of OpenForCreation for a run's results file, and the results file the user opens to go on with"
+  "app/document/output_files.cpp modeReadWrite | the flags of OpenForCreation, and the run's own files opened again to append, cut back or rename (kMadeUpdate does not follow a link)"
+  "reports/conversion/results_converter.cpp modeWrite | the flags of OpenForCreation for the delimited text"
+  "reports/averaging/averaging_file.cpp modeWrite | the flags of OpenForCreation, then the averages appended to the file this run made (modeNoFollow)"
+  "setup/spectrum-tools/interferogram_file_tool.cpp modeReadWrite | the flags of OpenForCreation for the tool's output"
+  "setup/spectrum-tools/spectrum_file_tool.cpp modeReadWrite | the subfile count put back into the SPC file the tool is making (modeNoFollow)"
+  "core/spectra/spc_writer.cpp modeReadWrite | a subfile appended to the SPC file the run began (modeNoFollow)"
+  "core/spectra/spc_writer.cpp modeWrite | the flags of the writer's temporary file of a conversion"
+  "core/util/kav_file.cpp modeCreate | CKavFile::Open hands its flags on to CFile::Open (a create resets the checkpoint); no file is made there"
+  "core/util/kav_file.cpp modeReadWrite | the flags of the writer's temporary file of a copy"
+  "data/demo-run/demo_run.cpp modeWrite | the flags of the writer's temporary file of the demo run"
+  "data/demo-library/reference_file_writer.cpp modeWrite | the flags of the writer's temporary file of a demo reference"
+  "core/interferogram/discarded_scan.cpp modeWrite | the flags of the writer's temporary file of a dropped scan"
+  "app/document/results_commands.cpp modeWrite | the flags of OpenForCreation for the probe of an export's folder (abandoned, nothing replaced)"
+  # The remote access definition file is shared by the stations that watch one another and is
+  # kept open by them; it is created where missing and never emptied (modeNoTruncate).
+  "app/remote/remote_access_definition_file.cpp modeCreate | the remote access definition file: created where missing, never emptied, kept open and shared by the stations that follow one another"
+  "app/remote/remote_access_definition_file.cpp modeReadWrite | the remote access definition file (see modeCreate)"
+  # The setup's sections, appended by each algorithm to the scratch file CSignalProcessingInformation
+  # made through the writer; the whole then replaces the setup through WriteFileAtomically.
+  "processing/framework/spi_text.cpp ios::out | the algorithms' sections appended to the setup's scratch file that the writer made"
+  "processing/framework/spi_text.cpp ios::app | the algorithms' sections (see ios::out)"
+  "processing/spi/spi_file.cpp ios::out | the first lines of the setup's scratch file, just made by the writer under a name of its own"
+  "processing/spi/spi_file.cpp ios::trunc | the setup's scratch file (see ios::out)"
+)
+
+present=()
+for dir in "${product[@]}"; do [ -d "$dir" ] && present+=("$dir"); done
+[ ${#present[@]} -gt 0 ] || { echo "check-writes: no source folders under $root" >&2; exit 2; }
+
+pattern='\bO_(CREAT|WRONLY|RDWR|APPEND|TRUNC)\b|\b(fopen|freopen|fdopen)[[:space:]]*\([^;]*"(w|a|r\+)[bx+]*"|\b(o?fstream)([[:space:]]+[A-Za-z_][A-Za-z0-9_]*)?[[:space:]]*[({]|\bios(_base)?::(out|app|trunc)\b|\b(QIODevice|QFile)::(WriteOnly|ReadWrite|Append|Truncate)\b|\bQSaveFile\b|\bmode(Create|Write|ReadWrite)\b|\bmk(o?stemps?|ostemps?)[[:space:]]*\(|\bcreat[[:space:]]*\('
+
+# "token file:line", one a raw write open found.
+found=$(grep -rnE --include='*.h' --include='*.cpp' "$pattern" "${present[@]}" \
+  | awk -v writer="$(printf '%s\n' "${writer[@]}")" '
+    BEGIN { n = split(writer, w, "\n"); for (i = 1; i <= n; ++i) if (w[i] != "") mine[w[i]] = 1 }
+    {
+      file = $0; sub(/:.*/, "", file)
+      if (file in mine) next
+      rest = substr($0, length(file) + 2); lineno = rest; sub(/:.*/, "", lineno)
+      line = substr(rest, length(lineno) + 2)
+      if (line ~ /^[[:space:]]*\/\//) next
+      sub(/\/\/.*/, "", line)
+      print file ":" lineno "\t" line
+    }' \
+  | while IFS=$'\t' read -r at code; do
+      grep -oE "$pattern" <<<"$code" | sed -E -e 's/[[:space:]]*[({]$//' -e 's/^o?fstream([[:space:]].*)?$/ofstream/' \
+        -e 's/^std:://' -e 's/^(fopen|freopen|fdopen).*/\1/' -e "s|\$| $at|"
+    done || true)
+
+status=0
+report=$(awk -v listed="$(printf '%s\n' "${allowed[@]}")" '
+BEGIN {
+  n = split(listed, lines, "\n")
+  for (i = 1; i <= n; ++i) {
+    if (lines[i] == "") continue
+    split(lines[i], w, " "); key = w[1] " " w[2]; allowed[key] = 1
+  }
+}
+NF == 0 { next }
+{
+  split($2, at, ":"); key = at[1] " " $1
+  seen[key] = 1
+  if (!(key in allowed)) print $2 ": raw write open (" $1 "): go through platform/file_writer.h (OpenForCreation, CFile::OpenTemporaryFor, WriteFileAtomically) or list it in scripts/check-writes.sh with the reason it must stay"
+}
+END {
+  for (key in allowed) if (key in seen) ++kept
+  if (kept) for (key in allowed) if (!(key in seen)) print "note: " key " is listed in scripts/check-writes.sh but gone; take its line out" > "/dev/stderr"
+}' <<<"$found")
+
+if [ -n "$report" ]; then
+  echo "$report"
+  echo "check-writes: $(wc -l <<<"$report") raw write open(s) outside the writer that are not listed" >&2
+  status=1
+fi
+exit "$status"

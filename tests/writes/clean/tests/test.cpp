@@ -1,0 +1,2 @@
+// Tests are not product code.
+void Fixture(const char* path) { std::ofstream(path) << "x"; }
