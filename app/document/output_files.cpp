@@ -195,7 +195,9 @@ bool COutputFiles::SaveOutputFileAs(const std::string& newPathArgument, const st
     const bool wasOpen = file.IsOpen();
     if (newPath != oldPath) {
         // A copy never goes over a file of the run, the file it copies included.
-        if (CUserReport refusal; !CheckOutputPath({"copy", newPath}, RunFiles(), {}, "Saving", refusal)) {
+        const SReplacing replacing{.own = StoredDataOf(oldPath), .questions = ReplacementQuestions(),
+                                   .agreed = &m_agreedReplacements};
+        if (CUserReport refusal; !CheckOutputPath({"copy", newPath}, RunFiles(), {}, "Saving", refusal, replacing)) {
             ShowUserReport(refusal);
             return false;
         }
@@ -677,9 +679,23 @@ bool COutputFiles::CheckOutputPaths(bool askToReplace)
 {
     int sourceKind = -1;
     const std::vector<std::pair<std::string, std::string>> others = RunInputs(m_DataToSave, sourceKind);
+    // The files the question below asks about (any file there) are not asked about twice.
+    std::vector<std::string> notAskedAgain = m_agreedReplacements;
+    if (askToReplace && m_profile.kind == kProcessingDocument && m_DataToSave.IsKindSaved(kSaveResults))
+        notAskedAgain.push_back(m_DataToSave.GetFilePath(kSaveResults));
+    if (askToReplace && m_profile.kind == kProcessingDocument && m_reads.IsCollectingFromFtir() &&
+        m_DataToSave.IsKindSaved(kSaveInterferogram))
+        notAskedAgain.push_back(m_profile.sourceDataPath);
+    const SReplacing replacing{.questions = ReplacementQuestions(), .agreed = &notAskedAgain};
     CUserReport sharedPath;
-    const bool shared = m_DataToSave.CheckRunPathsDistinct(others, sharedPath, sourceKind);
+    const bool shared = m_DataToSave.CheckRunPathsDistinct(others, sharedPath, sourceKind, &replacing);
+    for (const std::string& path : notAskedAgain)
+        if (std::find(m_agreedReplacements.begin(), m_agreedReplacements.end(), path) == m_agreedReplacements.end())
+            m_agreedReplacements.push_back(path);
     ShowUserReport(sharedPath);
+    m_heldInputs.clear();
+    for (const auto& [label, path] : others)
+        m_heldInputs.emplace_back(label, path);
     if (shared) {
         WriteStatusLog("The run's files were not made: a saved path names a file the run does not own");
         return false;
@@ -742,8 +758,10 @@ bool COutputFiles::StartOutputFiles()
     m_doc.Writer().ForgetWrittenFiles();
     if (!CheckOutputPaths(false))
         return false;
-    if (m_processing.averaging)
+    if (m_processing.averaging) {
         m_processing.averaging->SetRunFiles(RunFiles());
+        m_processing.averaging->SetQuestions(ReplacementQuestions());
+    }
     if (m_profile.kind == kProcessingDocument && m_doc.RunControl().IsResultsKindSaved()) {
         // A file without records yet is written again whole under a temporary name and renamed
         // into place: rewriting its header in place (several writes) could be cut by a crash.
