@@ -679,13 +679,22 @@ bool COutputFiles::CheckOutputPaths(bool askToReplace)
 {
     int sourceKind = -1;
     const std::vector<std::pair<std::string, std::string>> others = RunInputs(m_DataToSave, sourceKind);
-    // The files the question below asks about (any file there) are not asked about twice.
-    std::vector<std::string> notAskedAgain = m_agreedReplacements;
-    if (askToReplace && m_profile.kind == kProcessingDocument && m_DataToSave.IsKindSaved(kSaveResults))
-        notAskedAgain.push_back(m_DataToSave.GetFilePath(kSaveResults));
-    if (askToReplace && m_profile.kind == kProcessingDocument && m_reads.IsCollectingFromFtir() &&
+    // The files a new document empties as it is made: its results file, and the data file a
+    // collection writes its frames to. Asked about below whatever they hold, so not twice.
+    std::vector<std::pair<std::string, std::string>> replaced;
+    if (m_profile.kind == kProcessingDocument && m_DataToSave.IsKindSaved(kSaveResults))
+        replaced.emplace_back("results file", m_DataToSave.GetFilePath(kSaveResults));
+    if ((m_profile.kind == kBackgroundDocument || m_profile.kind == kCollectionDocument) &&
+        m_DataToSave.IsAnyKindSaved())
+        replaced.emplace_back("data file", m_reads.GetPathName());
+    if (m_profile.kind == kProcessingDocument && m_reads.IsCollectingFromFtir() &&
         m_DataToSave.IsKindSaved(kSaveInterferogram))
-        notAskedAgain.push_back(m_profile.sourceDataPath);
+        replaced.emplace_back("data file", m_profile.sourceDataPath);
+    const bool asking = askToReplace && !m_Scheduler.IsEnabled() && !m_bReplacingOpenDocument;
+    std::vector<std::string> notAskedAgain = m_agreedReplacements;
+    if (asking)
+        for (const auto& file : replaced)
+            notAskedAgain.push_back(file.second);
     const SReplacing replacing{.questions = ReplacementQuestions(), .agreed = &notAskedAgain};
     CUserReport sharedPath;
     const bool shared = m_DataToSave.CheckRunPathsDistinct(others, sharedPath, sourceKind, &replacing);
@@ -700,19 +709,8 @@ bool COutputFiles::CheckOutputPaths(bool askToReplace)
         WriteStatusLog("The run's files were not made: a saved path names a file the run does not own");
         return false;
     }
-    if (!askToReplace || m_Scheduler.IsEnabled() || m_bReplacingOpenDocument)
+    if (!asking)
         return true;
-    // The files a new document empties as it is made: its results file, and the data file a
-    // collection writes its frames to.
-    std::vector<std::pair<std::string, std::string>> replaced;
-    if (m_profile.kind == kProcessingDocument && m_DataToSave.IsKindSaved(kSaveResults))
-        replaced.emplace_back("results file", m_DataToSave.GetFilePath(kSaveResults));
-    if ((m_profile.kind == kBackgroundDocument || m_profile.kind == kCollectionDocument) &&
-        m_DataToSave.IsAnyKindSaved())
-        replaced.emplace_back("data file", m_reads.GetPathName());
-    if (m_profile.kind == kProcessingDocument && m_reads.IsCollectingFromFtir() &&
-        m_DataToSave.IsKindSaved(kSaveInterferogram))
-        replaced.emplace_back("data file", m_profile.sourceDataPath);
     std::vector<std::pair<std::string, std::string>> existing;
     for (const auto& file : replaced)
         if (!file.second.empty() && PathExists(file.second))
