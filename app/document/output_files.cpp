@@ -756,10 +756,8 @@ bool COutputFiles::StartOutputFiles()
     m_doc.Writer().ForgetWrittenFiles();
     if (!CheckOutputPaths(false))
         return false;
-    if (m_processing.averaging) {
-        m_processing.averaging->SetRunFiles(RunFiles());
-        m_processing.averaging->SetQuestions(ReplacementQuestions());
-    }
+    if (m_processing.averaging)
+        m_processing.averaging->SetRunFiles(RunFiles(), ReplacementQuestions());
     if (m_profile.kind == kProcessingDocument && m_doc.RunControl().IsResultsKindSaved()) {
         // A file without records yet is written again whole under a temporary name and renamed
         // into place: rewriting its header in place (several writes) could be cut by a crash.
