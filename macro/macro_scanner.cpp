@@ -152,6 +152,7 @@ void CMacroScanner::Close()
 {
     if (m_file) std::fclose(m_file);
     m_file = nullptr;
+    m_held.Release();
     m_inMemory = false;
     m_text.clear();
     m_textPos = 0;
@@ -182,6 +183,7 @@ bool CMacroScanner::Open(const std::string& path)
         return false;
     }
     m_file = file;
+    m_held = CHeldFile("running macro", path);
     m_name = path;
     m_lineNumber = 0;
     ReadLine();

@@ -4,6 +4,8 @@
 // also holds UTF-8 text (a path with a name in any language); elsewhere, bytes outside ASCII
 // (and NUL) have no transition, so each comes back as one code-0 token, and GetRefusal says why.
 
+#include "platform/held_files.h"
+
 #include <cstdint>
 #include <cstdio>
 #include <string>
@@ -68,6 +70,8 @@ private:
     int16_t m_accept[kStateCount + 1];
 
     std::FILE* m_file = nullptr;
+    // The macro file, held while it is open: no output of the station is written over it.
+    CHeldFile m_held;
     bool m_inMemory = false;
     std::string m_text;      // the in-memory text
     size_t m_textPos = 0;

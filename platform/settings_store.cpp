@@ -1,5 +1,6 @@
 #include "platform/settings_store.h"
 
+#include "platform/held_files.h"
 #include "platform/ini_file.h"
 #include "platform/status_reporting.h"
 #include "platform/xdg_folders.h"
@@ -172,6 +173,13 @@ std::unique_ptr<CSettingsStore>& MachineSlot()
     return s;
 }
 
+// The process's stores are held while they are in use: no output is written over the settings.
+CHeldFile& HeldStore(bool user)
+{
+    static CHeldFile heldUser, heldMachine;
+    return user ? heldUser : heldMachine;
+}
+
 } // namespace
 
 std::string GetUserProfilePath()
@@ -190,14 +198,20 @@ std::string GetMachineStorePath()
 CSettingsStore& UserProfile()
 {
     auto& s = UserSlot();
-    if (!s) s = std::make_unique<CSettingsStore>(GetUserProfilePath());
+    if (!s) {
+        s = std::make_unique<CSettingsStore>(GetUserProfilePath());
+        HeldStore(true) = CHeldFile("settings file", s->GetPath());
+    }
     return *s;
 }
 
 CSettingsStore& MachineStore()
 {
     auto& s = MachineSlot();
-    if (!s) s = std::make_unique<CSettingsStore>(GetMachineStorePath());
+    if (!s) {
+        s = std::make_unique<CSettingsStore>(GetMachineStorePath());
+        HeldStore(false) = CHeldFile("settings file", s->GetPath());
+    }
     return *s;
 }
 
@@ -205,6 +219,8 @@ void ResetSettingsStores()
 {
     UserSlot().reset();
     MachineSlot().reset();
+    HeldStore(true).Release();
+    HeldStore(false).Release();
 }
 
 int GetProfileInt(const std::string& section, const std::string& entry, int defaultValue)

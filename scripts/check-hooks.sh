@@ -28,6 +28,7 @@ allowed=(
   "global platform/status_reporting.cpp g_logStatusMessages | the status log's on/off switch (see g_sink)"
   "setter platform/status_reporting.h SetStatusLogSink | the status log (see g_sink)"
   "setter platform/status_reporting.h SetLogStatusMessages | the status log (see g_sink)"
+  "global platform/held_files.cpp g_heldFiles | the files the station holds open (the running macro, the status log, the settings stores, the documents' inputs) are opened in every layer and every output is checked against them in the layer that writes it; one list for the process, as the status log is one, filled and emptied only by the objects that hold the files (CHeldFile)"
   "global core/interferogram/single_beam.cpp g_liveCount | the transform tables the single beams share and free with the last one: a cache, not a choice"
   "global core/interferogram/single_beam.cpp g_forman | shared transform tables (see g_liveCount)"
   "global core/interferogram/single_beam.cpp g_mertz | shared transform tables (see g_liveCount)"

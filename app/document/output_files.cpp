@@ -199,7 +199,9 @@ bool COutputFiles::SaveOutputFileAs(const std::string& newPathArgument, const st
     const bool wasOpen = file.IsOpen();
     if (newPath != oldPath) {
         // A copy never goes over a file of the run, the file it copies included.
-        if (CUserReport refusal; !CheckOutputPath({"copy", newPath}, RunFiles(), {}, "Saving", refusal)) {
+        const SReplacing replacing{.own = StoredDataOf(oldPath), .questions = ReplacementQuestions(),
+                                   .agreed = &m_agreedReplacements};
+        if (CUserReport refusal; !CheckOutputPath({"copy", newPath}, RunFiles(), {}, "Saving", refusal, replacing)) {
             ShowUserReport(refusal);
             return false;
         }
@@ -693,17 +695,8 @@ bool COutputFiles::CheckOutputPaths(bool askToReplace)
 {
     int sourceKind = -1;
     const std::vector<std::pair<std::string, std::string>> others = RunInputs(m_DataToSave, sourceKind);
-    CUserReport sharedPath;
-    const bool shared = m_DataToSave.CheckRunPathsDistinct(others, sharedPath, sourceKind);
-    ShowUserReport(sharedPath);
-    if (shared) {
-        WriteStatusLog("The run's files were not made: a saved path names a file the run does not own");
-        return false;
-    }
-    if (!askToReplace || m_Scheduler.IsEnabled() || m_bReplacingOpenDocument)
-        return true;
     // The files a new document empties as it is made: its results file, and the data file a
-    // collection writes its frames to.
+    // collection writes its frames to. Asked about below whatever they hold, so not twice.
     std::vector<std::pair<std::string, std::string>> replaced;
     if (m_profile.kind == kProcessingDocument && m_DataToSave.IsKindSaved(kSaveResults))
         replaced.emplace_back("results file", m_DataToSave.GetFilePath(kSaveResults));
@@ -713,6 +706,27 @@ bool COutputFiles::CheckOutputPaths(bool askToReplace)
     if (m_profile.kind == kProcessingDocument && m_reads.IsCollectingFromFtir() &&
         m_DataToSave.IsKindSaved(kSaveInterferogram))
         replaced.emplace_back("data file", m_profile.sourceDataPath);
+    const bool asking = askToReplace && !m_Scheduler.IsEnabled() && !m_bReplacingOpenDocument;
+    std::vector<std::string> notAskedAgain = m_agreedReplacements;
+    if (asking)
+        for (const auto& file : replaced)
+            notAskedAgain.push_back(file.second);
+    const SReplacing replacing{.questions = ReplacementQuestions(), .agreed = &notAskedAgain};
+    CUserReport sharedPath;
+    const bool shared = m_DataToSave.CheckRunPathsDistinct(others, sharedPath, sourceKind, &replacing);
+    for (const std::string& path : notAskedAgain)
+        if (std::find(m_agreedReplacements.begin(), m_agreedReplacements.end(), path) == m_agreedReplacements.end())
+            m_agreedReplacements.push_back(path);
+    ShowUserReport(sharedPath);
+    m_heldInputs.clear();
+    for (const auto& [label, path] : others)
+        m_heldInputs.emplace_back(label, path);
+    if (shared) {
+        WriteStatusLog("The run's files were not made: a saved path names a file the run does not own");
+        return false;
+    }
+    if (!asking)
+        return true;
     std::vector<std::pair<std::string, std::string>> existing;
     for (const auto& file : replaced)
         if (!file.second.empty() && PathExists(file.second))
@@ -759,7 +773,7 @@ bool COutputFiles::StartOutputFiles()
     if (!CheckOutputPaths(false))
         return false;
     if (m_processing.averaging)
-        m_processing.averaging->SetRunFiles(RunFiles());
+        m_processing.averaging->SetRunFiles(RunFiles(), ReplacementQuestions());
     if (m_profile.kind == kProcessingDocument && m_doc.RunControl().IsResultsKindSaved()) {
         // A file without records yet is written again whole under a temporary name and renamed
         // into place: rewriting its header in place (several writes) could be cut by a crash.

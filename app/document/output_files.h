@@ -6,6 +6,8 @@
 
 #include "app/document/document_links.h"
 #include "core/util/output_path_check.h"
+#include "platform/held_files.h"
+#include "platform/user_questions.h"
 
 #include <string>
 #include <vector>
@@ -87,6 +89,11 @@ public:
     // Every file of the run, each named for a message: what it reads (source, background, setup)
     // and what it saves. The files its other outputs (averaging, conversion) must not name.
     std::vector<SNamedFile> RunFiles() const;
+    // Who is asked before an output of the document (a saved kind, an averaging file, an
+    // export, a copy) replaces a file that holds data of another kind; null when nobody is there
+    // to answer (such a file is kept). And the files the user agreed to replace.
+    IUserQuestions* ReplacementQuestions() { return m_bUnattended ? nullptr : &m_questions; }
+    std::vector<std::string>& AgreedReplacements() { return m_agreedReplacements; }
 
 private:
     void SayKeptWithoutARun(const CClosePlan& plan) const;
@@ -116,4 +123,9 @@ private:
     bool m_bRefusedNameSaid = false;
     bool m_bUnattended = false;
     bool m_bReplacingOpenDocument = false;
+    // What the run reads, held from the first check of its paths until the document goes: no
+    // output of the station, of this document or another, is written over it.
+    std::vector<CHeldFile> m_heldInputs;
+    CInteractionQuestions m_questions;
+    std::vector<std::string> m_agreedReplacements;
 };

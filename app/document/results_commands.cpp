@@ -82,8 +82,10 @@ void CResultsCommands::OnExportData()
 
 bool CResultsCommands::ExportData(const CExportDataChoice& choice)
 {
+    const SReplacing replacing{.questions = m_doc.OutputFiles().ReplacementQuestions(),
+                               .agreed = &m_doc.OutputFiles().AgreedReplacements()};
     if (CUserReport refusal; !CheckOutputPath({"export file", choice.path}, m_doc.OutputFiles().RunFiles(), {},
-                                              "The export", refusal)) {
+                                              "The export", refusal, replacing)) {
         ShowUserReport(refusal);
         return false;
     }

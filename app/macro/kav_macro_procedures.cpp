@@ -10,6 +10,7 @@
 #include "macro/macro_execution.h"
 #include "platform/status_reporting.h"
 #include "platform/user_interaction.h"
+#include "platform/user_questions.h"
 #include "platform/user_report.h"
 #include "processing/cls_setup/chemical_record_set.h"
 #include "processing/execution/algorithms_execution.h"
@@ -257,8 +258,10 @@ bool CKavMacroProcedures::CloseWindow(const std::string& windowName)
 bool CKavMacroProcedures::ConvertResultsToDelimitedAsciiText(const SConvertResultsToDelimitedAsciiTextArguments& arguments)
 {
     CUserReport report = ShownAtOnceReport();
+    // A text over a file of data of another kind is asked about (unattended: answered No, kept).
+    CInteractionQuestions questions;
     ConvertResultsFileWithProgress(GetFullPath(arguments.resultsFilePath), GetFullPath(arguments.textFilePath),
-                                   m_host.ProgressDisplay(), m_host.TimeZone(), report);
+                                   m_host.ProgressDisplay(), m_host.TimeZone(), report, &questions);
     return true;
 }
 

@@ -283,6 +283,7 @@ bool CRemoteAccessDefinitionFile::OpenActiveFile(const std::string& folder)
         ShowStatusMessage(text, true);
         return false;
     }
+    m_heldActive = CHeldFile("remote access definition file", path);
     if (!WriteHeader()) return false;
     CloseRecordsOfDeadRuns();
     return true;

@@ -13,6 +13,7 @@
 
 #include "core/util/kav_file.h"
 #include "platform/disk_sync_thread.h"
+#include "platform/held_files.h"
 
 #include <array>
 #include <cstdint>
@@ -203,6 +204,8 @@ private:
     mutable bool m_bReferenceIsLocal = false;
     bool m_bBusy = false;
     std::string m_strActivePath;
+    // The active file, held while the station keeps it open: no output is written over it.
+    CHeldFile m_heldActive;
     std::function<const CHardwareState*()> m_hardwareState;
     std::function<bool(const std::string&, CBeamBlockData&)> m_beamBlocks;
     std::function<void()> m_recordWriteHook;

@@ -152,8 +152,21 @@ bool IsSameFilePath(const std::string& a, const std::string& b)
     return NameSameFile(a, b);
 }
 
+SStoredData CDataToSave::StoredDataOfKind(int kind)
+{
+    switch (kind) {
+    case kSaveResults: return {EStoredData::kResults};
+    case kSaveInterferogram: return {EStoredData::kData, DataKindToHeaderByte(kKindInterferogram)};
+    case kSaveBackgroundSingleBeam:
+    case kSaveSignalSingleBeam: return {EStoredData::kData, DataKindToHeaderByte(kKindSingleBeam)};
+    case kSaveAbsorbance: return {EStoredData::kData, DataKindToHeaderByte(kKindAbsorbance)};
+    case kSaveTransmittance: return {EStoredData::kData, DataKindToHeaderByte(kKindTransmittance)};
+    default: return {};
+    }
+}
+
 bool CDataToSave::CheckRunPathsDistinct(const std::vector<std::pair<std::string, std::string>>& others,
-                                        CUserReport& report, int exceptKind) const
+                                        CUserReport& report, int exceptKind, const SReplacing* replacing) const
 {
     for (int k = 0; k < kDataKindsToSave; ++k) {
         if (k == exceptKind || !IsKindSaved(k) || m_entries[k].filePath.empty()) continue;
@@ -161,7 +174,15 @@ bool CDataToSave::CheckRunPathsDistinct(const std::vector<std::pair<std::string,
         for (const auto& [label, other] : others) against.push_back({label, other});
         for (int j = k + 1; j < kDataKindsToSave; ++j)
             if (j != exceptKind && IsKindSaved(j)) against.push_back({m_entries[j].kindName + " data file", m_entries[j].filePath});
-        if (!CheckOutputPath({m_entries[k].kindName + " data file", m_entries[k].filePath}, against, {}, "A run", report))
+        SReplacing kindReplacing;
+        if (replacing) {
+            kindReplacing = *replacing;
+            kindReplacing.own = StoredDataOfKind(k);
+        } else {
+            kindReplacing.checkContent = false;
+        }
+        if (!CheckOutputPath({m_entries[k].kindName + " data file", m_entries[k].filePath}, against, {}, "A run", report,
+                             kindReplacing))
             return true;
     }
     return false;

@@ -16,6 +16,8 @@ class CResults;
 class CSelectedTimeZone;
 class CSpectrum;
 class CUserReport;
+struct SReplacing;
+struct SStoredData;
 
 enum EDataKindToSave : int {
     kSaveInterferogram = 0,
@@ -137,8 +139,14 @@ public:
     // source, the background ...), compared as the files they name. The first pair that names
     // one file is reported naming both; true when one was found. exceptKind (the source's own
     // kind, whose file the run reads and never writes) is left out.
+    // replacing: who is asked before a saved kind replaces a file that holds data of another
+    // kind (each kind's own data is replaced as before); null: what the files hold is not
+    // looked at (a check before the files are asked about).
     bool CheckRunPathsDistinct(const std::vector<std::pair<std::string, std::string>>& others, CUserReport& report,
-                               int exceptKind = -1) const;
+                               int exceptKind = -1, const SReplacing* replacing = nullptr) const;
+    // What a saved kind's file holds, as its content tells (a results file, a data file of the
+    // kind's spectra).
+    static SStoredData StoredDataOfKind(int kind);
 
     // --- filling -----------------------------------------------------------------------------
     // Takes the source file's data kind from the file; false when it cannot be read.

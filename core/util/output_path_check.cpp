@@ -1,5 +1,7 @@
 #include "core/util/output_path_check.h"
 
+#include "platform/held_files.h"
+#include "platform/user_questions.h"
 #include "platform/user_report.h"
 
 #include <filesystem>
@@ -18,6 +20,37 @@ fs::path Resolved(const std::string& path, const std::string& folder)
     std::error_code error;
     fs::path canonical = fs::weakly_canonical(p, error);
     return error ? p.lexically_normal() : canonical;
+}
+
+// An existing file that holds data of another kind than the output is replaced only on a Yes.
+bool MayReplace(const SNamedFile& output, const std::string& folder, const std::string& writer,
+                const SReplacing& replacing, CUserReport& report)
+{
+    if (!replacing.checkContent)
+        return true;
+    const SStoredData existing = StoredDataOf(output.path, folder);
+    if (!existing.IsKept() || existing == replacing.own)
+        return true;
+    if (replacing.agreed)
+        for (const std::string& agreed : *replacing.agreed)
+            if (NameSameFile(output.path, agreed, folder))
+                return true;
+    const std::string holds = DescribeStoredData(existing);
+    const std::string kept = "The " + output.label + " " + output.path + " already holds " + holds + ". " + writer +
+                             " does not replace it unasked: the file is kept; choose another path.";
+    if (!replacing.questions) {
+        report.Box(kept);
+        return false;
+    }
+    const std::string question =
+        output.path + "\nThis file already exists and holds " + holds + ".\n\nReplace it with the " + output.label + "?";
+    if (replacing.questions->Ask(question, MessageButtons::YesNo, MessageIcon::Exclamation) == MessageAnswer::Yes) {
+        if (replacing.agreed)
+            replacing.agreed->push_back(output.path);
+        return true;
+    }
+    report.StatusLine(kept, true);
+    return false;
 }
 
 } // namespace
@@ -55,7 +88,7 @@ std::string SpecialFileKind(const std::string& path, const std::string& folder)
 }
 
 bool CheckOutputPath(const SNamedFile& output, const std::vector<SNamedFile>& others, const std::string& folder,
-                     const std::string& writer, CUserReport& report)
+                     const std::string& writer, CUserReport& report, const SReplacing& replacing)
 {
     if (output.path.empty())
         return true;
@@ -71,5 +104,12 @@ bool CheckOutputPath(const SNamedFile& output, const std::vector<SNamedFile>& ot
                    other.path + ". " + writer + " does not write over it: choose another path.");
         return false;
     }
-    return true;
+    for (const CHeldFiles::SFile& held : HeldFiles().Files()) {
+        if (!NameSameFile(output.path, held.path, folder))
+            continue;
+        report.Box("The " + output.label + " " + output.path + " is the same file as the " + held.label + " " +
+                   held.path + ". " + writer + " does not write over it: choose another path.");
+        return false;
+    }
+    return MayReplace(output, folder, writer, replacing, report);
 }

@@ -152,6 +152,7 @@ bool CStatusMessageLog::CreateRememberedFile()
         return false;
     }
     m_createFailed = false;
+    m_held = CHeldFile("status log", m_fileName);
     m_openingTime = static_cast<int64_t>(m_clock());
     return true;
 }

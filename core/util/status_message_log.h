@@ -17,6 +17,7 @@
 // longer be opened, not for every line that cannot be written.
 
 #include "core/util/file.h"
+#include "platform/held_files.h"
 #include "platform/status_reporting.h"
 
 #include <chrono>
@@ -99,6 +100,8 @@ private:
     DiskSync m_diskSync;
     std::string m_fileName;
     CFile m_file;
+    // The log file, held from its creation on: no output of the station is written over it.
+    CHeldFile m_held;
     int64_t m_openingTime = 0;
     uint16_t m_openingScanNumber = 0;
     // The remembered file was never created: retrying takes no new number.

@@ -143,7 +143,8 @@ bool CConcentrationAverager::CreateAveragingFile(int w, const Frame& frame, cons
         m_report.StatusLine("Concentration averaging window " + std::to_string(w + 1) + " has no file name.", true);
         return false;
     }
-    if (CUserReport refusal; !CheckOutputPath({"averaging file", path}, m_runFiles, {}, "Concentration averaging", refusal)) {
+    if (CUserReport refusal; !CheckOutputPath({"averaging file", path}, m_outputs.runFiles, {}, "Concentration averaging",
+                                              refusal, {.questions = m_outputs.questions, .agreed = &m_outputs.agreed})) {
         m_report.Append(refusal);
         m_write[w] = 0;
         return false;

@@ -65,8 +65,14 @@ public:
     void AddConcentrationResults(const CResults& results, const CProcessingSourceParameters& source,
                                  const CAutomaticFileNameScheduler* scheduler, const CSelectedTimeZone* timeZone);
     // The files of the run (what it reads and the other files it writes): an averaging file that
-    // names one of them is refused, said once, and its window averages on without a file.
-    void SetRunFiles(std::vector<SNamedFile> files) { m_runFiles = std::move(files); }
+    // names one of them is refused, said once, and its window averages on without a file. And
+    // who is asked before an averaging file replaces a file that holds data of another kind (a
+    // results or data file ...; not owned); null: nobody is there, such a file is kept.
+    void SetRunFiles(std::vector<SNamedFile> files, IUserQuestions* questions = nullptr)
+    {
+        m_outputs.runFiles = std::move(files);
+        m_outputs.questions = questions;
+    }
     // Each window that is on creates its file anew at the next frame. Returns true.
     bool MarkFilesForReopen();
     // What the last calls had to tell the user, for the caller to show.
@@ -131,6 +137,12 @@ private:
     std::array<int, kWindows> m_periodFrames{};
     // A default file name already taken for the pending creation (kept while it is retried).
     std::array<bool, kWindows> m_defaultNameTaken{};
-    std::vector<SNamedFile> m_runFiles;
+    // What an averaging file must not name, who is asked before it replaces data of another
+    // kind, and the files the user agreed to replace (asked once each).
+    struct SOutputs {
+        std::vector<SNamedFile> runFiles;
+        IUserQuestions* questions = nullptr;
+        std::vector<std::string> agreed;
+    } m_outputs;
     DiskSpaceQuery m_diskSpace;
 };

@@ -7,6 +7,7 @@
 #include <optional>
 
 class CSelectedTimeZone;
+class IUserQuestions;
 
 class CConvertResultsToDelimitedAsciiTextOptions {
 public:
@@ -42,4 +43,8 @@ public:
     // The zone choice the times are written in (none: the saved choice); its caller's, never
     // kept with a document's options.
     const CSelectedTimeZone* timeZone = nullptr;
+    // Who is asked before the text replaces a file that holds data of another kind (a results
+    // or data file ...); none: nobody is there, such a file is kept. The caller's, never kept
+    // with a document's options.
+    IUserQuestions* questions = nullptr;
 };

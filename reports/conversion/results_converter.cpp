@@ -245,7 +245,8 @@ bool ConvertResultsToDelimitedText(const std::string& resultsPath, const std::st
     if (!passReader(reader.OpenHeader(resultsPath) == CResultsFileReader::kOk)) return false;
 
     // The text never goes over the results it is made from, nor over a device or a folder.
-    if (!CheckOutputPath({"text file", textPath}, {{"results file", resultsPath}}, {}, "The conversion", report))
+    if (!CheckOutputPath({"text file", textPath}, {{"results file", resultsPath}}, {}, "The conversion", report,
+                         {.questions = options.questions}))
         return false;
     CTextOutput text(report);
     CFileException createError;
@@ -585,7 +586,7 @@ bool ConvertResultsToDelimitedText(const std::string& resultsPath, const std::st
 
 bool ConvertResultsFileWithProgress(const std::string& resultsPath, const std::string& textPath,
                                     const CProgressDisplay* display, const CSelectedTimeZone* timeZone,
-                                    CUserReport& report)
+                                    CUserReport& report, IUserQuestions* questions)
 {
     CToolBarProgressMeterCallback progress(display);
     progress.BeginProgress("Converting:", 0x00FF0000);
@@ -593,6 +594,7 @@ bool ConvertResultsFileWithProgress(const std::string& resultsPath, const std::s
     options.concentrationUnits = 2;
     options.includeInterferentRegions = false;
     options.timeZone = timeZone;
+    options.questions = questions;
     const bool converted = ConvertResultsToDelimitedText(resultsPath, textPath, options, &progress, report);
     progress.EndProgress();
     return converted;

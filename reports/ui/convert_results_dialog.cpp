@@ -5,6 +5,7 @@
 #include "core/util/path_utils.h"
 #include "platform/settings_store.h"
 #include "platform/status_reporting.h"
+#include "platform/user_questions.h"
 #include "platform/string_table.h"
 #include "platform/user_interaction.h"
 #include "platform/user_report.h"
@@ -363,6 +364,8 @@ bool CDialog::ConvertOne(const CFileToConvert& file)
     options.givenPathLength = file.pathLength;
     options.maximumOutputColumns = Control<QLineEdit>(IDC_COLUMNS)->text().toInt();
     options.timeZone = m_timeZone;
+    CInteractionQuestions questions;
+    options.questions = &questions;
     CUserReport report = ShownAtOnceReport();
     return ConvertResultsToDelimitedText(file.resultsPath, file.textPath, options, &m_callback, report);
 }

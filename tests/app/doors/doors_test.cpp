@@ -281,6 +281,126 @@ INSTANTIATE_TEST_SUITE_P(Macros, DoorsNames, testing::ValuesIn(kNameCases),
                              return name;
                          });
 
+// --- Outputs over files the station did not make ------------------------------------------------
+// Each kind of output (a saved absorbance, an averaging file, a conversion's text) named as an
+// earlier run's results file, as the running macro and as the status log: unattended, the file
+// stays byte for byte what it was and the program says why. A conversion over an earlier
+// conversion's text replaces it as before.
+
+struct SKeptCase {
+    const char* name;
+    // The macro (D the case folder, SPI the demo library's setup) and one message of the program.
+    std::string macro;
+    std::string expected;
+    // The file the output named.
+    std::string target;
+    // The output replaces it (an earlier output of its own kind); otherwise it is kept.
+    bool replaced = false;
+};
+
+std::string SavingAbsorbanceAs(const std::string& name)
+{
+    return "NewProcessDataFromFile(\"src.dat\", DataToSave(DataToSave_Results, \"abs-run.rlt\", DataToSave_Absorbance, "
+           "\"" + name + "\"), FramesToSave_All);\nSetupAlgorithms(0, \"bg.bgd\", \"SPI\");\nStart();\nWait();\n";
+}
+
+std::string AveragingInto(const std::string& name)
+{
+    return "NewProcessDataFromFile(\"src.dat\", DataToSave(DataToSave_Results, \"avg-run.rlt\"), FramesToSave_All);\n"
+           "SetupAlgorithms(0, \"bg.bgd\", \"SPI\");\n"
+           "SetupConcentrationAveraging(1, ConcentrationAveragingWindowType_Continuous, 1, \"" + name + "\", 5, "
+           "ConcentrationAveragingUnits_Minutes, ConcentrationAveragingTime_00_00, ConcentrationAveragingTime_00_00);\n"
+           "Start();\nWait();\n";
+}
+
+std::string ConvertingInto(const std::string& name)
+{
+    return "ConvertResultsToDelimitedAsciiText(\"a.rlt\", \"" + name + "\");\n";
+}
+
+// The station's first status log in a fresh machine store, in the folder it started in.
+const std::string kLog = "kav0001.log";
+
+const SKeptCase kKeptCases[] = {
+    {"a saved absorbance over an earlier run's results", SavingAbsorbanceAs("earlier.rlt"),
+     "The Absorbance data file D/earlier.rlt already holds a results file. A run does not replace it unasked: the file "
+     "is kept; choose another path.",
+     "earlier.rlt"},
+    {"an averaging file over an earlier run's results", AveragingInto("earlier.rlt"),
+     "The averaging file earlier.rlt already holds a results file. Concentration averaging does not replace it "
+     "unasked: the file is kept; choose another path.",
+     "earlier.rlt"},
+    {"a conversion over an earlier run's results", ConvertingInto("earlier.rlt"),
+     "The text file D/earlier.rlt already holds a results file. The conversion does not replace it unasked: the file "
+     "is kept; choose another path.",
+     "earlier.rlt"},
+    {"a saved absorbance over the running macro", SavingAbsorbanceAs("case.mac"),
+     "The Absorbance data file D/case.mac is the same file as the running macro D/case.mac. A run does not write over "
+     "it: choose another path.",
+     "case.mac"},
+    {"an averaging file over the running macro", AveragingInto("case.mac"),
+     "The averaging file case.mac is the same file as the running macro D/case.mac. Concentration averaging does not "
+     "write over it: choose another path.",
+     "case.mac"},
+    {"a conversion over the running macro", ConvertingInto("case.mac"),
+     "The text file D/case.mac is the same file as the running macro D/case.mac. The conversion does not write over "
+     "it: choose another path.",
+     "case.mac"},
+    {"a saved absorbance over the status log", SavingAbsorbanceAs(kLog),
+     "The Absorbance data file D/" + kLog + " is the same file as the status log D/" + kLog +
+         ". A run does not write over it: choose another path.",
+     kLog},
+    {"an averaging file over the status log", AveragingInto(kLog),
+     "The averaging file " + kLog + " is the same file as the status log D/" + kLog +
+         ". Concentration averaging does not write over it: choose another path.",
+     kLog},
+    {"a conversion over the status log", ConvertingInto(kLog),
+     "The text file D/" + kLog + " is the same file as the status log D/" + kLog +
+         ". The conversion does not write over it: choose another path.",
+     kLog},
+    {"a conversion over an earlier conversion's text", ConvertingInto("earlier.txt"), "Conversion complete",
+     "earlier.txt", true},
+};
+
+class DoorsKeep : public testing::TestWithParam<SKeptCase> {};
+
+TEST_P(DoorsKeep, AnOutputNeverReplacesAFileItDidNotMakeUnasked)
+{
+    const SKeptCase& c = GetParam();
+    CCaseFolder folder("kept-" + std::to_string(&c - kKeptCases));
+    fs::copy_file(folder.Path("a.rlt"), folder.Path("earlier.rlt"));
+    const std::string earlierText = "\"an earlier conversion's text\"\n";
+    std::ofstream(folder.Path("earlier.txt")) << earlierText;
+    const std::string spi = std::string(SORVANE_BUILD_DIR) + "/data/demo-library/demo.spi";
+    const std::string macro = Replaced(Replaced(c.macro, "SPI", spi), "D/", folder.Dir() + "/");
+    const std::string expected = Replaced(c.expected, "D/", folder.Dir() + "/");
+    const std::string said = RunMacro(folder, macro, expected);
+
+    EXPECT_NE(said.find(expected), std::string::npos) << "the program said:\n" << said;
+    for (const auto& [name, bytes] : folder.Inputs())
+        EXPECT_TRUE(Bytes(folder.Path(name)) == bytes) << name << " changed";
+    const std::string target = Bytes(folder.Path(c.target));
+    if (c.target == "earlier.rlt")
+        EXPECT_TRUE(target == Bytes(folder.Path("a.rlt"))) << "the earlier results: " << target.size() << " bytes";
+    if (c.target == "case.mac")
+        EXPECT_EQ(target, macro) << "the running macro";
+    if (c.target == kLog) {
+        // The log only grows: what it said is still in it, and no data was written into it.
+        EXPECT_NE(target.find(expected), std::string::npos) << "the status log holds:\n" << target;
+        EXPECT_EQ(target.find('\0'), std::string::npos) << "the status log holds data";
+    }
+    if (c.replaced)
+        EXPECT_NE(target, earlierText) << "an earlier output of the same kind is replaced, as before";
+}
+
+INSTANTIATE_TEST_SUITE_P(Macros, DoorsKeep, testing::ValuesIn(kKeptCases),
+                         [](const testing::TestParamInfo<SKeptCase>& info) {
+                             std::string name;
+                             for (const char* p = info.param.name; *p; ++p)
+                                 name += std::isalnum(static_cast<unsigned char>(*p)) ? *p : '_';
+                             return name;
+                         });
+
 // A results file of many records: the three records of a stored file, again and again.
 bool WriteLongResultsFile(const std::string& path, int records)
 {
