@@ -352,6 +352,6 @@ bool CMacroInterpreter::AreTypesCompatible(int32_t argumentType, int32_t paramet
     case kTypeString: return parameterType == kTypeString;
     case kTypeFunction: return false;
     }
-    ShowError("Internal parser error: Unrecognized token value");
+    ShowMessage("Internal parser error: Unrecognized token value");
     return false;
 }
