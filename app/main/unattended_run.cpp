@@ -155,7 +155,10 @@ void WatchRun()
 
 std::string UnattendedFaultLine(int status, const std::string& what, const std::string& reason)
 {
-    return "The unattended run cannot go on: " + what + " (" + reason + "); ending with exit status " +
+    // One line in the journal, whatever the reason's text (a message box's lines).
+    std::string oneLine = reason;
+    std::replace(oneLine.begin(), oneLine.end(), '\n', ' ');
+    return "The unattended run cannot go on: " + what + " (" + oneLine + "); ending with exit status " +
            std::to_string(status);
 }
 

@@ -54,13 +54,21 @@ size_t Count(const std::string& text, const std::string& part)
     return n;
 }
 
-// Waits until the condition holds, the process ends or a minute passes; whether it holds.
-bool WaitFor(QProcess& process, const std::function<bool()>& holds)
+// Waits until the condition holds, the process ends or a minute passes (without a condition:
+// two minutes for the end); whether it holds. The process's output and what it says on the
+// notification socket are read meanwhile, as a service manager reads them.
+bool WaitFor(QProcess& process, CNotifySocket& notify, const std::function<bool()>& holds = {})
 {
+    process.waitForStarted(10000);
     QElapsedTimer waited;
     waited.start();
-    while (!holds() && process.state() == QProcess::Running && waited.elapsed() < 60000) QThread::msleep(20);
-    return holds();
+    const auto done = [&] { return holds ? holds() : process.state() != QProcess::Running; };
+    while (!done() && process.state() == QProcess::Running && waited.elapsed() < (holds ? 60000 : 120000)) {
+        process.waitForFinished(20);
+        notify.Received();
+    }
+    notify.Received();
+    return done();
 }
 
 qint64 FileSize(const std::string& path) { return QFileInfo(QString::fromStdString(path)).size(); }
@@ -215,7 +223,7 @@ TEST(UnattendedRun, AStationThatRunsIsReadyAndEndsWhenItsFolderGoes)
     CTestSandbox box;
     const std::string folder = box.Path("station");
     ASSERT_TRUE(QDir().mkpath(QString::fromStdString(folder)));
-    ASSERT_TRUE(WriteTextFile(folder + "/idle.mac", "Wait(600);\n"));
+    ASSERT_TRUE(WriteTextFile(folder + "/idle.mac", "Wait();\n"));
     CNotifySocket notify(box.Path("notify"));
     ASSERT_TRUE(notify.IsBound());
     QProcess process;
@@ -305,7 +313,7 @@ TEST(UnattendedRun, AStationFeedsTheWatchdogWhileItWorksAndEndsOnceItsRunHasStop
         StartUnattended(process, station.Dir(),
                         {QString::fromStdString("-StartIn:" + station.Dir()), QString::fromStdString(station.Path("run.mac"))},
                         station.Path("notify"), "2000000");
-        ASSERT_TRUE(process.waitForFinished(120000)) << RunLog(station.Dir());
+        ASSERT_TRUE(WaitFor(process, notify)) << RunLog(station.Dir());
         const std::string said = process.readAllStandardError().toStdString();
         EXPECT_EQ(process.exitCode(), 69) << said;
         // The macro had ended when the station said so: it did not end while the work went on.
@@ -356,20 +364,22 @@ TEST(UnattendedRun, AResultsFolderTakenAwayIsMadeAgainOnceOrEndsTheStation)
         StartUnattended(process, box.Dir(), {QString::fromStdString("-StartIn:" + box.Dir()), QString::fromStdString(box.Path("run.mac"))},
                         box.Path("notify"), "4000000");
         const auto hasRecords = [&] { return FileSize(results) > kResultsHeaderBytes; };
-        ASSERT_TRUE(WaitFor(process, hasRecords)) << process.readAllStandardError().toStdString();
+        ASSERT_TRUE(WaitFor(process, notify, hasRecords)) << RunLog(box.Dir());
         if (c.fileOnly) {
             ASSERT_TRUE(QFile::remove(QString::fromStdString(results)));
         } else {
             ASSERT_TRUE(QDir(QString::fromStdString(out)).removeRecursively());
-            if (c.fileInItsPlace) ASSERT_TRUE(WriteTextFile(out, "not a folder"));
+            if (c.fileInItsPlace) {
+                ASSERT_TRUE(WriteTextFile(out, "not a folder"));
+            }
         }
         if (c.status == 72 && !c.fileInItsPlace) {
             // The run goes on in a new results file in the folder made again.
-            ASSERT_TRUE(WaitFor(process, hasRecords)) << process.readAllStandardError().toStdString();
+            ASSERT_TRUE(WaitFor(process, notify, hasRecords)) << RunLog(box.Dir());
             EXPECT_EQ(process.state(), QProcess::Running);
             ASSERT_TRUE(QDir(QString::fromStdString(out)).removeRecursively());
         }
-        ASSERT_TRUE(process.waitForFinished(120000)) << RunLog(box.Dir());
+        ASSERT_TRUE(WaitFor(process, notify)) << RunLog(box.Dir());
         const std::string said = process.readAllStandardError().toStdString();
         EXPECT_EQ(process.exitCode(), c.status) << said;
         std::string reason = c.reason;
