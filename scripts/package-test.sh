@@ -289,6 +289,13 @@ settled_state() # UNIT [SECONDS, 60 by default]
   echo "${state%% *}"
 }
 journal_since() { quiet_in_boot journalctl -q --no-pager -o cat --since "@$2" -u "$1"; }
+# Why a start or restart of the unit was refused: its state, its journal's last lines and what
+# systemd said of control groups (status 219 is one it could not use).
+refusal()
+{
+  echo "$(unit_state "$unit")"
+  quiet_in_boot journalctl -q --no-pager -b -o short-monotonic | grep -aiE 'cgroup|sorvane@station' | tail -n 12
+}
 # The settings as an administrator with umask 077 writes them: readable by root alone (systemd
 # reads them; the station's user does not need to).
 settings() { rm -f "$root/etc/sorvane/station.env"; (umask 077; printf '%s\n' "$@" > "$root/etc/sorvane/station.env"); }
@@ -317,13 +324,9 @@ if [ -n "$booted" ]; then
   step "systemctl start $unit, then five restarts in a row"
   settings "SORVANE_MACRO=/home/station/demo/demo.mac" "SORVANE_START_IN=/home/station/demo"
   echo "settings: $(stat -c '%a %U' "$root/etc/sorvane/station.env") /etc/sorvane/station.env"
-  in_boot systemctl start "$unit" || fail "systemctl start $unit failed: $(unit_state "$unit")"
+  in_boot systemctl start "$unit" || fail "systemctl start $unit failed: $(refusal)"
   for round in 1 2 3 4 5; do
-    if ! in_boot systemctl restart "$unit"; then
-      fail "restart $round of $unit was refused: $(unit_state "$unit")"
-      # What systemd said of it (a refusal with status 219 is a control group it could not use).
-      quiet_in_boot journalctl -q --no-pager -b -o short-monotonic | grep -aiE 'cgroup|sorvane@station' | tail -n 15
-    fi
+    in_boot systemctl restart "$unit" || fail "restart $round of $unit was refused: $(refusal)"
     sleep 1
   done
   state=$(settled_state "$unit")
@@ -349,7 +352,7 @@ if [ -n "$booted" ]; then
   state=$(settled_state "$unit" 10)
   echo "the stopped station after the upgrade: $state"
   [ "$state" = inactive ] || fail "the upgrade started the stopped $unit ($state)"
-  in_boot systemctl start "$unit" || fail "systemctl start $unit failed"
+  in_boot systemctl start "$unit" || fail "systemctl start $unit failed: $(refusal)"
   before=$(quiet_in_boot systemctl show "$unit" -p MainPID --value)
   in_boot dpkg -i "/root/$(basename "$deb")" >> "$work/upgrade.log" 2>&1 || { cat "$work/upgrade.log"; fail "dpkg -i"; }
   state=$(settled_state "$unit")
@@ -484,7 +487,7 @@ if [ -n "$booted" ]; then
   # station ends with 69 and is restarted.
   settings "SORVANE_MACRO=/home/station/demo/demo.mac" "SORVANE_START_IN=/home/station/demo"
   since=$(date +%s)
-  in_boot systemctl start "$unit" || fail "systemctl start $unit failed: $(unit_state "$unit")"
+  in_boot systemctl start "$unit" || fail "systemctl start $unit failed: $(refusal)"
   journal_says "$since" "the run has stopped and does not start again" 180 ||
     fail "a stopped run did not end the station: $(unit_state "$unit")"
   journal_since "$unit" "$since" | grep -aE 'cannot go on|status=' | head -n 3
@@ -507,7 +510,7 @@ if [ -n "$booted" ]; then
   # The results of the long station: a file with a record (longer than its 2,048-byte header).
   has_records() { find "$root/home/station/long/data" -maxdepth 1 -name '*.rlt' -size +2048c 2>/dev/null | grep -q .; }
   since=$(date +%s)
-  in_boot systemctl start "$unit" || fail "systemctl start $unit failed: $(unit_state "$unit")"
+  in_boot systemctl start "$unit" || fail "systemctl start $unit failed: $(refusal)"
   deadline=$(( $(date +%s) + 180 ))
   until has_records || [ "$(date +%s)" -ge "$deadline" ]; do sleep 0.5; done
   if has_records; then
