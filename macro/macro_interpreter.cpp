@@ -53,9 +53,15 @@ std::string CMacroInterpreter::FormatLocation() const
     return m_path + ", line " + std::to_string(m_scanner.GetLineNumber()) + ": ";
 }
 
+void CMacroInterpreter::ShowError(const std::string& text) const
+{
+    m_lastError = text;
+    ShowMessage(text);
+}
+
 void CMacroInterpreter::ReportError(const std::string& text) const
 {
-    ShowMessage(FormatLocation() + text);
+    ShowError(FormatLocation() + text);
 }
 
 void CMacroInterpreter::ReportOutOfRange(const CSymbol& symbol) const
@@ -81,7 +87,7 @@ bool CMacroInterpreter::ReadToken(int16_t& code, std::string& text)
     if (m_scanner.IsErrorLocated())
         ReportError(m_scanner.GetError());
     else
-        ShowMessage(m_scanner.GetError());
+        ShowError(m_scanner.GetError());
     return false;
 }
 
@@ -126,9 +132,10 @@ int CMacroInterpreter::CheckOpened()
     int countWithDefaults = 0;
     int suppliedCount = 0;
     int result;
-    do {
-        result = ParseStatement(name, arguments, countWithDefaults, suppliedCount);
-    } while (result == kParseStatement);
+    m_checkedStatements = 0;
+    m_lastError.clear();
+    while ((result = ParseStatement(name, arguments, countWithDefaults, suppliedCount)) == kParseStatement)
+        ++m_checkedStatements;
     m_scanner.Close();
     return result;
 }
@@ -204,7 +211,7 @@ bool CMacroInterpreter::ParseCall(int16_t code, const std::string& name, CMacroA
     suppliedCount = count;
     const int total = info.requiredCount + info.optionalCount;
     if (count < info.requiredCount || count > total) {
-        ShowMessage("Invalid number of parameters, " + FormatLocation() + "Procedure " + name +
+        ShowError("Invalid number of parameters, " + FormatLocation() + "Procedure " + name +
                     " is defined with " + std::to_string(info.requiredCount) + " required parameters and " +
                     std::to_string(info.optionalCount) + " optional parameters.\n" + std::to_string(count) +
                     " actual parameters were supplied.");

@@ -46,6 +46,10 @@ public:
     // kParseFailed when it is not or cannot be opened.
     int CheckFile(const std::string& path);
     int CheckText(const std::string& name, const std::string& text);
+    // Of the last check: the statements it parsed, and the text of the error it showed (empty
+    // when none).
+    int CheckedStatementCount() const { return m_checkedStatements; }
+    const std::string& LastError() const { return m_lastError; }
 
     // The macro file being run: opened by Open (the error shown on failure), parsed from its
     // first line again by Reset.
@@ -72,6 +76,7 @@ public:
 
 private:
     int CheckOpened();
+    void ShowError(const std::string& text) const;
     bool ReadToken(int16_t& code, std::string& text);
     void ReportSyntaxError(int16_t code, const std::string& text, const std::string& expected) const;
     bool ParseCall(int16_t code, const std::string& name, CMacroArguments& arguments,
@@ -85,4 +90,6 @@ private:
     CMacroProcedures* m_procedures = nullptr;
     bool m_inMemory = false;
     std::string m_text;  // an in-memory macro, for Reset
+    int m_checkedStatements = 0;
+    mutable std::string m_lastError;
 };

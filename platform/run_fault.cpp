@@ -17,7 +17,10 @@ const CRunFaults& NoRunFaults()
 const char* RunFaultName(ERunFault fault)
 {
     switch (fault) {
+    case ERunFault::MacroDoesNotParse: return "the macro does not parse";
     case ERunFault::MacroUnreadable: return "the macro file cannot be read";
+    case ERunFault::RunStopped: return "the run has stopped and does not start again";
+    case ERunFault::ResultsFolderGone: return "an output folder is gone and cannot be made again";
     case ERunFault::FirstDocumentNotMade: return "the macro's first document was not made";
     case ERunFault::ResultsNotWritable: return "an output file cannot be created";
     case ERunFault::WorkingFolderGone: return "the working folder is missing";

@@ -10,23 +10,39 @@
 
 // The exit statuses are those of <sysexits.h>, so that a service manager can tell them apart.
 enum class ERunFault {
+    MacroDoesNotParse = 65,     // the macro holds a syntax error, an overlong line or no statement
     MacroUnreadable = 66,       // the macro file is missing or cannot be read
+    RunStopped = 69,            // nothing runs and nothing waits: the run has stopped for good
     FirstDocumentNotMade = 70,  // the macro's first document was not made
+    ResultsFolderGone = 72,     // an output folder went away and cannot be made again
     ResultsNotWritable = 73,    // the results (or another output) file cannot be created
     WorkingFolderGone = 74,     // the working folder is missing
 };
 
 using RunFaultHandler = std::function<void(ERunFault fault, const std::string& reason)>;
 
+// What the station that runs the macro answers about its run, for the run's watch: whether it
+// works (an empty text: a document collects or processes, or a wait is scheduled) or why not;
+// and a new start of the macro from its first statement (false when it cannot be opened again).
+struct SRunActivity {
+    std::function<std::string()> idleReason;
+    std::function<bool()> startAgain;
+};
+
 // Where the faults of the run and its start go. Made once with its handlers and handed to the
 // station and the macro procedures; made empty, it tells nobody.
 class CRunFaults {
 public:
     CRunFaults() = default;
-    CRunFaults(RunFaultHandler fault, std::function<void()> started)
-        : m_fault(std::move(fault)), m_started(std::move(started))
+    CRunFaults(RunFaultHandler fault, std::function<void()> started,
+               std::function<void(const std::string& path)> outputGone = {})
+        : m_fault(std::move(fault)), m_started(std::move(started)), m_outputGone(std::move(outputGone))
     {
     }
+
+    // Whether a fault ends the run (an unattended station): the macro is then checked whole
+    // before it starts.
+    bool EndsRunOnFault() const { return static_cast<bool>(m_fault); }
 
     void ReportFault(ERunFault fault, const std::string& reason) const
     {
@@ -42,10 +58,23 @@ public:
     // not writable (that does not mend by itself), not when the disk is full (the run goes on
     // without saving, and saves again when there is room). cause: a FileExceptionCause.
     void ReportCreationFault(const std::string& path, unsigned cause) const;
+    // An output file the run wrote was removed or replaced under it (the run stops): its folder
+    // may be gone with it.
+    void ReportOutputGone(const std::string& path) const
+    {
+        if (m_outputGone) m_outputGone(path);
+    }
+
+    // The station that runs the macro tells how to look at its run (empty: it is gone). The
+    // faults are handed down as const; the activity is the station's, not the faults' state.
+    void SetActivity(SRunActivity activity) const { m_activity = std::move(activity); }
+    const SRunActivity& Activity() const { return m_activity; }
 
 private:
     RunFaultHandler m_fault;
     std::function<void()> m_started;
+    std::function<void(const std::string&)> m_outputGone;
+    mutable SRunActivity m_activity;
 };
 
 // The one that tells nobody, for a station or macro made without one.

@@ -8,7 +8,10 @@
 # five restarts in a row, stops without a device fault in its status log, stays stopped through
 # an upgrade (and a running one is restarted), fails for good on a missing macro, on an
 # unwritable results folder (after its failure limit) and without its settings file, saying why
-# in the journal; a removal stops it and keeps its enablement, a purge forgets it. Where the root
+# in the journal, reads a settings file only root may read; ends with its status on a macro that
+# does not parse (65), a run that stopped (69, restarted) and a results folder taken away twice
+# (72; the first time it is made again and the run goes on); a removal stops it and keeps its
+# enablement, a purge forgets it. Where the root
 # cannot boot (or SORVANE_PACKAGE_TEST_BOOT=0), it says so, and the maintainer scripts run with
 # stand-ins for systemctl that record their calls. Either way the removal leaves no file of the
 # package under /usr and no process, and the purge no /etc/sorvane. Prints each step's command,
@@ -286,7 +289,16 @@ settled_state() # UNIT [SECONDS, 60 by default]
   echo "${state%% *}"
 }
 journal_since() { quiet_in_boot journalctl -q --no-pager -o cat --since "@$2" -u "$1"; }
-settings() { printf '%s\n' "$@" > "$root/etc/sorvane/station.env"; }
+# Why a start or restart of the unit was refused: its state, its journal's last lines and what
+# systemd said of control groups (status 219 is one it could not use).
+refusal()
+{
+  echo "$(unit_state "$unit")"
+  quiet_in_boot journalctl -q --no-pager -b -o short-monotonic | grep -aiE 'cgroup|sorvane@station' | tail -n 12
+}
+# The settings as an administrator with umask 077 writes them: readable by root alone (systemd
+# reads them; the station's user does not need to).
+settings() { rm -f "$root/etc/sorvane/station.env"; (umask 077; printf '%s\n' "$@" > "$root/etc/sorvane/station.env"); }
 # The device faults a stop must not leave in the status log.
 device_faults='Communication failure|Positioner server failed|Skipping collection|connection dropped|Not connected to D-Bus'
 
@@ -311,9 +323,10 @@ fi
 if [ -n "$booted" ]; then
   step "systemctl start $unit, then five restarts in a row"
   settings "SORVANE_MACRO=/home/station/demo/demo.mac" "SORVANE_START_IN=/home/station/demo"
-  in_boot systemctl start "$unit" || fail "systemctl start $unit failed: $(unit_state "$unit")"
+  echo "settings: $(stat -c '%a %U' "$root/etc/sorvane/station.env") /etc/sorvane/station.env"
+  in_boot systemctl start "$unit" || fail "systemctl start $unit failed: $(refusal)"
   for round in 1 2 3 4 5; do
-    in_boot systemctl restart "$unit" || fail "restart $round of $unit was refused: $(unit_state "$unit")"
+    in_boot systemctl restart "$unit" || fail "restart $round of $unit was refused: $(refusal)"
     sleep 1
   done
   state=$(settled_state "$unit")
@@ -339,7 +352,7 @@ if [ -n "$booted" ]; then
   state=$(settled_state "$unit" 10)
   echo "the stopped station after the upgrade: $state"
   [ "$state" = inactive ] || fail "the upgrade started the stopped $unit ($state)"
-  in_boot systemctl start "$unit" || fail "systemctl start $unit failed"
+  in_boot systemctl start "$unit" || fail "systemctl start $unit failed: $(refusal)"
   before=$(quiet_in_boot systemctl show "$unit" -p MainPID --value)
   in_boot dpkg -i "/root/$(basename "$deb")" >> "$work/upgrade.log" 2>&1 || { cat "$work/upgrade.log"; fail "dpkg -i"; }
   state=$(settled_state "$unit")
@@ -435,6 +448,90 @@ if [ -n "$booted" ]; then
   journal_since sorvane@nobody.service "$since" | grep -qF "/etc/sorvane/nobody.env" ||
     fail "the journal does not name the missing /etc/sorvane/nobody.env"
   case "$(unit_state sorvane@nobody.service)" in *NRestarts=0*) ;; *) fail "a missing settings file was retried" ;; esac
+  took
+
+  step "a station that stops working ends with its status: a macro that does not parse, a stopped run, a results folder taken away"
+  # A short watchdog and quick restarts; the failure limit out of the way.
+  mkdir -p "$root/etc/systemd/system/$unit.d"
+  printf '[Service]\nWatchdogSec=6\nRestartSec=1\n' > "$root/etc/systemd/system/$unit.d/quick.conf"
+  quiet_in_boot systemctl daemon-reload
+  # Waits until the unit's journal since SINCE holds TEXT (SECONDS, 120 by default).
+  journal_says() # SINCE TEXT [SECONDS]
+  {
+    local deadline=$(( $(date +%s) + ${3:-120} ))
+    until journal_since "$unit" "$1" | grep -qaF -- "$2"; do
+      [ "$(date +%s)" -lt "$deadline" ] || return 1
+      sleep 0.5
+    done
+  }
+  # The status the station's last run ended with, as the journal of the service tells it.
+  ended_with() { journal_since "$unit" "$1" | grep -aoE 'ending with exit status [0-9]+' | tail -n 1 | grep -oE '[0-9]+$'; }
+
+  # A macro that does not parse: never ready, the start fails with 65, not retried.
+  printf 'SetupSite(;\n' > "$root/home/station/demo/broken.mac"
+  chown --reference="$root/home/station" "$root/home/station/demo/broken.mac"
+  settings "SORVANE_MACRO=/home/station/demo/broken.mac" "SORVANE_START_IN=/home/station/demo"
+  since=$(date +%s)
+  if in_boot systemctl start "$unit"; then fail "systemctl start with a macro that does not parse succeeded"; fi
+  state=$(settled_state "$unit")
+  echo "a macro that does not parse: $(unit_state "$unit")"
+  journal_since "$unit" "$since" | grep -aF 'cannot go on' | head -n 2
+  [ "$state" = failed ] || fail "a macro that does not parse left $unit $state"
+  case "$(unit_state "$unit")" in *ExecMainStatus=65*NRestarts=0*|*NRestarts=0*ExecMainStatus=65*) ;;
+    *) fail "a macro that does not parse did not end with 65, unretried: $(unit_state "$unit")" ;; esac
+  [ "$(journal_since "$unit" "$since" | grep -caF 'The unattended run cannot go on: the macro does not parse (/home/station/demo/broken.mac, line 1: Syntax error')" -eq 1 ] ||
+    fail "the journal does not say once where the macro does not parse"
+  quiet_in_boot systemctl reset-failed "$unit"
+
+  # A run that stops (the demo stops after its 3 frames): the watchdog is fed no more, the
+  # station ends with 69 and is restarted.
+  settings "SORVANE_MACRO=/home/station/demo/demo.mac" "SORVANE_START_IN=/home/station/demo"
+  since=$(date +%s)
+  in_boot systemctl start "$unit" || fail "systemctl start $unit failed: $(refusal)"
+  journal_says "$since" "the run has stopped and does not start again" 180 ||
+    fail "a stopped run did not end the station: $(unit_state "$unit")"
+  journal_since "$unit" "$since" | grep -aE 'cannot go on|status=' | head -n 3
+  [ "$(ended_with "$since")" = 69 ] || fail "a stopped run did not end with 69: $(journal_since "$unit" "$since" | tail -n 5)"
+  journal_says "$since" "status=69" 30 || fail "systemd did not see the station end with 69"
+  deadline=$(( $(date +%s) + 60 ))
+  until [ "$(quiet_in_boot systemctl show "$unit" -p NRestarts --value)" -ge 1 ] || [ "$(date +%s)" -ge "$deadline" ]; do sleep 0.5; done
+  echo "a stopped run: $(unit_state "$unit")"
+  [ "$(quiet_in_boot systemctl show "$unit" -p NRestarts --value)" -ge 1 ] || fail "a stopped run was not restarted: $(unit_state "$unit")"
+  journal_since "$unit" "$since" | grep -qaF 'Watchdog timeout' && fail "the watchdog had to end a station that knew its run had stopped"
+  in_boot systemctl stop "$unit"
+  quiet_in_boot systemctl reset-failed "$unit" 2>/dev/null || true
+
+  # A results folder taken away under a run that goes on: made again, the run goes on in new
+  # files; taken away again, the station ends with 72.
+  HOME_IN_ROOT=/home/station in_root --user /usr/libexec/sorvane/make_demo_station /home/station/long \
+    /usr/share/sorvane /usr/share/sorvane/demo-station/demo.mac > "$work/long.out" 2>&1 ||
+    { cat "$work/long.out"; fail "make_demo_station /home/station/long"; }
+  settings "SORVANE_MACRO=/home/station/long/demo.mac" "SORVANE_START_IN=/home/station/long"
+  # The results of the long station: a file with a record (longer than its 2,048-byte header).
+  has_records() { find "$root/home/station/long/data" -maxdepth 1 -name '*.rlt' -size +2048c 2>/dev/null | grep -q .; }
+  since=$(date +%s)
+  in_boot systemctl start "$unit" || fail "systemctl start $unit failed: $(refusal)"
+  deadline=$(( $(date +%s) + 180 ))
+  until has_records || [ "$(date +%s)" -ge "$deadline" ]; do sleep 0.5; done
+  if has_records; then
+    rm -rf "$root/home/station/long/data"
+    journal_says "$since" "it was made again, and the macro starts again" 120 ||
+      fail "the results folder taken away was not made again: $(journal_since "$unit" "$since" | tail -n 5)"
+    deadline=$(( $(date +%s) + 180 ))
+    until has_records || [ "$(date +%s)" -ge "$deadline" ]; do sleep 0.5; done
+    has_records || fail "the run did not go on in new files in the folder made again"
+    [ "$(quiet_in_boot systemctl show "$unit" -p NRestarts --value)" = 0 ] || fail "the station was restarted instead"
+    rm -rf "$root/home/station/long/data"
+    journal_says "$since" "ending with exit status 72" 120 || fail "the results folder taken away again did not end the station"
+    journal_since "$unit" "$since" | grep -aE 'went away|cannot go on' | head -n 3
+    [ "$(ended_with "$since")" = 72 ] || fail "the results folder taken away again did not end with 72"
+  else
+    fail "the long demo station wrote no results within 180 s: $(journal_since "$unit" "$since" | tail -n 5)"
+  fi
+  in_boot systemctl stop "$unit"
+  quiet_in_boot systemctl reset-failed "$unit" 2>/dev/null || true
+  rm -rf "$root/etc/systemd/system/$unit.d"
+  quiet_in_boot systemctl daemon-reload
   took
 
   step "apt-get remove sorvane, with $unit enabled and running; apt-get purge sorvane"

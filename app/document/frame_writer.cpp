@@ -177,6 +177,8 @@ bool CFrameWriter::TakeChangedFile(CKavFile& file, const std::string& path, cons
         const std::string text = "The " + what + " " + path +
                                  " was removed or replaced while the run wrote it; nothing more is written to it.";
         ShowStatusMessage(text, true);
+        if (m_link.outputGone)
+            m_link.outputGone(path);
         m_link.stop("Stop since the " + what + " " + path + " was removed or replaced");
         return false;
     }

@@ -31,6 +31,8 @@ public:
         // Stops the run for the reason (reported).
         std::function<void(const std::string& reason)> stop;
         std::function<void()> modified;
+        // An output file was removed or replaced under the run (before the run is stopped).
+        std::function<void(const std::string& path)> outputGone;
     };
 
     CFrameWriter(IDocumentWindowHost& host, CDocumentProcessing& processing, CFrameSpectra& spectra, CRunLink run);

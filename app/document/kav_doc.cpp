@@ -111,6 +111,7 @@ CFrameWriter::CRunLink CKavDoc::WriterLink()
     link.isLive = [this] { return m_reads.IsCollectingFromFtir(); };
     link.stop = [this](const std::string& reason) { m_runControl.StopProcessing(reason, true); };
     link.modified = [this] { m_reads.SetModifiedFlag(); };
+    link.outputGone = [this](const std::string& path) { m_station.RunFaults().ReportOutputGone(path); };
     return link;
 }
 

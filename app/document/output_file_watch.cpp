@@ -6,7 +6,9 @@ void COutputFileWatch::Remember(const std::string& path, int frames)
 {
     struct stat status {};
     if (::stat(path.c_str(), &status) != 0) {
-        m_files.erase(path);
+        // Gone between the write and now: an identity no file has, so that the next append
+        // notices it (forgetting the file would let the run write into nothing for ever).
+        m_files[path] = CWritten{0, 0, 0, frames};
         return;
     }
     m_files[path] = CWritten{static_cast<uint64_t>(status.st_dev), static_cast<uint64_t>(status.st_ino),

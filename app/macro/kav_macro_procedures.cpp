@@ -92,6 +92,8 @@ bool CKavMacroProcedures::StartFromCommandLine(const std::string& fileName, bool
         c = static_cast<char>(std::toupper(static_cast<unsigned char>(c)));
     if (fileName.size() <= 4 || upper.find(".MAC") == std::string::npos)
         return false;
+    if (m_faults.EndsRunOnFault() && !CheckedWhole(fileName))
+        return true;
     m_interpreter.SetPath(fileName);
     if (m_interpreter.Open(fileName)) {
         if (announce)
@@ -102,6 +104,40 @@ bool CKavMacroProcedures::StartFromCommandLine(const std::string& fileName, bool
     } else {
         m_faults.ReportFault(ERunFault::MacroUnreadable, "cannot open the macro " + fileName);
     }
+    return true;
+}
+
+bool CKavMacroProcedures::CheckedWhole(const std::string& fileName)
+{
+    // A file that cannot be opened is told as such, as when the run opens it.
+    if (!m_interpreter.Open(fileName)) {
+        m_faults.ReportFault(ERunFault::MacroUnreadable, "cannot open the macro " + fileName);
+        return false;
+    }
+    m_interpreter.Close();
+    const int parsed = m_interpreter.CheckFile(fileName);
+    if (parsed == kParseEndOfFile && m_interpreter.CheckedStatementCount() > 0)
+        return true;
+    if (parsed == kParseEndOfFile)
+        m_faults.ReportFault(ERunFault::MacroDoesNotParse, "the macro " + fileName + " holds no statement");
+    else
+        m_faults.ReportFault(ERunFault::MacroDoesNotParse, m_interpreter.LastError().empty()
+                                                               ? "the macro " + fileName + " cannot be read whole"
+                                                               : m_interpreter.LastError());
+    return false;
+}
+
+bool CKavMacroProcedures::StartAgain()
+{
+    const std::string path = m_interpreter.GetPath();
+    m_interpreter.Close();
+    if (path.empty() || !m_interpreter.Open(path)) {
+        m_faults.ReportFault(ERunFault::MacroUnreadable, "cannot open the macro " + path + " again");
+        return false;
+    }
+    m_macroDocument = nullptr;
+    m_macroStartTime = m_host.GetCurrentTime();
+    ExecuteMacro();
     return true;
 }
 

@@ -39,9 +39,14 @@ public:
     void OnMacroComplete();
     void OnWaitForDocumentsIdle();
     // The start-up's file argument: a name longer than 4 characters holding ".MAC" (any case)
-    // runs as a macro without a check pass; true when it was taken as a macro. Without
-    // announce, the caller has shown "Running macro " + the name itself.
+    // runs as a macro; true when it was taken as a macro. With a user it runs without a check
+    // pass; an unattended run (faults that end it) checks it whole first, and a macro that does
+    // not parse or holds no statement is its fault. Without announce, the caller has shown
+    // "Running macro " + the name itself.
     bool StartFromCommandLine(const std::string& fileName, bool announce = true);
+    // The macro that runs starts again from its first statement, its file read again (its
+    // documents so far stay open); false when it cannot be opened again (reported).
+    bool StartAgain();
     // Runs statements until one waits or the macro ends.
     void ExecuteMacro();
 
@@ -97,6 +102,9 @@ private:
     // The macro document becomes the active one (nothing without one).
     void ActivateMacroDocument();
     bool CreateMacroDocument(SNewDocumentRequest& request);
+    // The start-up macro parses from its first statement to its end and holds one at least;
+    // false after its fault was reported.
+    bool CheckedWhole(const std::string& fileName);
     // A new document refused: the first one's refusal is the run's fault. Answers false.
     bool RefuseFirstDocument(const std::string& reason);
     // The table names a path for each kind it saves (unless they come later) and no path twice;

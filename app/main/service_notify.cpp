@@ -18,8 +18,9 @@ bool NotifyServiceManager(const char* notifySocket, const std::string& text)
     const int fd = ::socket(AF_UNIX, SOCK_DGRAM | SOCK_CLOEXEC, 0);
     if (fd < 0) return false;
     const socklen_t size = static_cast<socklen_t>(offsetof(sockaddr_un, sun_path) + length);
-    const bool sent = ::sendto(fd, text.data(), text.size(), MSG_NOSIGNAL, reinterpret_cast<const sockaddr*>(&address),
-                               size) == static_cast<ssize_t>(text.size());
+    // Never waits: a listener that does not read (its queue full) must not hold the station.
+    const bool sent = ::sendto(fd, text.data(), text.size(), MSG_NOSIGNAL | MSG_DONTWAIT,
+                               reinterpret_cast<const sockaddr*>(&address), size) == static_cast<ssize_t>(text.size());
     ::close(fd);
     return sent;
 }

@@ -4,6 +4,7 @@
 
 #include <string>
 
-// Sends the text ("READY=1\nSTATUS=...") to the socket the variable names. False when there is
-// none or the send fails (nothing else happens then).
+// Sends the text ("READY=1\nSTATUS=...") to the socket the variable names, without waiting. False
+// when there is none or the send fails, the listener's queue full among others (nothing else
+// happens then).
 bool NotifyServiceManager(const char* notifySocket, const std::string& text);

@@ -10,10 +10,15 @@
 #include <QThread>
 #include <QTimer>
 
+#include <algorithm>
 #include <atomic>
+#include <chrono>
 #include <cstdlib>
+#include <filesystem>
 #include <iostream>
+#include <optional>
 #include <sys/stat.h>
+#include <unistd.h>
 
 namespace {
 
@@ -21,12 +26,38 @@ std::atomic<int> g_faultStatus{0};
 
 // How often the working folder is looked for while the station runs.
 constexpr int kFolderWatchMilliseconds = 10'000;
+// How often the run is looked at without a watchdog (for an output folder made again).
+constexpr int kRunWatchMilliseconds = 1000;
+
+// The run's watch: the faults it was started with (they live until the program ends), whether
+// the station said it is ready, the service manager's watchdog period (0: none), since when
+// the run has done nothing, and an output folder made again (once) with the macro to start again.
+struct SRunWatch {
+    const CRunFaults* faults = nullptr;
+    bool ready = false;
+    int64_t watchdogMilliseconds = 0;
+    std::optional<std::chrono::steady_clock::time_point> idleSince;
+    bool folderMadeAgain = false;
+    bool startAgain = false;
+};
+SRunWatch g_watch;
 
 bool IsFolder(const std::string& path)
 {
     struct stat status {};
     return ::stat(path.c_str(), &status) == 0 && S_ISDIR(status.st_mode);
 }
+
+// Once into the status log (and so the journal), or on standard error where the log does not
+// reach the journal.
+void Say(const std::string& line)
+{
+    IStatusLogSink* log = GetStatusLogSink();
+    if (log) log->Write(line);
+    if (!log || !StandardErrorIsJournal()) std::cerr << "sorvane: " << line << std::endl;
+}
+
+void Notify(const std::string& text) { NotifyServiceManager(std::getenv("NOTIFY_SOCKET"), text); }
 
 void OnRunFault(ERunFault fault, const std::string& reason)
 {
@@ -35,11 +66,9 @@ void OnRunFault(ERunFault fault, const std::string& reason)
     // The first fault ends the run; those that follow from it are not told again.
     if (!g_faultStatus.compare_exchange_strong(none, status)) return;
     const std::string line = UnattendedFaultLine(status, RunFaultName(fault), reason);
-    // Into the log whatever its switch says; the log writes to the journal itself, standard
-    // error elsewhere is told here.
-    IStatusLogSink* log = GetStatusLogSink();
-    if (log) log->Write(line);
-    if (!log || !StandardErrorIsJournal()) std::cerr << "sorvane: " << line << std::endl;
+    Say(line);
+    // No watchdog ping follows: the service manager sees why, then the exit.
+    Notify("STATUS=" + line);
     // Closed from the event loop: the fault may be reported deep inside a document's work.
     QTimer::singleShot(0, QCoreApplication::instance(),
                        [status] { CloseProgramForFault("a fault (exit status " + std::to_string(status) + ")", status); });
@@ -51,11 +80,85 @@ void CheckWorkingFolder(const std::string& folder)
         OnRunFault(ERunFault::WorkingFolderGone, "the working folder " + folder + " does not exist");
 }
 
+// An output file was removed or replaced under the run, which stops. When its folder went with
+// it, the folder is made again, once in the program's life, and the macro starts again from its
+// first statement once the run has stopped: its documents write new files there.
+void OnOutputGone(const std::string& path)
+{
+    const std::string folder = std::filesystem::path(path).parent_path().string();
+    if (folder.empty() || IsFolder(folder)) return;
+    if (g_watch.folderMadeAgain) {
+        OnRunFault(ERunFault::ResultsFolderGone, "the output folder " + folder + " went away again after it was made again");
+        return;
+    }
+    std::error_code error;
+    std::filesystem::create_directories(folder, error);
+    if (error || !IsFolder(folder)) {
+        OnRunFault(ERunFault::ResultsFolderGone, "the output folder " + folder + " went away and cannot be made again: " +
+                                                     (error ? error.message() : std::string("it is not a folder")));
+        return;
+    }
+    g_watch.folderMadeAgain = true;
+    g_watch.startAgain = true;
+    Say("The output folder " + folder + " went away under the run; it was made again, and the macro starts again from its "
+        "first statement in new files");
+}
+
+// The service manager's watchdog period from its variables (WATCHDOG_USEC, for this process
+// when WATCHDOG_PID says so); 0 when it asks for none.
+int64_t WatchdogMilliseconds()
+{
+    const char* period = std::getenv("WATCHDOG_USEC");
+    if (!period || !*period) return 0;
+    if (const char* pid = std::getenv("WATCHDOG_PID"); pid && *pid && std::strtoll(pid, nullptr, 10) != ::getpid()) return 0;
+    char* end = nullptr;
+    const long long microseconds = std::strtoll(period, &end, 10);
+    if (*end != '\0' || microseconds <= 0) return 0;
+    return std::max<int64_t>(1, microseconds / 1000);
+}
+
+// Looked at on the event loop: a loop that is held sends nothing, and the watchdog ends it. The
+// start-up is bounded by the service manager's start timeout, so it keeps the watchdog fed. Once
+// ready, a run that works (a document collects or processes, a wait is scheduled) feeds it; one
+// that has done nothing for half the period has stopped for good, and the station ends, before
+// the watchdog would, with the status of a stopped run.
+void WatchRun()
+{
+    if (g_faultStatus.load() != 0) return;
+    const bool watchdog = g_watch.watchdogMilliseconds > 0;
+    if (!g_watch.ready) {
+        if (watchdog) Notify("WATCHDOG=1");
+        return;
+    }
+    const SRunActivity* activity = g_watch.faults ? &g_watch.faults->Activity() : nullptr;
+    const std::string idle = activity && activity->idleReason ? activity->idleReason()
+                                                              : std::string("the station runs no macro");
+    if (idle.empty()) {
+        g_watch.idleSince.reset();
+        if (watchdog) Notify("WATCHDOG=1");
+        return;
+    }
+    if (g_watch.startAgain && activity && activity->startAgain) {
+        g_watch.startAgain = false;
+        g_watch.idleSince.reset();
+        if (activity->startAgain() && watchdog) Notify("WATCHDOG=1");
+        return;
+    }
+    if (!watchdog) return;
+    const auto now = std::chrono::steady_clock::now();
+    if (!g_watch.idleSince) g_watch.idleSince = now;
+    if (now - *g_watch.idleSince >= std::chrono::milliseconds(g_watch.watchdogMilliseconds / 2))
+        OnRunFault(ERunFault::RunStopped, idle);
+}
+
 } // namespace
 
 std::string UnattendedFaultLine(int status, const std::string& what, const std::string& reason)
 {
-    return "The unattended run cannot go on: " + what + " (" + reason + "); ending with exit status " +
+    // One line in the journal, whatever the reason's text (a message box's lines).
+    std::string oneLine = reason;
+    std::replace(oneLine.begin(), oneLine.end(), '\n', ' ');
+    return "The unattended run cannot go on: " + what + " (" + oneLine + "); ending with exit status " +
            std::to_string(status);
 }
 
@@ -67,7 +170,8 @@ void SayReady(const std::string& workingFolder)
 {
     CheckWorkingFolder(workingFolder);
     if (g_faultStatus.load() != 0) return;
-    NotifyServiceManager(std::getenv("NOTIFY_SOCKET"), "READY=1\nSTATUS=The station runs its macro");
+    g_watch.ready = true;
+    Notify("READY=1\nSTATUS=The station runs its macro");
     if (workingFolder.empty()) return;
     auto* watch = new QTimer(QCoreApplication::instance());
     QObject::connect(watch, &QTimer::timeout, watch, [workingFolder] { CheckWorkingFolder(workingFolder); });
@@ -85,17 +189,37 @@ void OnStartUpOver(const std::string& workingFolder)
     SayReady(workingFolder);
 }
 
+// The run's watch, looking a few times per watchdog period (at most once a second).
+void StartRunWatch(const CRunFaults& faults)
+{
+    g_watch.faults = &faults;
+    g_watch.watchdogMilliseconds = WatchdogMilliseconds();
+    const int64_t every = g_watch.watchdogMilliseconds > 0
+                              ? std::clamp<int64_t>(g_watch.watchdogMilliseconds / 4, 50, kRunWatchMilliseconds)
+                              : kRunWatchMilliseconds;
+    auto* timer = new QTimer(QCoreApplication::instance());
+    QObject::connect(timer, &QTimer::timeout, timer, [] { WatchRun(); });
+    timer->start(static_cast<int>(every));
+}
+
 } // namespace
 
 std::unique_ptr<CRunFaults> StartUnattendedRun(const std::string& workingFolder, bool startUpMacro)
 {
+    std::unique_ptr<CRunFaults> faults;
     if (startUpMacro) {
-        // Ready once the macro has opened and taken its first steps (it may wait for the devices
-        // first); from the event loop, after what those steps reported.
-        return std::make_unique<CRunFaults>(OnRunFault, [workingFolder] {
-            QTimer::singleShot(0, QCoreApplication::instance(), [workingFolder] { SayReady(workingFolder); });
-        });
+        // Ready once the macro was checked whole, opened and has taken its first steps (it may
+        // wait for the devices first); from the event loop, after what those steps reported.
+        faults = std::make_unique<CRunFaults>(
+            OnRunFault,
+            [workingFolder] {
+                QTimer::singleShot(0, QCoreApplication::instance(), [workingFolder] { SayReady(workingFolder); });
+            },
+            OnOutputGone);
+    } else {
+        QTimer::singleShot(0, QCoreApplication::instance(), [workingFolder] { OnStartUpOver(workingFolder); });
+        faults = std::make_unique<CRunFaults>(OnRunFault, std::function<void()>(), OnOutputGone);
     }
-    QTimer::singleShot(0, QCoreApplication::instance(), [workingFolder] { OnStartUpOver(workingFolder); });
-    return std::make_unique<CRunFaults>(OnRunFault, std::function<void()>());
+    StartRunWatch(*faults);
+    return faults;
 }

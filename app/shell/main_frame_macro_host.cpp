@@ -213,7 +213,12 @@ bool CMainFrameMacroHost::PromptForMacroFile(std::string& path)
 }
 
 CStationMacroInterpreter::CStationMacroInterpreter() = default;
-CStationMacroInterpreter::~CStationMacroInterpreter() = default;
+
+CStationMacroInterpreter::~CStationMacroInterpreter()
+{
+    if (m_faults)
+        m_faults->SetActivity({});
+}
 
 void CStationMacroInterpreter::Attach(CMainFrame& frame, CDocumentManager* documents)
 {
@@ -222,6 +227,19 @@ void CStationMacroInterpreter::Attach(CMainFrame& frame, CDocumentManager* docum
                                                     frame.UiServices().RunFaults());
     m_procedures = m_owned.get();
     m_host->Commands().SetProcedures(m_procedures);
+    // The run works while a document collects or processes or a wait is scheduled (a macro's
+    // Delay, a pass that repeats at the next second, the wait for the documents to stop).
+    m_faults = &frame.UiServices().RunFaults();
+    CMainFrame* owner = &frame;
+    CKavMacroProcedures* procedures = m_procedures;
+    m_faults->SetActivity(
+        {[owner, procedures]() -> std::string {
+             if (!owner->GetStation().AreAllDocumentsIdle() || owner->ScheduledCommand().GetScheduleTimerInterval() != 0)
+                 return {};
+             return procedures->IsMacroUnderWay() ? "the macro waits for a run that has stopped"
+                                                  : "the macro has ended and no document runs";
+         },
+         [procedures] { return procedures->StartAgain(); }});
 }
 
 bool CStationMacroInterpreter::RunMacroFile(const std::string& path)

@@ -94,4 +94,5 @@ private:
     std::unique_ptr<CMainFrameMacroHost> m_host;
     std::unique_ptr<CKavMacroProcedures> m_owned;
     CKavMacroProcedures* m_procedures = nullptr;
+    const CRunFaults* m_faults = nullptr;
 };

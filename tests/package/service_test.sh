@@ -24,7 +24,7 @@ cat > "$prefix/bin/sorvane" <<'STANDIN'
 #!/bin/bash
 { printf 'arg=%s\n' "$@"; echo "cwd=$PWD"; echo "qpa=${QT_QPA_PLATFORM:-}"; echo "unattended=${SORVANE_UNATTENDED:-}"
   echo "config=${XDG_CONFIG_HOME:-}"; echo "bus=${STANDIN_BUS_CONFIG:-}"; echo "runtime=${XDG_RUNTIME_DIR:-}"
-  echo "notify=${NOTIFY_SOCKET:-}"; } > "$RECORD/sorvane"
+  echo "notify=${NOTIFY_SOCKET:-}"; echo "watchdog=${WATCHDOG_USEC:-}/${WATCHDOG_PID:-}"; } > "$RECORD/sorvane"
 [ -n "${STANDIN_EXIT:-}" ] && exit "$STANDIN_EXIT"
 # Closing takes a while (files, devices): the bus must still be there meanwhile.
 trap 'echo terminated >> "$RECORD/sorvane"; sleep 0.5; echo station-closed >> "$RECORD/order"; exit 0' TERM
@@ -62,12 +62,17 @@ DEMO_ELEVATION=2
 EOF2
 
 touch "$work/settings.env"
+# A settings file only root may read: the service manager read it (as root) and gave its settings;
+# the station's user need not read it again.
+install -m 000 /dev/null "$work/root only.env"
 # name | SORVANE_MACRO | SORVANE_START_IN | how it ends (exit N: the station exits N; term: SIGTERM
 # to the wrapper) | expected exit | expected text of its messages | the settings file the unit
 # names (SORVANE_SERVICE_SETTINGS)
 cases=(
   "no-macro||$station|exit 0|78|SORVANE_MACRO is not set|"
-  "no-settings-file|$station/run one.mac|$station|exit 0|78|there is no settings file $work/no such.env|$work/no such.env"
+  "no-settings-file||$station|exit 0|78|there is no settings file $work/no such.env|$work/no such.env"
+  "settings-name-no-macro||$station|exit 0|78|SORVANE_MACRO is not set|$work/settings.env"
+  "settings-read-by-the-manager|$station/run one.mac|$station|exit 0|0||$work/root only.env"
   "no-folder|$station/run one.mac|$work/gone|exit 0|74|the working folder $work/gone does not exist|"
   "station-ends-well|$station/run one.mac|$station|exit 0|0||$work/settings.env"
   "station-fails|$station/run one.mac|$station|exit 3|3||"
@@ -156,9 +161,12 @@ grep -qF "failed 3 times within 600 s (last with status 3): not restarted again"
   fail "the service did not say that it gives up: $(cat "$record/out")"
 run_service "" > /dev/null
 env -i PATH="$work/path:/usr/bin:/bin" RECORD="$record" STANDIN_EXIT=0 RUNTIME_DIRECTORY="$runtime" \
-  NOTIFY_SOCKET="$runtime/notify" SORVANE_MACRO="$station/run one.mac" "$wrapper" >> "$record/out" 2>&1
-# Only the station may tell systemd it is ready (the bus daemon would at once).
+  NOTIFY_SOCKET="$runtime/notify" WATCHDOG_USEC=120000000 WATCHDOG_PID=$$ SORVANE_MACRO="$station/run one.mac" \
+  "$wrapper" >> "$record/out" 2>&1
+# Only the station may tell systemd it is ready (the bus daemon would at once); it feeds the
+# watchdog, whose period it has without the main process's id (which is not its own).
 grep -qxF "notify=$runtime/notify" "$record/sorvane" || fail "the station does not have the notification socket"
+grep -qxF "watchdog=120000000/" "$record/sorvane" || fail "the station does not have the watchdog alone: $(grep watchdog= "$record/sorvane")"
 grep -qxF "bus-notify=" "$record/bus" || fail "the bus has the notification socket: $(cat "$record/bus")"
 grep -qxF "runtime=$runtime" "$record/sorvane" || fail "Qt's runtime folder is not the service's: $(grep runtime= "$record/sorvane")"
 grep -qxF "bus=$runtime/station-bus.conf" "$record/sorvane" || fail "the bus does not use the runtime folder's configuration"

@@ -8,6 +8,7 @@
 
 #include <QDir>
 #include <QFile>
+#include <QFileInfo>
 #include <QElapsedTimer>
 #include <QProcess>
 #include <QProcessEnvironment>
@@ -16,6 +17,7 @@
 #include <unistd.h>
 
 #include <cstring>
+#include <functional>
 #include <string>
 
 #include <gtest/gtest.h>
@@ -25,7 +27,7 @@ namespace {
 // The program, unattended and offscreen, as its service runs it: its home and logs in home,
 // with the arguments; NOTIFY_SOCKET when notify is not empty.
 void StartUnattended(QProcess& process, const std::string& home, const QStringList& arguments,
-                     const std::string& notify = {})
+                     const std::string& notify = {}, const std::string& watchdogMicroseconds = {})
 {
     QProcessEnvironment environment = QProcessEnvironment::systemEnvironment();
     environment.insert("QT_QPA_PLATFORM", "offscreen");
@@ -34,6 +36,9 @@ void StartUnattended(QProcess& process, const std::string& home, const QStringLi
     environment.remove("JOURNAL_STREAM");
     if (notify.empty()) environment.remove("NOTIFY_SOCKET");
     else environment.insert("NOTIFY_SOCKET", QString::fromStdString(notify));
+    environment.remove("WATCHDOG_PID");
+    if (watchdogMicroseconds.empty()) environment.remove("WATCHDOG_USEC");
+    else environment.insert("WATCHDOG_USEC", QString::fromStdString(watchdogMicroseconds));
     process.setProcessEnvironment(environment);
     process.start(QString(SORVANE_BUILD_DIR) + "/app/main/sorvane", arguments);
 }
@@ -49,6 +54,53 @@ size_t Count(const std::string& text, const std::string& part)
     size_t n = 0;
     for (size_t at = text.find(part); at != std::string::npos; at = text.find(part, at + 1)) ++n;
     return n;
+}
+
+// Waits until the condition holds, the process ends or a minute passes (without a condition:
+// two minutes for the end); whether it holds. The process's output and what it says on the
+// notification socket are read meanwhile, as a service manager reads them.
+bool WaitFor(QProcess& process, CNotifySocket& notify, const std::function<bool()>& holds = {})
+{
+    process.waitForStarted(10000);
+    QElapsedTimer waited;
+    waited.start();
+    const auto done = [&] { return holds ? holds() : process.state() != QProcess::Running; };
+    while (!done() && process.state() == QProcess::Running && waited.elapsed() < (holds ? 60000 : 120000)) {
+        process.waitForFinished(20);
+        notify.Received();
+    }
+    notify.Received();
+    return done();
+}
+
+qint64 FileSize(const std::string& path) { return QFileInfo(QString::fromStdString(path)).size(); }
+
+// A results file holds records once it is longer than its header (2,048 bytes).
+constexpr qint64 kResultsHeaderBytes = 2048;
+
+// A macro that processes the run in the folder (demo-run.dat, demo-run.bgd) into results at the
+// path, against the demo library's setup of the build.
+std::string ProcessingMacro(const std::string& run, const std::string& results)
+{
+    const std::string data = std::string(SORVANE_BUILD_DIR) + "/data/";
+    return "NewProcessDataFromFile(\"" + run + "/demo-run.dat\",\n"
+           "    DataToSave(DataToSave_Results, \"" + results + "\"), FramesToSave_All);\n"
+           "SetupAlgorithms(0, \"" + run + "/demo-run.bgd\", \"" + data + "demo-library/demo.spi\");\n"
+           "Start();\nWait();\n";
+}
+
+// A demo run of that many frames in the folder (a long one lasts long enough to be interfered with).
+bool MakeRun(const std::string& folder, int frames)
+{
+    return QProcess::execute(QString(SORVANE_BUILD_DIR) + "/data/demo-run/make_demo_run",
+                             {QString::fromStdString(folder), "--frames", QString::number(frames)}) == 0;
+}
+
+// What the program said on the notification socket after the first "READY=1".
+std::string AfterReady(const std::string& received)
+{
+    const size_t ready = received.find("READY=1");
+    return ready == std::string::npos ? std::string() : received.substr(ready);
 }
 
 } // namespace
@@ -203,7 +255,7 @@ TEST(UnattendedRun, AStationThatRunsIsReadyAndEndsWhenItsFolderGoes)
     CTestSandbox box;
     const std::string folder = box.Path("station");
     ASSERT_TRUE(QDir().mkpath(QString::fromStdString(folder)));
-    ASSERT_TRUE(WriteTextFile(folder + "/idle.mac", "Wait(600);\n"));
+    ASSERT_TRUE(WriteTextFile(folder + "/idle.mac", "Wait();\n"));
     CNotifySocket notify(box.Path("notify"));
     ASSERT_TRUE(notify.IsBound());
     QProcess process;
@@ -222,4 +274,150 @@ TEST(UnattendedRun, AStationThatRunsIsReadyAndEndsWhenItsFolderGoes)
     const std::string said = process.readAllStandardError().toStdString();
     EXPECT_EQ(process.exitCode(), 74) << said;
     EXPECT_NE(said.find("the working folder " + folder + " does not exist"), std::string::npos) << said;
+}
+
+// A macro that does not parse as a whole (a syntax error or a line too long after a first
+// statement that makes a document, no statement at all) is refused before anything runs: no
+// document, no results file, never ready, status 65 and one line that says where. It used to say
+// it was ready, answer its own error box, leave an empty results file and idle for ever.
+TEST(UnattendedRun, AMacroThatDoesNotParseEndsTheStationBeforeItIsReady)
+{
+    struct SCase {
+        const char* name;
+        const char* rest;    // after a first statement that makes a document; "-" for an empty file
+        const char* reason;  // in the line
+    };
+    const std::string longLine = "// " + std::string(300, 'x') + "\n";
+    const SCase cases[] = {
+        {"a syntax error", "SetupAlgorithms(0, \"a.bgd\" \"b.spi\");\nStart();\n", ", line 3: Syntax error"},
+        {"a line too long", longLine.c_str(), "Line longer than 255 characters."},
+        {"an empty file", "-", "holds no statement"},
+        {"comments only", "-// nothing to run\n", "holds no statement"},
+    };
+    const std::string data = std::string(SORVANE_BUILD_DIR) + "/data/";
+    for (const SCase& c : cases) {
+        SCOPED_TRACE(c.name);
+        CTestSandbox box;
+        const std::string macro = box.Path("run.mac");
+        const std::string results = box.Path("out.rlt");
+        const std::string first = "NewProcessDataFromFile(\"" + data + "demo-run/demo-run.dat\",\n"
+                                  "    DataToSave(DataToSave_Results, \"" + results + "\"), FramesToSave_All);\n";
+        ASSERT_TRUE(WriteTextFile(macro, c.rest[0] == '-' ? std::string(c.rest + 1) : first + c.rest));
+        CNotifySocket notify(box.Path("notify"));
+        ASSERT_TRUE(notify.IsBound());
+        QProcess process;
+        StartUnattended(process, box.Dir(), {QString::fromStdString("-StartIn:" + box.Dir()), QString::fromStdString(macro)},
+                        box.Path("notify"), "2000000");
+        ASSERT_TRUE(process.waitForFinished(60000)) << RunLog(box.Dir());
+        const std::string said = process.readAllStandardError().toStdString();
+        EXPECT_EQ(process.exitCode(), 65) << said;
+        EXPECT_EQ(Count(said, "The unattended run cannot go on: the macro does not parse ("), 1u) << said;
+        EXPECT_NE(said.find(c.reason), std::string::npos) << said;
+        EXPECT_FALSE(QFile::exists(QString::fromStdString(results)));
+        EXPECT_EQ(notify.Received().find("READY=1"), std::string::npos) << notify.Received();
+    }
+}
+
+// With a watchdog, a station feeds it while its run works (a file processed, a macro's delay)
+// and ends with 69 once nothing runs or waits any more, saying why; it feeds it no more from
+// the moment it says so. (Without one, as the headless scripts run it, such a station keeps
+// running: AStationThatRunsIsReadyAndEndsWhenItsFolderGoes.)
+TEST(UnattendedRun, AStationFeedsTheWatchdogWhileItWorksAndEndsOnceItsRunHasStopped)
+{
+    CTestSandbox box;
+    ASSERT_TRUE(MakeRun(box.Path("run"), 40));
+    struct SCase {
+        const char* name;
+        std::string macro;
+        std::string done;  // a file the work leaves, longer than a results header; empty for none
+    };
+    const SCase cases[] = {
+        {"a file processed", ProcessingMacro(box.Path("run"), box.Path("out.rlt")), box.Path("out.rlt")},
+        {"a macro's delay", "Delay(0, 0, 3);\n", ""},
+    };
+    for (const SCase& c : cases) {
+        SCOPED_TRACE(c.name);
+        CTestSandbox station;
+        ASSERT_TRUE(WriteTextFile(station.Path("run.mac"), c.macro));
+        CNotifySocket notify(station.Path("notify"));
+        ASSERT_TRUE(notify.IsBound());
+        QProcess process;
+        StartUnattended(process, station.Dir(),
+                        {QString::fromStdString("-StartIn:" + station.Dir()), QString::fromStdString(station.Path("run.mac"))},
+                        station.Path("notify"), "2000000");
+        ASSERT_TRUE(WaitFor(process, notify)) << RunLog(station.Dir());
+        const std::string said = process.readAllStandardError().toStdString();
+        EXPECT_EQ(process.exitCode(), 69) << said;
+        // The macro had ended when the station said so: it did not end while the work went on.
+        EXPECT_EQ(Count(said, "The unattended run cannot go on: the run has stopped and does not start again (the macro "
+                              "has ended and no document runs); ending with exit status 69"),
+                  1u)
+            << said;
+        if (!c.done.empty()) EXPECT_GT(FileSize(c.done), kResultsHeaderBytes);
+        const std::string heard = AfterReady(notify.Received());
+        const size_t last = heard.find("STATUS=The unattended run cannot go on");
+        ASSERT_NE(last, std::string::npos) << heard;
+        EXPECT_NE(heard.find("WATCHDOG=1"), std::string::npos) << heard;
+        EXPECT_EQ(heard.find("WATCHDOG=1", last), std::string::npos) << heard;
+    }
+}
+
+// The results folder taken away under a run: made again once, and the macro starts again in new
+// files there; taken away a second time, or when it cannot be made (a file in its place), the
+// station ends with 72. A results file removed from a folder that stays stops the run for good:
+// 69. Each says why once.
+TEST(UnattendedRun, AResultsFolderTakenAwayIsMadeAgainOnceOrEndsTheStation)
+{
+    CTestSandbox runs;
+    ASSERT_TRUE(MakeRun(runs.Path("run"), 600));
+    struct SCase {
+        const char* name;
+        bool fileOnly;        // the results file goes, its folder stays
+        bool fileInItsPlace;  // a plain file where the folder was
+        int status;
+        const char* reason;
+    };
+    const SCase cases[] = {
+        {"made again, then gone again", false, false, 72, "an output folder is gone and cannot be made again (the output "
+                                                          "folder OUT went away again after it was made again)"},
+        {"a file in its place", false, true, 72, "an output folder is gone and cannot be made again (the output folder "
+                                                 "OUT went away and cannot be made again: "},
+        {"the results file alone", true, false, 69, "the run has stopped and does not start again (the macro "},
+    };
+    for (const SCase& c : cases) {
+        SCOPED_TRACE(c.name);
+        CTestSandbox box;
+        const std::string out = box.Path("out");
+        const std::string results = out + "/run.rlt";
+        ASSERT_TRUE(QDir().mkpath(QString::fromStdString(out)));
+        ASSERT_TRUE(WriteTextFile(box.Path("run.mac"), ProcessingMacro(runs.Path("run"), results)));
+        CNotifySocket notify(box.Path("notify"));
+        QProcess process;
+        StartUnattended(process, box.Dir(), {QString::fromStdString("-StartIn:" + box.Dir()), QString::fromStdString(box.Path("run.mac"))},
+                        box.Path("notify"), "4000000");
+        const auto hasRecords = [&] { return FileSize(results) > kResultsHeaderBytes; };
+        ASSERT_TRUE(WaitFor(process, notify, hasRecords)) << RunLog(box.Dir());
+        if (c.fileOnly) {
+            ASSERT_TRUE(QFile::remove(QString::fromStdString(results)));
+        } else {
+            ASSERT_TRUE(QDir(QString::fromStdString(out)).removeRecursively());
+            if (c.fileInItsPlace) {
+                ASSERT_TRUE(WriteTextFile(out, "not a folder"));
+            }
+        }
+        if (c.status == 72 && !c.fileInItsPlace) {
+            // The run goes on in a new results file in the folder made again.
+            ASSERT_TRUE(WaitFor(process, notify, hasRecords)) << RunLog(box.Dir());
+            EXPECT_EQ(process.state(), QProcess::Running);
+            ASSERT_TRUE(QDir(QString::fromStdString(out)).removeRecursively());
+        }
+        ASSERT_TRUE(WaitFor(process, notify)) << RunLog(box.Dir());
+        const std::string said = process.readAllStandardError().toStdString();
+        EXPECT_EQ(process.exitCode(), c.status) << said;
+        std::string reason = c.reason;
+        if (const size_t at = reason.find("OUT"); at != std::string::npos) reason.replace(at, 3, out);
+        EXPECT_EQ(Count(said, "The unattended run cannot go on: " + reason), 1u) << said;
+        EXPECT_EQ(Count(said, "it was made again, and the macro starts again"), c.status == 72 && !c.fileInItsPlace ? 1u : 0u)
+            << said;
+    }
 }
