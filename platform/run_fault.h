@@ -12,7 +12,7 @@
 enum class ERunFault {
     MacroDoesNotParse = 65,     // the macro holds a syntax error, an overlong line or no statement
     MacroUnreadable = 66,       // the macro file is missing or cannot be read
-    RunStopped = 69,            // nothing runs and nothing waits: the run has stopped for good
+    RunStopped = 75,            // nothing runs and nothing waits: the run has stopped for good
     FirstDocumentNotMade = 70,  // the macro's first document was not made
     ResultsFolderGone = 72,     // an output folder went away and cannot be made again
     ResultsNotWritable = 73,    // the results (or another output) file cannot be created

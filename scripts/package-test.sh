@@ -9,7 +9,7 @@
 # an upgrade (and a running one is restarted), fails for good on a missing macro, on an
 # unwritable results folder (after its failure limit) and without its settings file, saying why
 # in the journal, reads a settings file only root may read; ends with its status on a macro that
-# does not parse (65), a run that stopped (69, restarted) and a results folder taken away twice
+# does not parse (65), a run that stopped (75, restarted) and a results folder taken away twice
 # (72; the first time it is made again and the run goes on); a removal stops it and keeps its
 # enablement, a purge forgets it. Where the root
 # cannot boot (or SORVANE_PACKAGE_TEST_BOOT=0), it says so, and the maintainer scripts run with
@@ -484,15 +484,15 @@ if [ -n "$booted" ]; then
   quiet_in_boot systemctl reset-failed "$unit"
 
   # A run that stops (the demo stops after its 3 frames): the watchdog is fed no more, the
-  # station ends with 69 and is restarted.
+  # station ends with 75 and is restarted.
   settings "SORVANE_MACRO=/home/station/demo/demo.mac" "SORVANE_START_IN=/home/station/demo"
   since=$(date +%s)
   in_boot systemctl start "$unit" || fail "systemctl start $unit failed: $(refusal)"
   journal_says "$since" "the run has stopped and does not start again" 180 ||
     fail "a stopped run did not end the station: $(unit_state "$unit")"
   journal_since "$unit" "$since" | grep -aE 'cannot go on|status=' | head -n 3
-  [ "$(ended_with "$since")" = 69 ] || fail "a stopped run did not end with 69: $(journal_since "$unit" "$since" | tail -n 5)"
-  journal_says "$since" "status=69" 30 || fail "systemd did not see the station end with 69"
+  [ "$(ended_with "$since")" = 75 ] || fail "a stopped run did not end with 75: $(journal_since "$unit" "$since" | tail -n 5)"
+  journal_says "$since" "status=75" 30 || fail "systemd did not see the station end with 75"
   deadline=$(( $(date +%s) + 60 ))
   until [ "$(quiet_in_boot systemctl show "$unit" -p NRestarts --value)" -ge 1 ] || [ "$(date +%s)" -ge "$deadline" ]; do sleep 0.5; done
   echo "a stopped run: $(unit_state "$unit")"

@@ -319,7 +319,7 @@ TEST(UnattendedRun, AMacroThatDoesNotParseEndsTheStationBeforeItIsReady)
 }
 
 // With a watchdog, a station feeds it while its run works (a file processed, a macro's delay)
-// and ends with 69 once nothing runs or waits any more, saying why; it feeds it no more from
+// and ends with 75 once nothing runs or waits any more, saying why; it feeds it no more from
 // the moment it says so. (Without one, as the headless scripts run it, such a station keeps
 // running: AStationThatRunsIsReadyAndEndsWhenItsFolderGoes.)
 TEST(UnattendedRun, AStationFeedsTheWatchdogWhileItWorksAndEndsOnceItsRunHasStopped)
@@ -347,10 +347,10 @@ TEST(UnattendedRun, AStationFeedsTheWatchdogWhileItWorksAndEndsOnceItsRunHasStop
                         station.Path("notify"), "2000000");
         ASSERT_TRUE(WaitFor(process, notify)) << RunLog(station.Dir());
         const std::string said = process.readAllStandardError().toStdString();
-        EXPECT_EQ(process.exitCode(), 69) << said;
+        EXPECT_EQ(process.exitCode(), 75) << said;
         // The macro had ended when the station said so: it did not end while the work went on.
         EXPECT_EQ(Count(said, "The unattended run cannot go on: the run has stopped and does not start again (the macro "
-                              "has ended and no document runs); ending with exit status 69"),
+                              "has ended and no document runs); ending with exit status 75"),
                   1u)
             << said;
         if (!c.done.empty()) EXPECT_GT(FileSize(c.done), kResultsHeaderBytes);
@@ -365,7 +365,7 @@ TEST(UnattendedRun, AStationFeedsTheWatchdogWhileItWorksAndEndsOnceItsRunHasStop
 // The results folder taken away under a run: made again once, and the macro starts again in new
 // files there; taken away a second time, or when it cannot be made (a file in its place), the
 // station ends with 72. A results file removed from a folder that stays stops the run for good:
-// 69. Each says why once.
+// 75. Each says why once.
 TEST(UnattendedRun, AResultsFolderTakenAwayIsMadeAgainOnceOrEndsTheStation)
 {
     CTestSandbox runs;
@@ -382,7 +382,7 @@ TEST(UnattendedRun, AResultsFolderTakenAwayIsMadeAgainOnceOrEndsTheStation)
                                                           "folder OUT went away again after it was made again)"},
         {"a file in its place", false, true, 72, "an output folder is gone and cannot be made again (the output folder "
                                                  "OUT went away and cannot be made again: "},
-        {"the results file alone", true, false, 69, "the run has stopped and does not start again (the macro "},
+        {"the results file alone", true, false, 75, "the run has stopped and does not start again (the macro "},
     };
     for (const SCase& c : cases) {
         SCOPED_TRACE(c.name);
