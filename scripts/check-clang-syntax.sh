@@ -10,7 +10,7 @@
 # sources all lie outside the folders is left out (the tests and benchmarks only gcc builds).
 # The gcc precompiled header a unit names is replaced by a clang one of the same headers, made
 # once for each set of flags; clang's warnings are not asked for (gcc's are the build's).
-# CLANG_CHECK_JOBS units at once (default: one per core). Ends 0 when clang accepts every unit,
+# CLANG_CHECK_JOBS units at once (default: one per core it may use). Ends 0 when clang accepts every unit,
 # 1 with clang's first messages for each unit it refuses, 77 without clang++.
 set -euo pipefail
 cd "$(dirname "$0")/.."
@@ -24,7 +24,7 @@ PRODUCT = ["platform", "core", "processing", "macro", "analysis", "reports", "de
            "fuzz"]
 root = os.getcwd()
 build = os.path.abspath(os.environ.get("BUILD_DIR", "build"))
-jobs = int(os.environ.get("CLANG_CHECK_JOBS", "0")) or os.cpu_count() or 2
+jobs = int(os.environ.get("CLANG_CHECK_JOBS", "0")) or len(os.sched_getaffinity(0)) or 2
 folders = [f.rstrip("/") for f in sys.argv[1:]] or PRODUCT
 started = time.monotonic()
 
@@ -135,7 +135,11 @@ with ThreadPoolExecutor(jobs) as pool:
         if code != 0:
             refused.append(path)
             errors = [l for l in text.splitlines() if " error: " in l or l.startswith("error:")]
-            print(f"check-clang-syntax.sh: clang refuses {os.path.relpath(path, root)}:")
+            name = os.path.relpath(path, root)
+            if path.startswith(build + "/"):  # a unity unit: the folders of its sources
+                where = sorted({os.path.relpath(os.path.dirname(s), root) for s in sources_of(path)})
+                name = "the unit of " + ", ".join(where) + " (" + name + ")"
+            print(f"check-clang-syntax.sh: clang refuses {name}:")
             print("\n".join(errors[:20]) if errors else text[:3000])
 took = time.monotonic() - started
 if refused:

@@ -457,7 +457,9 @@ TEST_F(Ln2Bus, AFillCommandsAnswerAfterACloseAStopOrAFailure)
         ASSERT_TRUE(WaitUntil([&] { return result->has_value(); }, kAnswerMs));
         ASSERT_EQ(**result, S::kStepAsked) << "the start is on its way";
         if (c.meanwhile) c.meanwhile();
-        WaitUntil([&] { return **result != S::kStepAsked; }, 1500);
+        // The answer (a slow call of 300 ms) within the wait for a loaded machine; a step that must
+        // never go on is watched past the answer's time.
+        WaitUntil([&] { return **result != S::kStepAsked; }, c.result == S::kStepAsked ? 1500 : kAnswerMs);
         EXPECT_EQ(**result, c.result);
         if (ln2) {
             EXPECT_EQ(Device().GetFillState(), c.fillState);
