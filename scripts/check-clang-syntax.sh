@@ -96,12 +96,27 @@ def run(cmd, cwd):
     return p.returncode, p.stdout
 
 
-# One clang precompiled header for each header and set of flags that units share.
-pch = {}
+# One clang precompiled header for each header and set of flags that several units share; a
+# unit alone with its flags reads the headers themselves (clang would take the gcc one for its
+# own if it were named).
+def pch_key(header, cwd, flags):
+    return hashlib.sha1("\0".join([header, cwd] + flags).encode()).hexdigest()[:16]
+
+
+def headers_of(header):
+    with open(header) as f:
+        return re.findall(r'^\s*#\s*include\s+"([^"]+)"', f.read(), re.M)
+
+
+sharing = {}
 for path, cwd, flags, header in units:
     if header:
-        key = hashlib.sha1("\0".join([header, cwd] + flags).encode()).hexdigest()[:16]
-        pch.setdefault(key, (header, cwd, flags))
+        key = pch_key(header, cwd, flags)
+        sharing[key] = sharing.get(key, 0) + 1
+pch = {}
+for path, cwd, flags, header in units:
+    if header and sharing[pch_key(header, cwd, flags)] > 1:
+        pch.setdefault(pch_key(header, cwd, flags), (header, cwd, flags))
 
 
 def make_pch(item):
@@ -122,9 +137,10 @@ with ThreadPoolExecutor(jobs) as pool:
 def check(unit):
     path, cwd, flags, header = unit
     extra = []
-    if header:
-        key = hashlib.sha1("\0".join([header, cwd] + flags).encode()).hexdigest()[:16]
-        extra = ["-include-pch", made[key]]
+    if header and pch_key(header, cwd, flags) in made:
+        extra = ["-include-pch", made[pch_key(header, cwd, flags)]]
+    elif header:
+        extra = [a for h in headers_of(header) for a in ("-include", h)]
     code, text = run(base + flags + extra + ["-fsyntax-only", path], cwd)
     return path, code, text
 
