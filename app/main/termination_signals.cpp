@@ -31,8 +31,10 @@ bool g_closing = false;
 volatile sig_atomic_t g_deadlineStatus = 1;
 
 // However the close goes (a long load, a hung file, a window that refuses), the program ends
-// this long after the first signal.
+// this long after the first signal. SORVANE_CLOSE_DEADLINE_MS sets another length: the tests of
+// the whole program raise it so that a loaded machine's slow close is not taken for a hung one.
 constexpr long kCloseDeadlineMicroseconds = 1'800'000;
+long g_closeDeadlineMicroseconds = kCloseDeadlineMicroseconds;
 
 extern "C" void OnCloseDeadline(int)
 {
@@ -44,8 +46,8 @@ extern "C" void OnCloseDeadline(int)
 void ArmCloseDeadline()
 {
     struct itimerval deadline {};
-    deadline.it_value.tv_sec = kCloseDeadlineMicroseconds / 1'000'000;
-    deadline.it_value.tv_usec = kCloseDeadlineMicroseconds % 1'000'000;
+    deadline.it_value.tv_sec = g_closeDeadlineMicroseconds / 1'000'000;
+    deadline.it_value.tv_usec = g_closeDeadlineMicroseconds % 1'000'000;
     setitimer(ITIMER_REAL, &deadline, nullptr);
 }
 
@@ -149,6 +151,11 @@ bool InstallTerminationSignalHandlers()
                 CloseOnSignal(number);
         }
     });
+    if (const char* length = std::getenv("SORVANE_CLOSE_DEADLINE_MS")) {
+        char* end = nullptr;
+        const long ms = std::strtol(length, &end, 10);
+        if (end != length && *end == '\0' && ms > 0 && ms <= 3'600'000) g_closeDeadlineMicroseconds = ms * 1000;
+    }
     struct sigaction action {};
     action.sa_handler = OnTerminationSignal;
     sigemptyset(&action.sa_mask);

@@ -6,7 +6,8 @@
 // released) and the program exits with 0. The handler only writes the signal's number to a
 // pipe and arms a deadline; the event loop reads the pipe and closes the window, long loops see
 // the stop request and return. Whatever holds the close up, the program ends 1.8 s after the
-// first signal.
+// first signal (SORVANE_CLOSE_DEADLINE_MS, read when the handlers are installed, sets another
+// length in milliseconds: the tests of the whole program raise it).
 
 // Installs the handlers and the pipe's reader; the QApplication must exist. False (with the
 // reason on standard error) when the pipe cannot be made; the signals then end the program

@@ -107,7 +107,7 @@ void CEmissionRateView::DrawView(QPainter& painter)
     for (const std::string& name : setup.chemicals.GetChemicalNames())
         if (const CEmissionRateChemicalOutput* chemical = output.GetChemicalOutput(name)) rows.emplace_back(name, chemical);
     for (const auto& [name, chemical] : output.GetChemicalOutputs())
-        if (std::none_of(rows.begin(), rows.end(), [&](const auto& row) { return row.first == name; }))
+        if (std::none_of(rows.begin(), rows.end(), [&name = name](const auto& row) { return row.first == name; }))
             rows.emplace_back(name, &chemical);
 
     const auto concentrationCell = [&](const std::string& name) -> QString {

@@ -235,7 +235,7 @@ void CNeaNoiseView::DrawView(QPainter& painter)
                                                               {"Std Dev", &CNeaNoiseResults::GetStandardDeviation}};
         for (const auto& [label, getter] : statistics) {
             centred(left, w0, y + 2, label);
-            drawTriples(y, [&](int i) { return (results->*getter)(i); });
+            drawTriples(y, [&, getter = getter](int i) { return (results->*getter)(i); });
             y += rowHeight;
             rule(y);
         }

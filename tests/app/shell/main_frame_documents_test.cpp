@@ -416,8 +416,8 @@ TEST_F(MainFrameDocumentsTest, FileCloseDuringAFramesProcessingWaitsForTheFrame)
     QTest::qWait(250);
     EXPECT_EQ(manager->CountOpenDocuments(), 1) << "the frame is not done yet";
     --document->RunControl().ProcessingDepth();
-    QTest::qWait(250);
-    EXPECT_EQ(manager->CountOpenDocuments(), 0);
+    // The close is taken at the next retry once the frame is done.
+    EXPECT_TRUE(QTest::qWaitFor([&] { return manager->CountOpenDocuments() == 0; }, 30000)) << "closed once the frame is done";
 }
 
 TEST_F(MainFrameDocumentsTest, TheTimeZoneChoiceAndTheComputersZoneRefreshEveryDocument)
@@ -458,8 +458,7 @@ TEST_F(MainFrameDocumentsTest, TheTimeZoneChoiceAndTheComputersZoneRefreshEveryD
     frame->Options().WatchComputerTimeZone(QString::fromStdString(zoneFile));
     QTest::qWait(50);
     ASSERT_TRUE(WriteTextFile(zoneFile, "second, longer"));
-    for (int i = 0; i < 100 && counters[1].updates == before; ++i)
-        QTest::qWait(20);
+    QTest::qWaitFor([&] { return counters[1].updates != before; }, 30000);
     EXPECT_EQ(counters[1].updates, before + 1);
     for (int i = 0; i < 2; ++i)
         manager->GetDocuments()[i]->Reads().RemoveObserver(&counters[i]);

@@ -41,7 +41,8 @@ protected:
     void SetUp() override
     {
         BusTestBase::SetUp();
-        ASSERT_TRUE(WaitUntil([] { return !ServerRunning("Brantis"); }, 5000)) << "left over: Brantis";
+        // A server of an earlier test told to end may take long to leave the bus on a loaded machine.
+        ASSERT_TRUE(WaitUntil([] { return !ServerRunning("Brantis"); }, 60000)) << "left over: Brantis";
         // Class-0 scans of 1.7 s last 17 ms here; the scene holds carbon monoxide and water.
         WriteSimIni("brantis.ini", "[Simulator]\nTimeScale=100\n[Brantis]\nGas=Carbon monoxide\nAmount=0\nNoise=5\n");
         WriteMachineProfileInt("FtirConfiguration", "LaunchFtpServer", 0);

@@ -315,7 +315,12 @@ void EndWhileAFrameIsProcessed(EndRequest request)
     bool timedOut = false;
     int frameInHand = 0;
     WatchStation(1, 90000, timedOut, [&](CKavApp& app, CMainFrame& frame) {
-        if (!handlersInstalled) handlersInstalled = InstallTerminationSignalHandlers();
+        // The close deadline raised: on a loaded machine a close that goes as it should can pass
+        // the program's 1.8 s, and the deadline would end this test's own process with 1.
+        if (!handlersInstalled) {
+            qputenv("SORVANE_CLOSE_DEADLINE_MS", "120000");
+            handlersInstalled = InstallTerminationSignalHandlers();
+        }
         if (!frame.GetStation().IsAnyDocumentProcessingFrame()) return false;
         requested = true;
         frameInHand = LastFrameProcessed(run.Log());

@@ -42,6 +42,12 @@ inline std::vector<std::string> ReportBoxTexts(const CUserReport& report)
     return texts;
 }
 
+// Bounds of the waits below for a machine loaded to several times its cores (each wait ends as
+// soon as what it waits for happens): a server told to end leaving the bus, and a server's or
+// simulator's answer.
+constexpr int kServerEndMs = 60000;
+constexpr int kAnswerMs = 30000;
+
 inline bool WaitUntil(const std::function<bool()>& condition, int limitMs)
 {
     QElapsedTimer timer;
@@ -142,7 +148,7 @@ protected:
         // A simulator ends once its last document is released, a moment after the test before
         // let go of it; a call in that moment goes to the ending server and fails.
         for (const char* server : {"Brantis", "Colvey", "Wendrel", "Quelta", "Tovadrex"})
-            ASSERT_TRUE(WaitUntil([&] { return !ServerRunning(server); }, 5000)) << "left over: " << server;
+            ASSERT_TRUE(WaitUntil([&] { return !ServerRunning(server); }, kServerEndMs)) << "left over: " << server;
         simConfig = QString::fromStdString(sandbox.Path("sim-config"));
         QDir().mkpath(simConfig + "/sorvane-sim");
         QDBusMessage env = QDBusMessage::createMethodCall("org.freedesktop.DBus", "/org/freedesktop/DBus",

@@ -22,7 +22,7 @@ protected:
     void TearDown() override
     {
         dcs.reset();
-        EXPECT_TRUE(WaitUntil([] { return !ServerRunning("Quelta"); }, 5000));
+        EXPECT_TRUE(WaitUntil([] { return !ServerRunning("Quelta"); }, kServerEndMs));
         BusTestBase::TearDown();
     }
     double Level(int board, int channel)
@@ -88,7 +88,7 @@ TEST_F(DcsBus, ARefusedWriteIsLoggedAndTheNextFrameWritesAgain)
     // The refusal is known once its answer comes back through the event loop.
     EXPECT_TRUE(WaitUntil([&] { return journal.Has("to DCS board 1 channel 2 failed: Sorvane.Simulator.Error.Refused"); },
                           5000));
-    ASSERT_TRUE(WaitUntil([] { return !ServerRunning("Quelta"); }, 5000)) << "released after the failure";
+    ASSERT_TRUE(WaitUntil([] { return !ServerRunning("Quelta"); }, kServerEndMs)) << "released after the failure";
     dcs->UpdateOutputs({{&results, &definitions}}, local);
     EXPECT_DOUBLE_EQ(Level(0, 1), CAnalogSignal::kLevel3) << "a new server took the write";
 }
@@ -136,7 +136,7 @@ TEST_F(DcsBus, TheFramesHardwareQuestionDoesNotHoldTheGuiThread)
     dcs->UpdateOutputsWhenPresent({{&alarm, &definitions}}, local);
     EXPECT_LT(cycle.elapsed(), 200) << "the cycle waited for the server";
     EXPECT_EQ(dcs->GetItemLevel("Ammonia"), 0.0) << "kept only once the hardware is known to be there";
-    ASSERT_TRUE(WaitUntil([&] { return Control("Quelta", "GetWriteCount").arguments().value(0).toInt() == 1; }, 5000));
+    ASSERT_TRUE(WaitUntil([&] { return Control("Quelta", "GetWriteCount").arguments().value(0).toInt() == 1; }, kAnswerMs));
     EXPECT_GE(cycle.elapsed(), 450) << "written before the answer";
     EXPECT_GE(ticker.ticks, 10) << "the GUI thread's timer stood still during the call";
     EXPECT_DOUBLE_EQ(Level(0, 0), 100.0);
@@ -170,13 +170,13 @@ TEST_F(DcsBus, NothingIsWrittenWithoutAYes)
         if (!c.failure) {
             // The answer is in once a call sent after it is answered.
             ASSERT_EQ(Control("Quelta", "GetWriteCount").type(), QDBusMessage::ReplyMessage);
-            ASSERT_TRUE(WaitUntil([&] { return !dcs->IsDcsHardwarePresent(); }, 5000));
+            ASSERT_TRUE(WaitUntil([&] { return !dcs->IsDcsHardwarePresent(); }, kAnswerMs));
             QCoreApplication::processEvents();
             EXPECT_EQ(Control("Quelta", "GetWriteCount").arguments().value(0).toInt(), 0);
             EXPECT_FALSE(journal.Has("DCS server failed: "));
         } else {
-            ASSERT_TRUE(WaitUntil([&] { return journal.Has("DCS server failed: "); }, 5000));
-            ASSERT_TRUE(WaitUntil([] { return !ServerRunning("Quelta"); }, 5000)) << "the driver was dropped";
+            ASSERT_TRUE(WaitUntil([&] { return journal.Has("DCS server failed: "); }, kAnswerMs));
+            ASSERT_TRUE(WaitUntil([] { return !ServerRunning("Quelta"); }, kServerEndMs)) << "the driver was dropped";
             dcs->UpdateOutputsWhenPresent({}, local);
             ASSERT_TRUE(WaitUntil([&] {
                 return ServerRunning("Quelta") && Control("Quelta", "GetWriteCount").arguments().value(0).toInt() == 1;
@@ -185,7 +185,7 @@ TEST_F(DcsBus, NothingIsWrittenWithoutAYes)
             EXPECT_DOUBLE_EQ(Level(0, 0), 0.0);
         }
         dcs.reset();
-        ASSERT_TRUE(WaitUntil([] { return !ServerRunning("Quelta"); }, 5000));
+        ASSERT_TRUE(WaitUntil([] { return !ServerRunning("Quelta"); }, kServerEndMs));
     }
 }
 

@@ -30,7 +30,7 @@ protected:
     void TearDown() override
     {
         ln2.reset();
-        EXPECT_TRUE(WaitUntil([] { return !ServerRunning("Colvey"); }, 5000)) << "released with the device";
+        EXPECT_TRUE(WaitUntil([] { return !ServerRunning("Colvey"); }, kServerEndMs)) << "released with the device";
         BusTestBase::TearDown();
     }
     S& Device()
@@ -165,7 +165,7 @@ TEST_F(Ln2Bus, ARefusedCallIsTheDevicesFailureAndTheNextStepBringsNormalBack)
     EXPECT_TRUE(journal.Has("Liquid nitrogen controller server failed: Sorvane.Simulator.Error.Refused: "
                             "GetDetectorLevel refused by the simulator"));
     EXPECT_TRUE(sandbox.recorder.BoxTexts().empty());
-    EXPECT_TRUE(WaitUntil([] { return !ServerRunning("Colvey"); }, 5000)) << "its document was released";
+    EXPECT_TRUE(WaitUntil([] { return !ServerRunning("Colvey"); }, kServerEndMs)) << "its document was released";
 
     EXPECT_EQ(Step(), S::kCycleOver) << "60 % needs no fill";
     EXPECT_EQ(Device().GetDeviceStatus(), S::kStatusNormal);
@@ -195,7 +195,7 @@ TEST_F(Ln2Bus, AKilledServerTurnsRedAndReactivationBringsNormalBack)
     const uint pid = ServerProcessId("Colvey");
     ASSERT_GT(pid, 0u);
     ::kill(static_cast<pid_t>(pid), SIGKILL);
-    ASSERT_TRUE(WaitUntil([] { return !ServerRunning("Colvey"); }, 5000));
+    ASSERT_TRUE(WaitUntil([] { return !ServerRunning("Colvey"); }, kServerEndMs));
 
     EXPECT_EQ(Step(), S::kCycleOver);
     EXPECT_EQ(Device().GetDeviceStatus(), S::kStatusCommunicationFailure);
@@ -233,7 +233,7 @@ TEST_F(Ln2Bus, AStepsStateValuesComeInOneCallOrOneAValueFromAServerWithoutIt)
         EXPECT_EQ(Step(), S::kCycleOver);
         EXPECT_EQ(MethodCalls("Colvey", "GetStateValues"), whole ? 2 : 1) << "the next step reads again";
         ln2.reset();
-        ASSERT_TRUE(WaitUntil([] { return !ServerRunning("Colvey"); }, 5000));
+        ASSERT_TRUE(WaitUntil([] { return !ServerRunning("Colvey"); }, kServerEndMs));
     }
 }
 
@@ -270,7 +270,7 @@ TEST_F(Ln2Bus, APolledStepEndsAsTheBlockingStepEnds)
             levels[polled] = std::round(Device().GetDetectorLevel());
             logs[polled] = LogLines();
             ln2.reset();
-            ASSERT_TRUE(WaitUntil([] { return !ServerRunning("Colvey"); }, 5000));
+            ASSERT_TRUE(WaitUntil([] { return !ServerRunning("Colvey"); }, kServerEndMs));
         }
         EXPECT_EQ(results[1], results[0]);
         EXPECT_EQ(statuses[1], statuses[0]);
@@ -347,7 +347,7 @@ TEST_F(Ln2Bus, AnswersThatComeAfterACloseAStopOrAFailure)
             EXPECT_TRUE(journal.Has(c.logged)) << testing::PrintToString(journal.log);
         }
         ln2.reset();
-        ASSERT_TRUE(WaitUntil([] { return !ServerRunning("Colvey"); }, 5000));
+        ASSERT_TRUE(WaitUntil([] { return !ServerRunning("Colvey"); }, kServerEndMs));
     }
 }
 
@@ -383,7 +383,7 @@ TEST_F(Ln2Bus, AFillsCommandsAndAReattachAreAskedWithoutWaiting)
              ASSERT_EQ(Control("Colvey", "SetMethodFault", {"ReadStateValues", "refuse", 0}).type(), QDBusMessage::ReplyMessage);
              ASSERT_EQ(Step(), S::kCycleOver);
              ASSERT_EQ(Device().GetDeviceStatus(), S::kStatusCommunicationFailure);
-             ASSERT_TRUE(WaitUntil([] { return !ServerRunning("Colvey"); }, 5000));
+             ASSERT_TRUE(WaitUntil([] { return !ServerRunning("Colvey"); }, kServerEndMs));
          },
          {"Liquid nitrogen controller server is back.", "Detector dewar: "},
          59.5f, S::kDecide},
@@ -406,7 +406,7 @@ TEST_F(Ln2Bus, AFillsCommandsAndAReattachAreAskedWithoutWaiting)
         EXPECT_EQ(Device().GetFillState(), c.fillState);
         EXPECT_GE(Device().GetDetectorLevel(), c.level);
         ln2.reset();
-        ASSERT_TRUE(WaitUntil([] { return !ServerRunning("Colvey"); }, 5000));
+        ASSERT_TRUE(WaitUntil([] { return !ServerRunning("Colvey"); }, kServerEndMs));
     }
 }
 
@@ -454,10 +454,12 @@ TEST_F(Ln2Bus, AFillCommandsAnswerAfterACloseAStopOrAFailure)
         Device().PollStepLater(false, [this, result, &stopRequested] {
             *result = Device().DoFillCycleStep(false, nullptr, timer, stopRequested);
         });
-        ASSERT_TRUE(WaitUntil([&] { return result->has_value(); }, 3000));
+        ASSERT_TRUE(WaitUntil([&] { return result->has_value(); }, kAnswerMs));
         ASSERT_EQ(**result, S::kStepAsked) << "the start is on its way";
         if (c.meanwhile) c.meanwhile();
-        WaitUntil([&] { return **result != S::kStepAsked; }, 1500);
+        // The answer (a slow call of 300 ms) within the wait for a loaded machine; a step that must
+        // never go on is watched past the answer's time.
+        WaitUntil([&] { return **result != S::kStepAsked; }, c.result == S::kStepAsked ? 1500 : kAnswerMs);
         EXPECT_EQ(**result, c.result);
         if (ln2) {
             EXPECT_EQ(Device().GetFillState(), c.fillState);
@@ -482,7 +484,7 @@ TEST_F(Ln2Bus, AFillCommandsAnswerAfterACloseAStopOrAFailure)
             EXPECT_EQ(MethodCalls("Colvey", "SetFillStatus"), 2) << "started, then stopped";
         }
         ln2.reset();
-        ASSERT_TRUE(WaitUntil([] { return !ServerRunning("Colvey"); }, 5000));
+        ASSERT_TRUE(WaitUntil([] { return !ServerRunning("Colvey"); }, kServerEndMs));
     }
 }
 

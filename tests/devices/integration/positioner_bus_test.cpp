@@ -19,7 +19,7 @@ protected:
     void TearDown() override
     {
         positioner.reset();
-        EXPECT_TRUE(WaitUntil([] { return !ServerRunning("Tovadrex"); }, 5000)) << "the last release ends tovadrex";
+        EXPECT_TRUE(WaitUntil([] { return !ServerRunning("Tovadrex"); }, kServerEndMs)) << "the last release ends tovadrex";
         StopPositionerSim(sim);
         BusTestBase::TearDown();
     }

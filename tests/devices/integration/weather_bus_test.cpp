@@ -19,7 +19,7 @@ protected:
     void TearDown() override
     {
         station.reset();
-        EXPECT_TRUE(WaitUntil([] { return !ServerRunning("Wendrel"); }, 5000));
+        EXPECT_TRUE(WaitUntil([] { return !ServerRunning("Wendrel"); }, kServerEndMs));
         BusTestBase::TearDown();
     }
     CWeatherStation& Station()
@@ -49,7 +49,7 @@ TEST_F(WeatherBus, ACollectionGivesTheStationsReadings)
     EXPECT_EQ(Station().GetStationKindNames(), (std::vector<std::string>{"Tower", "Unknown weather station kind (1)"}));
     ASSERT_TRUE(Station().StartDataCollection(5)); // half a second here
     EXPECT_FALSE(Station().IsDataReady());
-    ASSERT_TRUE(WaitUntil([&] { return Station().IsDataReady(); }, 3000));
+    ASSERT_TRUE(WaitUntil([&] { return Station().IsDataReady(); }, kAnswerMs));
     const CWeatherReadings r = Station().TakeReadings();
     ASSERT_TRUE(r.ready);
     ExpectIniReadings(r);
@@ -93,10 +93,10 @@ TEST_F(WeatherBus, AServerThatLeavesCostsOneFrameOfWeather)
     EXPECT_EQ(Station().GetDeviceStatus(), CWeatherStation::kStatusDeviceError);
     EXPECT_EQ(Station().GetIndicatorColor(), kDeviceRed);
     EXPECT_TRUE(journal.Has("Weather station server failed: "));
-    ASSERT_TRUE(WaitUntil([] { return !ServerRunning("Wendrel"); }, 5000));
+    ASSERT_TRUE(WaitUntil([] { return !ServerRunning("Wendrel"); }, kServerEndMs));
 
     EXPECT_TRUE(Station().StartDataCollection(1)) << "attached and connected again";
-    ASSERT_TRUE(WaitUntil([&] { return Station().IsDataReady(); }, 3000));
+    ASSERT_TRUE(WaitUntil([&] { return Station().IsDataReady(); }, kAnswerMs));
     EXPECT_TRUE(Station().TakeReadings().ready);
 }
 
@@ -119,11 +119,11 @@ TEST_F(WeatherBus, AStartAskedWithoutWaitingLeavesTheGuiThreadFree)
     });
     EXPECT_LT(call.elapsed(), 200) << "the request waited for the server";
     EXPECT_EQ(answers, 0);
-    ASSERT_TRUE(WaitUntil([&] { return answers > 0; }, 5000));
+    ASSERT_TRUE(WaitUntil([&] { return answers > 0; }, kAnswerMs));
     EXPECT_GE(call.elapsed(), 450);
     EXPECT_TRUE(started);
     EXPECT_GE(ticker.ticks, 10) << "the GUI thread's timer stood still during the call";
-    ASSERT_TRUE(WaitUntil([&] { return Station().IsDataReady(); }, 3000)) << "the collection did start";
+    ASSERT_TRUE(WaitUntil([&] { return Station().IsDataReady(); }, kAnswerMs)) << "the collection did start";
     EXPECT_EQ(answers, 1);
 }
 
@@ -140,19 +140,19 @@ TEST_F(WeatherBus, AStartThatFailsWithoutWaitingIsTheServersFailure)
         journal.log.clear();
         std::vector<bool> answers;
         Station().StartDataCollectionLater(1, [&](bool started) { answers.push_back(started); });
-        ASSERT_TRUE(WaitUntil([&] { return !answers.empty(); }, 5000));
+        ASSERT_TRUE(WaitUntil([&] { return !answers.empty(); }, kAnswerMs));
         EXPECT_EQ(answers, std::vector<bool>{false});
         EXPECT_TRUE(journal.Has("Weather station server failed: "));
         EXPECT_FALSE(Station().IsAttached());
-        ASSERT_TRUE(WaitUntil([] { return !ServerRunning("Wendrel"); }, 5000));
+        ASSERT_TRUE(WaitUntil([] { return !ServerRunning("Wendrel"); }, kServerEndMs));
 
         answers.clear();
         Station().StartDataCollectionLater(1, [&](bool started) { answers.push_back(started); });
-        ASSERT_TRUE(WaitUntil([&] { return !answers.empty(); }, 5000));
+        ASSERT_TRUE(WaitUntil([&] { return !answers.empty(); }, kAnswerMs));
         EXPECT_EQ(answers, std::vector<bool>{true}) << "a new server took the start";
         EXPECT_TRUE(journal.Has("Weather station server is back."));
         station.reset();
-        ASSERT_TRUE(WaitUntil([] { return !ServerRunning("Wendrel"); }, 5000));
+        ASSERT_TRUE(WaitUntil([] { return !ServerRunning("Wendrel"); }, kServerEndMs));
     }
 }
 
@@ -163,7 +163,7 @@ TEST_F(WeatherBus, APollIsAskedOnceWithoutWaitingAndAnswersWhileDoneRuns)
     ASSERT_TRUE(Station().AttachServer());
     ASSERT_TRUE(Station().Connect());
     ASSERT_TRUE(Station().StartDataCollection(1));
-    ASSERT_TRUE(WaitUntil([&] { return Station().IsDataReady(); }, 3000));
+    ASSERT_TRUE(WaitUntil([&] { return Station().IsDataReady(); }, kAnswerMs));
     const int readyCalls = MethodCalls("Wendrel", "IsDataReady");
     ASSERT_EQ(Control("Wendrel", "SetMethodFault", {"IsDataReady", "slow", 500}).type(), QDBusMessage::ReplyMessage);
     CGuiTicker ticker(20);
@@ -180,7 +180,7 @@ TEST_F(WeatherBus, APollIsAskedOnceWithoutWaitingAndAnswersWhileDoneRuns)
         done = true;
     });
     EXPECT_LT(call.elapsed(), 200) << "the poll waited for the server";
-    ASSERT_TRUE(WaitUntil([&] { return done; }, 5000));
+    ASSERT_TRUE(WaitUntil([&] { return done; }, kAnswerMs));
     EXPECT_GE(ticker.ticks, 10) << "the GUI thread's timer stood still during the poll";
     EXPECT_TRUE(ready);
     EXPECT_TRUE(readyAgain);
@@ -209,7 +209,7 @@ TEST_F(WeatherBus, AServerThatLeavesDuringAPollFailsWhereItsAnswerIsRead)
         ready = Station().IsDataReady();
         done = true;
     });
-    ASSERT_TRUE(WaitUntil([&] { return done; }, 5000));
+    ASSERT_TRUE(WaitUntil([&] { return done; }, kAnswerMs));
     EXPECT_FALSE(ready);
     EXPECT_FALSE(Station().IsAttached());
     EXPECT_EQ(Station().GetDeviceStatus(), CWeatherStation::kStatusDeviceError);
@@ -229,7 +229,7 @@ TEST_F(WeatherBus, APollsReadingsComeInOneCallOrOneAReadingFromAServerWithoutIt)
                       QDBusMessage::ReplyMessage);
         }
         ASSERT_TRUE(Station().StartDataCollection(1));
-        ASSERT_TRUE(WaitUntil([&] { return Station().IsDataReady(); }, 3000));
+        ASSERT_TRUE(WaitUntil([&] { return Station().IsDataReady(); }, kAnswerMs));
         const CWeatherReadings r = Station().TakeReadings();
         ASSERT_TRUE(r.ready);
         ExpectIniReadings(r);
@@ -240,7 +240,7 @@ TEST_F(WeatherBus, APollsReadingsComeInOneCallOrOneAReadingFromAServerWithoutIt)
         EXPECT_EQ(MethodCalls("Wendrel", "GetReadings"), whole ? 2 : 1) << "the next poll";
         EXPECT_EQ(MethodCalls("Wendrel", "GetPressure"), whole ? 0 : 2);
         station.reset();
-        ASSERT_TRUE(WaitUntil([] { return !ServerRunning("Wendrel"); }, 5000));
+        ASSERT_TRUE(WaitUntil([] { return !ServerRunning("Wendrel"); }, kServerEndMs));
     }
 }
 

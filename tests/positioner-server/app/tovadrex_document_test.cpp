@@ -27,6 +27,9 @@ long long MsBetween(Clock::time_point from, Clock::time_point to)
 }
 
 // One poll time-out: the seventh tick with a request outstanding.
+// The bound of a wait for the simulator's answer or a move's end on a machine loaded to several
+// times its cores; each wait ends as soon as the answer comes.
+constexpr int kAnswerMs = 30000;
 constexpr int kPollTimeOutMs = (CPositionerPoller::kTickLimit + 1) * CPositionerPoller::kPollInterval;
 
 // The opening again of a lost line in virtual time: a wake-up runs only when the test moves
@@ -196,7 +199,7 @@ TEST_F(TovadrexDocumentTest, MoveArrivesAndOnlyThenReadsAsAtPosition)
     ASSERT_TRUE(document->MoveToPosition(40.0f, -20.0f, false, false));
     EXPECT_FALSE(document->IsPositionerAtSpecifiedPosition()) << "queued is not arrived";
     EXPECT_FALSE(document->IsPositionerCommandComplete());
-    ASSERT_TRUE(WaitUntil([&] { return document->IsPositionerAtSpecifiedPosition(); }, 8000));
+    ASSERT_TRUE(WaitUntil([&] { return document->IsPositionerAtSpecifiedPosition(); }, kAnswerMs));
     EXPECT_NEAR(document->GetCurrentAzimuth(), 40.0f, 0.011f);
     EXPECT_NEAR(document->GetCurrentElevation(), -20.0f, 0.011f);
     EXPECT_EQ(sim.Moves(), 1);
@@ -242,7 +245,7 @@ TEST_F(TovadrexDocumentTest, RepliesSurviveSplitsDoublesNoiseAndEscapes)
         sim.SetFault(fault);
         const float target = document->GetCurrentAzimuth() > 20.0f ? 15.0f : 25.0f;
         ASSERT_TRUE(document->MoveToPosition(target, 0.27f, false, false));
-        ASSERT_TRUE(WaitUntil([&] { return document->IsPositionerAtSpecifiedPosition(); }, 8000));
+        ASSERT_TRUE(WaitUntil([&] { return document->IsPositionerAtSpecifiedPosition(); }, kAnswerMs));
         EXPECT_NEAR(document->GetCurrentAzimuth(), target, 0.011f);
         EXPECT_NEAR(document->GetCurrentElevation(), 0.27f, 0.011f);
     }
@@ -260,14 +263,14 @@ TEST_F(TovadrexDocumentTest, DamagedRepliesNeverShowAPositionAndAreTracedOncePer
 {
     sim.SetFault(SimFault::DropByte);
     ASSERT_TRUE(document->InitializePositioner(1));
-    ASSERT_TRUE(WaitUntil([&] { return sim.Queries() >= 2; }, 4000)) << "queries go on past the tick limit";
+    ASSERT_TRUE(WaitUntil([&] { return sim.Queries() >= 2; }, kAnswerMs)) << "queries go on past the tick limit";
     EXPECT_FLOAT_EQ(document->GetCurrentAzimuth(), 400.0f);
     EXPECT_FLOAT_EQ(document->GetCurrentElevation(), 400.0f);
     EXPECT_EQ(CountTrace("Damaged reply from the positioner ignored ("), 1) << "once for the whole run";
     EXPECT_NE(DayLog().find("Damaged reply from the positioner ignored"), std::string::npos);
 
     sim.SetFault(SimFault::None);
-    ASSERT_TRUE(WaitUntil([&] { return PositionRead(); }, 3000));
+    ASSERT_TRUE(WaitUntil([&] { return PositionRead(); }, kAnswerMs));
     EXPECT_FLOAT_EQ(document->GetCurrentAzimuth(), 10.0f);
     EXPECT_FLOAT_EQ(document->GetCurrentElevation(), 2.0f);
 }
@@ -302,7 +305,7 @@ TEST_F(TovadrexDocumentTest, TerminatorNoiseNeverHoldsRequestsBack)
     }
     EXPECT_LE(MsBetween(last, noiseTo), kPollTimeOutMs);
     EXPECT_EQ(CountTrace("Damaged reply"), 0) << "noise between replies is not a reply";
-    ASSERT_TRUE(WaitUntil([&] { return document->IsPositionerAtSpecifiedPosition(); }, 4000));
+    ASSERT_TRUE(WaitUntil([&] { return document->IsPositionerAtSpecifiedPosition(); }, kAnswerMs));
     EXPECT_NEAR(document->GetCurrentAzimuth(), 30.0f, 0.011f);
 }
 
@@ -310,7 +313,7 @@ TEST_F(TovadrexDocumentTest, ALostLineIsOpenedAgainWithBackOffAndSaidOnceEachWay
 {
     ASSERT_TRUE(document->InitializePositioner(1));
     ASSERT_TRUE(document->MoveToPosition(20.0f, 3.0f, false, false));
-    ASSERT_TRUE(WaitUntil([&] { return document->IsPositionerAtSpecifiedPosition(); }, 4000));
+    ASSERT_TRUE(WaitUntil([&] { return document->IsPositionerAtSpecifiedPosition(); }, kAnswerMs));
 
     sim.HangUp(); // the adapter is unplugged
     QElapsedTimer lost;
@@ -350,7 +353,7 @@ TEST_F(TovadrexDocumentTest, ALostLineIsOpenedAgainWithBackOffAndSaidOnceEachWay
     EXPECT_NEAR(document->GetCurrentElevation(), 3.0f, 0.011f);
     EXPECT_TRUE(document->IsPositionerAtSpecifiedPosition()) << "the positioner is still where it was sent";
     ASSERT_TRUE(document->MoveToPosition(25.0f, 4.0f, false, false));
-    ASSERT_TRUE(WaitUntil([&] { return document->IsPositionerAtSpecifiedPosition(); }, 4000));
+    ASSERT_TRUE(WaitUntil([&] { return document->IsPositionerAtSpecifiedPosition(); }, kAnswerMs));
     EXPECT_NEAR(document->GetCurrentAzimuth(), 25.0f, 0.011f);
 
     // Once each way, in the trace and the day's log; no new connection, no box.
@@ -389,7 +392,7 @@ TEST_F(TovadrexDocumentTest, AMoveUnderWayWhenTheLineIsLostGoesOutAgainWhenItIsB
     clock->Advance(CTovadrexDocument::kFirstReopenDelayMs);
     ASSERT_TRUE(WaitUntil([&] { return sim.Moves() == 2; }))
         << "the unfinished move is sent again on the line that came back";
-    ASSERT_TRUE(WaitUntil([&] { return document->IsPositionerAtSpecifiedPosition(); }, 6000));
+    ASSERT_TRUE(WaitUntil([&] { return document->IsPositionerAtSpecifiedPosition(); }, kAnswerMs));
     EXPECT_NEAR(document->GetCurrentAzimuth(), 30.0f, 0.011f);
 }
 

@@ -22,7 +22,14 @@
 
 namespace {
 
-constexpr int kCallTimeoutMs = 3000;
+// A call returns with its reply; the bound is for a machine loaded to several times its cores,
+// where starting the server the first call activates can take seconds.
+constexpr int kCallTimeoutMs = 30000;
+// How long a server that was told to end may take to leave the bus on such a machine.
+constexpr int kServerEndMs = 60000;
+// How long a wait for the simulator's or the server's answer may take on such a machine: each
+// wait ends as soon as the answer comes.
+constexpr int kAnswerMs = 30000;
 const QString kService = "Tovadrex.Document";
 const QString kInterface = "Tovadrex.Document";
 
@@ -44,6 +51,9 @@ protected:
     {
         ASSERT_TRUE(dir.isValid());
         ASSERT_TRUE(QDBusConnection::sessionBus().isConnected()) << "run inside dbus-run-session";
+        // A server of an earlier test still ending would take this test's first call, or keep the
+        // name from the one the call activates.
+        ASSERT_TRUE(WaitUntil([] { return !ServerRunning(); }, kServerEndMs)) << "a server of an earlier test is still on the bus";
         QDir(dir.path()).mkpath("config/tovadrex");
         const QString link = dir.path() + "/com2";
         QFile ini(dir.path() + "/config/tovadrex/tovadrex.ini");
@@ -67,16 +77,17 @@ protected:
         sim.setProgram(simPath);
         sim.setArguments({"--link", link, "--azimuth", "10", "--elevation", "2", "--speed", "40", "--commands"});
         sim.start();
-        ASSERT_TRUE(sim.waitForStarted(3000));
-        ASSERT_TRUE(WaitUntil([&] { return SimSaid("/dev/pts/"); }, 3000));
+        ASSERT_TRUE(sim.waitForStarted(kAnswerMs));
+        ASSERT_TRUE(WaitUntil([&] { return SimSaid("/dev/pts/"); }, kAnswerMs));
     }
 
     void TearDown() override
     {
         if (!document.isEmpty() && ServerRunning()) Call("Release");
-        WaitUntil([&] { return !ServerRunning(); }, 3000);
+        // The next test starts a server of its own: this one must have left the bus.
+        EXPECT_TRUE(WaitUntil([&] { return !ServerRunning(); }, kServerEndMs)) << "the server did not end";
         sim.write("quit\n");
-        if (!sim.waitForFinished(3000)) sim.kill();
+        if (!sim.waitForFinished(kAnswerMs)) sim.kill();
     }
 
     bool SimSaid(const QString& text)
@@ -95,7 +106,7 @@ protected:
         const int before = SimCount(line + "\n");
         sim.write((line + "\n").toUtf8());
         sim.waitForBytesWritten(1000);
-        ASSERT_TRUE(WaitUntil([&] { return SimCount(line + "\n") > before; }, 3000)) << line.toStdString();
+        ASSERT_TRUE(WaitUntil([&] { return SimCount(line + "\n") > before; }, kAnswerMs)) << line.toStdString();
     }
 
     static bool ServerRunning()
@@ -132,7 +143,7 @@ protected:
         document = CreateDocument(QDBusConnection::sessionBus());
         ASSERT_TRUE(document.startsWith("/Tovadrex/Document")) << document.toStdString();
         ASSERT_TRUE(Value("InitializePositioner", {QVariant::fromValue<short>(1)}).toBool());
-        ASSERT_TRUE(WaitUntil([&] { return Value("GetCurrentAzimuth").toDouble() < 399.0; }, 3000));
+        ASSERT_TRUE(WaitUntil([&] { return Value("GetCurrentAzimuth").toDouble() < 399.0; }, kAnswerMs));
     }
     QList<QVariant> Move(double azimuth, double elevation)
     {
@@ -157,12 +168,12 @@ TEST_F(TovadrexBusTest, StartedByTheBusItReadsMovesAndEndsAtRelease)
     SimCommand("fault silence");
     ASSERT_TRUE(Value("InitializePositioner", {QVariant::fromValue<short>(1)}).toBool());
     EXPECT_TRUE(Value("IsPositionerInitialized").toBool());
-    EXPECT_TRUE(WaitUntil([&] { return SimSaid("query at"); }, 3000)) << "polling";
+    EXPECT_TRUE(WaitUntil([&] { return SimSaid("query at"); }, kAnswerMs)) << "polling";
     EXPECT_DOUBLE_EQ(Value("GetCurrentAzimuth").toDouble(), 400.0) << "nothing read yet";
     EXPECT_DOUBLE_EQ(Value("GetCurrentElevation").toDouble(), 400.0);
     EXPECT_TRUE(Value("IsPositionerCommandComplete").toBool()) << "no move asked for yet";
     SimCommand("fault none");
-    ASSERT_TRUE(WaitUntil([&] { return Value("GetCurrentAzimuth").toDouble() < 399.0; }, 4000));
+    ASSERT_TRUE(WaitUntil([&] { return Value("GetCurrentAzimuth").toDouble() < 399.0; }, kAnswerMs));
     EXPECT_DOUBLE_EQ(Value("GetCurrentAzimuth").toDouble(), 10.0);
     EXPECT_DOUBLE_EQ(Value("GetCurrentElevation").toDouble(), 2.0);
     EXPECT_TRUE(Value("ReadPosition").toBool());
@@ -177,7 +188,7 @@ TEST_F(TovadrexBusTest, StartedByTheBusItReadsMovesAndEndsAtRelease)
 
     ASSERT_TRUE(Value("MoveToPosition", Move(30.0, -5.0)).toBool());
     EXPECT_FALSE(Value("IsPositionerAtSpecifiedPosition").toBool());
-    ASSERT_TRUE(WaitUntil([&] { return Value("IsPositionerAtSpecifiedPosition").toBool(); }, 6000));
+    ASSERT_TRUE(WaitUntil([&] { return Value("IsPositionerAtSpecifiedPosition").toBool(); }, kAnswerMs));
     EXPECT_TRUE(Value("IsPositionerCommandComplete").toBool());
     EXPECT_NEAR(Value("GetCurrentAzimuth").toDouble(), 30.0, 0.011);
     EXPECT_NEAR(Value("GetCurrentElevation").toDouble(), -5.0, 0.011);
@@ -191,8 +202,8 @@ TEST_F(TovadrexBusTest, StartedByTheBusItReadsMovesAndEndsAtRelease)
 
     Call("Release");
     document.clear();
-    EXPECT_TRUE(WaitUntil([] { return !ServerRunning(); }, 5000)) << "the last release ends the server";
-    EXPECT_TRUE(WaitUntil([&] { return SimSaid("line closed"); }, 3000)) << "and closes the line";
+    EXPECT_TRUE(WaitUntil([] { return !ServerRunning(); }, kServerEndMs)) << "the last release ends the server";
+    EXPECT_TRUE(WaitUntil([&] { return SimSaid("line closed"); }, kAnswerMs)) << "and closes the line";
 }
 
 TEST_F(TovadrexBusTest, SilenceAndRefusalNeverReadAsArrival)
@@ -216,7 +227,7 @@ TEST_F(TovadrexBusTest, SilenceAndRefusalNeverReadAsArrival)
     // move queued meanwhile with it. Once it is gone, a new move goes through.
     QThread::msleep(2000);
     ASSERT_TRUE(Value("MoveToPosition", Move(-40.0, 10.0)).toBool());
-    EXPECT_TRUE(WaitUntil([&] { return Value("IsPositionerAtSpecifiedPosition").toBool(); }, 8000))
+    EXPECT_TRUE(WaitUntil([&] { return Value("IsPositionerAtSpecifiedPosition").toBool(); }, kAnswerMs))
         << (SimSaid({}), simOutput.right(1500).toStdString());
     EXPECT_NEAR(Value("GetCurrentAzimuth").toDouble(), -40.0, 0.011);
 }
@@ -239,10 +250,10 @@ TEST_F(TovadrexBusTest, ALostLineReadsNoPositionAndComesBackByItself)
     SimCommand("open");
     // Opened again with no call from the client: within the longest wait between attempts (8 s)
     // and the first reply after it, with room for a loaded machine.
-    ASSERT_TRUE(WaitUntil([&] { return Value("GetCurrentAzimuth").toDouble() < 399.0; }, 15000));
+    ASSERT_TRUE(WaitUntil([&] { return Value("GetCurrentAzimuth").toDouble() < 399.0; }, kAnswerMs));
     EXPECT_DOUBLE_EQ(Value("GetCurrentAzimuth").toDouble(), 10.0);
     ASSERT_TRUE(Value("MoveToPosition", Move(30.0, 5.0)).toBool());
-    EXPECT_TRUE(WaitUntil([&] { return Value("IsPositionerAtSpecifiedPosition").toBool(); }, 4000));
+    EXPECT_TRUE(WaitUntil([&] { return Value("IsPositionerAtSpecifiedPosition").toBool(); }, kAnswerMs));
     EXPECT_NEAR(Value("GetCurrentAzimuth").toDouble(), 30.0, 0.011);
     EXPECT_EQ(SimCount("move 30.00 5.00"), 1) << "the move refused while the line was gone never went out";
 }
@@ -257,11 +268,11 @@ TEST_F(TovadrexBusTest, AClientLeavingTheBusReleasesItsDocuments)
         const QDBusMessage init = CallOn(other, path, "InitializePositioner", {QVariant::fromValue<short>(1)});
         ASSERT_EQ(init.type(), QDBusMessage::ReplyMessage);
         EXPECT_TRUE(init.arguments().value(0).toBool());
-        ASSERT_TRUE(WaitUntil([&] { return SimSaid("query at"); }, 3000));
+        ASSERT_TRUE(WaitUntil([&] { return SimSaid("query at"); }, kAnswerMs));
     }
     QDBusConnection::disconnectFromBus("leaving-client");
-    EXPECT_TRUE(WaitUntil([] { return !ServerRunning(); }, 5000));
-    EXPECT_TRUE(WaitUntil([&] { return SimSaid("line closed"); }, 3000));
+    EXPECT_TRUE(WaitUntil([] { return !ServerRunning(); }, kServerEndMs));
+    EXPECT_TRUE(WaitUntil([&] { return SimSaid("line closed"); }, kAnswerMs));
 }
 
 } // namespace

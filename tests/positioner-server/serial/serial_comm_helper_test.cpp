@@ -30,7 +30,7 @@ public:
         m_cv.notify_all();
     }
     template <class Pred>
-    bool WaitFor(Pred pred, std::chrono::milliseconds limit = 3000ms)
+    bool WaitFor(Pred pred, std::chrono::milliseconds limit = 30000ms)  // for a loaded machine
     {
         std::unique_lock lock(m_mutex);
         return m_cv.wait_for(lock, limit, pred);

@@ -4,6 +4,7 @@
 
 #include <gtest/gtest.h>
 
+#include <chrono>
 #include <thread>
 
 namespace {
@@ -33,14 +34,26 @@ TEST(SimulatorHostTest, IniFileUnderTheConfigFolder)
 
 TEST(SimulatorClockTest, RunsAtItsScaleAndKeepsItsTimeWhenTheScaleChanges)
 {
+    // Simulated time against the wall time that passed around it: a loaded machine may stop this
+    // thread between any two lines, so no bound counts on the lines running close together.
+    using Steady = std::chrono::steady_clock;
+    const auto wallMs = [](Steady::time_point from) {
+        return std::chrono::duration_cast<std::chrono::milliseconds>(Steady::now() - from).count();
+    };
     CSimulatorClock clock(100.0);
     const int64_t start = clock.NowMs();
     std::this_thread::sleep_for(std::chrono::milliseconds(50));
     const int64_t later = clock.NowMs();
     EXPECT_GE(later - start, 5000);
     clock.SetTimeScale(1.0);
-    EXPECT_GE(clock.NowMs(), later) << "no jump back";
-    EXPECT_LT(clock.NowMs() - later, 1000);
+    const Steady::time_point scaled = Steady::now();
+    const int64_t atScale = clock.NowMs();
+    EXPECT_GE(atScale, later) << "no jump back";
+    std::this_thread::sleep_for(std::chrono::milliseconds(50));
+    const int64_t simulated = clock.NowMs() - atScale;
+    const int64_t wall = wallMs(scaled);
+    EXPECT_GE(simulated, 45) << "at scale 1 the simulated time runs on";
+    EXPECT_LE(simulated, wall + 5) << "at scale 1, not faster";
     clock.SetTimeScale(0.0);
     EXPECT_DOUBLE_EQ(clock.GetTimeScale(), 1.0) << "refused";
 }

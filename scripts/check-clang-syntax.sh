@@ -1,0 +1,165 @@
+#!/bin/bash
+# Reads every source of the product and of the fuzz targets with clang (-fsyntax-only), so that a
+# construct only gcc accepts fails the test command, not the next clang build of the fuzz targets
+# (fuzz/build-targets.sh, label "fuzz-build", about 8 minutes of a cold two-core run). Nothing is
+# generated: clang parses and checks each unit, it neither optimises nor writes an object.
+#   scripts/check-clang-syntax.sh [FOLDER...]    the sources under the folders named (default:
+#                                                the product's folders and fuzz/)
+# The units and their flags come from the build's compile_commands.json (BUILD_DIR, default
+# build/), after its build: a unity unit includes the moc files the build writes. A unit whose
+# sources all lie outside the folders is left out (the tests and benchmarks only gcc builds).
+# The gcc precompiled header a unit names is replaced by a clang one of the same headers, made
+# once for each set of flags; clang's warnings are not asked for (gcc's are the build's).
+# CLANG_CHECK_JOBS units at once (default: one per core it may use). Ends 0 when clang accepts every unit,
+# 1 with clang's first messages for each unit it refuses, 77 without clang++.
+set -euo pipefail
+cd "$(dirname "$0")/.."
+command -v clang++ >/dev/null || { echo "check-clang-syntax.sh: skipped, clang++ is not installed"; exit 77; }
+exec python3 -u - "$@" <<'PY'
+import hashlib, json, os, re, shlex, subprocess, sys, time
+from concurrent.futures import ThreadPoolExecutor
+
+PRODUCT = ["platform", "core", "processing", "macro", "analysis", "reports", "devices", "algorithm-set",
+           "view-document", "plotting", "views", "setup", "app", "positioner-server", "simulators", "tools",
+           "fuzz"]
+root = os.getcwd()
+build = os.path.abspath(os.environ.get("BUILD_DIR", "build"))
+jobs = int(os.environ.get("CLANG_CHECK_JOBS", "0")) or len(os.sched_getaffinity(0)) or 2
+folders = [f.rstrip("/") for f in sys.argv[1:]] or PRODUCT
+started = time.monotonic()
+
+
+def fail(text):
+    print("check-clang-syntax.sh: " + text, file=sys.stderr)
+    sys.exit(1)
+
+
+try:
+    with open(os.path.join(build, "compile_commands.json")) as f:
+        entries = json.load(f)
+except OSError as e:
+    fail(f"no compile_commands.json in {build} ({e.strerror}); configure and build first")
+
+INCLUDE = re.compile(r'^\s*#\s*include\s+"([^"]+)"', re.M)
+
+
+def sources_of(path):
+    """The sources a unit compiles: itself, or what a generated unity file includes."""
+    if not path.startswith(build + "/"):
+        return [path]
+    try:
+        with open(path) as f:
+            return [p for p in INCLUDE.findall(f.read()) if not p.startswith(build + "/")]
+    except OSError:
+        return []
+
+
+def ours(source):
+    rel = os.path.relpath(source, root)
+    return any(rel == f or rel.startswith(f + "/") for f in folders)
+
+
+units = []     # (file, directory, clang arguments without the precompiled header, header or None)
+for entry in entries:
+    args = shlex.split(entry["command"]) if "command" in entry else list(entry["arguments"])
+    if "c++-header" in args:
+        continue  # the gcc precompiled headers themselves
+    path = os.path.join(entry["directory"], entry["file"])
+    sources = sources_of(path)
+    if not sources or not any(ours(s) for s in sources):
+        continue
+    if not os.path.exists(path):
+        fail(f"{path} is missing; build first")
+    flags, header, skip = [], None, False
+    for i, a in enumerate(args[1:], 1):
+        if skip:
+            skip = False
+        elif a in ("-o", "-MF", "-MT", "-MQ"):
+            skip = True
+        elif a in ("-c", "-MD", "-MMD", entry["file"], path) or a.startswith("-Winvalid-pch"):
+            pass
+        elif a == "-include" and args[i + 1].endswith("cmake_pch.hxx"):
+            header, skip = args[i + 1], True
+        else:
+            flags.append(a)
+    units.append((path, entry["directory"], flags, header))
+if not units:
+    fail("no unit of " + " ".join(folders) + " in compile_commands.json")
+
+out = os.path.join(build, "clang-syntax")
+os.makedirs(out, exist_ok=True)
+base = ["clang++", "-w", "-Wno-unknown-warning-option"]
+
+
+def run(cmd, cwd):
+    p = subprocess.run(cmd, cwd=cwd, stdout=subprocess.PIPE, stderr=subprocess.STDOUT, text=True)
+    return p.returncode, p.stdout
+
+
+# One clang precompiled header for each header and set of flags that several units share; a
+# unit alone with its flags reads the headers themselves (clang would take the gcc one for its
+# own if it were named).
+def pch_key(header, cwd, flags):
+    return hashlib.sha1("\0".join([header, cwd] + flags).encode()).hexdigest()[:16]
+
+
+def headers_of(header):
+    with open(header) as f:
+        return re.findall(r'^\s*#\s*include\s+"([^"]+)"', f.read(), re.M)
+
+
+sharing = {}
+for path, cwd, flags, header in units:
+    if header:
+        key = pch_key(header, cwd, flags)
+        sharing[key] = sharing.get(key, 0) + 1
+pch = {}
+for path, cwd, flags, header in units:
+    if header and sharing[pch_key(header, cwd, flags)] > 1:
+        pch.setdefault(pch_key(header, cwd, flags), (header, cwd, flags))
+
+
+def make_pch(item):
+    key, (header, cwd, flags) = item
+    target = os.path.join(out, key + ".pch")
+    code, text = run(base + flags + ["-x", "c++-header", header, "-o", target], cwd)
+    return key, target if code == 0 else None, text
+
+
+made = {}
+with ThreadPoolExecutor(jobs) as pool:
+    for key, target, text in pool.map(make_pch, pch.items()):
+        if target is None:
+            fail(f"clang could not read the precompiled header {pch[key][0]}:\n" + text[:3000])
+        made[key] = target
+
+
+def check(unit):
+    path, cwd, flags, header = unit
+    extra = []
+    if header and pch_key(header, cwd, flags) in made:
+        extra = ["-include-pch", made[pch_key(header, cwd, flags)]]
+    elif header:
+        extra = [a for h in headers_of(header) for a in ("-include", h)]
+    code, text = run(base + flags + extra + ["-fsyntax-only", path], cwd)
+    return path, code, text
+
+
+refused = []
+with ThreadPoolExecutor(jobs) as pool:
+    for path, code, text in pool.map(check, units):
+        if code != 0:
+            refused.append(path)
+            errors = [l for l in text.splitlines() if " error: " in l or l.startswith("error:")]
+            name = os.path.relpath(path, root)
+            if path.startswith(build + "/"):  # a unity unit: the folders of its sources
+                where = sorted({os.path.relpath(os.path.dirname(s), root) for s in sources_of(path)})
+                name = "the unit of " + ", ".join(where) + " (" + name + ")"
+            print(f"check-clang-syntax.sh: clang refuses {name}:")
+            print("\n".join(errors[:20]) if errors else text[:3000])
+took = time.monotonic() - started
+if refused:
+    fail(f"clang refused {len(refused)} of {len(units)} units ({took:.0f} s)")
+print(f"check-clang-syntax.sh: clang accepts {len(units)} units of {' '.join(folders)} "
+      f"({len(pch)} precompiled headers, {jobs} at once, {took:.0f} s)")
+PY
