@@ -60,6 +60,32 @@ bool TakeShareLocks(int fd, unsigned flags)
     return true;
 }
 
+// Whether another open that writes and keeps others from writing (a station writing its
+// results) holds the file at path: renaming a new file over it would leave that writer writing
+// into a file nobody can see any more. A link at path is nobody's file: it is replaced.
+bool HeldByAWriter(const std::string& path)
+{
+    const int fd = OpenRegularFile(path, O_RDONLY | O_NOFOLLOW | O_CLOEXEC, 0);
+    if (fd < 0) return false;
+    struct flock probe {};
+    probe.l_type = F_RDLCK;
+    probe.l_whence = SEEK_SET;
+    probe.l_start = 0;
+    probe.l_len = 0;
+    const bool asked = ::fcntl(fd, F_OFD_GETLK, &probe) == 0;
+    ::close(fd);
+    // Readers hold read locks only: a write lock anywhere is a writer's or an exclusive open's.
+    return asked && probe.l_type != F_UNLCK;
+}
+
+// Whether an open with the flags keeps others from writing, as the file it replaces may.
+bool KeepsOthersFromWriting(unsigned flags)
+{
+    const unsigned share = flags & 0x70u;
+    return (flags & 3u) != CFile::modeRead &&
+           (share == CFile::shareExclusive || share == CFile::shareDenyWrite || share == CFile::shareDenyRead);
+}
+
 } // namespace
 
 CFile::EWriter CFile::FindWriter(const std::string& path)
@@ -126,6 +152,13 @@ bool CFile::Open(const std::string& path, unsigned flags, CFileException* error)
 bool CFile::OpenTemporaryFor(const std::string& path, unsigned flags, CFileException* error)
 {
     Abort();
+    if (KeepsOthersFromWriting(flags) && HeldByAWriter(path)) {
+        if (error) {
+            *error = CFileException(kFileSharingViolation, EAGAIN, path);
+            error->m_heldBy = DescribeFileHolders(FindFileHolders(path));
+        }
+        return false;
+    }
     std::string temporary;
     const int fd = ::CreateTemporaryFor(path, (flags & 3u) != modeWrite, 0666, temporary);
     if (fd < 0) {
@@ -144,6 +177,7 @@ bool CFile::OpenTemporaryFor(const std::string& path, unsigned flags, CFileExcep
     m_fd = fd;
     m_path = temporary;
     m_target = path;
+    m_keepsOthersFromWriting = KeepsOthersFromWriting(flags);
     m_regular = true;
     m_position = m_kernelOffset = 0;
     return true;
@@ -160,6 +194,13 @@ void CFile::CommitTemporary()
         throw;
     }
     CreationStep();
+    // Another writer may have taken the target since the temporary file was made.
+    if (m_keepsOthersFromWriting && HeldByAWriter(m_target)) {
+        ::unlink(m_path.c_str());
+        CFileException held(kFileSharingViolation, EAGAIN, m_target);
+        held.m_heldBy = DescribeFileHolders(FindFileHolders(m_target));
+        throw held;
+    }
     if (!::RenameTemporary(m_path, m_target, false)) {
         const int e = errno;
         throw CFileException(FileExceptionCauseFromErrno(e), e, m_target);

@@ -148,6 +148,9 @@ private:
     std::string m_path;
     // While the file is a temporary one: the path it is renamed over at the commit.
     std::string m_target;
+    // The temporary file's open keeps others from writing: its commit gives way to a writer of
+    // the target.
+    bool m_keepsOthersFromWriting = false;
     bool m_regular = false;
     // The position, and the kernel's offset, where known (regular files); -1 otherwise.
     mutable int64_t m_position = kUnknownOffset;

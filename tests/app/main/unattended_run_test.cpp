@@ -172,7 +172,7 @@ TEST(UnattendedRun, AResultsFileAnotherProcessHoldsNamesThatProcess)
     const std::string data = std::string(SORVANE_BUILD_DIR) + "/data/";
     const std::string results = box.Path("out.rlt");
     CKavFile other;
-    ASSERT_TRUE(other.Open(CreationPathOf(results), CFile::modeCreate | CFile::modeReadWrite | CFile::shareDenyWrite));
+    ASSERT_TRUE(other.Open(results, CFile::modeCreate | CFile::modeReadWrite | CFile::shareDenyWrite));
     ASSERT_TRUE(WriteTextFile(box.Path("run.mac"),
                               "NewProcessDataFromFile(\"" + data + "demo-run/demo-run.dat\",\n"
                               "    DataToSave(DataToSave_Results, \"" + results + "\"), FramesToSave_All);\n"

@@ -97,14 +97,14 @@ TEST(FileHolders, ARefusedOpenNamesTheProcessThatHoldsTheFile)
     }
 }
 
-// Two stations making the same results file: the second is refused on the first one's
-// temporary file, and says who holds it under the name of the file it makes.
+// Two stations making the same results file: the second is refused while the first one writes
+// it (its new file is never renamed over the one being written), and says who holds it.
 TEST(FileHolders, ACreationRefusedBesideAnotherNamesItsMaker)
 {
     CTestSandbox box;
     const std::string path = box.Path("D0001.rlt");
     const unsigned flags = CFile::modeReadWrite | CFile::shareDenyWrite;
-    CHoldingProcess other(CreationPathOf(path), flags | CFile::modeCreate);
+    CHoldingProcess other(path, flags | CFile::modeCreate);
     ASSERT_TRUE(other.Holds());
     CKavFile file;
     CFileException error;
