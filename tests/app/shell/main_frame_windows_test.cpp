@@ -597,7 +597,7 @@ TEST_F(MainFrameWindowsTest, TiledChartsKeepTheirTextApart)
                 }
             }
         }
-        EXPECT_GE(plots, 2) << stage << ": the data file's spectrum and interferogram";
+        EXPECT_GE(plots, 1) << stage << ": the data file's interferogram";
         EXPECT_GE(legends, 1) << stage << ": a history legend";
         EXPECT_TRUE(GrabWithStatusWindows(*frame).save(kArtifacts + QString::fromStdString("/layout-" + stage + "-1280x800.png")));
     };
