@@ -535,7 +535,17 @@ CKavFrame* CDocumentWindows::MakeFrame(const QString& windowName, const QString&
     frame->setWindowTitle(windowName);
     if (m_area) {
         m_area->addSubWindow(frame);
-        frame->PlaceInClient(ClientRect({}));
+        const QRect area = ClientRect({});
+        frame->PlaceInClient(area);
+        // A new window opens clear of the corner the floating device status boxes keep.
+        if (const QRect corner = KeptCorner(area); !corner.isEmpty() && frame->geometry().intersects(corner)) {
+            std::vector<QRect> places{frame->geometry()};
+            if (!MakeRoomForCorner(places, corner)) {
+                places = {frame->geometry()};
+                PressLeftOf(places, area, corner);
+            }
+            frame->setGeometry(places.front());
+        }
     } else {
         frame->PlaceInClient(QRect(0, 0, 1000, 600));
     }

@@ -271,12 +271,26 @@ void CLineGraphics::DrawTickLabels(QPainter& painter, const std::vector<CTick>& 
     const CPlotLayout& l = m_layoutInDrawing;
     if (l.tooSmall) return;
     painter.setFont(HorizontalFont(painter));
+    const QFontMetrics fm(painter.font(), painter.device());
+    // Each label's box where it would be drawn; those that would run into a kept one stay out.
+    std::vector<QString> texts;
+    std::vector<QRect> boxes;
     for (const CTick& t : ticks) {
-        if (yAxis)
-            DrawTextAt(painter, t.x - l.cw / 2, t.y - l.ch / 2, QString::fromStdString(FormatEngineeringNotation(t.value, 4)),
-                       kRight);
-        else
-            DrawTextAt(painter, t.x, t.y + l.ch / 2, FormatXLabel(static_cast<int>(t.value), 5), kCenter);
+        const QString text = yAxis ? QString::fromStdString(FormatEngineeringNotation(t.value, 4))
+                                   : FormatXLabel(static_cast<int>(t.value), 5);
+        const int advance = fm.horizontalAdvance(text);
+        const int x = yAxis ? t.x - l.cw / 2 - advance : t.x - advance / 2;
+        const int y = yAxis ? t.y - l.ch / 2 : t.y + l.ch / 2;
+        texts.push_back(text);
+        boxes.emplace_back(x, y, advance, fm.height());
+    }
+    const std::vector<bool> keep = LabelsThatFit(boxes, yAxis ? 0 : l.cw / 2);
+    std::vector<QRect>& laidOut = yAxis ? m_laidOutText.yLabels : m_laidOutText.xLabels;
+    if (m_drawingScreenPlot) laidOut.clear();
+    for (size_t i = 0; i < boxes.size(); ++i) {
+        if (!keep[i]) continue;
+        painter.drawText(boxes[i].left(), boxes[i].top() + fm.ascent(), texts[i]);
+        if (m_drawingScreenPlot) laidOut.push_back(boxes[i]);
     }
 }
 
@@ -498,16 +512,21 @@ void CLineGraphics::DrawCursorReadout(QPainter& painter, bool printing)
     painter.setCompositionMode(QPainter::CompositionMode_SourceOver);
     painter.setFont(HorizontalFont(painter));
     const QFontMetrics fm(painter.font(), painter.device());
-    const int x = l.x0 + l.width / 2;
+    int x = l.x0 + l.width / 2;
     int y = l.Top() - l.ch;
     if (y < 1) y = l.ch;
+    // Centred over the plot, but never reaching left of the Y axis, where the top Y label is.
+    const QString readout = GetCursorReadout();
+    const int room = std::max(fm.horizontalAdvance(readout), printing ? 0 : fm.horizontalAdvance(m_blankText));
+    x = std::max(x, l.x0 + 2 + room / 2);
     if (!printing) {
         const int blank = fm.horizontalAdvance(m_blankText);
         const int left = std::max(0, x - blank / 2);
-        painter.fillRect(QRect(left - 1, y, blank + 2, fm.height()), ToQColor(DisplayColor(0)));
+        m_laidOutText.readout = QRect(left - 1, y, blank + 2, fm.height());
+        painter.fillRect(m_laidOutText.readout, ToQColor(DisplayColor(0)));
     }
     painter.setPen(TextColor(painter));
-    DrawTextAt(painter, x, y, GetCursorReadout(), kCenter);
+    DrawTextAt(painter, x, y, readout, kCenter);
     painter.restore();
 }
 
@@ -544,6 +563,7 @@ void CLineGraphics::DrawOverlays(QPainter& painter)
         DrawCursorMarker(painter, false);
     }
     painter.setCompositionMode(QPainter::CompositionMode_SourceOver);
+    m_laidOutText.readout = QRect();
     if (m_cursorShown) DrawCursorReadout(painter, false);
 }
 

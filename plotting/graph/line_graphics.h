@@ -88,6 +88,13 @@ public:
     CPlotWindow GetPlotWindow() const { return {m_first, m_count, m_top, m_bottom}; }
     // The layout of the last drawing on the screen.
     const CPlotLayout& GetLayout() const { return m_layout; }
+    // Where the last drawing on the screen put its text: the tick labels drawn (a label with no
+    // room is left out) and the cursor readout's blanked box (empty while no cursor is shown).
+    struct CLaidOutText {
+        std::vector<QRect> xLabels, yLabels;
+        QRect readout;
+    };
+    const CLaidOutText& GetLaidOutText() const { return m_laidOutText; }
     unsigned GetScrollStep() const { return m_scrollStep; }
     bool IsZoomPending() const { return m_zoomPending; }
     bool IsRmsMode() const { return m_rmsMode; }
@@ -202,6 +209,7 @@ private:
     CPlotLayout m_layout;
     // The layout of the drawing under way (the printer's while printing).
     CPlotLayout m_layoutInDrawing;
+    CLaidOutText m_laidOutText;
     bool m_labelZeroLine = false;
     bool m_windowSet = false;
     QPoint m_anchor;

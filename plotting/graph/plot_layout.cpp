@@ -222,3 +222,19 @@ void DrawCurveLines(const CPlotLayout& layout, const CPlotWindow& window, const 
     }
     flushColumn();
 }
+
+std::vector<bool> LabelsThatFit(const std::vector<QRect>& labels, int gap, const std::vector<QRect>& inTheWay)
+{
+    std::vector<bool> keep(labels.size(), false);
+    std::vector<QRect> kept;
+    for (size_t i = 0; i < labels.size(); ++i) {
+        const QRect room = labels[i].adjusted(-gap, -gap, gap, gap);
+        bool clear = true;
+        for (const QRect& other : kept) clear = clear && !room.intersects(other);
+        for (const QRect& other : inTheWay) clear = clear && !labels[i].intersects(other);
+        if (!clear) continue;
+        keep[i] = true;
+        kept.push_back(labels[i]);
+    }
+    return keep;
+}

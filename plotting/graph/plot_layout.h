@@ -70,6 +70,11 @@ std::vector<CTick> ComputeXTicks(const CPlotLayout& layout, const CPlotWindow& w
 // tells that none moved and the zero line lies inside the plot, so it needs a label of its own.
 std::vector<CTick> ComputeYTicks(const CPlotLayout& layout, const CPlotWindow& window, bool& labelZeroLine);
 
+// Which of a row of label rectangles (in axis order) are drawn: each one is kept unless it
+// comes within gap pixels of a label already kept or touches one of the rectangles in the way
+// (the cursor readout); the others are left out rather than drawn over each other.
+std::vector<bool> LabelsThatFit(const std::vector<QRect>& labels, int gap, const std::vector<QRect>& inTheWay = {});
+
 // Receives the lines of a curve.
 using LineSink = std::function<void(const QLineF& line)>;
 

@@ -19,6 +19,7 @@
 #include "views/status/status_view.h"
 #include "plotting/frame/kav_frame.h"
 #include "plotting/graph/line_graphics.h"
+#include "plotting/graph/previous_intercepts_view.h"
 #include "plotting/widgets/data_tip_window.h"
 #include "plotting/widgets/display_element_colors.h"
 #include "plotting/widgets/progress_tool_bar.h"
@@ -506,4 +507,112 @@ TEST_F(MainFrameWindowsTest, TileFromTheWindowMenuKeepsTheInterferogramsAxes)
     for (int x = layout.x0; x <= layout.Right(); ++x) onBottom += image.pixelColor(x, layout.y0) == axis;
     EXPECT_GE(onLeft, layout.height * 8 / 10);
     EXPECT_GE(onBottom, layout.width * 8 / 10);
+}
+
+namespace {
+
+// A rectangle of text or a window, named for the failure message.
+struct CNamedRect {
+    std::string name;
+    QRect rect;
+};
+
+// Every pair of the rectangles that overlap, as "a over b" lines.
+std::vector<std::string> Overlaps(const std::vector<CNamedRect>& rects)
+{
+    std::vector<std::string> found;
+    for (size_t i = 0; i < rects.size(); ++i)
+        for (size_t j = i + 1; j < rects.size(); ++j)
+            if (rects[i].rect.intersects(rects[j].rect))
+                found.push_back(rects[i].name + " over " + rects[j].name);
+    return found;
+}
+
+std::string Describe(const QRect& r)
+{
+    return "(" + std::to_string(r.x()) + "," + std::to_string(r.y()) + " " + std::to_string(r.width()) + "x" +
+           std::to_string(r.height()) + ")";
+}
+
+} // namespace
+
+// Three documents (two results files and a data file) opened from the File menu while the
+// positioner and liquid-nitrogen boxes float over the area, at their default sizes and then
+// tiled from the Window menu at 1280x800: no window lies under a floating box, every chart's tick
+// labels as laid out stay apart from each other and from the cursor readout, and the history
+// legends show whole rows, never a row cut by the window's edge.
+TEST_F(MainFrameWindowsTest, TiledChartsKeepTheirTextApart)
+{
+    QDir().mkpath(kArtifacts);
+    frame->setGeometry(QRect(0, 0, 1280, 800));
+    QApplication::processEvents();
+    Trigger(ID_WINDOW_POSITIONER);
+    Trigger(ID_WINDOW_LN2);
+    clock.RunUntilIdle();
+    QApplication::processEvents();
+    Open(s_results);
+    Open(s_second);
+    const std::string run = SORVANE_TEST_BUILD_DIR "/data/demo-run/demo-run.dat";
+    Open(run);
+    ASSERT_EQ(manager->CountOpenDocuments(), 3);
+    clock.RunUntilIdle();
+    QApplication::processEvents();
+
+    const auto check = [&](const std::string& stage) {
+        std::vector<CNamedRect> boxes;
+        for (CDataTipWindow* tip : frame->findChildren<CDataTipWindow*>())
+            if (tip->isVisible()) boxes.push_back({"floating box", QRect(tip->mapToGlobal(QPoint(0, 0)), tip->size())});
+        EXPECT_EQ(boxes.size(), 2u) << stage;
+        int plots = 0, legends = 0;
+        for (QMdiSubWindow* window : area->subWindowList()) {
+            if (!window->isVisible()) continue;
+            const std::string title = window->windowTitle().toStdString();
+            std::vector<CNamedRect> windowAndBoxes = boxes;
+            windowAndBoxes.push_back({title, QRect(area->viewport()->mapToGlobal(window->pos()), window->size())});
+            for (const std::string& overlap : Overlaps(windowAndBoxes)) ADD_FAILURE() << stage << ": " << overlap;
+            auto* kav = qobject_cast<CKavFrame*>(window);
+            if (!kav) continue;
+            if (auto* plot = dynamic_cast<CLineGraphics*>(kav->GetKavView())) {
+                if (!plot->HasPlot()) continue;
+                plot->ShowCursorAtMiddle();
+                (void)plot->grab();
+                if (plot->GetLayout().tooSmall) continue;
+                ++plots;
+                const CLineGraphics::CLaidOutText& text = plot->GetLaidOutText();
+                EXPECT_GE(text.xLabels.size(), 2u) << stage << ": " << title;
+                EXPECT_GE(text.yLabels.size(), 2u) << stage << ": " << title;
+                EXPECT_FALSE(text.readout.isEmpty()) << stage << ": " << title;
+                std::vector<CNamedRect> laidOut{{"the readout " + Describe(text.readout), text.readout}};
+                for (const QRect& r : text.xLabels) laidOut.push_back({"an x label " + Describe(r), r});
+                for (const QRect& r : text.yLabels) laidOut.push_back({"a y label " + Describe(r), r});
+                for (const std::string& overlap : Overlaps(laidOut)) ADD_FAILURE() << stage << ": " << title << ": " << overlap;
+            } else if (auto* history = dynamic_cast<CPreviousInterceptsView*>(kav->GetKavView())) {
+                (void)history->grab();
+                const QRect inSight(history->GetScrollPosition(), history->viewport()->size());
+                for (const QRect& name : history->GetLegendNameRects()) {
+                    ++legends;
+                    EXPECT_TRUE(!name.intersects(inSight) || inSight.contains(name))
+                        << stage << ": " << title << ": a legend name " << Describe(name) << " is cut by the window's edge "
+                        << Describe(inSight);
+                }
+            }
+        }
+        EXPECT_GE(plots, 1) << stage << ": the data file's interferogram";
+        EXPECT_GE(legends, 1) << stage << ": a history legend";
+        EXPECT_TRUE(GrabWithStatusWindows(*frame).save(kArtifacts + QString::fromStdString("/layout-" + stage + "-1280x800.png")));
+    };
+    check("default");
+
+    QMenu* windowMenu = nullptr;
+    for (QAction* top : frame->menuBar()->actions())
+        if (top->text() == "&Window") windowMenu = top->menu();
+    ASSERT_NE(windowMenu, nullptr);
+    emit windowMenu->aboutToShow();
+    QAction* tile = nullptr;
+    for (QAction* action : windowMenu->actions())
+        if (action->text() == "&Tile") tile = action;
+    ASSERT_NE(tile, nullptr);
+    tile->trigger();
+    QApplication::processEvents();
+    check("tiled");
 }

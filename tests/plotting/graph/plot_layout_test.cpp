@@ -183,3 +183,32 @@ TEST(PlotCurves, PointsInOneColumnCostOneLineInAndOneBar)
     for (const auto& [column, count] : perColumn) EXPECT_LE(count, 2) << column;
     EXPECT_LE(lines.size(), 2u * 11u);
 }
+
+// A row of labels keeps the first and leaves out every one that would come within the gap of
+// one kept or touch the readout; labels with room are all kept, in their order.
+TEST(PlotLabels, LabelsThatWouldRunTogetherAreLeftOut)
+{
+    const auto row = [](std::initializer_list<int> lefts) {
+        std::vector<QRect> r;
+        for (int left : lefts) r.emplace_back(left, 300, 40, 16);
+        return r;
+    };
+    struct Case {
+        const char* what;
+        std::vector<QRect> labels;
+        int gap;
+        std::vector<QRect> inTheWay;
+        std::vector<bool> kept;
+    } cases[] = {
+        {"room for all", row({0, 100, 200, 300, 400}), 5, {}, {true, true, true, true, true}},
+        {"every other one touches", row({0, 30, 60, 90, 120}), 5, {}, {true, false, true, false, true}},
+        {"within the gap", row({0, 43, 86}), 5, {}, {true, false, true}},
+        {"just beyond the gap", row({0, 46, 92}), 5, {}, {true, true, true}},
+        {"all on one spot", row({10, 10, 10}), 0, {}, {true, false, false}},
+        {"the readout over the second", row({0, 100, 200}), 5, {QRect(110, 290, 30, 16)}, {true, false, true}},
+        {"a label after one left out for the readout", row({0, 45, 90}), 5, {QRect(0, 0, 1, 1), QRect(50, 300, 10, 10)},
+         {true, false, true}},
+        {"none", {}, 5, {}, {}},
+    };
+    for (const Case& c : cases) EXPECT_EQ(LabelsThatFit(c.labels, c.gap, c.inTheWay), c.kept) << c.what;
+}
