@@ -6,7 +6,8 @@
 # `app/shell/ui_services.{h,cpp}` (each alternative must exist), `app/shell/*_commands.cpp` (at
 # least one file must match), `views/<kind>/` (the part before the placeholder must exist). A bare
 # file name quoted on the same line after a folder (`core/fft/` (`mertz.cpp`, ...)) must exist in
-# that folder. Words that are not paths in the tree are left alone: ones that start with `$`, `/`,
+# that folder. In a picture (a fenced block) every word that starts with a top folder of the tree
+# (`app/document/frame_writer.cpp`) is a path. Words that are not paths in the tree are left alone: ones that start with `$`, `/`,
 # `~` or `build/` or a capital letter (`Start/Stop`), or hold a space, `::`, `(`, `=` or `"`. A
 # folder's own name (`ui/`) must be a folder somewhere in the tree.
 #
@@ -48,8 +49,21 @@ exists() {
 }
 
 lineno=0
+fenced=0
 while IFS= read -r line || [ -n "$line" ]; do
   lineno=$((lineno + 1))
+  if [[ $line == '```'* ]]; then fenced=$((1 - fenced)); continue; fi
+  if [ "$fenced" -eq 1 ]; then
+    # A picture: its words that start with a top folder of the tree are paths
+    # (`app/document/frame_writer.cpp`, `views/`, `analysis/*/ui`).
+    for word in $(tr -s ' \t,;()' '\n' <<<"$line"); do
+      [[ $word =~ ^[a-z][a-z0-9_-]*/ ]] && [ -d "${word%%/*}" ] || continue
+      word=${word%.}
+      checked=$((checked + 1))
+      exists "$word" || missing "$lineno" "$word" "a path"
+    done
+    continue
+  fi
   [[ $line == *'`'* ]] || continue
   folder=""
   # The quoted words of the line, in order (the text between each pair of backquotes).
