@@ -56,8 +56,9 @@ while IFS= read -r line || [ -n "$line" ]; do
   if [ "$fenced" -eq 1 ]; then
     # A picture: its words that start with a top folder of the tree are paths
     # (`app/document/frame_writer.cpp`, `views/`, `analysis/*/ui`).
-    for word in $(tr -s ' \t,;()' '\n' <<<"$line"); do
-      [[ $word =~ ^[a-z][a-z0-9_-]*/ ]] && [ -d "${word%%/*}" ] || continue
+    read -r -a words <<<"${line//[,;()]/ }"
+    for word in "${words[@]}"; do
+      if ! [[ $word =~ ^[a-z][a-z0-9_-]*/ ]] || [ ! -d "${word%%/*}" ]; then continue; fi
       word=${word%.}
       checked=$((checked + 1))
       exists "$word" || missing "$lineno" "$word" "a path"
