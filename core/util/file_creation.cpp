@@ -70,7 +70,10 @@ bool CommitCreation(CKavFile& file, unsigned flags, CFileException* error)
     try {
         file.CommitTemporary();
     } catch (const CFileException& e) {
-        if (error) *error = CFileException(e.m_cause, e.m_osError, path);
+        if (error) {
+            *error = CFileException(e.m_cause, e.m_osError, path);
+            error->m_heldBy = e.m_heldBy;
+        }
         AbandonCreation(file);
         return false;
     }

@@ -35,7 +35,7 @@ if [ -n "$collection" ]; then
   # The same run collected without processing: its data file alone, made by the collection
   # document; nothing of the analysis.
   sed -i -e 's/NewCollectAndProcess(DataToSave(DataToSave_Results, "demo.rlt", /NewCollectWithoutProcessing(DataToSave(/' \
-         -e '/^SetupAlgorithms(/d' -e '/^AssignDcsChannel(2,/d' -e '/^OpenWindow("Concentration/d' "$DEMO_MACRO"
+         -e '/^SetupAlgorithms(/,/);$/d' -e '/^AssignDcsChannel(2,/d' -e '/^OpenWindow("Concentration/d' "$DEMO_MACRO"
   grep -q '^NewCollectWithoutProcessing(' "$DEMO_MACRO" || { echo "cannot make the collection macro of $DEMO_MACRO" >&2; exit 1; }
 fi
 # The data file's header (the interferogram file header) is its first 512 bytes.

@@ -164,15 +164,20 @@ TEST(UnattendedRun, AResultsFileThatCannotBeCreatedEndsTheStationWithItsStatus)
         << said;
 }
 
-// Another station (here this test) is making the same results file: the station that cannot
-// make it ends as before, but says in this system's words that the file is in use and by whom.
-TEST(UnattendedRun, AResultsFileAnotherProcessHoldsNamesThatProcess)
+// Another station (here this test) is writing the results file a station is told to make: the
+// unattended station keeps it, ends as before and says so in this system's words, with no
+// text meant for another system. (Which process holds a file is named where a creation gives
+// way to it: FileHolders.)
+TEST(UnattendedRun, AResultsFileAnotherProcessWritesIsKeptAndTheStationEnds)
 {
     CTestSandbox box;
     const std::string data = std::string(SORVANE_BUILD_DIR) + "/data/";
     const std::string results = box.Path("out.rlt");
     CKavFile other;
     ASSERT_TRUE(other.Open(results, CFile::modeCreate | CFile::modeReadWrite | CFile::shareDenyWrite));
+    const std::string header = "another station's results";
+    other.Write(header.data(), static_cast<unsigned>(header.size()));
+    other.Flush();
     ASSERT_TRUE(WriteTextFile(box.Path("run.mac"),
                               "NewProcessDataFromFile(\"" + data + "demo-run/demo-run.dat\",\n"
                               "    DataToSave(DataToSave_Results, \"" + results + "\"), FramesToSave_All);\n"
@@ -188,10 +193,8 @@ TEST(UnattendedRun, AResultsFileAnotherProcessHoldsNamesThatProcess)
     EXPECT_EQ(process.exitCode(), 70) << said;
     EXPECT_EQ(log.find("SHARE.EXE"), std::string::npos) << log;
     EXPECT_EQ(said.find("SHARE.EXE"), std::string::npos) << said;
-    std::string me = ReadTextFile("/proc/self/comm");
-    if (!me.empty() && me.back() == '\n') me.pop_back();
-    EXPECT_NE(log.find("The file is in use"), std::string::npos) << log;
-    EXPECT_NE(log.find("It is held by " + me + " (process " + std::to_string(::getpid()) + ")."), std::string::npos) << log;
+    EXPECT_NE(log.find("The results file " + results + " already exists and is kept"), std::string::npos) << log;
+    EXPECT_EQ(ReadTextFile(results), header);
 }
 
 // A macro whose first document is refused before it is made (its saved kinds share a path, a

@@ -414,17 +414,20 @@ TEST(MainFrame, TheFramesOwnChemicalDatabaseServesTheClsSetupFromConnectServices
 
 TEST(MainFrame, CloseWithRunningDocumentAsksAndNoKeepsAll)
 {
-    struct Case { bool running; MessageAnswer answer; bool logging; bool closes; };
+    // poolLines: the developers' switch that writes the memory pool's statistics at the close.
+    struct Case { bool running; MessageAnswer answer; bool logging; bool closes; bool poolLines = true; };
     const Case cases[] = {
         {false, MessageAnswer::Yes, true, true},
         {true, MessageAnswer::No, true, false},
         {true, MessageAnswer::Cancel, true, false},
         {true, MessageAnswer::Yes, true, true},
         {true, MessageAnswer::Yes, false, true},
+        {false, MessageAnswer::Yes, true, true, false},
     };
     for (const auto& c : cases) {
         FrameFixture f;
         WriteProfileInt("Diagnostics", "LogStatusMessages", c.logging ? 1 : 0);
+        WriteProfileInt("Diagnostics", "LogMemoryPool", c.poolLines ? 1 : 0);
         CMainFrame& frame = f.Make();
         CollectingSink sink;
         SetStatusLogSink(&sink);
@@ -455,7 +458,7 @@ TEST(MainFrame, CloseWithRunningDocumentAsksAndNoKeepsAll)
         }
         EXPECT_EQ(frame.isVisible(), !c.closes);
         EXPECT_EQ(f.documents->closeCalls, c.closes ? 1 : 0);
-        EXPECT_EQ(sink.lines, c.closes && c.logging ? PoolLines(pool) : std::vector<std::string>{});
+        EXPECT_EQ(sink.lines, c.closes && c.logging && c.poolLines ? PoolLines(pool) : std::vector<std::string>{});
         pool.Release(block);
         SetLogStatusMessages(true);
     }

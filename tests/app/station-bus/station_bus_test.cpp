@@ -301,7 +301,7 @@ TEST_F(StationBus, AServerKilledMidRunLeavesNoDocumentBusyAndTheRunGoesOn)
     ASSERT_EQ(Control("Brantis", "SetFault", {QString("exit-mid-collection"), true}).type(), QDBusMessage::ReplyMessage);
     const int before = run->Reads().GetCurrentFrame();
     ASSERT_TRUE(WaitUntil([&] { return run->Reads().GetCurrentFrame() > before; }, kFrameLimitMs));
-    ASSERT_TRUE(WaitUntil([&] { return !ServerRunning("Brantis"); }, 10000));
+    ASSERT_TRUE(WaitUntil([&] { return !ServerRunning("Brantis"); }, 10000)) << Recent();
     // Well before the collection's time limit the document is no longer busy with it.
     ASSERT_TRUE(WaitUntil([&] { return !run->RunControl().IsCollectingFrame(); }, 10000));
     EXPECT_TRUE(Logged("FTIR collection timed out !"));

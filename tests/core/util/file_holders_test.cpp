@@ -116,6 +116,30 @@ TEST(FileHolders, ACreationRefusedBesideAnotherNamesItsMaker)
     EXPECT_NE(shown.find("It is held by other-station"), std::string::npos) << shown;
 }
 
+// Two stations that chose the same new name at once: the one that commits second finds the
+// other writing the file and gives way, rather than renaming its file over the one being written.
+TEST(FileHolders, ACreationCommittedWhileAnotherWritesTheFileGivesWay)
+{
+    CTestSandbox box;
+    const std::string path = box.Path("D0002.rlt");
+    const unsigned flags = CFile::modeReadWrite | CFile::shareDenyWrite;
+    CKavFile file;
+    ASSERT_TRUE(OpenForCreation(file, path, flags));
+    const std::string mine = "this station's header";
+    file.Write(mine.data(), static_cast<unsigned>(mine.size()));
+    const std::string temporary = file.GetFilePath();
+    CHoldingProcess other(path, flags | CFile::modeCreate);
+    ASSERT_TRUE(other.Holds());
+    CFileException error;
+    EXPECT_FALSE(CommitCreation(file, flags, &error));
+    EXPECT_EQ(error.m_cause, static_cast<unsigned>(kFileSharingViolation));
+    EXPECT_EQ(error.m_fileName, path);
+    EXPECT_EQ(error.m_heldBy, "other-station (process " + std::to_string(other.Pid()) + ")");
+    // The other's file stays where it is, and this one's temporary file is gone.
+    EXPECT_EQ(std::filesystem::file_size(path), 0u);
+    EXPECT_FALSE(std::filesystem::exists(temporary));
+}
+
 TEST(FileHolders, AHolderThatCannotBeSeenIsNotNamed)
 {
     CTestSandbox box;
