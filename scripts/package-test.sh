@@ -465,7 +465,8 @@ if [ -n "$booted" ]; then
     done
   }
   # The status the station's last run ended with, as the journal of the service tells it.
-  ended_with() { journal_since "$unit" "$1" | grep -aoE 'ending with exit status [0-9]+' | tail -n 1 | grep -oE '[0-9]+$'; }
+  # The status the station ended with first since then (a restart after it may end otherwise).
+  ended_with() { journal_since "$unit" "$1" | grep -aoE 'ending with exit status [0-9]+' | head -n 1 | grep -oE '[0-9]+$'; }
 
   # A macro that does not parse: never ready, the start fails with 65, not retried.
   printf 'SetupSite(;\n' > "$root/home/station/demo/broken.mac"

@@ -79,6 +79,9 @@ public:
     // A live frame's collection begins: the frame counter advances. Whether it is under way
     // is the live runs' coordinator's.
     void BeginFrameCollection();
+    // The collection begun gave no frame (no scan kept, or it failed before the frame was
+    // taken): the counter goes back, so that the next frame has the number the files give it.
+    void DropFrameCollection();
     bool IsCollectingFrame() const;
     // The frame counter starts again (new output files).
     void RestartFrameCount();

@@ -39,6 +39,8 @@ void CDocumentRunControl::EndStep()
 
 void CDocumentRunControl::BeginFrameCollection() { ++m_runState.currentFrame; }
 
+void CDocumentRunControl::DropFrameCollection() { m_runState.currentFrame = std::max(0, m_runState.currentFrame - 1); }
+
 bool CDocumentRunControl::IsCollectingFrame() const { return m_station.LiveRuns().IsCollecting(m_doc); }
 
 void CDocumentRunControl::RestartFrameCount() { m_runState.currentFrame = 0; }

@@ -1127,6 +1127,9 @@ void CLiveCollection::OnCollectionComplete(CKavDoc& document)
 {
     CDocumentState& state = State(document);
     CInterferogram* interferogram = document.Reads().GetSignalInterferogram();
+    // The frame counted when its collection began is taken once it has scans; until then a
+    // failure gives the number back.
+    bool frameTaken = false;
     try {
         if (IDocumentEventTarget* target = document.GetEventTarget())
             target->KillStepDelayTimer();
@@ -1163,10 +1166,13 @@ void CLiveCollection::OnCollectionComplete(CKavDoc& document)
 
         // A collection that kept no scan leaves the last frame in the buffer: it is not a new frame.
         const bool hasFrame = accepted > 0;
-        if (!hasFrame)
+        frameTaken = true;
+        if (!hasFrame) {
             ShowStatusMessage(Printf("Frame %d: no raw scan was accepted; the frame is not processed or saved",
                                      document.State().run.currentFrame),
                               true);
+            document.RunControl().DropFrameCollection();
+        }
         const int kind = document.Reads().GetDocumentKind();
         if (kind == kBackgroundDocument)
             document.RunControl().StopProcessing("Stop since a frame has been collected in a background document", true);
@@ -1241,12 +1247,16 @@ void CLiveCollection::OnCollectionComplete(CKavDoc& document)
                                  document.State().run.currentFrame) +
                               e.what() + "); the run goes on",
                           true);
+        if (!frameTaken)
+            document.RunControl().DropFrameCollection();
         HandOnFtir();
         if (document.State().run.continueRun)
             WaitForNextCollection(document, 1000);
         EndStep(document);
     } catch (const std::exception& exception) {
         ReportUnhandledStepException(exception);
+        if (!frameTaken)
+            document.RunControl().DropFrameCollection();
         m_runs.EndStep(document);
         Deallocate(document);
         EndStep(document);

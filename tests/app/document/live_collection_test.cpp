@@ -4,6 +4,7 @@
 
 #include "app/document/live_run_coordinator.h"
 #include "app/document/live/live_collection.h"
+#include "core/results/data_to_save.h"
 #include "core/util/raw_data.h"
 #include "devices/diagnostics/peak_amplitude_search.h"
 #include "devices/dispatch/dispatch_factory.h"
@@ -1258,3 +1259,122 @@ TEST_F(LiveCollection, ABusFailureAfterAFrameLeavesTheRunGoingOn)
     EXPECT_TRUE(rig.doc->RunControl().IsCollectingFrame());
     EXPECT_EQ(rig.doc->Reads().GetCurrentFrame(), 2);
 }
+
+namespace {
+
+// A collection that gives no frame (stopped before a scan, or every scan refused) does not use up
+// a frame number: the window (the document's current frame), the log and the data file agree on
+// the frames there are, and the next frame has the number the file gives it.
+enum class ENoFrame { kStopMidCollection, kStepWithoutScans, kEveryScanRefused };
+
+class LiveFrameNumbers : public LiveCollection, public ::testing::WithParamInterface<ENoFrame> {
+protected:
+    void SetUp() override
+    {
+        LiveCollection::SetUp();
+        // The collection document saves its interferograms into its own file.
+        path = sandbox.Path("numbers.dat");
+        CKavDoc& doc = *rig.doc;
+        doc.OnNewDocument();
+        doc.SetDocumentType(1);
+        CDataToSave& table = doc.State().dataToSave;
+        table.SetAvailable(kSaveInterferogram, true);
+        table.SetSelected(kSaveInterferogram, true);
+        table.SetFilePath(kSaveInterferogram, path);
+        doc.State().pathName = path;
+        ASSERT_TRUE(doc.Opening().OpenNewFile(path));
+        CInterferogram& interferogram = Interferogram(doc);
+        CFtirSetup setup;
+        setup.dataInterval = 60;
+        interferogram.ApplyFtirSetup(setup);
+        interferogram.SetSiteParameters(CSiteParameters{});
+        auto& acquisition = interferogram.GetSourceParameters().Acquisition();
+        acquisition.Weather().SetUseManualWeather(1);
+        acquisition.Instrument().SetDataInterval(60);
+        acquisition.Instrument().SetCoadditionCount(4);
+        interferogram.GetSourceParameters().Axis().SetResolution(8.0);
+        ASSERT_TRUE(interferogram.WriteHeaderToFile());
+    }
+    int FramesOnFile() const
+    {
+        CInterferogram read;
+        if (!read.GetFile()->Open(path, CFile::modeRead) || !read.ReadHeaderFromFile())
+            return -1;
+        return read.GetSourceParameters().Acquisition().GetStopScan();
+    }
+    void EndCollection(int good, int bad)
+    {
+        if (good + bad > 0) SendScans(*rig.doc, good, bad);
+        collection->GetEventHandler(*rig.doc).DllMessage(1, 0);
+    }
+    int Frame() const { return rig.doc->Reads().GetCurrentFrame(); }
+
+    std::string path;
+};
+
+TEST_P(LiveFrameNumbers, AFrameNotKeptDoesNotAdvanceTheNumbers)
+{
+    CKavDoc& doc = *rig.doc;
+    ASSERT_TRUE(doc.RunControl().StartProcessing());
+    ASSERT_TRUE(doc.RunControl().IsCollectingFrame());
+    EndCollection(4, 0);
+    ASSERT_EQ(FramesOnFile(), 1);
+    ASSERT_EQ(Frame(), 1);
+
+    // Frame 2's collection gives no frame.
+    switch (GetParam()) {
+    case ENoFrame::kStopMidCollection:
+        rig.clock.Advance(60000);
+        ASSERT_TRUE(doc.RunControl().IsCollectingFrame());
+        ASSERT_TRUE(log.Has("Starting data collection for frame 2 ..."));
+        doc.OnCommand(ID_DOC_RUN_STOP);
+        EXPECT_EQ(Ftir().Count("StopCollection"), 1);
+        EndCollection(0, 0);  // the server ends the stopped collection before its first scan
+        ASSERT_EQ(doc.Reads().GetRunMode(), kRunStopped);
+        log.lines.clear();
+        ASSERT_TRUE(doc.RunControl().StartProcessing());  // Start again
+        break;
+    case ENoFrame::kStepWithoutScans:
+        rig.clock.Advance(60000);
+        doc.OnCommand(ID_DOC_RUN_STOP);
+        EndCollection(0, 0);
+        log.lines.clear();
+        doc.OnCommand(ID_DOC_RUN_STEP);
+        ASSERT_TRUE(doc.RunControl().IsCollectingFrame());
+        EndCollection(0, 0);  // the step's collection keeps no scan
+        EXPECT_TRUE(log.Has("Frame 2: no raw scan was accepted; the frame is not processed or saved"));
+        log.lines.clear();
+        doc.OnCommand(ID_DOC_RUN_STEP);
+        break;
+    case ENoFrame::kEveryScanRefused:
+        rig.clock.Advance(60000);
+        EndCollection(0, 4);
+        EXPECT_TRUE(log.Has("Frame 2: no raw scan was accepted; the frame is not processed or saved"));
+        log.lines.clear();
+        rig.clock.Advance(60000);
+        break;
+    }
+    EXPECT_EQ(Frame(), 2) << "the frame under way is the file's next";
+    EXPECT_EQ(FramesOnFile(), 1);
+    ASSERT_TRUE(doc.RunControl().IsCollectingFrame());
+    EXPECT_TRUE(log.Has("Starting data collection for frame 2 ...")) << "the log names the same frame";
+    EXPECT_FALSE(log.Has("Starting data collection for frame 3 ..."));
+    EndCollection(4, 0);
+    EXPECT_EQ(FramesOnFile(), 2);
+    EXPECT_EQ(Frame(), 2);
+    EXPECT_EQ(Interferogram(doc).GetSourceParameters().Acquisition().GetStopScan(), 2);
+}
+
+INSTANTIATE_TEST_SUITE_P(NoFrame, LiveFrameNumbers,
+                         ::testing::Values(ENoFrame::kStopMidCollection, ENoFrame::kStepWithoutScans,
+                                           ENoFrame::kEveryScanRefused),
+                         [](const ::testing::TestParamInfo<ENoFrame>& info) {
+                             switch (info.param) {
+                             case ENoFrame::kStopMidCollection: return std::string("StopThenStart");
+                             case ENoFrame::kStepWithoutScans: return std::string("Step");
+                             case ENoFrame::kEveryScanRefused: return std::string("FailedCollection");
+                             }
+                             return std::string();
+                         });
+
+} // namespace

@@ -297,14 +297,19 @@ TEST_F(StationBus, AServerKilledMidRunLeavesNoDocumentBusyAndTheRunGoesOn)
     ASSERT_TRUE(run->RunControl().StartProcessing());
     ASSERT_TRUE(WaitForFrames(run, 1));
 
-    // The next collection dies with its server.
+    // The next collection dies with its server: the station says so. (A collection that gives no
+    // frame gives its number back, so the frame counter is no sign of it: it may be back before
+    // anyone looks.)
+    const auto timedOut = [&] {
+        return std::count_if(journal.log.begin(), journal.log.end(), [](const std::string& line) {
+            return line.find("FTIR collection timed out !") != std::string::npos;
+        });
+    };
+    const auto timedOutBefore = timedOut();
     ASSERT_EQ(Control("Brantis", "SetFault", {QString("exit-mid-collection"), true}).type(), QDBusMessage::ReplyMessage);
-    const int before = run->Reads().GetCurrentFrame();
-    ASSERT_TRUE(WaitUntil([&] { return run->Reads().GetCurrentFrame() > before; }, kFrameLimitMs));
-    ASSERT_TRUE(WaitUntil([&] { return !ServerRunning("Brantis"); }, 10000)) << Recent();
+    ASSERT_TRUE(WaitUntil([&] { return timedOut() > timedOutBefore; }, kFrameLimitMs)) << Recent();
     // Well before the collection's time limit the document is no longer busy with it.
     ASSERT_TRUE(WaitUntil([&] { return !run->RunControl().IsCollectingFrame(); }, 10000));
-    EXPECT_TRUE(Logged("FTIR collection timed out !"));
     EXPECT_EQ(run->Reads().GetRunMode(), kRunRunning);
 
     // The next cycle starts the server again (its faults gone) and collects.
