@@ -465,8 +465,9 @@ if [ -n "$booted" ]; then
     done
   }
   # The status the station's last run ended with, as the journal of the service tells it.
-  # The status the station ended with first since then (a restart after it may end otherwise).
-  ended_with() { journal_since "$unit" "$1" | grep -aoE 'ending with exit status [0-9]+' | head -n 1 | grep -oE '[0-9]+$'; }
+  # The status the station gave with the cause (text) since then: the journal of that second may
+  # hold the step before's ending, and a restart after it may end otherwise.
+  ended_with() { journal_since "$unit" "$1" | grep -aF "$2" | grep -aoE 'ending with exit status [0-9]+' | head -n 1 | grep -oE '[0-9]+$'; }
 
   # A macro that does not parse: never ready, the start fails with 65, not retried.
   printf 'SetupSite(;\n' > "$root/home/station/demo/broken.mac"
@@ -492,7 +493,7 @@ if [ -n "$booted" ]; then
   journal_says "$since" "the run has stopped and does not start again" 180 ||
     fail "a stopped run did not end the station: $(unit_state "$unit")"
   journal_since "$unit" "$since" | grep -aE 'cannot go on|status=' | head -n 3
-  [ "$(ended_with "$since")" = 75 ] || fail "a stopped run did not end with 75: $(journal_since "$unit" "$since" | tail -n 5)"
+  [ "$(ended_with "$since" "the run has stopped and does not start again")" = 75 ] || fail "a stopped run did not end with 75: $(journal_since "$unit" "$since" | tail -n 5)"
   journal_says "$since" "status=75" 30 || fail "systemd did not see the station end with 75"
   deadline=$(( $(date +%s) + 60 ))
   until [ "$(quiet_in_boot systemctl show "$unit" -p NRestarts --value)" -ge 1 ] || [ "$(date +%s)" -ge "$deadline" ]; do sleep 0.5; done
@@ -525,7 +526,7 @@ if [ -n "$booted" ]; then
     rm -rf "$root/home/station/long/data"
     journal_says "$since" "ending with exit status 72" 120 || fail "the results folder taken away again did not end the station"
     journal_since "$unit" "$since" | grep -aE 'went away|cannot go on' | head -n 3
-    [ "$(ended_with "$since")" = 72 ] || fail "the results folder taken away again did not end with 72"
+    [ "$(ended_with "$since" "went away again after it was made again")" = 72 ] || fail "the results folder taken away again did not end with 72"
   else
     fail "the long demo station wrote no results within 180 s: $(journal_since "$unit" "$since" | tail -n 5)"
   fi
