@@ -66,8 +66,6 @@ allowed=(
   # made through the writer; the whole then replaces the setup through WriteFileAtomically.
   "processing/framework/spi_text.cpp ios::out | the algorithms' sections appended to the setup's scratch file that the writer made"
   "processing/framework/spi_text.cpp ios::app | the algorithms' sections (see ios::out)"
-  "processing/spi/spi_file.cpp ios::out | the first lines of the setup's scratch file, just made by the writer under a name of its own"
-  "processing/spi/spi_file.cpp ios::trunc | the setup's scratch file (see ios::out)"
 )
 
 present=()

@@ -49,20 +49,18 @@ bool CSignalProcessingInformation::WriteToFile(const std::string& path, CUserRep
     {
         errno = 0;
         const int fd = CreateTemporaryFor(path, false, 0666, temporary);
-        if (fd >= 0) ::close(fd);
-        std::ofstream out;
-        if (fd >= 0) out.open(temporary, std::ios::out | std::ios::trunc | std::ios::binary);
-        if (!out.is_open()) {
-            if (fd >= 0) std::remove(temporary.c_str());
+        if (fd < 0) {
             report.FileError("Error occurred opening file ", path, FileExceptionCauseFromErrno(errno != 0 ? errno : EACCES));
             return false;
         }
-        out << kBanner << kWrittenMajor << '.' << kWrittenMinor << ")\n\n"
-            << kGeneralSection << '\n'
-            << m_phaseCorrectionMethod << '\n'
-            << m_resolutionIndex << '\n';
-        out.close();
-        if (out.fail()) {
+        std::ostringstream head;
+        head << kBanner << kWrittenMajor << '.' << kWrittenMinor << ")\n\n"
+             << kGeneralSection << '\n'
+             << m_phaseCorrectionMethod << '\n'
+             << m_resolutionIndex << '\n';
+        const std::string text = head.str();
+        const bool wrote = WriteAll(fd, text.data(), text.size());
+        if (::close(fd) != 0 || !wrote) {
             std::remove(temporary.c_str());
             report.FileError("Error occurred writing file ", path, kFileHardIO);
             return false;
