@@ -77,8 +77,10 @@ station=$work/'the "demo" station $(touch pwned) \ ü'
 
 # Its own bus: whatever bus the test runs in stays out of the run. At the campaigns' pace (a frame
 # every 2 s, the simulators 50 times faster): the demo's own frame every 10 s made two thirds of
-# this test's time a wait; the clean-root package test runs the demo at its own pace.
-env -u DBUS_SESSION_BUS_ADDRESS -u SORVANE_SOURCE_DIR HOME="$home" \
+# this test's time a wait; the clean-root package test runs the demo at its own pace. The close
+# after the run's SIGTERM gets the time a loaded machine needs (the program's own 1.8 s deadline is
+# TerminationSignals' subject, not this test's).
+env -u DBUS_SESSION_BUS_ADDRESS -u SORVANE_SOURCE_DIR HOME="$home" SORVANE_CLOSE_DEADLINE_MS=120000 \
   "$root/libexec/sorvane/run-demo-station" "$station" --frames 3 --interval 2 --time-scale 50 \
   > "$work/demo.out" 2>&1
 status=$?

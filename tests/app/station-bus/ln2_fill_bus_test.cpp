@@ -69,6 +69,7 @@ TEST_F(StationLn2Bus, AFillsStartAndStopDoNotHoldTheGuiThread)
     // Attached and connected first: the server's start is not a fill command.
     CLiquidNitrogenController* ln2 = Ln2();
     ASSERT_NE(ln2, nullptr);
+    ASSERT_TRUE(ServerStarted("Colvey"));
     ASSERT_TRUE(ln2->AttachServer());
     ASSERT_TRUE(ln2->Connect());
 

@@ -49,6 +49,7 @@ TEST_F(StationPeakSearchBus, TheFindPeakRunFindsTheLargestCellOfAThreeByThreeGri
     // The station's positioner is connected and has read where it stands before the run.
     CPositioner* positioner = frame->DeviceWindows().m_HardwareState.GetPositioner();
     ASSERT_NE(positioner, nullptr);
+    ASSERT_TRUE(ServerStarted("Tovadrex"));
     ASSERT_TRUE(positioner->AttachServer());
     ASSERT_TRUE(positioner->Connect());
     ASSERT_TRUE(WaitUntil(

@@ -384,8 +384,9 @@ TEST(StatusMessageLogSync, AnErrorLineAfterPlainOnesWakesTheLogsThread)
     const Clock::time_point error = syncedWith("Error writing the frame file.");
     // The interval would end at least three quarters of it after the error line; a machine busy
     // elsewhere may stop this thread before it writes the line.
-    if (written - first < CStatusMessageLog::kSyncInterval / 4)
+    if (written - first < CStatusMessageLog::kSyncInterval / 4) {
         EXPECT_LT(error - written, CStatusMessageLog::kSyncInterval / 2) << "the error line waited for the interval";
+    }
     std::lock_guard lock(mutex);
     EXPECT_EQ(syncs.size(), 2u) << "the plain lines went to the disk with the error line";
 }

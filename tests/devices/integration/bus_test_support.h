@@ -65,6 +65,16 @@ inline bool ServerRunning(const QString& server)
     return QDBusConnection::sessionBus().interface()->isServiceRegistered(server + ".Document").value();
 }
 
+// Starts server "X" by bus activation and waits until it owns "X.Document": a driver's first call
+// then finds it running. The driver's own limit (5 s) counts the server's start too, which a
+// machine loaded far beyond its cores can exceed; a test whose subject is not that start asks
+// for the server first.
+inline bool ServerStarted(const QString& server, int limitMs = 60000)
+{
+    QDBusConnection::sessionBus().interface()->asyncCall("StartServiceByName", server + ".Document", 0u);
+    return WaitUntil([&] { return ServerRunning(server); }, limitMs);
+}
+
 // A call of a simulator's control interface ("X.Simulator" on "/X"; the bus starts it when
 // needed).
 inline QDBusMessage Control(const QString& server, const QString& method, const QList<QVariant>& args = {})
