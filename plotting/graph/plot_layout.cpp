@@ -240,6 +240,10 @@ bool ColumnLines(const CPlotLayout& layout, const CPlotWindow& window, const T* 
     const int lowest = static_cast<int>(topEdge);
     const int highest = static_cast<int>(bottomEdge);
     const size_t start = lines.size();
+    // Within these bounds a pixel is its plain truncation (SafePixel clamps nothing).
+    const double right = layout.x0 + static_cast<double>(layout.width) + 1.0;
+    if (!(topEdge > -kPixelLimit && bottomEdge < kPixelLimit && layout.x0 > -kPixelLimit && right < kPixelLimit))
+        return false;
 
     const double first = static_cast<double>(values[0]);
     const double firstY = layout.y0 - (first - bottom) * height / span;
@@ -257,16 +261,16 @@ bool ColumnLines(const CPlotLayout& layout, const CPlotWindow& window, const T* 
             lines.resize(start);
             return false;
         }
-        const int px = SafePixel(x);
-        const int py = SafePixel(y);
+        const int px = static_cast<int>(x);
+        const int py = static_cast<int>(y);
         if (px == column) {
-            if (py < low) {
-                low = pen = py;
-                more = true;
-            } else if (py > high) {
-                high = pen = py;
-                more = true;
-            }
+            // Without branches: the values of noise go up and down unpredictably.
+            const bool lower = py < low;
+            const bool higher = py > high;
+            low = lower ? py : low;
+            high = higher ? py : high;
+            pen = lower || higher ? py : pen;
+            more = more || lower || higher;
             continue;
         }
         lines.emplace_back(column, pen, px, py);
