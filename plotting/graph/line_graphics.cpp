@@ -312,17 +312,78 @@ void CLineGraphics::DrawAxisTitles(QPainter& painter)
     DrawTextAt(painter, static_cast<int>(width * 0.5) + 40, l.y0 + (3 * l.ch) / 2, GetXAxisTitle(), kCenter);
 }
 
+bool CLineGraphics::CCurveLinesKey::operator==(const CCurveLinesKey& o) const
+{
+    if (samples.size() != o.samples.size()) return false;
+    for (size_t c = 0; c < samples.size(); ++c)
+        if (samples[c].values != o.samples[c].values || samples[c].samples != o.samples[c].samples) return false;
+    // The range compares bit for bit: a NaN range is never the same twice, so it is worked out again.
+    return dataGeneration == o.dataGeneration && frame == o.frame && first == o.first && count == o.count &&
+           top == o.top && bottom == o.bottom && x0 == o.x0 && y0 == o.y0 && width == o.width && height == o.height;
+}
+
+void CLineGraphics::SetColumnDrawing(bool on)
+{
+    if (m_columnDrawing == on) return;
+    m_columnDrawing = on;
+    m_curveLinesValid = false;
+    InvalidatePlot();
+}
+
+void CLineGraphics::BuildCurveLines(int curve, const CPlotWindow& window, bool columns, std::vector<QLineF>& lines)
+{
+    lines.clear();
+    if (columns) {
+        const CCurveSamples data = GetCurveSamples(curve);
+        if (data.values && DrawColumnLines(m_layoutInDrawing, window, data.values + window.first, lines)) return;
+        if (data.samples && DrawColumnLines(m_layoutInDrawing, window, data.samples + window.first, lines)) return;
+    }
+    DrawCurveLines(
+        m_layoutInDrawing, window, [&](unsigned i) { return GetY(static_cast<int>(i), curve); },
+        [&](const QLineF& line) { lines.push_back(line); });
+}
+
 void CLineGraphics::DrawCurves(QPainter& painter)
 {
     const bool printing = IsPrinting(painter);
     const CPlotWindow window = GetPlotWindow();
-    std::vector<QLineF> lines;
+    const CPlotLayout& l = m_layoutInDrawing;
     const int curves = GetCurveCount();
+    // More points than pixel columns: per-column summaries, kept until the data, the window or
+    // the plot area changes. The printer's drawing is made point by point and not kept.
+    const bool columns = m_columnDrawing && !printing && window.count >= 2 && l.width >= 0 &&
+                         window.count - 1u > static_cast<unsigned>(l.width);
+    if (columns) {
+        CCurveLinesKey key;
+        key.dataGeneration = m_dataGeneration;
+        key.frame = GetDocument() ? GetDocument()->GetCurrentFrame() : 0;
+        key.first = window.first;
+        key.count = window.count;
+        key.top = window.top;
+        key.bottom = window.bottom;
+        key.x0 = l.x0;
+        key.y0 = l.y0;
+        key.width = l.width;
+        key.height = l.height;
+        for (int c = 0; c < curves; ++c) key.samples.push_back(GetCurveSamples(c));
+        if (!m_curveLinesValid || !(key == m_curveLinesKey)) {
+            m_curveLines.resize(static_cast<size_t>(std::max(curves, 0)));
+            for (int c = 0; c < curves; ++c) BuildCurveLines(c, window, true, m_curveLines[static_cast<size_t>(c)]);
+            m_curveLinesKey = std::move(key);
+            m_curveLinesValid = true;
+            ++m_curveLineBuilds;
+        }
+        for (int c = 0; c < curves; ++c) {
+            const std::vector<QLineF>& lines = m_curveLines[static_cast<size_t>(c)];
+            painter.setPen(QPen(GetCurveColor(c), 1));
+            if (!lines.empty()) painter.drawLines(lines.data(), static_cast<int>(lines.size()));
+        }
+        return;
+    }
+    std::vector<QLineF> lines;
+    ++m_curveLineBuilds;
     for (int c = 0; c < curves; ++c) {
-        lines.clear();
-        DrawCurveLines(
-            m_layoutInDrawing, window, [&](unsigned i) { return GetY(static_cast<int>(i), c); },
-            [&](const QLineF& line) { lines.push_back(line); });
+        BuildCurveLines(c, window, false, lines);
         painter.setPen(QPen(printing ? QColor(Qt::black) : GetCurveColor(c), 1));
         if (!lines.empty()) painter.drawLines(lines.data(), static_cast<int>(lines.size()));
     }
@@ -570,6 +631,8 @@ void CLineGraphics::DrawOverlays(QPainter& painter)
 void CLineGraphics::InvalidatePlot()
 {
     m_plotValid = false;
+    // The data may have changed in place: the kept curve lines are worked out again.
+    ++m_dataGeneration;
     viewport()->update();
 }
 

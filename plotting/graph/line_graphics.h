@@ -65,6 +65,15 @@ public:
     // given in start and end (the shown one); true on OK with the chosen range there.
     virtual bool AskZoomCoordinates(double* start, double* end);
     virtual bool HasData() { return false; }
+    // A curve's values as one array in memory from point 0 (doubles, or single-precision
+    // samples), where the view keeps them so and they hold every point the window shows. A
+    // window of more points than pixel columns is then drawn from one pass over them; without
+    // them GetY is asked point by point.
+    struct CCurveSamples {
+        const double* values = nullptr;
+        const float* samples = nullptr;
+    };
+    virtual CCurveSamples GetCurveSamples(int curve) { return {}; }
 
     // --- the window -------------------------------------------------------------------------
     // Data to plot: HasData and at least two points. Every plot command needs it.
@@ -115,6 +124,14 @@ public:
     int GetYRangeScanCount() const { return m_yRangeScans; }
     // How often the plot was drawn into the screen pixmap.
     int GetPlotRenderCount() const { return m_plotRenders; }
+    // How often the curves' lines were worked out from the data. A window of more points than
+    // pixel columns keeps them between drawings while the data (InvalidatePlot), the window
+    // and the plot area stay the same.
+    int GetCurveLineBuildCount() const { return m_curveLineBuilds; }
+    // Windows of more points than pixel columns are drawn from per-column summaries (the
+    // default); off, every point is drawn in turn, as on the printer. Both give the same lines.
+    void SetColumnDrawing(bool on);
+    bool IsColumnDrawing() const { return m_columnDrawing; }
 
     const QFont& GetHorizontalScreenFont() const { return m_horizontalScreenFont; }
     // The font the last screen layout drew with: the screen font, or a smaller one that lets
@@ -182,6 +199,8 @@ private:
     void DrawTickLabels(QPainter& painter, const std::vector<CTick>& ticks, bool yAxis);
     void DrawAxisTitles(QPainter& painter);
     void DrawCurves(QPainter& painter);
+    // The lines of curve c over the window, point by point or from per-column summaries.
+    void BuildCurveLines(int curve, const CPlotWindow& window, bool columns, std::vector<QLineF>& lines);
     // The marker and the readout of the cursor (and, on the screen, the crosshair and the
     // rubber band) over the drawn plot.
     void DrawCursorMarker(QPainter& painter, bool printing);
@@ -248,4 +267,22 @@ private:
     bool m_drawingScreenPlot = false;
     int m_plotRenders = 0;
     int m_yRangeScans = 0;
+
+    // The curves' lines kept for a window of more points than pixel columns, and what they
+    // were worked out for.
+    struct CCurveLinesKey {
+        unsigned long long dataGeneration = 0;
+        int frame = 0;
+        unsigned first = 0, count = 0;
+        double top = 0.0, bottom = 0.0;
+        int x0 = 0, y0 = 0, width = 0, height = 0;
+        std::vector<CCurveSamples> samples;
+        bool operator==(const CCurveLinesKey& other) const;
+    };
+    bool m_columnDrawing = true;
+    bool m_curveLinesValid = false;
+    CCurveLinesKey m_curveLinesKey;
+    std::vector<std::vector<QLineF>> m_curveLines;
+    unsigned long long m_dataGeneration = 0;
+    int m_curveLineBuilds = 0;
 };

@@ -223,6 +223,79 @@ void DrawCurveLines(const CPlotLayout& layout, const CPlotWindow& window, const 
     flushColumn();
 }
 
+namespace {
+template <class T>
+bool ColumnLines(const CPlotLayout& layout, const CPlotWindow& window, const T* values, std::vector<QLineF>& lines)
+{
+    if (window.count < 2) return true;
+    const double span = window.top - window.bottom;
+    if (!(span != 0.0) || !values) return false;
+    // The arithmetic is DrawCurveLines' own, step for step, so that both give the same pixels:
+    // x advances by repeated addition, the first point is rounded and the others truncated.
+    const double s = static_cast<double>(layout.width) / (window.count - 1u);
+    const double bottomEdge = layout.y0;
+    const double topEdge = layout.y0 - layout.height;
+    const double bottom = window.bottom;
+    const double height = layout.height;
+    const int lowest = static_cast<int>(topEdge);
+    const int highest = static_cast<int>(bottomEdge);
+    const size_t start = lines.size();
+    // Within these bounds a pixel is its plain truncation (SafePixel clamps nothing).
+    const double right = layout.x0 + static_cast<double>(layout.width) + 1.0;
+    if (!(topEdge > -kPixelLimit && bottomEdge < kPixelLimit && layout.x0 > -kPixelLimit && right < kPixelLimit))
+        return false;
+
+    const double first = static_cast<double>(values[0]);
+    const double firstY = layout.y0 - (first - bottom) * height / span;
+    if (!(firstY >= topEdge && firstY <= bottomEdge)) return false;
+    int column = SafePixel(layout.x0);
+    int low = layout.ValueToPixel(first, window);
+    int high = low;
+    int pen = low; // the pixel of the column's last extreme
+    bool more = false;
+
+    double x = layout.x0 + s;
+    for (unsigned i = 1; i < window.count; ++i, x += s) {
+        const double y = layout.y0 - (static_cast<double>(values[i]) - bottom) * height / span;
+        if (!(y >= topEdge && y <= bottomEdge)) {
+            lines.resize(start);
+            return false;
+        }
+        const int px = static_cast<int>(x);
+        const int py = static_cast<int>(y);
+        if (px == column) {
+            // Without branches: the values of noise go up and down unpredictably.
+            const bool lower = py < low;
+            const bool higher = py > high;
+            low = lower ? py : low;
+            high = higher ? py : high;
+            pen = lower || higher ? py : pen;
+            more = more || lower || higher;
+            continue;
+        }
+        lines.emplace_back(column, pen, px, py);
+        if (more) lines.emplace_back(column, std::max(low, lowest), column, std::min(high, highest));
+        column = px;
+        low = high = pen = py;
+        more = false;
+    }
+    if (more) lines.emplace_back(column, std::max(low, lowest), column, std::min(high, highest));
+    return true;
+}
+} // namespace
+
+bool DrawColumnLines(const CPlotLayout& layout, const CPlotWindow& window, const double* values,
+                     std::vector<QLineF>& lines)
+{
+    return ColumnLines(layout, window, values, lines);
+}
+
+bool DrawColumnLines(const CPlotLayout& layout, const CPlotWindow& window, const float* values,
+                     std::vector<QLineF>& lines)
+{
+    return ColumnLines(layout, window, values, lines);
+}
+
 std::vector<bool> LabelsThatFit(const std::vector<QRect>& labels, int gap, const std::vector<QRect>& inTheWay)
 {
     std::vector<bool> keep(labels.size(), false);

@@ -83,3 +83,15 @@ using LineSink = std::function<void(const QLineF& line)>;
 // one vertical line for the range of the others. A value that is not finite breaks the curve.
 void DrawCurveLines(const CPlotLayout& layout, const CPlotWindow& window, const std::function<double(unsigned)>& valueAt,
                     const LineSink& sink);
+
+// The lines DrawCurveLines gives, for a window of more points than pixel columns, from one pass
+// over values in memory (values[0] is the window's first point): each pixel column is summed up
+// by its first point, its lowest and highest pixel and the extreme it reached last, which is
+// where the line into the next column starts. Appends to lines and returns true; returns false,
+// having appended nothing, when a value is not finite or lies beyond the top or bottom edge, or
+// the window has no height in values: those windows need DrawCurveLines, which cuts and breaks
+// the curve there.
+bool DrawColumnLines(const CPlotLayout& layout, const CPlotWindow& window, const double* values,
+                     std::vector<QLineF>& lines);
+bool DrawColumnLines(const CPlotLayout& layout, const CPlotWindow& window, const float* values,
+                     std::vector<QLineF>& lines);

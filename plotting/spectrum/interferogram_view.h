@@ -15,6 +15,8 @@ public:
     using CSpectrumView::CSpectrumView;
 
     double GetY(int index, int curve) override;
+    CCurveSamples GetCurveSamples(int) override { return {nullptr, m_samples}; }
+    bool ShowsRawScans() const override { return true; }
     double GetX(int index) override { return index + 1; }
     QString FormatXLabel(int index, int width) override;
     int XToIndex(double x) override { return static_cast<int>(x) - 1; }
@@ -46,6 +48,7 @@ public:
 
     QString GetGraphTitle() override { return "Background Interferogram"; }
     QString GetDataName() override { return "Background Interferogram"; }
+    bool ShowsRawScans() const override { return false; }
 
 protected:
     CInterferogram* GetInterferogram() override;

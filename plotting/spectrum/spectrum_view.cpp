@@ -159,6 +159,12 @@ void CSpectrumView::ResetWindow()
     OnUnzoom();
 }
 
+void CSpectrumView::OnUpdate(IDocumentObserver* sender, EUpdateHint hint)
+{
+    if (hint == EUpdateHint::kRawScan && !ShowsRawScans()) return;
+    CLineGraphics::OnUpdate(sender, hint);
+}
+
 // --- commands ----------------------------------------------------------------------------------
 
 void CSpectrumView::OnAutoScaleOnFrameChange()

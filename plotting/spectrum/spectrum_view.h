@@ -29,6 +29,7 @@ public:
     // --- CLineGraphics ------------------------------------------------------------------------
     void DrawContents(QPainter& painter) override;
     double GetY(int index, int curve) override;
+    CCurveSamples GetCurveSamples(int) override { return {m_data, nullptr}; }
     double GetX(int index) override;
     QString FormatXLabel(int index, int width) override;
     int XToIndex(double x) override;
@@ -57,6 +58,10 @@ public:
 
     bool HandleCommand(int id, ECommandSource source = ECommandSource::Menu) override;
     bool UpdateCommandUi(int id, CCommandUi& ui) override;
+    // A raw scan changes only the signal interferogram in collection: the other views keep
+    // their drawn plot through it.
+    void OnUpdate(IDocumentObserver* sender, EUpdateHint hint) override;
+    virtual bool ShowsRawScans() const { return false; }
 
     // How this view's dialogs (zoom coordinates, truncate) are run: QDialog::exec unless its
     // owner sets another (tests); the result is the dialog's. An empty runner restores exec.

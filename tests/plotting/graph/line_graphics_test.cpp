@@ -18,6 +18,7 @@
 #include <gtest/gtest.h>
 
 #include <cmath>
+#include <functional>
 #include <limits>
 #include <map>
 
@@ -372,6 +373,86 @@ TEST_F(PlotFixture, ARectangleDraggedWithTheLeftButtonZooms)
     viewport->grab();
     EXPECT_EQ(plot.GetFirstPoint(), 20u);
     EXPECT_EQ(plot.GetVisibleCount(), 21u);
+}
+
+namespace {
+// A plot that hands its curves over as arrays, as the spectrum views do.
+class CArrayPlot : public CTestPlot {
+public:
+    CCurveSamples GetCurveSamples(int curve) override { return {curves.at(static_cast<size_t>(curve)).data(), nullptr}; }
+};
+
+std::vector<double> Noise(int n, unsigned seed, double scale)
+{
+    std::vector<double> v(static_cast<size_t>(n));
+    for (double& x : v) {
+        seed = seed * 1103515245u + 12345u;
+        x = scale * static_cast<double>((seed >> 16) % 1000);
+    }
+    return v;
+}
+
+QImage DrawInto(CLineGraphics& plot, QSize size)
+{
+    QImage image(size, QImage::Format_RGB32);
+    image.fill(Qt::white);
+    QPainter painter(&image);
+    plot.DrawContents(painter);
+    return image;
+}
+} // namespace
+
+// Curves of more points than pixel columns keep their lines between drawings and work them out
+// again when the data, the window or the plot area changes: after every step the drawing is the
+// one of a plot that draws every point in turn.
+TEST(PlotColumnDrawing, KeptLinesFollowTheDataTheWindowAndTheSize)
+{
+    CTestSandbox box;
+    CArrayPlot columns, points;
+    points.SetColumnDrawing(false);
+    for (CArrayPlot* plot : {&columns, &points}) plot->curves = {Noise(20000, 3, 0.01), Noise(20000, 5, 0.004)};
+    QSize size(1200, 800);
+    const auto both = [&](const std::function<void(CArrayPlot&)>& action) {
+        action(columns);
+        action(points);
+    };
+    struct Step {
+        const char* what;
+        std::function<void(CArrayPlot&)> action;
+        bool worksOutAgain;
+    } steps[] = {
+        {"drawn again", [](CArrayPlot&) {}, false},
+        {"new values in place, the view told",
+         [](CArrayPlot& p) {
+             const std::vector<double> next = Noise(20000, 11, 0.02);
+             std::copy(next.begin(), next.end(), p.curves[0].begin());
+             p.OnUpdate(nullptr, EUpdateHint::kFullRefresh);
+         },
+         true},
+        {"drawn again after new values", [](CArrayPlot&) {}, false},
+        {"expanded in X", [](CArrayPlot& p) { p.OnExpandHorizontally(); }, true},
+        {"scrolled right", [](CArrayPlot& p) { p.OnScrollRight(ECommandSource::Menu); }, true},
+        {"expanded in Y: the curve is cut at the edges", [](CArrayPlot& p) {
+             for (int i = 0; i < 6; ++i) p.OnExpandVertically();
+         }, true},
+        {"scaled to the values again", [](CArrayPlot& p) { p.OnScaleVertically(); }, true},
+        {"unzoomed", [](CArrayPlot& p) { p.OnUnzoom(); }, true},
+        {"drawn again unzoomed", [](CArrayPlot&) {}, false},
+    };
+    QImage expected = DrawInto(points, size);
+    EXPECT_EQ(DrawInto(columns, size), expected);
+    for (const Step& step : steps) {
+        const int builds = columns.GetCurveLineBuildCount();
+        both(step.action);
+        expected = DrawInto(points, size);
+        EXPECT_EQ(DrawInto(columns, size), expected) << step.what;
+        EXPECT_EQ(columns.GetCurveLineBuildCount() - builds, step.worksOutAgain ? 1 : 0) << step.what;
+    }
+    // Another size is another plot area.
+    const int builds = columns.GetCurveLineBuildCount();
+    size = QSize(1000, 700);
+    EXPECT_EQ(DrawInto(columns, size), DrawInto(points, size));
+    EXPECT_EQ(columns.GetCurveLineBuildCount() - builds, 1);
 }
 
 TEST_F(PlotFixture, TheCursorMovesOverTheKeptPlotWithoutDrawingCurves)

@@ -3,6 +3,7 @@
 #include <gtest/gtest.h>
 
 #include <cmath>
+#include <functional>
 #include <limits>
 #include <map>
 
@@ -182,6 +183,86 @@ TEST(PlotCurves, PointsInOneColumnCostOneLineInAndOneBar)
     for (const QLineF& line : lines) ++perColumn[static_cast<int>(std::max(line.x1(), line.x2()))];
     for (const auto& [column, count] : perColumn) EXPECT_LE(count, 2) << column;
     EXPECT_LE(lines.size(), 2u * 11u);
+}
+
+// Windows of more points than pixel columns drawn from per-column summaries give exactly the lines
+// of the point-by-point drawing, in the same order, over curves that rise, fall, jump, sit on the
+// edges and stay flat; from a float array as from doubles, and from a window inside the data.
+TEST(PlotCurves, ColumnLinesAreThePointByPointLines)
+{
+    const auto make = [](size_t n, const std::function<double(size_t)>& f) {
+        std::vector<double> v(n);
+        for (size_t i = 0; i < n; ++i) v[i] = f(i);
+        return v;
+    };
+    unsigned seed = 7;
+    const auto noise = [&](size_t) {
+        seed = seed * 1103515245u + 12345u;
+        return ((seed >> 16) % 20001) / 10000.0; // 0 to 2
+    };
+    struct Case {
+        const char* what;
+        std::vector<double> values;
+        CPlotWindow window;
+        int width;
+    } cases[] = {
+        {"noise", make(32768, noise), {0, 32768, 2.0, 0.0}, 500},
+        {"noise in a window inside the data", make(32768, noise), {4321, 9000, 2.0, 0.0}, 497},
+        {"a fast sine under a slow one", make(20000, [](size_t i) { return 1 + 0.6 * std::sin(i * 0.003) + 0.3 * std::sin(i * 2.1); }),
+         {0, 20000, 2.0, 0.0}, 613},
+        {"a rising ramp", make(9000, [](size_t i) { return i / 9000.0; }), {0, 9000, 1.0, 0.0}, 500},
+        {"a falling ramp", make(9000, [](size_t i) { return 1.0 - i / 9000.0; }), {0, 9000, 1.0, 0.0}, 500},
+        {"steps", make(6000, [](size_t i) { return static_cast<double>((i / 700) % 3); }), {0, 6000, 2.0, 0.0}, 331},
+        {"flat", make(4000, [](size_t) { return 0.25; }), {0, 4000, 1.0, 0.0}, 500},
+        {"on the top and bottom edges in turn", make(5000, [](size_t i) { return i % 2 ? 2.0 : 0.0; }),
+         {0, 5000, 2.0, 0.0}, 500},
+        {"a spike a column", make(8192, [](size_t i) { return i % 17 == 0 ? 1.9 : 0.1; }), {0, 8192, 2.0, 0.0}, 500},
+        {"two points a column", make(1001, [](size_t i) { return std::sin(i * 0.5); }), {0, 1001, 1.0, -1.0}, 500},
+        {"negative values", make(7000, [](size_t i) { return -3.0 + std::cos(i * 0.01); }),
+         {0, 7000, -1.5, -4.5}, 499},
+    };
+    for (const Case& c : cases) {
+        CPlotLayout l = Layout300();
+        l.width = c.width;
+        const std::vector<QLineF> expected = Curve(l, c.window, c.values);
+        std::vector<QLineF> lines;
+        ASSERT_TRUE(DrawColumnLines(l, c.window, c.values.data() + c.window.first, lines)) << c.what;
+        EXPECT_EQ(lines, expected) << c.what;
+        // Single-precision samples, as an interferogram holds them, against the same samples widened.
+        std::vector<float> samples(c.values.begin(), c.values.end());
+        std::vector<double> widened(samples.begin(), samples.end());
+        std::vector<QLineF> fromFloats;
+        ASSERT_TRUE(DrawColumnLines(l, c.window, samples.data() + c.window.first, fromFloats)) << c.what;
+        EXPECT_EQ(fromFloats, Curve(l, c.window, widened)) << c.what;
+    }
+}
+
+// What the point-by-point drawing cuts or breaks is left to it: the column drawing declines and
+// adds nothing to what the lines held.
+TEST(PlotCurves, ColumnLinesDeclineWhatMustBeCutOrBroken)
+{
+    const CPlotLayout l = Layout300();
+    std::vector<double> inside(4000, 1.0);
+    struct Case {
+        const char* what;
+        size_t at;
+        double value;
+        CPlotWindow window;
+    } cases[] = {
+        {"a value above the top", 2000, 2.5, {0, 4000, 2.0, 0.0}},
+        {"a value below the bottom", 3999, -0.1, {0, 4000, 2.0, 0.0}},
+        {"the first value outside", 0, 9.0, {0, 4000, 2.0, 0.0}},
+        {"not a number", 1234, std::numeric_limits<double>::quiet_NaN(), {0, 4000, 2.0, 0.0}},
+        {"an infinity", 17, std::numeric_limits<double>::infinity(), {0, 4000, 2.0, 0.0}},
+        {"a range of no height", 0, 1.0, {0, 4000, 1.0, 1.0}},
+    };
+    for (const Case& c : cases) {
+        std::vector<double> values = inside;
+        values[c.at] = c.value;
+        std::vector<QLineF> lines{QLineF(1, 2, 3, 4)};
+        EXPECT_FALSE(DrawColumnLines(l, c.window, values.data(), lines)) << c.what;
+        EXPECT_EQ(lines, std::vector<QLineF>{QLineF(1, 2, 3, 4)}) << c.what;
+    }
 }
 
 // A row of labels keeps the first and leaves out every one that would come within the gap of

@@ -581,3 +581,43 @@ TEST(SpectrumView, AZoomInXRefitsYOnEachNewFrameUnlessYWasSetByHand)
     EXPECT_DOUBLE_EQ(view.GetBottom(), bottom);
     EXPECT_EQ(view.GetFirstPoint(), first);
 }
+
+// A raw scan adds to the signal interferogram alone: only its view draws its plot again; every
+// other hint may change what any view shows.
+TEST(SpectrumView, ARawScanRedrawsTheSignalInterferogramOnly)
+{
+    CTestSandbox box;
+    CDemoFrameDocument& d = Demo();
+    const struct {
+        const char* className;
+        bool drawsRawScans;
+    } views[] = {
+        {"CAbsorbanceSpectrumView", false},  {"CTransmittanceSpectrumView", false},
+        {"CSingleBeamSpectrumView", false},  {"CSingleBeamBackSpectrumView", false},
+        {"CArbitrarySpectrumView", false},   {"CInterferogramView", true},
+        {"CInterferogramBackView", false},
+    };
+    for (const auto& v : views) {
+        auto view = CreateSpectrumFolderView(v.className);
+        auto* plot = dynamic_cast<CSpectrumView*>(view.get());
+        ASSERT_NE(plot, nullptr) << v.className;
+        plot->SetDocument(&d);
+        plot->resize(600, 400);
+        plot->show();
+        plot->viewport()->grab();
+        const struct {
+            EUpdateHint hint;
+            bool drawn;
+        } hints[] = {{EUpdateHint::kRawScan, v.drawsRawScans},
+                     {EUpdateHint::kFrameProcessed, true},
+                     {EUpdateHint::kFullRefresh, true},
+                     {EUpdateHint::kDisplay, true}};
+        for (const auto& h : hints) {
+            const int renders = plot->GetPlotRenderCount();
+            plot->OnUpdate(nullptr, h.hint);
+            plot->viewport()->grab();
+            EXPECT_EQ(plot->GetPlotRenderCount() - renders, h.drawn ? 1 : 0)
+                << v.className << " hint " << static_cast<int>(h.hint);
+        }
+    }
+}
