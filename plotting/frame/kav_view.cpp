@@ -61,6 +61,8 @@ constexpr const char* kBmpBuildError = "ERROR\n  Can not build BMP file.\nPossib
 // a document's files) nor a special file, and replaces data of another kind only on a Yes.
 bool MayWriteOver(const std::string& path, const char* label)
 {
+    // A folder or special file at the path is refused by the writer itself, which names the cause.
+    if (!SpecialFileKind(path).empty()) return true;
     CInteractionQuestions questions;
     CUserReport refusal;
     if (CheckOutputPath({label, path}, {}, {}, "The export", refusal, {.questions = &questions}))
