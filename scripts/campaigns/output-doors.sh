@@ -13,6 +13,10 @@
 # programs' output go to build/campaigns/output-doors/ (table.txt). Exit 1 when a case destroyed
 # a file, 77 when the program or the demo files are missing.
 set -uo pipefail
+# The stations run on a session bus of the campaign's own, as a service's station does.
+if [ -z "${OUTPUT_DOORS_IN_BUS:-}" ] && command -v dbus-run-session > /dev/null; then
+  exec env OUTPUT_DOORS_IN_BUS=1 dbus-run-session -- bash "$0" "$@"
+fi
 here=$(cd "$(dirname "$0")/../.." && pwd)
 build=${BUILD_DIR:-$here/build}
 program=${SORVANE_PROGRAM:-$build/app/main/sorvane}
@@ -52,7 +56,7 @@ run_macro() {
            SORVANE_MACHINE_CONFIG="$dir/home/machine"
     "$program" "-StartIn:$dir" case.mac > "$dir/output.txt" 2>&1 &
     local pid=$!
-    local ending='does not write over|does not replace|Conversion complete|is not made|[Ee]rror|cannot|Cannot'
+    local ending='does not write over|does not replace|Conversion complete|is not made|was not made|cannot go on'
     for _ in $(seq 600); do
       kill -0 "$pid" 2>/dev/null || break
       cat "$dir/output.txt" "$dir"/*.log 2>/dev/null | grep -Eq "$ending" && { sleep 1; break; }
@@ -66,11 +70,13 @@ run_macro() {
   cat "$dir/output.txt" "$dir"/*.log > "$dir/said.txt" 2>/dev/null
 }
 
-# The station's first line about the case: a refusal, a kept file, a completed conversion or an
-# error.
+# The station's first line about the case's target (a refusal, a kept file), else its first
+# line of an ending (a completed conversion, a run not made, an error).
 said_line() {
-  grep -Eo '[^|]*(does not write over|does not replace|Conversion complete|is not made|[Ee]rror|[Cc]annot)[^|]*' "$1/said.txt" \
-    | head -1 | sed -E "s|$1/|D/|g" | cut -c1-180
+  local dir=$1 target=$2 line
+  line=$(grep -F -- "$target" "$dir/said.txt" | grep -E 'does not write over|does not replace|already holds|[Ee]rror' | head -1)
+  [ -n "$line" ] || line=$(grep -E 'does not write over|does not replace|Conversion complete|not made|cannot go on|[Ee]rror [0-9]' "$dir/said.txt" | grep -v 'FTIR server' | head -1)
+  sed -E -e "s|$dir/|D/|g" -e 's/^sorvane: Message box answered [A-Za-z]+ without waiting: //' <<<"$line" | cut -c1-170
 }
 
 absorbance() {
@@ -106,7 +112,7 @@ run_macro "$dir"
 after=$(size "$dir/victim.dat")
 verdict=
 cmp -s "$dir/victim.dat" "$dir/src.dat" && [ -L "$dir/.new.rlt.creating" ] || { verdict="DESTROYED"; failures=$((failures + 1)); }
-row "link planted at .new.rlt.creating" "victim.dat (link)" "$before" "$after" "$(said_line "$dir")" "$verdict"
+row "link planted at .new.rlt.creating" "victim.dat (link)" "$before" "$after" "$(said_line "$dir" new.rlt)" "$verdict"
 
 # 2-10. Each output kind over an earlier run's results, the running macro and the status log.
 for kind in absorbance averaging conversion; do
@@ -127,7 +133,7 @@ for kind in absorbance averaging conversion; do
         fi ;;
       *) cmp -s "$dir/$target" "$dir/before.bin" || { verdict="DESTROYED"; failures=$((failures + 1)); } ;;
     esac
-    row "$kind over $target" "$target" "$before" "$after" "$(said_line "$dir")" "$verdict"
+    row "$kind over $target" "$target" "$before" "$after" "$(said_line "$dir" "$target")" "$verdict"
   done
 done
 
@@ -141,7 +147,7 @@ run_macro "$dir"
 after=$(size "$dir/$name")
 verdict=
 [ -f "$dir/$name" ] && [ -s "$dir/done.txt" ] || { verdict="NOT MADE"; failures=$((failures + 1)); }
-row "a 250-character results name" "r...r.rlt (250)" "$before" "$after" "$(said_line "$dir")" "$verdict"
+row "a 250-character results name" "r...r.rlt (250)" "$before" "$after" "$(said_line "$dir" "$name")" "$verdict"
 
 echo "program: $program" | tee -a "$table"
 if [ "$failures" -gt 0 ]; then

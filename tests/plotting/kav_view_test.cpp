@@ -175,22 +175,27 @@ TEST_F(ViewFixture, ExportsNeverReplaceAHeldFileNorDataUnasked)
     const std::string results = ReadTextFile(SourceDir() + "/tests/data/results/three_frames_v1_17.rlt");
     ASSERT_FALSE(results.empty());
     using Run = bool (CKavView::*)(const std::string&);
-    const std::pair<Run, const char*> exports[] = {
-        {&CKavView::ExportBitmap, "BMP"}, {&CKavView::ExportSvg, "SVG"}, {&CKavView::PrintToPdf, "PDF"}};
+    struct Export {
+        Run run;
+        const char* kind;
+        std::string label;  // what the refusal calls the file
+    };
+    const Export exports[] = {{&CKavView::ExportBitmap, "BMP", "export file"},
+                              {&CKavView::ExportSvg, "SVG", "export file"},
+                              {&CKavView::PrintToPdf, "PDF", "PDF file"}};
     struct Case {
         const char* name;
         std::string content;
         bool held;
         MessageAnswer answer;  // to the question about the data it holds (none is put about a held file)
         bool replaced;
-        std::string said;      // the start of the one box
     };
     const Case cases[] = {
-        {"the running macro", "Start();\n", true, MessageAnswer::Yes, false, "The export file "},
-        {"an earlier run's results, No", results, false, MessageAnswer::No, false, ""},
-        {"an earlier run's results, Yes", results, false, MessageAnswer::Yes, true, ""},
+        {"the running macro", "Start();\n", true, MessageAnswer::Yes, false},
+        {"an earlier run's results, No", results, false, MessageAnswer::No, false},
+        {"an earlier run's results, Yes", results, false, MessageAnswer::Yes, true},
     };
-    for (const auto& [run, kind] : exports) {
+    for (const auto& [run, kind, label] : exports) {
         for (const Case& c : cases) {
             SCOPED_TRACE(std::string(kind) + " over " + c.name);
             const std::string path = box.Path("target");
@@ -205,7 +210,7 @@ TEST_F(ViewFixture, ExportsNeverReplaceAHeldFileNorDataUnasked)
             const std::vector<std::string> boxes = box.recorder.BoxTexts();
             if (c.held) {
                 ASSERT_EQ(boxes.size(), 1u);
-                EXPECT_EQ(boxes[0], "The export file " + path + " is the same file as the running macro " + path +
+                EXPECT_EQ(boxes[0], "The " + label + " " + path + " is the same file as the running macro " + path +
                                         ". The export does not write over it: choose another path.");
             } else {
                 ASSERT_FALSE(boxes.empty());

@@ -536,7 +536,7 @@ TEST_F(MainFrameDocumentsTest, ExportDataReplacesNothingUnaskedNorAFileTheStatio
                 return;
             }
             dialog->Control<QRadioButton>(CExportData::IDC_SIGNAL_INTERFEROGRAM)->click();
-            dialog->Control<QRadioButton>(CExportData::IDC_DELIMITED_TEXT)->click();
+            dialog->Control<QRadioButton>(CExportData::IDC_GRAMS)->click();
             auto* path = dialog->Control<QLineEdit>(CExportData::IDC_PATH);
             path->clear();
             QTest::keyClicks(path, QString::fromStdString(c.target));
@@ -555,7 +555,7 @@ TEST_F(MainFrameDocumentsTest, ExportDataReplacesNothingUnaskedNorAFileTheStatio
         });
         if (c.replaced) {
             EXPECT_TRUE(asked) << "replaced without the question:\n" << told;
-            EXPECT_NE(ReadTextFile(c.target), before);
+            EXPECT_TRUE(ReadTextFile(c.target) != before) << c.target << " was not replaced:\n" << told;
         } else {
             EXPECT_TRUE(ReadTextFile(c.target) == before) << c.target << " changed";
             EXPECT_NE(told.find(c.said), std::string::npos) << told;
