@@ -11,6 +11,12 @@
 #   Qt       QIODevice/QFile::WriteOnly, ReadWrite, Append, Truncate; QSaveFile
 #   CFile    modeCreate (creates or empties in place), modeWrite, modeReadWrite (writes in place)
 #   temp     mkstemp(, mkostemp(, mkstemps(, creat(
+#   library  entry points through which a library opens a file to write it, out of sight of the
+#            lines above: sqlite3_open(, sqlite3_open_v2(, sqlite3_open16(, a Qt SQL connection's
+#            setDatabaseName( (SQLite creates a missing file and writes in place), QPdfWriter, a
+#            printer's setOutputFileName( (the PDF is written straight to that name). Each such
+#            target passes the output check (core/util/output_path_check.h) or is a temporary
+#            file the writer made, and is listed below with the reason.
 # The writer itself (platform/file_writer.cpp) and the file object it hands its descriptor to
 # (core/util/file.*) are where these belong. tests/, bench/, fuzz/, simulators/ (stand-ins for
 # devices, run only beside tests and demos), tools/ and packaging/ (build-time helpers) are not
@@ -57,11 +63,18 @@ allowed=(
   "data/demo-run/demo_run.cpp modeWrite | the flags of the writer's temporary file of the demo run"
   "data/demo-library/reference_file_writer.cpp modeWrite | the flags of the writer's temporary file of a demo reference"
   "core/interferogram/discarded_scan.cpp modeWrite | the flags of the writer's temporary file of a dropped scan"
+  # Files a library opens by name.
+  "plotting/frame/kav_view.cpp setOutputFileName | the printer writes into the temporary file the writer made after the output check (CheckOutputPath), renamed over the chosen file once whole; then the printer names the chosen file again"
+  "setup/chemical-database/recordset.cpp setDatabaseName | the chemical database opened read-only (QSQLITE_OPEN_READONLY), and only when it is there as a regular file"
+  "setup/chemical-database/chemical_database.cpp setDatabaseName | the chemical database's version read (QSQLITE_OPEN_READONLY), only when it is there as a regular file"
+  "analysis/pnn/ui/neural_network_database.cpp setDatabaseName | the neural-network database opened read-only (QSQLITE_OPEN_READONLY), only when it is there as a file"
+  "data/pnn/neural_net_database_writer.cpp setDatabaseName | the demo neural-network database filled in the empty temporary file the writer made, renamed over it once whole"
+  "data/data-sources/demo_chemical_database.cpp setDatabaseName | the demo chemical database filled in the empty temporary file the writer made, renamed over it once whole"
   "app/document/results_commands.cpp modeWrite | the flags of OpenForCreation for the probe of an export's folder (abandoned, nothing replaced)"
-  # The remote access definition file is shared by the stations that watch one another and is
-  # kept open by them; it is created where missing and never emptied (modeNoTruncate).
-  "app/remote/remote_access_definition_file.cpp modeCreate | the remote access definition file: created where missing, never emptied, kept open and shared by the stations that follow one another"
-  "app/remote/remote_access_definition_file.cpp modeReadWrite | the remote access definition file (see modeCreate)"
+  # The station's remote access definition file is made through OpenForCreation with its header;
+  # then its header and records are written in place, each under its range lock, for the
+  # stations that follow it to read while it grows.
+  "app/remote/remote_access_definition_file.cpp modeReadWrite | the flags of OpenForCreation for the station's remote access definition file, and that file reopened at a restart (modeNoFollow) to rewrite its header and records in place"
   # The setup's sections, appended by each algorithm to the scratch file CSignalProcessingInformation
   # made through the writer; the whole then replaces the setup through WriteFileAtomically.
   "processing/framework/spi_text.cpp ios::out | the algorithms' sections appended to the setup's scratch file that the writer made"
@@ -72,7 +85,7 @@ present=()
 for dir in "${product[@]}"; do [ -d "$dir" ] && present+=("$dir"); done
 [ ${#present[@]} -gt 0 ] || { echo "check-writes: no source folders under $root" >&2; exit 2; }
 
-pattern='\bO_(CREAT|WRONLY|RDWR|APPEND|TRUNC)\b|\b(fopen|freopen|fdopen)[[:space:]]*\([^;]*"(w|a|r\+)[bx+]*"|\b(o?fstream)([[:space:]]+[A-Za-z_][A-Za-z0-9_]*)?[[:space:]]*[({]|\bios(_base)?::(out|app|trunc)\b|\b(QIODevice|QFile)::(WriteOnly|ReadWrite|Append|Truncate)\b|\bQSaveFile\b|\bmode(Create|Write|ReadWrite)\b|\bmk(o?stemps?|ostemps?)[[:space:]]*\(|\bcreat[[:space:]]*\('
+pattern='\bO_(CREAT|WRONLY|RDWR|APPEND|TRUNC)\b|\b(fopen|freopen|fdopen)[[:space:]]*\([^;]*"(w|a|r\+)[bx+]*"|\b(o?fstream)([[:space:]]+[A-Za-z_][A-Za-z0-9_]*)?[[:space:]]*[({]|\bios(_base)?::(out|app|trunc)\b|\b(QIODevice|QFile)::(WriteOnly|ReadWrite|Append|Truncate)\b|\bQSaveFile\b|\bmode(Create|Write|ReadWrite)\b|\bmk(o?stemps?|ostemps?)[[:space:]]*\(|\bcreat[[:space:]]*\(|\bsqlite3_open(16|_v2)?[[:space:]]*\(|\bsetDatabaseName[[:space:]]*\(|\bQPdfWriter\b|\bsetOutputFileName[[:space:]]*\('
 
 # "token file:line", one a raw write open found.
 found=$(grep -rnE --include='*.h' --include='*.cpp' "$pattern" "${present[@]}" \

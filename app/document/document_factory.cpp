@@ -119,16 +119,22 @@ CKavDoc* CDocumentFactory::CreateDocument(const CNewDocumentRequest& request)
         return nullptr;
     }
 
+    // A document open on the run's file is closed below and its file replaced, unless it runs:
+    // its file is not held against the run.
+    CKavDoc* const open = fileName.empty() ? nullptr : m_documents.FindDocument(fileName);
+    const bool letGo = open && !open->Reads().IsBusy() && open->Opening().ReleaseOpenedFile();
     // Nothing is made, emptied or closed before the run's files are known not to name its source
     // or each other.
     if (CUserReport report; !CheckNewRunFiles(dataToSave, fileName, kind, sourceFile, report)) {
+        if (letGo)
+            open->Opening().HoldOpenedFile(open->State().pathName);
         ShowUserReport(report);
         return nullptr;
     }
 
     bool replacesOpen = false;
     if (!fileName.empty()) {
-        if (CKavDoc* open = m_documents.FindDocument(fileName)) {
+        if (open) {
             // A busy document keeps its files: truncating them mid-run would lose its frames.
             if (open->Reads().IsBusy()) {
                 ShowMessage("The document " + fileName + " is running. Stop it before creating a new document with the "

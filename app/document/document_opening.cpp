@@ -274,6 +274,7 @@ bool CDocumentOpening::OnOpenDocument(const std::string& path)
         }
         scratch.Abort();
     }
+    HoldOpenedFile(path);
     if (!IdentifySourceFile(path))
         return false;
     m_doc.RunControl().ResetRun();

@@ -4,6 +4,7 @@
 // spectra), creating the files of a new document, and the document's title from its file name.
 
 #include "app/document/document_links.h"
+#include "platform/held_files.h"
 
 #include <string>
 
@@ -23,7 +24,19 @@ public:
     bool GetFileSourceKind(const std::string& path, int& kind, CFileException* error, bool alwaysOpen);
     bool IdentifySourceFile(const std::string& path);
     bool CreateSourceSpectrum(int kind);
+    // Opens an existing file for viewing; the file is held (platform/held_files.h) for as long as
+    // the document is, so that no output of the station is written over it.
     bool OnOpenDocument(const std::string& path);
+    // A new run that takes over the document's file (the document is closed for it) lets the file
+    // go before its files are checked, and holds it again when the run is not made.
+    // True when it was held.
+    bool ReleaseOpenedFile()
+    {
+        const bool held = m_heldOpened.IsHeld();
+        m_heldOpened.Release();
+        return held;
+    }
+    void HoldOpenedFile(const std::string& path) { m_heldOpened = CHeldFile("open document", path); }
     bool LocateSourceFiles();
     bool OpenBackgroundFile(const std::string& path, int kind);
     bool CreateDataKindSpectrum(int kind);
@@ -44,4 +57,5 @@ private:
     bool m_bTitleBaseSet = false;
     // The last GetFileSourceKind that failed did so in the SPC header reader, which said why.
     bool m_headerRefusalSaid = false;
+    CHeldFile m_heldOpened;
 };

@@ -1,7 +1,9 @@
 #include "app/remote/remote_access_definition_file.h"
 
 #include "app/remote/mount_table.h"
+#include "core/util/file_creation.h"
 #include "core/util/record_layout.h"
+#include "core/util/stored_data_kind.h"
 #include "core/util/system_utils.h"
 #include "devices/site/hardware_state.h"
 #include "devices/site/liquid_nitrogen_controller.h"
@@ -275,8 +277,37 @@ bool CRemoteAccessDefinitionFile::OpenActiveFile(const std::string& folder)
     if (!path.empty() && path.back() != '/') path += '/';
     path += "active.rad";
     m_strActivePath = path;
+    // A missing file is made whole through the writer: its header written under a temporary name
+    // of the writer's own, then renamed into place, so that a crash leaves no file or one with its
+    // header, and nothing planted at a name the station would choose is followed. An existing one
+    // (the station's own from an earlier start) is opened to go on with: its records stay, a link
+    // planted at its name is not followed.
+    constexpr unsigned kFlags = modeReadWrite | shareDenyWrite | typeBinary;
     CFileException error;
-    if (!Open(path, modeCreate | modeNoTruncate | modeReadWrite | shareDenyWrite | typeBinary, &error)) {
+    bool opened = false;
+    if (GetFileKind(path) == EFileKind::Missing) {
+        opened = OpenForCreation(*this, path, kFlags, &error);
+        if (opened) {
+            const CHardwareState* state = m_hardwareState ? m_hardwareState() : nullptr;
+            std::optional<CHardwareState> none;
+            if (!state) state = &none.emplace();
+            if (!m_Header.Write(*this, *state)) {
+                AbandonCreation(*this);
+                return false;
+            }
+            opened = CommitCreation(*this, kFlags, &error);
+        }
+    } else {
+        // Another file of the station's that happens to bear the name is not written into.
+        if (const SStoredData held = StoredDataOf(path); held.IsKept() && held.kind != EStoredData::kRemoteAccess) {
+            ShowStatusMessage("The remote access definition file " + path + " already holds " + DescribeStoredData(held) +
+                                  ": it is kept, and this station's activity is not published.",
+                              true);
+            return false;
+        }
+        opened = Open(path, kFlags | modeNoFollow, &error);
+    }
+    if (!opened) {
         char text[600];
         std::snprintf(text, sizeof text, "Error %d opening RAD file %s. %s", error.m_osError, path.c_str(),
                       error.GetErrorText().c_str());

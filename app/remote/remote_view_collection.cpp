@@ -17,6 +17,7 @@ CRemoteViewInformation& CRemoteViewCollection::Add(const std::string& definition
     auto entry = std::make_unique<CRemoteViewInformation>(false, m_mounts.GetStationComputerName(definitionPath));
     entry->key = MakeKey(definitionPath);
     entry->path = definitionPath;
+    entry->held = CHeldFile("followed remote access definition file", definitionPath);
     return Add(std::move(entry));
 }
 

@@ -3,10 +3,12 @@
 // entry per definition file, keyed by its path upper-cased (two spellings of one path differing
 // in case are one entry), with the station's device states read from the file's header, the
 // short name of the station and whether its file currently lists anything (attached). The
-// collection owns its entries; it visits them in the order they were added.
+// collection owns its entries; it visits them in the order they were added. The file of each
+// entry is held (platform/held_files.h) for as long as the entry is there.
 
 #include "app/remote/mount_table.h"
 #include "devices/site/hardware_state.h"
+#include "platform/held_files.h"
 
 #include <cstdint>
 #include <map>
@@ -37,6 +39,8 @@ public:
     std::map<std::string, int64_t> refusedDocuments;
     // Never connected to servers: they take the states of the station's header.
     CHardwareState hardwareState;
+    // The definition file, held while the station is followed: no output is written over it.
+    CHeldFile held;
 };
 // The name under which the status bar and the status windows know an entry.
 using CRemoteViewEntry = CRemoteViewInformation;

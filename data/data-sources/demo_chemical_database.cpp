@@ -2,6 +2,7 @@
 
 #include "data/demo-library/demo_library.h"
 #include "platform/atomic_file.h"
+#include "platform/file_writer.h"
 #include "processing/cls_setup/cls_input.h"
 #include "processing/cls_setup/reference_library_path.h"
 
@@ -10,7 +11,10 @@
 #include <QSqlQuery>
 #include <QVariant>
 
+#include <cerrno>
 #include <cstdio>
+#include <cstring>
+#include <unistd.h>
 
 namespace {
 constexpr int kRegionSlots = 6;
@@ -94,8 +98,18 @@ bool WriteDemoChemicalDatabase(const std::string& folder, std::string& error)
         return false;
     }
     const std::string path = dir + "molvex2_database32.sqlite";
-    const std::string temporary = path + ".new";
-    std::remove(temporary.c_str());
+    // The database is filled under a temporary name of the writer's own (nothing planted at a
+    // name it would choose is followed) and renamed over the path once whole. SQLite takes the
+    // empty file the writer made as a new database.
+    std::string temporary;
+    {
+        const int fd = CreateTemporaryFor(path, true, 0666, temporary);
+        if (fd < 0) {
+            error = "Cannot create a file beside " + path + ": " + std::strerror(errno);
+            return false;
+        }
+        ::close(fd);
+    }
     bool ok = false;
     {
         QSqlDatabase db = QSqlDatabase::addDatabase("QSQLITE", kConnection);
@@ -120,7 +134,7 @@ bool WriteDemoChemicalDatabase(const std::string& folder, std::string& error)
         }
     }
     QSqlDatabase::removeDatabase(kConnection);
-    if (ok && std::rename(temporary.c_str(), path.c_str()) != 0) {
+    if (ok && !RenameTemporary(temporary, path, false)) {
         error = "Cannot rename " + temporary;
         ok = false;
     }

@@ -2,6 +2,7 @@
 #include "data/pnn/pnn_demo_data.h"
 
 #include "platform/atomic_file.h"
+#include "platform/file_writer.h"
 
 #include <QSqlDatabase>
 #include <QSqlError>
@@ -9,7 +10,10 @@
 #include <QString>
 #include <QVariant>
 
+#include <cerrno>
 #include <cstdio>
+#include <cstring>
+#include <unistd.h>
 
 bool WriteNeuralNetDatabase(const std::string& folder, std::string& error)
 {
@@ -19,8 +23,18 @@ bool WriteNeuralNetDatabase(const std::string& folder, std::string& error)
         return false;
     }
     const std::string path = dir + "neuralnet_database32.sqlite";
-    const std::string temporary = path + ".new";
-    std::remove(temporary.c_str());
+    // The database is filled under a temporary name of the writer's own (nothing planted at a
+    // name it would choose is followed) and renamed over the path once whole. SQLite takes the
+    // empty file the writer made as a new database.
+    std::string temporary;
+    {
+        const int fd = CreateTemporaryFor(path, true, 0666, temporary);
+        if (fd < 0) {
+            error = "Cannot create a file beside " + path + ": " + std::strerror(errno);
+            return false;
+        }
+        ::close(fd);
+    }
     bool ok = false;
     {
         QSqlDatabase db = QSqlDatabase::addDatabase("QSQLITE", "pnn-demo-writer");
@@ -48,9 +62,10 @@ bool WriteNeuralNetDatabase(const std::string& folder, std::string& error)
         }
     }
     QSqlDatabase::removeDatabase("pnn-demo-writer");
-    if (ok && std::rename(temporary.c_str(), path.c_str()) != 0) {
+    if (ok && !RenameTemporary(temporary, path, false)) {
         error = "Cannot rename " + temporary;
         ok = false;
     }
+    if (!ok) std::remove(temporary.c_str());
     return ok;
 }

@@ -5,10 +5,13 @@
 #include "plotting/widgets/display_element_colors.h"
 #include "plotting/widgets/persistent_file_dialog.h"
 
+#include "core/util/output_path_check.h"
 #include "platform/atomic_file.h"
 #include "platform/file_writer.h"
 #include "platform/status_reporting.h"
 #include "platform/user_interaction.h"
+#include "platform/user_questions.h"
+#include "platform/user_report.h"
 
 #include <QApplication>
 #include <QBuffer>
@@ -54,10 +57,25 @@ std::string AskExportPath(const CKavView::ExportPathChooser& chooser, const char
 
 constexpr const char* kBmpBuildError = "ERROR\n  Can not build BMP file.\nPossible unsupported driver.";
 
+// An export or a printed file is no file the station holds (the running macro, the status log,
+// a document's files) nor a special file, and replaces data of another kind only on a Yes.
+bool MayWriteOver(const std::string& path, const char* label)
+{
+    // A folder or special file at the path is refused by the writer itself, which names the cause.
+    if (!SpecialFileKind(path).empty()) return true;
+    CInteractionQuestions questions;
+    CUserReport refusal;
+    if (CheckOutputPath({label, path}, {}, {}, "The export", refusal, {.questions = &questions}))
+        return true;
+    ShowUserReport(refusal);
+    return false;
+}
+
 // Writes the bytes through a temporary file; a failure names the file and its cause and leaves
 // no file behind.
 bool WriteExportFile(const std::string& path, const QByteArray& bytes, const char* failureText)
 {
+    if (!MayWriteOver(path, "export file")) return false;
     errno = 0;
     if (WriteFileAtomically(path, std::string(bytes.constData(), static_cast<std::size_t>(bytes.size()))))
         return true;
@@ -467,6 +485,14 @@ bool CKavView::Print(QPrinter& printer)
 
 bool CKavView::PrintToPdf(const std::string& path)
 {
+    QPrinter printer(QPrinter::HighResolution);
+    printer.setOutputFormat(QPrinter::PdfFormat);
+    return PrintToFile(printer, path);
+}
+
+bool CKavView::PrintToFile(QPrinter& printer, const std::string& path)
+{
+    if (!MayWriteOver(path, "PDF file")) return false;
     // The PDF goes to a temporary file of its own beside the target (a name nobody could have
     // planted anything at) and replaces it only when complete.
     std::string temporary;
@@ -480,11 +506,12 @@ bool CKavView::PrintToPdf(const std::string& path)
         }
         ::close(fd);
     }
-    QPrinter printer(QPrinter::HighResolution);
-    printer.setOutputFormat(QPrinter::PdfFormat);
     printer.setOutputFileName(QString::fromStdString(temporary));
     printer.setDocName(windowTitle());
-    if (!Print(printer)) {
+    const bool printed = Print(printer);
+    // The printer names the file the user chose again, for the next print.
+    printer.setOutputFileName(QString::fromStdString(path));
+    if (!printed) {
         std::remove(temporary.c_str());
         ShowFileIoErrorText("Cannot Create PDF File", path, kFileGeneric);
         return false;
@@ -511,5 +538,10 @@ void CKavView::OnFilePrint(QPrinter* given)
     dialog.setMinMax(info.minPage, std::max(info.minPage, info.maxPage));
     dialog.setPrintRange(QAbstractPrintDialog::AllPages);
     if (dialog.exec() != QDialog::Accepted) return;
+    // Printed to a file: that file is written as every other output of the station is.
+    if (const QString file = printer.outputFileName(); !file.isEmpty()) {
+        PrintToFile(printer, file.toStdString());
+        return;
+    }
     if (!Print(printer)) ShowMessage("Cannot print the view.", MessageIcon::Exclamation);
 }

@@ -178,6 +178,10 @@ public:
     // The view on the pages it asks for; the printer may write a PDF file.
     bool Print(QPrinter& printer);
     bool PrintToPdf(const std::string& path);
+    // The view printed by the printer into the file (its output format kept): through a
+    // temporary file of the writer's own, renamed over the path once whole, after the output
+    // check; the printer names the path again afterwards. Failures are shown.
+    bool PrintToFile(QPrinter& printer, const std::string& path);
 
 signals:
     // What the view's commands show may have changed (sent once after a repaint, which follows

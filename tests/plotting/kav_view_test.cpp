@@ -1,6 +1,8 @@
 #include "plotting/frame/kav_view.h"
 #include "view-document/view_document.h"
 
+#include "platform/held_files.h"
+#include "platform/user_interaction.h"
 #include "tests/support-qt/recording_page.h"
 #include "tests/support/test_support.h"
 
@@ -163,6 +165,59 @@ TEST_F(ViewFixture, FailedExportsNameFileAndCauseAndLeaveNoFile)
         EXPECT_EQ(Listing(box.Dir()), before) << c.text << " " << c.path; // no empty or partial file
     }
     EXPECT_EQ(ReadTextFile(underFile), "x");
+}
+
+// A graphic export or a printed PDF named as a file the station holds (the running macro, the
+// status log, a document's file) is refused and the file stays; one that holds data of another
+// kind (an earlier run's results) is replaced only on a Yes.
+TEST_F(ViewFixture, ExportsNeverReplaceAHeldFileNorDataUnasked)
+{
+    const std::string results = ReadTextFile(SourceDir() + "/tests/data/results/three_frames_v1_17.rlt");
+    ASSERT_FALSE(results.empty());
+    using Run = bool (CKavView::*)(const std::string&);
+    struct Export {
+        Run run;
+        const char* kind;
+        std::string label;  // what the refusal calls the file
+    };
+    const Export exports[] = {{&CKavView::ExportBitmap, "BMP", "export file"},
+                              {&CKavView::ExportSvg, "SVG", "export file"},
+                              {&CKavView::PrintToPdf, "PDF", "PDF file"}};
+    struct Case {
+        const char* name;
+        std::string content;
+        bool held;
+        MessageAnswer answer;  // to the question about the data it holds (none is put about a held file)
+        bool replaced;
+    };
+    const Case cases[] = {
+        {"the running macro", "Start();\n", true, MessageAnswer::Yes, false},
+        {"an earlier run's results, No", results, false, MessageAnswer::No, false},
+        {"an earlier run's results, Yes", results, false, MessageAnswer::Yes, true},
+    };
+    for (const auto& [run, kind, label] : exports) {
+        for (const Case& c : cases) {
+            SCOPED_TRACE(std::string(kind) + " over " + c.name);
+            const std::string path = box.Path("target");
+            ASSERT_TRUE(WriteTextFile(path, c.content));
+            CHeldFile held;
+            if (c.held) held = CHeldFile("running macro", path);
+            box.recorder.Clear();
+            if (!c.held) box.recorder.QueueAnswer(c.answer);
+            const bool written = (view.*run)(path);
+            EXPECT_EQ(written, c.replaced);
+            EXPECT_EQ(ReadTextFile(path) != c.content, c.replaced);
+            const std::vector<std::string> boxes = box.recorder.BoxTexts();
+            if (c.held) {
+                ASSERT_EQ(boxes.size(), 1u);
+                EXPECT_EQ(boxes[0], "The " + label + " " + path + " is the same file as the running macro " + path +
+                                        ". The export does not write over it: choose another path.");
+            } else {
+                ASSERT_FALSE(boxes.empty());
+                EXPECT_NE(boxes[0].find("already exists and holds a results file"), std::string::npos) << boxes[0];
+            }
+        }
+    }
 }
 
 TEST_F(ViewFixture, ExistingFileIsReplacedWhole)

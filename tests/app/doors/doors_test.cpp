@@ -401,6 +401,78 @@ INSTANTIATE_TEST_SUITE_P(Macros, DoorsKeep, testing::ValuesIn(kKeptCases),
                              return name;
                          });
 
+// --- Files the station has open only to look at ---------------------------------------------------
+// A document opened for viewing and a station's definition file followed are files the station
+// reads while they are open: no output is written over them, whatever they hold, and the program
+// names the open file. The macro opens them first, as the user's File Open does.
+
+struct SHeldCase {
+    const char* name;
+    // The macro (D the case folder, SPI the demo library's setup) and one message of the program.
+    std::string macro;
+    std::string expected;
+    // The file the output named, and that must stay as it was when the output came.
+    std::string target;
+};
+
+const SHeldCase kHeldCases[] = {
+    {"a conversion over a followed station's definition file",
+     "Open(\"station.rad\");\n" + ConvertingInto("station.rad"),
+     "The text file D/station.rad is the same file as the followed remote access definition file D/station.rad. The "
+     "conversion does not write over it: choose another path.",
+     "station.rad"},
+    {"a conversion over a results file open for viewing", "Open(\"earlier.rlt\");\n" + ConvertingInto("earlier.rlt"),
+     "The text file D/earlier.rlt is the same file as the open document D/earlier.rlt. The conversion does not write "
+     "over it: choose another path.",
+     "earlier.rlt"},
+    // An absorbance file made by a first run, then opened to look at: a second run saving its
+    // absorbance under that name would replace it (an earlier output of its own kind) under the
+    // window that shows it.
+    {"a saved absorbance over an absorbance file open for viewing",
+     SavingAbsorbanceAs("abs.dat") + "Open(\"abs.dat\");\n" +
+         Replaced(SavingAbsorbanceAs("abs.dat"), "abs-run.rlt", "abs-run-2.rlt"),
+     "The Absorbance data file D/abs.dat is the same file as the open document D/abs.dat. A run does not write over "
+     "it: choose another path.",
+     ""},
+};
+
+void PrintTo(const SHeldCase& c, std::ostream* os) { *os << c.name; }
+
+class DoorsHeld : public testing::TestWithParam<SHeldCase> {};
+
+TEST_P(DoorsHeld, AnOutputNeverGoesOverAFileTheStationHasOpen)
+{
+    const SHeldCase& c = GetParam();
+    CCaseFolder folder("held-" + std::to_string(&c - kHeldCases));
+    fs::copy_file(folder.Path("a.rlt"), folder.Path("earlier.rlt"));
+    // A station's definition file: its header, no records.
+    std::string header(520, '\0');
+    header.replace(0, 24, "Remote Access Definition");
+    header[32] = 2;
+    std::ofstream(folder.Path("station.rad"), std::ios::binary) << header;
+    const std::string before = c.target.empty() ? std::string() : Bytes(folder.Path(c.target));
+    const std::string spi = std::string(SORVANE_BUILD_DIR) + "/data/demo-library/demo.spi";
+    const std::string macro = Replaced(Replaced(c.macro, "SPI", spi), "D/", folder.Dir() + "/");
+    const std::string expected = Replaced(c.expected, "D/", folder.Dir() + "/");
+    const std::string said = RunMacro(folder, macro, expected);
+
+    EXPECT_NE(said.find(expected), std::string::npos) << "the program said:\n" << said;
+    for (const auto& [name, bytes] : folder.Inputs())
+        EXPECT_TRUE(Bytes(folder.Path(name)) == bytes) << name << " changed";
+    if (!c.target.empty())
+        EXPECT_TRUE(Bytes(folder.Path(c.target)) == before) << c.target << " changed";
+    else
+        EXPECT_FALSE(fs::exists(folder.Path("abs-run-2.rlt"))) << "the second run was made";
+}
+
+INSTANTIATE_TEST_SUITE_P(Macros, DoorsHeld, testing::ValuesIn(kHeldCases),
+                         [](const testing::TestParamInfo<SHeldCase>& info) {
+                             std::string name;
+                             for (const char* p = info.param.name; *p; ++p)
+                                 name += std::isalnum(static_cast<unsigned char>(*p)) ? *p : '_';
+                             return name;
+                         });
+
 // A results file of many records: the three records of a stored file, again and again.
 bool WriteLongResultsFile(const std::string& path, int records)
 {

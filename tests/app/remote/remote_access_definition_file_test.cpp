@@ -19,9 +19,11 @@
 #include <cstdio>
 #include <cstring>
 #include <fstream>
+#include <functional>
 #include <memory>
 #include <mutex>
 #include <random>
+#include <sys/stat.h>
 #include <sys/wait.h>
 #include <unistd.h>
 
@@ -273,6 +275,51 @@ TEST_F(DefinitionFileTest, StationFileIsCreatedWithItsHeaderAndKeepsEarlierRuns)
     EXPECT_TRUE(restarted.FindRecordIndex("/d/b.rlt", index));
     EXPECT_EQ(index, 1);
     EXPECT_TRUE(ReadHeader(Rad()));
+}
+
+// What stands at the station file's name before the station makes it: a link is neither
+// followed nor written through (its target stays as it was), and a file of another kind that
+// bears the name is kept. The station says why it publishes nothing.
+TEST_F(DefinitionFileTest, TheStationFileIsNeverWrittenThroughALinkOrOverAnotherFile)
+{
+    const std::vector<uint8_t> victim(2048, 0x5a);
+    const std::vector<uint8_t> results = ReadBytes(SourceDir() + "/tests/data/results/three_frames_v1_17.rlt");
+    ASSERT_FALSE(results.empty());
+    struct Case {
+        const char* name;
+        std::function<void()> plant;
+        bool opens;       // the station file is made (a regular file of its own, with its header)
+        std::string kept; // the file that must stay byte for byte (empty: none)
+        std::vector<uint8_t> keptBytes;
+        std::string absent; // a path that must not come into being
+    };
+    const Case cases[] = {
+        {"a link to another file", [&] { WriteBytes(Rad("victim.dat"), victim); ASSERT_EQ(::symlink(Rad("victim.dat").c_str(), Rad().c_str()), 0); },
+         false, Rad("victim.dat"), victim, ""},
+        {"a link to nothing", [&] { ASSERT_EQ(::symlink(Rad("elsewhere.rad").c_str(), Rad().c_str()), 0); }, true, "", {},
+         Rad("elsewhere.rad")},
+        {"a results file of that name", [&] { WriteBytes(Rad(), results); }, false, Rad(), results, ""},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        for (const char* name : {"active.rad", "victim.dat", "elsewhere.rad"}) std::remove(Rad(name).c_str());
+        c.plant();
+        CStatusLines log;
+        CRemoteAccessDefinitionFile station(false);
+        EXPECT_EQ(station.OpenActiveFile(box.Dir()), c.opens);
+        if (!c.kept.empty()) EXPECT_TRUE(ReadBytes(c.kept) == c.keptBytes) << c.kept << " changed";
+        if (!c.absent.empty()) EXPECT_NE(::access(c.absent.c_str(), F_OK), 0) << c.absent << " was made through the link";
+        if (c.opens) {
+            struct stat st {};
+            EXPECT_TRUE(::lstat(Rad().c_str(), &st) == 0 && S_ISREG(st.st_mode)) << "a file of its own";
+            EXPECT_EQ(ReadBytes(Rad()).size(), 520u);
+            EXPECT_TRUE(ReadHeader(Rad()));
+        } else {
+            EXPECT_TRUE(std::any_of(log.lines.begin(), log.lines.end(),
+                                    [&](const std::string& line) { return line.find(Rad()) != std::string::npos; }))
+                << "the station says which file it did not publish in";
+        }
+    }
 }
 
 // A station restarting on its folder closes the records its dead runs left open (a crash, a

@@ -1,7 +1,8 @@
 // The main window with real documents, offscreen: File Open of the built demo run and of a
 // results file, their frames and captions, Control Start to the end and Backstep, a screenshot,
 // opening several files and an open one, the recent-file menu, File New with scripted dialogs,
-// printing into a PDF, the time zone of displayed times and closing with the program.
+// printing into a PDF, File > Export Data over files it must not lose, the time zone of displayed
+// times and closing with the program.
 
 #include "app/document/document_manager.h"
 #include "app/shell/command_ids.h"
@@ -22,19 +23,23 @@
 #include "core/util/kav_file.h"
 #include "core/util/path_utils.h"
 #include "plotting/frame/kav_frame.h"
+#include "reports/ui/export_data_dialog.h"
 #include "tests/app/shell/main_frame_over_demo_test.h"
 #include "tests/app/windows/windows_test_fixture.h"
 #include "tests/support/hanging_share.h"
+#include "tests/support-qt/modal_dialogs.h"
 
 #include <QAction>
 #include <QApplication>
 #include <QDir>
 #include <QFile>
+#include <QLineEdit>
 #include <QMdiArea>
 #include <QMdiSubWindow>
 #include <QMenu>
 #include <QMenuBar>
 #include <QPrinter>
+#include <QRadioButton>
 #include <QTest>
 
 #include <algorithm>
@@ -476,6 +481,87 @@ TEST_F(MainFrameDocumentsTest, ThePrintCommandPrintsIntoAPdf)
     EXPECT_EQ(file.read(5), QByteArray("%PDF-"));
     EXPECT_GT(file.size(), 1000);
     EXPECT_EQ(manager->CountOpenDocuments(), 0);
+}
+
+// File > Export Data through its dialog, in the main window, over files the user did not mean to
+// lose: a results file open for viewing in the station is never written over, whatever the
+// answers; an earlier run's results file (data of another kind than the export's text) is
+// replaced only after the question, and a No keeps it byte for byte.
+TEST_F(MainFrameDocumentsTest, ExportDataReplacesNothingUnaskedNorAFileTheStationHasOpen)
+{
+    ui.MakeDocumentDialogs(frame.get());
+    const std::string run = Path("export-run.dat"), viewed = Path("viewed.rlt"), other = Path("other.rlt");
+    const auto copy = std::filesystem::copy_options::overwrite_existing;
+    ASSERT_TRUE(PathExists(kBuiltRun)) << "the build writes the demo run";
+    std::filesystem::copy_file(kBuiltRun, run, copy);
+    std::filesystem::copy_file(s_results, viewed, copy);
+    OpenThroughTheMenu({QString::fromStdString(viewed), QString::fromStdString(run)});
+    auto* document = DataDocumentOf(windows->FindOpenDocument(run));
+    ASSERT_NE(document, nullptr) << (Recorder().BoxTexts().empty() ? "" : Recorder().BoxTexts().front());
+    ASSERT_NE(windows->FindOpenDocument(viewed), nullptr);
+    ASSERT_EQ(frame->Documents().GetActiveDocument(), document);
+    Trigger(ID_DOC_RUN_START);
+    clock.RunUntilIdle();
+    QApplication::processEvents();
+    frame->Documents().UpdateDocumentCommands();
+
+    struct Case {
+        const char* name;
+        std::string target;
+        std::vector<MessageAnswer> answers;  // the dialog's "replace?" first, then the export's own
+        bool replaced;
+        std::string said;  // a box or a status line of the station (empty: none looked for)
+    };
+    const Case cases[] = {
+        {"a results file open for viewing, Yes to the dialog", viewed, {MessageAnswer::Yes}, false,
+         "The export file " + viewed + " is the same file as the open document " + viewed +
+             ". The export does not write over it: choose another path."},
+        {"an earlier run's results file, No", other, {MessageAnswer::Yes, MessageAnswer::No}, false,
+         "The export file " + other + " already holds a results file. The export does not replace it unasked: the "
+         "file is kept; choose another path."},
+        {"an earlier run's results file, Yes", other, {MessageAnswer::Yes, MessageAnswer::Yes}, true, ""},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        if (c.target == other) std::filesystem::copy_file(s_results, other, copy);
+        const std::string before = ReadTextFile(c.target);
+        Recorder().Clear();
+        log.lines.clear();
+        for (MessageAnswer answer : c.answers) Recorder().QueueAnswer(answer);
+        bool filled = false;
+        WhenModalOpens([&](QWidget* modal) {
+            auto* dialog = qobject_cast<CExportData*>(modal);
+            if (!dialog) {
+                modal->close();
+                return;
+            }
+            dialog->Control<QRadioButton>(CExportData::IDC_SIGNAL_INTERFEROGRAM)->click();
+            dialog->Control<QRadioButton>(CExportData::IDC_GRAMS)->click();
+            auto* path = dialog->Control<QLineEdit>(CExportData::IDC_PATH);
+            path->clear();
+            QTest::keyClicks(path, QString::fromStdString(c.target));
+            filled = true;
+            dialog->accept();
+            if (dialog->isVisible()) dialog->reject();
+        });
+        Trigger(ID_FILE_EXPORT_DATA);
+        ASSERT_TRUE(filled) << "the export dialog did not open";
+        const std::vector<std::string> boxes = Recorder().BoxTexts();
+        std::string told;
+        for (const std::string& box : boxes) told += box + "\n";
+        for (const std::string& line : log.lines) told += line + "\n";
+        const bool asked = std::any_of(boxes.begin(), boxes.end(), [&](const std::string& box) {
+            return box.find("This file already exists and holds a results file.") != std::string::npos;
+        });
+        if (c.replaced) {
+            EXPECT_TRUE(asked) << "replaced without the question:\n" << told;
+            EXPECT_TRUE(ReadTextFile(c.target) != before) << c.target << " was not replaced:\n" << told;
+        } else {
+            EXPECT_TRUE(ReadTextFile(c.target) == before) << c.target << " changed";
+            EXPECT_NE(told.find(c.said), std::string::npos) << told;
+        }
+        if (c.target == viewed) EXPECT_FALSE(asked) << "a file the station has open is not offered for replacing";
+    }
 }
 
 TEST_F(MainFrameDocumentsTest, ToolsAndTestRunsFollowWhatIsInstalled)
