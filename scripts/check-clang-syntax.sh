@@ -113,7 +113,7 @@ for entry in entries:
             flags.append(a)
     units.append((path, entry["directory"], flags, header))
 if not units:
-    fail("no unit of " + " ".join(folders) + (" that " + " ".join(targets) + " compile" if targets else "")
+    fail("no unit of " + " ".join(folders) + (f" that {len(targets)} targets compile" if targets else "")
          + " in compile_commands.json")
 
 out = os.path.join(build, "clang-syntax")
@@ -190,7 +190,7 @@ with ThreadPoolExecutor(jobs) as pool:
 took = time.monotonic() - started
 if refused:
     fail(f"clang refused {len(refused)} of {len(units)} units ({took:.0f} s)")
-of = " ".join(folders) + (" that " + " ".join(targets) + " compile" if targets else "")
+of = " ".join(folders) + (f" that {len(targets)} targets compile" if targets else "")
 print(f"check-clang-syntax.sh: clang accepts {len(units)} units of {of} "
       f"({len(pch)} precompiled headers, {jobs} at once, {took:.0f} s)")
 PY
