@@ -26,9 +26,9 @@ set(_sorvane_test_costs
     DemoStationRun.SigtermWhileAFrameIsProcessedEndsCleanly=2
     DemoStationRun.ClosingTheWindowWhileAFrameIsProcessedEndsCleanly=2
     # the members of every class of the product, counted by clang
-    ClassMembers=46
-    # every product and fuzz-target source read by clang (its own threads, one per core)
-    ClangSyntax=240
+    ClassMembers=21
+    # every source of the fuzz targets' clang build read by clang (its own threads, one per core)
+    ClangSyntax=155
     # GoogleTest cases of several seconds
     MenusTest.EveryEnabledItemOfEveryWindowDoesSomething=10
     FollowerTest.FollowsAStationInAnotherProcess=8

@@ -5,6 +5,10 @@
 # generated: clang parses and checks each unit, it neither optimises nor writes an object.
 #   scripts/check-clang-syntax.sh [FOLDER...]    the sources under the folders named (default:
 #                                                the product's folders and fuzz/)
+#   scripts/check-clang-syntax.sh --targets TARGET... [-- FOLDER...]
+#       only the units the build compiles for those targets and every library they link (asked
+#       of ninja in the build folder), e.g. the fuzz targets' replay programs, which link what
+#       the clang build of the fuzz targets compiles: the test command reads just those
 # The units and their flags come from the build's compile_commands.json (BUILD_DIR, default
 # build/), after its build: a unity unit includes the moc files the build writes. A unit whose
 # sources all lie outside the folders is left out (the tests and benchmarks only gcc builds).
@@ -25,7 +29,15 @@ PRODUCT = ["platform", "core", "processing", "macro", "analysis", "reports", "de
 root = os.getcwd()
 build = os.path.abspath(os.environ.get("BUILD_DIR", "build"))
 jobs = int(os.environ.get("CLANG_CHECK_JOBS", "0")) or len(os.sched_getaffinity(0)) or 2
-folders = [f.rstrip("/") for f in sys.argv[1:]] or PRODUCT
+arguments = sys.argv[1:]
+targets = []
+if arguments[:1] == ["--targets"]:
+    end = arguments.index("--") if "--" in arguments else len(arguments)
+    targets, arguments = arguments[1:end], arguments[end + 1:]
+    if not targets:
+        print("check-clang-syntax.sh: --targets names no target", file=sys.stderr)
+        sys.exit(2)
+folders = [f.rstrip("/") for f in arguments] or PRODUCT
 started = time.monotonic()
 
 
@@ -39,6 +51,20 @@ try:
         entries = json.load(f)
 except OSError as e:
     fail(f"no compile_commands.json in {build} ({e.strerror}); configure and build first")
+
+# The objects ninja would compile for the targets (their own and those of the libraries they
+# link): a unit whose object is not among them is left out.
+wanted = None
+if targets:
+    p = subprocess.run(["ninja", "-C", build, "-t", "commands", *targets], stdout=subprocess.PIPE,
+                       stderr=subprocess.STDOUT, text=True)
+    if p.returncode != 0:
+        fail(f"ninja does not know the targets {' '.join(targets)} in {build}:\n" + p.stdout[:2000])
+    wanted = set()
+    for line in p.stdout.splitlines():
+        words = shlex.split(line)
+        if "-c" in words and "-o" in words:
+            wanted.add(os.path.normpath(os.path.join(build, words[words.index("-o") + 1])))
 
 INCLUDE = re.compile(r'^\s*#\s*include\s+"([^"]+)"', re.M)
 
@@ -65,6 +91,9 @@ for entry in entries:
     if "c++-header" in args:
         continue  # the gcc precompiled headers themselves
     path = os.path.join(entry["directory"], entry["file"])
+    if wanted is not None and "-o" in args and \
+            os.path.normpath(os.path.join(entry["directory"], args[args.index("-o") + 1])) not in wanted:
+        continue
     sources = sources_of(path)
     if not sources or not any(ours(s) for s in sources):
         continue
@@ -84,7 +113,8 @@ for entry in entries:
             flags.append(a)
     units.append((path, entry["directory"], flags, header))
 if not units:
-    fail("no unit of " + " ".join(folders) + " in compile_commands.json")
+    fail("no unit of " + " ".join(folders) + (f" that {len(targets)} targets compile" if targets else "")
+         + " in compile_commands.json")
 
 out = os.path.join(build, "clang-syntax")
 os.makedirs(out, exist_ok=True)
@@ -160,6 +190,7 @@ with ThreadPoolExecutor(jobs) as pool:
 took = time.monotonic() - started
 if refused:
     fail(f"clang refused {len(refused)} of {len(units)} units ({took:.0f} s)")
-print(f"check-clang-syntax.sh: clang accepts {len(units)} units of {' '.join(folders)} "
+of = " ".join(folders) + (f" that {len(targets)} targets compile" if targets else "")
+print(f"check-clang-syntax.sh: clang accepts {len(units)} units of {of} "
       f"({len(pch)} precompiled headers, {jobs} at once, {took:.0f} s)")
 PY

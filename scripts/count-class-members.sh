@@ -13,8 +13,9 @@
 # A header clang cannot read is an error, said with clang's first messages: a count of 0 from a
 # header that did not compile would hide the class.
 # --all reads the headers that share their flags in one translation unit (a few, so that every
-# core has one), over a precompiled header of the system headers they include: clang's dump then
-# holds the product's declarations only, each class found by its name in its own header. A unit
+# core has one), over a precompiled header of the system headers they include (one for the
+# headers that read Qt's, one for the others): clang's dump then holds the product's
+# declarations only, each class found by its name in its own header. A unit
 # that does not compile is split in two until the header clang cannot read is alone.
 set -euo pipefail
 cd "$(dirname "$0")/.."
@@ -151,8 +152,8 @@ def count(flags, header, cls, pch=None):
 
 
 def precompile(flags, headers, folder):
-    """One clang precompiled header of the system headers a group of headers includes, so each
-    header of the group parses Qt and the standard library once, not once per class."""
+    """One clang precompiled header of the system headers a set of headers includes, so each
+    header parses Qt and the standard library once, not once per class."""
     includes = sorted({m.group(0) for h in headers for line in open(h, errors="replace")
                        if (m := re.match(r"#\s*include\s*<[^>]+>", line.strip()))})
     prelude = os.path.join(folder, f"prelude{abs(hash(tuple(flags)))}.h")
@@ -161,6 +162,35 @@ def precompile(flags, headers, folder):
     run = subprocess.run(["clang++", *flags, "-x", "c++-header", "-Wno-everything", prelude, "-o", prelude + ".pch"],
                          capture_output=True, text=True)
     return prelude + ".pch" if run.returncode == 0 else None
+
+
+def shared_headers(groups):
+    """The flags groups that can share one precompiled header, with its flags: those that read
+    Qt's headers share one, the others another. Making one costs more than a unit parsing the
+    same headers (5-8 s of CPU with Qt's widgets), and the groups differ mostly in which of Qt's
+    folders they name, so one header for each kind saves a dozen. Its flags name every include
+    folder of its groups and only the defines all of them have: clang refuses a header whose
+    define differs from the unit's, and a unit adds its own. Each unit still finds its includes
+    through its own folders, so a header that names a folder its library lacks still fails."""
+    def words(flags):
+        out, i = [], 0
+        while i < len(flags):
+            out.append(tuple(flags[i:i + 2]) if flags[i] in ("-isystem", "-iquote") else (flags[i],))
+            i += len(out[-1])
+        return out
+
+    kinds = {}
+    for flags in groups:
+        kinds.setdefault(any("/qt6" in f for f in flags), []).append(flags)
+    shared = {}
+    for members in kinds.values():
+        every = [words(list(f)) for f in members]
+        paths = list(dict.fromkeys(w for ws in every for w in ws if not w[0].startswith("-D")))
+        defines = [w for w in every[0] if w[0].startswith("-D") and all(w in ws for ws in every[1:])]
+        flags = tuple(x for w in paths + defines for x in w)
+        for member in members:
+            shared[member] = flags
+    return shared
 
 
 # A source location of the dump: clang writes the file only when it changes from the location
@@ -210,7 +240,12 @@ def count_all(by_folder, headers, workers):
     units = [(flags, hs[i:i + size]) for flags, hs in groups.items() for i in range(0, len(hs), size)]
     wanted = {(h, c): None for h in headers for c in dict.fromkeys(classes_in(h))}
     with tempfile.TemporaryDirectory() as scratch, ThreadPoolExecutor(max_workers=workers) as pool:
-        pchs = dict(zip(groups, pool.map(lambda g: precompile(list(g), groups[g], scratch), groups)))
+        shared = shared_headers(groups)
+        kinds = {}
+        for flags, hs in groups.items():
+            kinds.setdefault(shared[flags], []).extend(hs)
+        made = dict(zip(kinds, pool.map(lambda k: precompile(list(k), kinds[k], scratch), kinds)))
+        pchs = {flags: made[shared[flags]] for flags in groups}
 
         def read(flags, unit):
             text = "".join(f'#include "{h}"\n' for h in unit)

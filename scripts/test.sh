@@ -14,9 +14,10 @@
 # The fuzz targets' clang build with the sanitizers (label "fuzz-build", about 8 minutes of a
 # cold two-core run) is left to scripts/campaigns/fuzz-clang.sh; the tests still build every
 # fuzz target with the product's compiler and replay its seeds and crashes (label "fuzz").
-# SORVANE_FUZZ_BUILD_TEST=1 runs it here too. A source that only gcc accepts fails here all the
-# same: ClangSyntax reads every source of the product and of the fuzz targets with clang
-# (scripts/check-clang-syntax.sh, -fsyntax-only).
+# SORVANE_FUZZ_BUILD_TEST=1 runs it here too. A source of that build that only gcc accepts fails
+# here all the same: ClangSyntax reads with clang every unit the fuzz targets' replay programs
+# compile, which link what the clang build compiles (scripts/check-clang-syntax.sh --targets,
+# -fsyntax-only), and ClassMembers reads every header of the product with clang.
 set -euo pipefail
 trap 'echo "test.sh: failed (exit $?) at: $BASH_COMMAND" >&2' ERR
 here=$(cd "$(dirname "$0")/.." && pwd)

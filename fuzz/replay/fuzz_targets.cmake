@@ -23,6 +23,8 @@ function(sorvane_fuzz_target name)
   add_test(NAME ${name}_replay
            COMMAND ${name}_replay ${CMAKE_CURRENT_SOURCE_DIR}/seeds ${CMAKE_CURRENT_SOURCE_DIR}/crashes)
   set_tests_properties(${name}_replay PROPERTIES TIMEOUT 60 LABELS fuzz)
+  # What the clang build of the targets compiles is what these programs link (ClangSyntax).
+  set_property(GLOBAL APPEND PROPERTY SORVANE_FUZZ_REPLAYS ${name}_replay)
 
   if(SORVANE_FUZZ AND CMAKE_CXX_COMPILER_ID MATCHES "Clang")
     add_executable(${name} ${_src} ${CMAKE_SOURCE_DIR}/fuzz/replay/fuzz_input_file.cpp)
