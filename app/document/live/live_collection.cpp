@@ -210,7 +210,7 @@ public:
                            : StringPrintf("Positioner did not reach %.3f az, %.3f el", m_azimuth, m_elevation));
         for (const CKavDoc* document : m_runs.Queue().GetOpenDocuments()) {
             const CDocumentRunState& run = document->State().run;
-            if (run.busy || run.runMode != kRunStopped || !run.timerStopped)
+            if (run.IsBusy() || run.RunMode() != kRunStopped || !run.IsTimerStopped())
                 return;
         }
         ShowStatusMessage("All operations stopped", true);
@@ -403,7 +403,7 @@ void CLiveCollection::ForgetDocument(CKavDoc& document)
 {
     auto found = m_states.find(&document);
     // A step under way holds the FTIR (it is allocated at the step's start).
-    const bool heldFtir = found != m_states.end() && document.State().run.busy;
+    const bool heldFtir = found != m_states.end() && document.State().run.IsBusy();
     if (found != m_states.end())
         EndCycleOnClose(document, *found->second);
     m_runs.Forget(document);
@@ -441,7 +441,7 @@ void CLiveCollection::EndCycleOnClose(CKavDoc& document, CDocumentState& state)
         document.Frames().GetProgressCallback().EndProgress();
         document.Windows().EndWaitCursor();
         WriteStatusLog(Printf("Frame %d: the collection under way is not kept since the document was closed",
-                              document.State().run.currentFrame));
+                              document.State().run.CurrentFrame()));
     }
 }
 
@@ -573,7 +573,7 @@ std::optional<int> CLiveCollection::FinishAllocation(CKavDoc& document, const Al
 {
     CDocumentState& state = State(document);
     Ftir(); // a driver dropped meanwhile fails the allocation as its server's failure
-    if (document.State().run.currentFrame != 0 || !document.Reads().GetSignalInterferogram())
+    if (document.State().run.CurrentFrame() != 0 || !document.Reads().GetSignalInterferogram())
         return PrepareRun(document, done);
     // A run's first frame takes the digitiser's full scale, count then voltage, from the server.
     AskFtir<int32_t>(document, done, [this, &state](DeviceAnswerHandler<int32_t> on) {
@@ -598,13 +598,13 @@ std::optional<int> CLiveCollection::PrepareRun(CKavDoc& document, const Allocati
     CInterferogram* interferogram = document.Reads().GetSignalInterferogram();
     if ((document.Reads().GetDocumentKind() == kProcessingDocument && !document.Reads().IsOpenedFromFile()) ||
         (interferogram && interferogram->IsAlignmentMode())) {
-        if (!document.State().run.processingPrepared &&
+        if (!document.State().run.IsProcessingPrepared() &&
             (!document.RunControl().PrepareProcessing() || !document.OutputFiles().StartOutputFiles())) {
             Deallocate(document);
             return -1;
         }
     }
-    if (document.State().run.currentFrame > 0)
+    if (document.State().run.CurrentFrame() > 0)
         return 1;
     return PrepareSiteDevices(document, done, 0);
 }
@@ -734,7 +734,7 @@ void CLiveCollection::SkipFrame(CKavDoc& document, int minimumMs)
 {
     const auto goOn = [this, &document, minimumMs] {
         HandOnFtir();
-        if (document.State().run.continueRun)
+        if (document.State().run.IsContinuing())
             WaitForNextCollection(document, minimumMs);
         EndStep(document);
     };
@@ -759,7 +759,7 @@ void CLiveCollection::SkipFrameForFtirFailure(CKavDoc& document, const std::stri
     State(document).weatherCollectionStarted = false;
     State(document).weatherStartPending = false;
     ShowStatusMessage(Printf("Skipping collection of frame %d. The FTIR server failed",
-                             document.State().run.currentFrame + 1),
+                             document.State().run.CurrentFrame() + 1),
                       true);
     SkipFrame(document, 1000);
 }
@@ -918,7 +918,7 @@ void CLiveCollection::RunStepAfterFill(CKavDoc& document)
         return;
     }
 
-    ShowStatusMessage(Printf("Starting data collection for frame %d ...", document.State().run.currentFrame + 1), true);
+    ShowStatusMessage(Printf("Starting data collection for frame %d ...", document.State().run.CurrentFrame() + 1), true);
     state.ln2StepState = 2;
     document.Frames().GetProgressCallback().BeginProgress("Collecting:", kCollectionBarColor);
 
@@ -957,7 +957,7 @@ void CLiveCollection::RunStepAfterFill(CKavDoc& document)
     interferogram->PrepareForCollection();
     interferogram->SetDocumentPath(document.Reads().GetPathName());
     const int points = interferogram->GetRawScanPointCount();
-    const bool repeat = interferogram->IsAlignmentMode() && document.State().run.currentFrame > 0;
+    const bool repeat = interferogram->IsAlignmentMode() && document.State().run.CurrentFrame() > 0;
     // The start goes without waiting: the server's scans and end that come before its answer
     // belong to this collection. The driver is dropped when its server left the bus while this
     // step ran.
@@ -1169,7 +1169,7 @@ void CLiveCollection::OnCollectionComplete(CKavDoc& document)
         frameTaken = true;
         if (!hasFrame) {
             ShowStatusMessage(Printf("Frame %d: no raw scan was accepted; the frame is not processed or saved",
-                                     document.State().run.currentFrame),
+                                     document.State().run.CurrentFrame()),
                               true);
             document.RunControl().DropFrameCollection();
         }
@@ -1217,7 +1217,7 @@ void CLiveCollection::OnCollectionComplete(CKavDoc& document)
 
         if (interferogram->GetStopAfterCount()) {
             const int reached =
-                document.State().dataToSave.IsAnyKindSaved() ? source.Acquisition().GetStopScan() : document.State().run.currentFrame;
+                document.State().dataToSave.IsAnyKindSaved() ? source.Acquisition().GetStopScan() : document.State().run.CurrentFrame();
             if (reached >= interferogram->GetFramesToCollect()) {
                 document.RunControl().StopProcessing("Stop since the \"stop after count\" has been reached", true);
                 document.Windows().PostCommand(ID_RUN_COMPLETED);
@@ -1230,7 +1230,7 @@ void CLiveCollection::OnCollectionComplete(CKavDoc& document)
 
         Deallocate(document);
         HandOnFtir();
-        if (document.State().run.continueRun) {
+        if (document.State().run.IsContinuing()) {
             WaitForNextCollection(document, 0);
         } else {
             document.Windows().ClearBeamBlock(document.Reads().GetPathName());
@@ -1244,13 +1244,13 @@ void CLiveCollection::OnCollectionComplete(CKavDoc& document)
         // The frame's work ends here, wherever the failure found it.
         m_runs.EndStep(document);
         ShowStatusMessage(Printf("Frame %d: a device server failed at the end of the collection (",
-                                 document.State().run.currentFrame) +
+                                 document.State().run.CurrentFrame()) +
                               e.what() + "); the run goes on",
                           true);
         if (!frameTaken)
             document.RunControl().DropFrameCollection();
         HandOnFtir();
-        if (document.State().run.continueRun)
+        if (document.State().run.IsContinuing())
             WaitForNextCollection(document, 1000);
         EndStep(document);
     } catch (const std::exception& exception) {
@@ -1283,8 +1283,8 @@ void CLiveCollection::StampWeather(CInterferogram& interferogram)
 void CLiveCollection::WaitForNextCollection(CKavDoc& document, int minimumMs)
 {
     const int64_t now = document.Station().GetCurrentTime();
-    const int64_t elapsed = (now - document.State().run.cycleStart) * 1000;
-    const int64_t period = static_cast<int64_t>(document.State().run.ticksPerStep) * document.State().run.timerInterval;
+    const int64_t elapsed = (now - document.State().run.CycleStart()) * 1000;
+    const int64_t period = static_cast<int64_t>(document.State().run.TicksPerStep()) * document.State().run.TimerInterval();
     const int64_t remaining = elapsed < 0 ? period : period - elapsed;
     const int64_t delay = std::max<int64_t>(minimumMs, remaining);
     IDocumentEventTarget* target = document.GetEventTarget();
