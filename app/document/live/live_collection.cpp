@@ -111,10 +111,20 @@ void AskWithoutWaiting(const Ask& ask, const Then& then)
 
 // Everything the live step keeps per document.
 struct CLiveCollection::CDocumentState : IFtirEventSink, IDeviceStepTimer {
+    // Where a cycle's liquid-nitrogen fill stands. The fill is polled at a cycle's first entry
+    // into the step (due) and again while the controller asks for another step; once it is
+    // done, the positioner's waits re-enter the step without polling it again, until the
+    // collection starts (the next cycle's fill is due).
+    enum class ELn2CycleStep {
+        kFillDue,
+        kFillDone,
+        kCollecting,
+    };
+
     CLiveCollection* live = nullptr;
     CKavDoc* document = nullptr;
     short allocationId = 0;
-    int ln2StepState = 0;
+    ELn2CycleStep ln2Step = ELn2CycleStep::kFillDue;
     int weatherSeconds = 0;
     int64_t weatherDeadline = 0;
     bool weatherCollectionStarted = false;
@@ -452,6 +462,22 @@ float CLiveCollection::GetScanDuration(int scans, int resolutionClass)
 
 // --- allocation ----------------------------------------------------------------------------------
 
+// The allocation reads in order, one step per call to the server: whether this document still
+// holds the FTIR (Held); if not, the allocation (Allocated), its identifier (Identified) and the
+// event window (Notified); then the run's preparation (FinishAllocation), at a run's first frame
+// after the digitiser's full scale (FullScaleCount, FullScaleVoltage). Each call goes without
+// waiting and its answer goes on to the next step; a step's result ends the allocation (none: it
+// asked the next call).
+struct CLiveCollection::CAllocationSteps {
+    using Done = AllocationDone;
+    static std::optional<int> Held(CLiveCollection& live, CKavDoc& document, const Done& done, bool held);
+    static std::optional<int> Allocated(CLiveCollection& live, CKavDoc& document, const Done& done, short result);
+    static std::optional<int> Identified(CLiveCollection& live, CKavDoc& document, const Done& done, short id);
+    static std::optional<int> Notified(CLiveCollection& live, CKavDoc& document, const Done& done, short notified);
+    static std::optional<int> FullScaleCount(CLiveCollection& live, CKavDoc& document, const Done& done, int32_t count);
+    static std::optional<int> FullScaleVoltage(CLiveCollection& live, CKavDoc& document, const Done& done, float voltage);
+};
+
 void CLiveCollection::AllocateFtir(CKavDoc& document, AllocationDone done)
 {
     CDocumentState& state = State(document);
@@ -461,61 +487,77 @@ void CLiveCollection::AllocateFtir(CKavDoc& document, AllocationDone done)
         done(-1);
         return;
     }
-    // Each call goes without waiting; its answer carries the allocation on (an answer with no
-    // result asked the next call).
     AskFtir<bool>(document, done, [ftir, &state](DeviceAnswerHandler<bool> on) { ftir->IsAllocatedLater(state.allocationId, on); },
-                  [this, &document, &state, done](bool held) -> std::optional<int> {
-        if (held)
-            return FinishAllocation(document, done);
-        AskFtir<short>(document, done, [this, &state](DeviceAnswerHandler<short> on) { Ftir().AllocateLater(state.allocationId, on); },
-                       [this, &document, &state, done](short result) -> std::optional<int> {
-            if (result == kFtirAlreadyAllocated) {
-                m_runs.WaitForFtir(document);
-                return 0;
-            }
-            if (result != 0) {
-                // A time-out's counters are asked without waiting; the boxes come with them.
-                AskFtir<CUserReport>(document, done, [this, result](DeviceAnswerHandler<CUserReport> on) {
-                    ReportFtirErrorLater("An error occurred when allocating the FTIR.", result, m_pFtir.get(),
-                                         [on](const CUserReport& report) { on(CDeviceAnswer<CUserReport>{report, {}}); });
-                }, [](const CUserReport& report) -> std::optional<int> {
-                    ShowUserReport(report);
-                    return -1;
-                });
-                return std::nullopt;
-            }
-            AskFtir<short>(document, done, [this](DeviceAnswerHandler<short> on) { Ftir().GetAllocationIdLater(on); },
-                           [this, &document, &state, done](short id) -> std::optional<int> {
-                state.allocationId = id;
-                if (state.allocationId == 0) {
-                    ShowMessage("Invalid FTIR allocation identifier from FTIR server.");
-                    return -1;
-                }
-                if (!document.GetEventTarget()) {
-                    Deallocate(document);
-                    ShowMessage(kTextNoEventWindow);
-                    return -1;
-                }
-                if (m_onBus && !state.busObject)
-                    state.busObject = std::make_unique<CFtirEventsBusObject>(state.handler);
-                AskFtir<short>(document, done,
-                               [this, &state](DeviceAnswerHandler<short> on) {
-                                   Ftir().SetNotifyWindowLater(state.allocationId, state.handler.GetHandle(), on);
-                               },
-                               [this, &document, done](short notified) -> std::optional<int> {
-                    if (notified != 0) {
-                        Deallocate(document);
-                        ShowMessage(kTextNotifyWindowFailed);
-                        return -1;
-                    }
-                    return FinishAllocation(document, done);
-                });
-                return std::nullopt;
-            });
-            return std::nullopt;
+                  [this, &document, done](bool held) { return CAllocationSteps::Held(*this, document, done, held); });
+}
+
+std::optional<int> CLiveCollection::CAllocationSteps::Held(CLiveCollection& live, CKavDoc& document, const Done& done,
+                                                        bool held)
+{
+    if (held)
+        return live.FinishAllocation(document, done);
+    CDocumentState& state = live.State(document);
+    live.AskFtir<short>(document, done, [&live, &state](DeviceAnswerHandler<short> on) { live.Ftir().AllocateLater(state.allocationId, on); },
+                   [&live, &document, done](short result) { return CAllocationSteps::Allocated(live, document, done, result); });
+    return std::nullopt;
+}
+
+std::optional<int> CLiveCollection::CAllocationSteps::Allocated(CLiveCollection& live, CKavDoc& document, const Done& done,
+                                                        short result)
+{
+    if (result == kFtirAlreadyAllocated) {
+        live.m_runs.WaitForFtir(document);
+        return 0;
+    }
+    if (result != 0) {
+        // A time-out's counters are asked without waiting; the boxes come with them.
+        live.AskFtir<CUserReport>(document, done, [&live, result](DeviceAnswerHandler<CUserReport> on) {
+            ReportFtirErrorLater("An error occurred when allocating the FTIR.", result, live.m_pFtir.get(),
+                                 [on](const CUserReport& report) { on(CDeviceAnswer<CUserReport>{report, {}}); });
+        }, [](const CUserReport& report) -> std::optional<int> {
+            ShowUserReport(report);
+            return -1;
         });
         return std::nullopt;
-    });
+    }
+    live.AskFtir<short>(document, done, [&live](DeviceAnswerHandler<short> on) { live.Ftir().GetAllocationIdLater(on); },
+                   [&live, &document, done](short id) { return CAllocationSteps::Identified(live, document, done, id); });
+    return std::nullopt;
+}
+
+std::optional<int> CLiveCollection::CAllocationSteps::Identified(CLiveCollection& live, CKavDoc& document, const Done& done,
+                                                        short id)
+{
+    CDocumentState& state = live.State(document);
+    state.allocationId = id;
+    if (state.allocationId == 0) {
+        ShowMessage("Invalid FTIR allocation identifier from FTIR server.");
+        return -1;
+    }
+    if (!document.GetEventTarget()) {
+        live.Deallocate(document);
+        ShowMessage(kTextNoEventWindow);
+        return -1;
+    }
+    if (live.m_onBus && !state.busObject)
+        state.busObject = std::make_unique<CFtirEventsBusObject>(state.handler);
+    live.AskFtir<short>(document, done,
+                   [&live, &state](DeviceAnswerHandler<short> on) {
+                       live.Ftir().SetNotifyWindowLater(state.allocationId, state.handler.GetHandle(), on);
+                   },
+                   [&live, &document, done](short notified) { return CAllocationSteps::Notified(live, document, done, notified); });
+    return std::nullopt;
+}
+
+std::optional<int> CLiveCollection::CAllocationSteps::Notified(CLiveCollection& live, CKavDoc& document, const Done& done,
+                                                        short notified)
+{
+    if (notified != 0) {
+        live.Deallocate(document);
+        ShowMessage(kTextNotifyWindowFailed);
+        return -1;
+    }
+    return live.FinishAllocation(document, done);
 }
 
 CFtirDeviceDispatch& CLiveCollection::Ftir()
@@ -578,19 +620,28 @@ std::optional<int> CLiveCollection::FinishAllocation(CKavDoc& document, const Al
     // A run's first frame takes the digitiser's full scale, count then voltage, from the server.
     AskFtir<int32_t>(document, done, [this, &state](DeviceAnswerHandler<int32_t> on) {
         Ftir().GetFullScaleCountLater(state.allocationId, on);
-    }, [this, &document, &state, done](int32_t count) -> std::optional<int> {
-        if (CInterferogram* interferogram = document.Reads().GetSignalInterferogram())
-            interferogram->GetSourceParameters().Acquisition().Instrument().SetFullScaleCount(count);
-        AskFtir<float>(document, done, [this, &state](DeviceAnswerHandler<float> on) {
-            Ftir().GetFullScaleVoltageLater(state.allocationId, on);
-        }, [this, &document, done](float voltage) -> std::optional<int> {
-            if (CInterferogram* interferogram = document.Reads().GetSignalInterferogram())
-                interferogram->GetSourceParameters().Acquisition().Instrument().SetFullScaleVoltage(voltage);
-            return PrepareRun(document, done);
-        });
-        return std::nullopt;
-    });
+    }, [this, &document, done](int32_t count) { return CAllocationSteps::FullScaleCount(*this, document, done, count); });
     return std::nullopt;
+}
+
+std::optional<int> CLiveCollection::CAllocationSteps::FullScaleCount(CLiveCollection& live, CKavDoc& document, const Done& done,
+                                                        int32_t count)
+{
+    if (CInterferogram* interferogram = document.Reads().GetSignalInterferogram())
+        interferogram->GetSourceParameters().Acquisition().Instrument().SetFullScaleCount(count);
+    CDocumentState& state = live.State(document);
+    live.AskFtir<float>(document, done, [&live, &state](DeviceAnswerHandler<float> on) {
+        live.Ftir().GetFullScaleVoltageLater(state.allocationId, on);
+    }, [&live, &document, done](float voltage) { return CAllocationSteps::FullScaleVoltage(live, document, done, voltage); });
+    return std::nullopt;
+}
+
+std::optional<int> CLiveCollection::CAllocationSteps::FullScaleVoltage(CLiveCollection& live, CKavDoc& document, const Done& done,
+                                                        float voltage)
+{
+    if (CInterferogram* interferogram = document.Reads().GetSignalInterferogram())
+        interferogram->GetSourceParameters().Acquisition().Instrument().SetFullScaleVoltage(voltage);
+    return live.PrepareRun(document, done);
 }
 
 std::optional<int> CLiveCollection::PrepareRun(CKavDoc& document, const AllocationDone& done)
@@ -841,7 +892,7 @@ void CLiveCollection::RunStepWithFtir(CKavDoc& document, int allocation)
         StopFollowingPositioner();
 
     if (m_devices.liquidNitrogen && source.Acquisition().Instrument().GetUseLiquidNitrogenController() &&
-        (state.ln2StepState == 0 || state.ln2StepState == 2)) {
+        state.ln2Step != CDocumentState::ELn2CycleStep::kFillDone) {
         // The fill step decides on the controller's answers, which come through the event loop.
         m_runs.AwaitAnswer(document);
         m_devices.liquidNitrogen->PollStepLater(m_runs.IsStopRequested(document), [this, &document, alive = state.alive] {
@@ -869,7 +920,7 @@ void CLiveCollection::RunFillStep(CKavDoc& document)
     }
     if (fill == CLiquidNitrogenController::kStepAgain) {
         m_runs.BeginFilling(document);
-        state.ln2StepState = 0;
+        state.ln2Step = CDocumentState::ELn2CycleStep::kFillDue;
         return; // busy; the controller's step timer re-enters the step
     }
     if (m_runs.IsStopRequested(document)) {
@@ -877,7 +928,7 @@ void CLiveCollection::RunFillStep(CKavDoc& document)
         EndStep(document);
         return;
     }
-    state.ln2StepState = 1;
+    state.ln2Step = CDocumentState::ELn2CycleStep::kFillDone;
     RunStepAfterFill(document);
 }
 
@@ -919,7 +970,7 @@ void CLiveCollection::RunStepAfterFill(CKavDoc& document)
     }
 
     ShowStatusMessage(Printf("Starting data collection for frame %d ...", document.State().run.CurrentFrame() + 1), true);
-    state.ln2StepState = 2;
+    state.ln2Step = CDocumentState::ELn2CycleStep::kCollecting;
     document.Frames().GetProgressCallback().BeginProgress("Collecting:", kCollectionBarColor);
 
     const int scans = source.Acquisition().Instrument().GetCoadditionCount();
