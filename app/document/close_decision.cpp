@@ -17,7 +17,7 @@ bool CCloseDecision::Ask(const std::vector<CKavDoc*>& documents)
             bool running = false;
             for (CKavDoc* each : documents) {
                 const CDocumentRunState& run = each->State().run;
-                running = running || run.busy || run.runMode != kRunStopped || each->RunControl().IsCollectingFrame();
+                running = running || run.IsBusy() || run.RunMode() != kRunStopped || each->RunControl().IsCollectingFrame();
             }
             ShowStatusMessage(running ? "Exit cancelled; collection goes on." : "Exit cancelled.", false);
             return false;

@@ -44,41 +44,41 @@ bool CKavDoc::HandlesCommand(int id) const
 
 bool CKavDoc::IsCommandEnabledForRun(int id) const
 {
-    const bool anyBusy = m_state.run.busy || m_station.IsAnyDocumentBusy();
-    const int frame = m_state.run.currentFrame;
+    const bool anyBusy = m_state.run.IsBusy() || m_station.IsAnyDocumentBusy();
+    const int frame = m_state.run.CurrentFrame();
     if (m_state.profile.kind == kBackgroundDocument) {
         switch (id) {
         case ID_DOC_RUN_START: case ID_NAMED_START:
         case ID_DOC_RUN_STEP: case ID_NAMED_STEP:
-            return !m_state.run.playbackMode && m_state.run.runMode == kRunStopped && !m_state.run.runStarted;
+            return !m_state.run.IsPlayback() && m_state.run.RunMode() == kRunStopped && !m_state.run.IsRunStarted();
         case ID_DOC_RUN_STOP: case ID_NAMED_STOP:
-            return !m_state.run.playbackMode && m_state.run.runMode == kRunRunning;
+            return !m_state.run.IsPlayback() && m_state.run.RunMode() == kRunRunning;
         default: return false;
         }
     }
     switch (id) {
     case ID_DOC_RUN_START: case ID_NAMED_START:
     case ID_DOC_RUN_STEP: case ID_NAMED_STEP:
-        return m_state.run.playbackMode ? !m_reads.IsAtLastFrame() : m_state.run.runMode == kRunStopped && !anyBusy;
+        return m_state.run.IsPlayback() ? !m_reads.IsAtLastFrame() : m_state.run.RunMode() == kRunStopped && !anyBusy;
     case ID_DOC_RUN_STOP: {
         // The menu and tool bar offer Stop when there is something to stop: this document's run
         // or step, or, for a live document (whose Stop stops every document), any document's.
         // The named command stays open to callers at all times.
-        const bool thisRuns = m_state.run.busy || m_state.run.runMode != kRunStopped || !m_state.run.timerStopped;
-        if (!m_state.run.playbackMode && m_reads.IsCollectingFromFtir())
+        const bool thisRuns = m_state.run.IsBusy() || m_state.run.RunMode() != kRunStopped || !m_state.run.IsTimerStopped();
+        if (!m_state.run.IsPlayback() && m_reads.IsCollectingFromFtir())
             return thisRuns || !m_station.AreAllDocumentsIdle();
         return thisRuns;
     }
     case ID_NAMED_STOP:
         return true;
     case ID_DOC_RUN_BACKSTEP:
-        return m_state.run.playbackMode && frame > 1;
+        return m_state.run.IsPlayback() && frame > 1;
     case ID_DOC_RUN_FAST_FORWARD: case ID_NAMED_FAST_FORWARD:
-        return m_state.run.playbackMode && !m_reads.IsAtLastFrame() && m_state.run.runMode != kRunFastForward;
+        return m_state.run.IsPlayback() && !m_reads.IsAtLastFrame() && m_state.run.RunMode() != kRunFastForward;
     case ID_DOC_RUN_REWIND: case ID_NAMED_REWIND:
-        return m_state.run.playbackMode && frame > 1 && m_state.run.runMode != kRunRewind;
+        return m_state.run.IsPlayback() && frame > 1 && m_state.run.RunMode() != kRunRewind;
     case ID_DOC_RUN_END: case ID_NAMED_END:
-        return !m_state.run.playbackMode && frame > 0;
+        return !m_state.run.IsPlayback() && frame > 0;
     default: return false;
     }
 }
@@ -94,10 +94,10 @@ bool CKavDoc::IsCommandEnabled(int id) const
         return true;
     case ID_SETUP_FTIR:
     case ID_SETUP_SITE:
-        return !m_state.profile.openedFromFile && m_reads.IsCollectingFromFtir() && !m_state.run.runStarted;
+        return !m_state.profile.openedFromFile && m_reads.IsCollectingFromFtir() && !m_state.run.IsRunStarted();
     case ID_SETUP_CHEMICAL_FAMILIES:
     case ID_SETUP_ANALYSIS:
-        return processing && !m_state.profile.openedFromFile && !m_state.run.runStarted;
+        return processing && !m_state.profile.openedFromFile && !m_state.run.IsRunStarted();
     case ID_TOGGLE_BACKGROUND_WINDOWS:
         return processing && !m_state.profile.backgroundPath.empty();
     case ID_DOC_FILE_SAVE:
@@ -108,13 +108,13 @@ bool CKavDoc::IsCommandEnabled(int id) const
     case ID_FILE_EXPORT_DATA:
         return true;
     case ID_SETUP_AVERAGING:
-        return processing && !m_state.run.playbackMode && !m_state.run.runStarted;
+        return processing && !m_state.run.IsPlayback() && !m_state.run.IsRunStarted();
     case ID_MOVE_TO_FRAME:
-        return m_state.run.playbackMode;
+        return m_state.run.IsPlayback();
     case ID_CALCULATE_AVERAGES:
-        return processing && m_state.run.playbackMode;
+        return processing && m_state.run.IsPlayback();
     case ID_SETUP_GAS_CALIBRATION:
-        return execution.IsConcentrationAlgorithmSelected() && !m_state.run.runStarted &&
+        return execution.IsConcentrationAlgorithmSelected() && !m_state.run.IsRunStarted() &&
                m_reads.IsCollectingFromFtir();
     case ID_WINDOW_HISTORY_TEXT:
     case ID_WINDOW_HISTORY_GRAPHIC:

@@ -71,7 +71,7 @@ bool CDocumentManager::AreAllDocumentsIdle() const
 {
     return std::none_of(m_documents.begin(), m_documents.end(), [](const CEntry& entry) {
         const CDocumentRunState& run = entry.document->State().run;
-        return run.busy || run.runMode != kRunStopped || !run.timerStopped;
+        return run.IsBusy() || run.RunMode() != kRunStopped || !run.IsTimerStopped();
     });
 }
 

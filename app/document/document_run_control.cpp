@@ -47,12 +47,12 @@ bool CDocumentRunControl::StopDocumentTimer()
 
 bool CDocumentRunControl::IsBusy() const
 {
-    return m_runState.busy;
+    return m_runState.IsBusy();
 }
 
 bool CDocumentRunControl::IsContinuingRun() const
 {
-    return m_runState.continueRun;
+    return m_runState.IsContinuing();
 }
 
 bool CDocumentRunControl::IsAnotherDocumentOrThisBusy() const
@@ -62,13 +62,10 @@ bool CDocumentRunControl::IsAnotherDocumentOrThisBusy() const
 
 void CDocumentRunControl::StartRemoteRefreshTimer()
 {
-    if (!m_profile.remoteViewer || !m_runState.eventTarget)
+    if (!m_profile.remoteViewer || !m_runState.EventTarget())
         return;
     StopDocumentTimer();
-    m_runState.runStarted = true;
-    m_runState.runMode = kRunRunning;
-    m_runState.continueRun = true;
-    m_runState.playbackDirection = 2;
+    m_runState.FollowRemote();
     m_runState.StartDocumentTimer(m_station.GetRemoteUpdateInterval(), 1);
 }
 
@@ -76,28 +73,28 @@ void CDocumentRunControl::StartRemoteRefreshTimer()
 
 bool CDocumentRunControl::IsLiveRun() const
 {
-    return !m_runState.playbackMode && m_reads.IsCollectingFromFtir();
+    return !m_runState.IsPlayback() && m_reads.IsCollectingFromFtir();
 }
 
 void CDocumentRunControl::OnStart()
 {
     if (IsLiveRun()) {
-        if (!m_runState.busy && !m_station.IsAnyDocumentBusy())
+        if (!m_runState.IsBusy() && !m_station.IsAnyDocumentBusy())
             m_station.LiveRuns().StartAll();
         return;
     }
-    if (!m_runState.busy)
+    if (!m_runState.IsBusy())
         StartProcessing();
 }
 
 void CDocumentRunControl::OnStep()
 {
     if (IsLiveRun()) {
-        if (!m_runState.busy && !m_station.IsAnyDocumentBusy())
+        if (!m_runState.IsBusy() && !m_station.IsAnyDocumentBusy())
             m_station.LiveRuns().StepAll();
         return;
     }
-    if (!m_runState.busy)
+    if (!m_runState.IsBusy())
         StepProcessing();
 }
 
@@ -109,7 +106,7 @@ void CDocumentRunControl::OnStop()
 
 void CDocumentRunControl::OnStopRequest()
 {
-    if (m_runState.playbackMode || !m_reads.IsCollectingFromFtir()) {
+    if (m_runState.IsPlayback() || !m_reads.IsCollectingFromFtir()) {
         StopProcessing("Stop requested by user", true);
         return;
     }
@@ -119,7 +116,7 @@ void CDocumentRunControl::OnStopRequest()
 
 bool CDocumentRunControl::CheckReadyToStart()
 {
-    if (m_runState.playbackMode)
+    if (m_runState.IsPlayback())
         return true;
     // Start reaches every live document at once: the box names the one that is not ready.
     const auto notReady = [this](unsigned text) {
@@ -167,33 +164,30 @@ bool CDocumentRunControl::StepProcessing()
     if (!ArmRun(false))
         return false;
     OnDocumentTimer();
-    m_runState.runMode = kRunStopped;
+    m_runState.StopAfterStep();
     return true;
 }
 
 bool CDocumentRunControl::ArmRun(bool continuous)
 {
-    m_runState.busy = true;
+    m_runState.BeginStep();
     if (!CheckReadyToStart()) {
-        m_runState.busy = false;
+        m_runState.EndStep();
         return false;
     }
     if (!continuous) {
         StopDocumentTimer();
-        m_runState.runMode = kRunStopped;
-        m_runState.continueRun = false;
+        m_runState.Stop();
     }
     m_windows.RunIdlePass();
-    if (m_runState.playbackMode) {
-        if (continuous) {
-            m_runState.timerInterval = kPlaybackInterval;
-            m_runState.ticksPerStep = 1;
-        }
-        m_runState.playbackDirection = 0;
+    if (m_runState.IsPlayback()) {
+        if (continuous)
+            m_runState.SetPacing(kPlaybackInterval, 1);
+        m_runState.PlayForward();
     } else {
-        if (m_profile.kind == kProcessingDocument && m_profile.fromFile && !m_profile.openedFromFile && !m_runState.processingPrepared) {
+        if (m_profile.kind == kProcessingDocument && m_profile.fromFile && !m_profile.openedFromFile && !m_runState.IsProcessingPrepared()) {
             if (!PrepareProcessing() || !m_doc.OutputFiles().StartOutputFiles()) {
-                m_runState.busy = false;
+                m_runState.EndStep();
                 return false;
             }
         }
@@ -202,18 +196,14 @@ bool CDocumentRunControl::ArmRun(bool continuous)
             // One step per collection period. A period of 0 collects back to back: the next
             // collection waits for no tick (a tick count of 0 still steps on every tick).
             const int periodSeconds = m_spectra.processingSource ? m_spectra.processingSource->GetSourceParameters().Acquisition().Instrument().GetDataInterval() : 0;
-            m_runState.timerInterval = kCollectionTimerInterval;
-            m_runState.ticksPerStep = std::max(0, periodSeconds / (kCollectionTimerInterval / 1000));
+            m_runState.SetPacing(kCollectionTimerInterval, std::max(0, periodSeconds / (kCollectionTimerInterval / 1000)));
         } else if (continuous) {
-            m_runState.timerInterval = kFileProcessingInterval;
-            m_runState.ticksPerStep = kDefaultTicksPerStep;
+            m_runState.SetPacing(kFileProcessingInterval, kDefaultTicksPerStep);
         }
     }
-    if (!m_runState.runStarted)
+    if (!m_runState.IsRunStarted())
         m_Scheduler.Restart();
-    m_runState.runMode = continuous ? kRunRunning : kRunStopped;
-    m_runState.runStarted = true;
-    m_runState.continueRun = continuous;
+    m_runState.Arm(continuous);
     return true;
 }
 
@@ -226,10 +216,9 @@ void CDocumentRunControl::StopProcessing(const std::string& reason, bool report)
         m_windows.ClearBeamBlock(m_reads.GetPathName());
         m_station.LiveRuns().Stop(m_doc);
     }
-    m_runState.runMode = kRunStopped;
-    m_runState.continueRun = false;
+    m_runState.Stop();
     if (report && !m_profile.remoteViewer) {
-        if (m_runState.busy || m_station.IsAnyDocumentBusy())
+        if (m_runState.IsBusy() || m_station.IsAnyDocumentBusy())
             ShowStatusMessage("Stop request pending", true);
         else if (m_station.AreAllDocumentsIdle())
             ShowStatusMessage("All operations stopped", true);
@@ -260,14 +249,14 @@ void CDocumentRunControl::OnDocumentTimer()
 
 bool CDocumentRunControl::EnterStep()
 {
-    m_runState.busy = true;
+    BeginStep();
     if (!StopDocumentTimer()) {
-        m_runState.busy = false;
+        m_runState.EndStep();
         StopProcessing("Stop since stopping the document timer failed", true);
         return false;
     }
     if (m_reads.IsCollectingFromFtir() && !m_station.LiveRuns().IsPositionerMoving(m_doc))
-        m_runState.cycleStart = m_station.GetCurrentTime();
+        m_runState.SetCycleStart(m_station.GetCurrentTime());
     return true;
 }
 
@@ -275,7 +264,7 @@ void CDocumentRunControl::FailStep(const std::exception& exception)
 {
     ReportUnhandledStepException(exception);
     m_station.LiveRuns().ReleaseFtir(m_doc);
-    m_runState.busy = false;
+    m_runState.EndStep();
     StopProcessing("Stop due to unhandled exception", true);
     m_reads.UpdateAllViews(nullptr, EUpdateHint::kRunState);
 }
@@ -284,16 +273,16 @@ void CDocumentRunControl::LeaveStep()
 {
     if (!m_profile.openedFromFile && m_reads.IsCollectingFromFtir() && !m_profile.remoteViewer)
         m_station.WriteStationDeviceStatuses();
-    if (!(m_reads.IsCollectingFromFtir() && !m_runState.playbackMode)) {
-        m_runState.busy = false;
-        if (m_runState.continueRun && !StartStepTimer()) {
+    if (!(m_reads.IsCollectingFromFtir() && !m_runState.IsPlayback())) {
+        m_runState.EndStep();
+        if (m_runState.IsContinuing() && !StartStepTimer()) {
             StopProcessing("Stop since starting the document timer failed", true);
             return;
         }
     }
-    if (!m_runState.continueRun && m_profile.remoteViewer)
+    if (!m_runState.IsContinuing() && m_profile.remoteViewer)
         StartRemoteRefreshTimer();
-    if (m_station.AreAllDocumentsIdle() && !m_runState.busy && m_runState.timerStopped)
+    if (m_station.AreAllDocumentsIdle() && !m_runState.IsBusy() && m_runState.IsTimerStopped())
         ShowStatusMessage("All operations stopped", true);
     m_windows.RunStateChanged();
     m_reads.UpdateAllViews(nullptr, EUpdateHint::kRunState);
@@ -307,33 +296,33 @@ void CDocumentRunControl::OnCollectionComplete()
 void CDocumentRunControl::DoProcessingStep()
 {
     if (m_profile.remoteViewer && !m_station.RemoteFollowing().CheckRemoteUpdates(m_doc)) {
-        m_runState.busy = false;
+        m_runState.EndStep();
         return;
     }
-    if (m_runState.playbackMode) {
+    if (m_runState.IsPlayback()) {
         PlaybackStep();
-        m_runState.busy = false;
+        m_runState.EndStep();
         return;
     }
     // A live step goes through the live runs' coordinator (OnDocumentTimer): what is left here
     // processes a file.
     if (m_profile.kind == kProcessingDocument)
         ProcessDataFileStep();
-    m_runState.busy = false;
+    m_runState.EndStep();
 }
 
 void CDocumentRunControl::ProcessDataFileStep()
 {
     const int count = m_reads.GetFrameCount();
-    if (m_runState.currentFrame < count) {
-        ++m_runState.currentFrame;
+    if (m_runState.CurrentFrame() < count) {
+        m_runState.SetCurrentFrame(m_runState.CurrentFrame() + 1);
         if (!ReadSourceFrame()) {
             StopProcessing("Stop collection since reading processing source data failed", true);
             m_windows.PostCommand(ID_RUN_COMPLETED);
             return;
         }
         m_doc.Frames().ProcessFrameTimed();
-        if (m_runState.currentFrame < count)
+        if (m_runState.CurrentFrame() < count)
             return;
     }
     // The last frame: the run ends in playback and says so to whoever waits for it.
@@ -351,36 +340,36 @@ bool CDocumentRunControl::ReadSourceFrame()
     const int kind = m_spectra.processingSource->GetDataKind();
     if (kind < kKindInterferogram || kind > kKindAbsorbance)
         return false;
-    return ShowUserReportAndPass(m_spectra.processingSource->ReadFrameFromFile(m_runState.currentFrame),
+    return ShowUserReportAndPass(m_spectra.processingSource->ReadFrameFromFile(m_runState.CurrentFrame()),
                                  m_spectra.processingSource->GetReport());
 }
 
 void CDocumentRunControl::PlaybackStep()
 {
-    if (m_runState.playbackDirection == 1) {
-        if (m_runState.currentFrame > 1) {
-            --m_runState.currentFrame;
+    if (m_runState.PlaybackDirection() == 1) {
+        if (m_runState.CurrentFrame() > 1) {
+            m_runState.SetCurrentFrame(m_runState.CurrentFrame() - 1);
         } else {
             StopProcessing("Stop playback since in reverse at frame 1", false);
-            m_runState.busy = false;
+            m_runState.EndStep();
             return;
         }
-    } else if (m_runState.playbackDirection == 0) {
-        ++m_runState.currentFrame;
+    } else if (m_runState.PlaybackDirection() == 0) {
+        m_runState.SetCurrentFrame(m_runState.CurrentFrame() + 1);
     }
     const int count = m_reads.GetFrameCount();
-    if (m_runState.currentFrame > count) {
+    if (m_runState.CurrentFrame() > count) {
         StopProcessing("Stop playback since the current frame number is larger than the last frame number", false);
-        m_runState.currentFrame = count;
+        m_runState.SetCurrentFrame(count);
         return;
     }
     const bool resultsOnly = m_profile.remoteViewer && m_station.IsRemoteUpdateOfResultsOnly();
     if (m_profile.kind != kProcessingDocument) {
         if (!m_spectra.processingSource ||
-            !ShowUserReportAndPass(m_spectra.processingSource->ReadFrameFromFile(m_runState.currentFrame),
+            !ShowUserReportAndPass(m_spectra.processingSource->ReadFrameFromFile(m_runState.CurrentFrame()),
                                    m_spectra.processingSource->GetReport())) {
             StopProcessing("Stop playback since reading spectrum data failed", true);
-            m_runState.busy = false;
+            m_runState.EndStep();
             return;
         }
     } else {
@@ -388,7 +377,7 @@ void CDocumentRunControl::PlaybackStep()
             StopProcessing("Stop playback since reading processing source data failed", true);
             return;
         }
-        if (!m_processing.ReadResultsRecord(m_runState.currentFrame)) {
+        if (!m_processing.ReadResultsRecord(m_runState.CurrentFrame())) {
             ShowStatusMessage("Error Occurred Reading Results", true);
             ShowMessage(LoadStringResource(kTextReadingResults) + "\n" + m_processing.resultsFile->GetFileName());
             StopProcessing("Stop playback since reading the results failed", true);
@@ -408,9 +397,9 @@ void CDocumentRunControl::PlaybackStep()
             if (!spectrum || spectrum == m_spectra.processingSource || !m_DataToSave.IsKindSaved(kind))
                 continue;
             CKavFile* file = spectrum->GetFile();
-            if (!file || !file->IsOpen() || spectrum->GetSourceParameters().Acquisition().GetStopScan() < m_runState.currentFrame)
+            if (!file || !file->IsOpen() || spectrum->GetSourceParameters().Acquisition().GetStopScan() < m_runState.CurrentFrame())
                 continue;
-            if (!ShowUserReportAndPass(spectrum->ReadFrameFromFile(m_runState.currentFrame), spectrum->GetReport())) {
+            if (!ShowUserReportAndPass(spectrum->ReadFrameFromFile(m_runState.CurrentFrame()), spectrum->GetReport())) {
                 StopProcessing("Stop playback since reading saved spectrum data failed", true);
                 return;
             }
@@ -427,46 +416,41 @@ void CDocumentRunControl::PlaybackStep()
 
 void CDocumentRunControl::OnBackstep()
 {
-    if (m_runState.busy)
+    if (m_runState.IsBusy())
         return;
-    m_runState.busy = true;
-    if (!m_runState.playbackMode) {
+    m_runState.BeginStep();
+    if (!m_runState.IsPlayback()) {
         ShowNotInPlayback("Backstep");
-        m_runState.busy = false;
+        m_runState.EndStep();
         return;
     }
     StopProcessing("Stop as part of backstep implementation", false);
-    m_runState.playbackDirection = 1;
-    m_runState.continueRun = false;
+    m_runState.PlayOneFrame(1);
     OnDocumentTimer();
-    m_runState.runStarted = true;
-    m_runState.runMode = kRunStopped;
+    m_runState.EndSingleFrame();
 }
 
 void CDocumentRunControl::OnFastForward()
 {
-    if (!m_runState.playbackMode) {
+    if (!m_runState.IsPlayback()) {
         ShowNotInPlayback("Fast Forward");
         return;
     }
     StopProcessing("Stop as part of fast forward implementation", false);
-    m_runState.runMode = kRunFastForward;
-    m_runState.playbackDirection = 0;
-    m_runState.continueRun = true;
-    m_runState.runStarted = true;
+    if (!m_runState.FastForward())
+        return;
     m_runState.StartDocumentTimer(kFastForwardInterval, 1);
 }
 
 void CDocumentRunControl::OnRewind()
 {
-    if (!m_runState.playbackMode) {
+    if (!m_runState.IsPlayback()) {
         ShowNotInPlayback("Rewind");
         return;
     }
     StopProcessing("Stop as part of rewind implementation", false);
-    m_runState.runMode = kRunRewind;
-    m_runState.playbackDirection = 1;
-    m_runState.continueRun = true;
+    if (!m_runState.Rewind())
+        return;
     m_runState.StartDocumentTimer(kRewindInterval, 1);
 }
 
@@ -517,44 +501,38 @@ void CDocumentRunControl::OnEnd()
             m_doc.OutputFiles().WriteFilteredBackgroundFile(base + COutputFiles::kFilteredFileLetter + ".dat");
         }
     }
-    m_runState.playbackMode = true;
+    m_runState.SetPlayback(true);
     m_windows.ClearDriveFullWindow();
     if (anyMarked)
-        MoveToFrame(m_runState.currentFrame);
+        MoveToFrame(m_runState.CurrentFrame());
 }
 
 void CDocumentRunControl::MoveToFrame(int frame)
 {
-    if (!m_runState.playbackMode)
+    if (!m_runState.IsPlayback())
         return;
     const int count = m_reads.GetFrameCount();
     int target = std::min(std::max(frame, 1), std::max(count, 1));
-    if (target == 1) {
-        m_runState.currentFrame = 2;
-        m_runState.playbackDirection = 1;
-    } else {
-        m_runState.currentFrame = target - 1;
-        m_runState.playbackDirection = 0;
-    }
-    m_runState.continueRun = false;
+    // One frame is played towards the target from its neighbour.
+    m_runState.SetCurrentFrame(target == 1 ? 2 : target - 1);
+    m_runState.PlayOneFrame(target == 1 ? 1 : 0);
     OnDocumentTimer();
-    m_runState.runStarted = true;
-    m_runState.runMode = kRunStopped;
+    m_runState.EndSingleFrame();
 }
 
 bool CDocumentRunControl::PrepareProcessing()
 {
     m_windows.BeginWaitCursor();
-    m_runState.processingPrepared =
+    m_runState.SetProcessingPrepared(
         m_processing.algorithmsExecution->PrepareBackground(m_spectra.background, m_spectra.signalSingleBeam, m_spectra.backgroundSingleBeam,
-                                                  m_spectra.absorbance, m_spectra.transmittance);
+                                                  m_spectra.absorbance, m_spectra.transmittance));
     ShowUserReport(m_processing.algorithmsExecution->GetReport());
     m_windows.EndWaitCursor();
     // Preparing the background decides whether the NEA noise test runs on its own with CLS; its
     // regions must then be in the results header before the first record is written.
-    if (m_runState.processingPrepared && m_processing.resultHdr && m_processing.algorithmsExecution->IsNeaNoiseSelected())
+    if (m_runState.IsProcessingPrepared() && m_processing.resultHdr && m_processing.algorithmsExecution->IsNeaNoiseSelected())
         if (const auto* nea = dynamic_cast<const CNeaNoiseAlgorithm*>(
                 m_processing.algorithmsExecution->GetSignalProcessingInformation().GetAlgorithm(kNeaNoiseIndex)))
             SetNeaNoiseParameters(*m_processing.resultHdr, nea->GetParameters());
-    return m_runState.processingPrepared;
+    return m_runState.IsProcessingPrepared();
 }

@@ -96,7 +96,7 @@ public:
     void OnTimerStarted(unsigned handle);
     // The depth of a frame's processing or a load over stored records: their scoped guards
     // raise and lower it (while it is up, a close must not end the document).
-    int& ProcessingDepth() { return m_runState.frameProcessingDepth; }
+    int& ProcessingDepth() { return m_runState.ProcessingDepthCounter(); }
     // At a live step: when the schedule says so, at the frame-count wrap, or while a failed
     // rollover waits, the output files change to new automatically named ones. At the wrap
     // without a schedule, one is turned on that changes files every wrap under the default

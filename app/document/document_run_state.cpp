@@ -1,42 +1,178 @@
 #include "app/document/document_run_state.h"
 
 #include "app/document/document_texts.h"
+#include "platform/status_reporting.h"
 #include "platform/string_table.h"
 #include "platform/user_interaction.h"
 
+#include <string>
+
+namespace {
+
+using enum EDocumentRunPhase;
+
+constexpr unsigned kAnyPhase = DocumentRunPhases({kStopped, kRunning, kFastForward, kRewind});
+
+// A follower of another station is running again right after a Stop (it refreshes on its
+// timer), so Fast Forward and Rewind come from running as well as from stopped.
+const CDocumentRunMoveRule kRunMoves[] = {
+    {EDocumentRunMove::kReset, "reset", kAnyPhase, kStopped},
+    {EDocumentRunMove::kStart, "start", kAnyPhase, kRunning},
+    {EDocumentRunMove::kStop, "stop", kAnyPhase, kStopped},
+    {EDocumentRunMove::kEndSingleFrame, "end a single frame", kAnyPhase, kStopped},
+    {EDocumentRunMove::kFollowRemote, "follow the remote station", kAnyPhase, kRunning},
+    {EDocumentRunMove::kFastForward, "fast forward", DocumentRunPhases({kStopped, kRunning}), kFastForward},
+    {EDocumentRunMove::kRewind, "rewind", DocumentRunPhases({kStopped, kRunning}), kRewind},
+};
+
+const CDocumentRunMoveRule* FindRule(EDocumentRunMove move)
+{
+    for (const CDocumentRunMoveRule& rule : kRunMoves)
+        if (rule.move == move)
+            return &rule;
+    return nullptr;
+}
+
+} // namespace
+
+const char* DocumentRunPhaseName(EDocumentRunPhase phase)
+{
+    switch (phase) {
+    case kStopped: return "stopped";
+    case kRunning: return "running";
+    case kFastForward: return "fast forward";
+    case kRewind: return "rewind";
+    }
+    return "unknown";
+}
+
+std::span<const CDocumentRunMoveRule> CDocumentRunState::MoveTable() { return kRunMoves; }
+
+bool CDocumentRunState::IsAllowed(EDocumentRunMove move, EDocumentRunPhase from)
+{
+    const CDocumentRunMoveRule* rule = FindRule(move);
+    return rule && rule->Allows(from);
+}
+
+bool CDocumentRunState::Move(EDocumentRunMove move)
+{
+    const CDocumentRunMoveRule* rule = FindRule(move);
+    if (!rule || !rule->Allows(m_phase)) {
+        WriteStatusLog(std::string("Run of the document: ") + (rule ? rule->name : "an unknown move") + " refused while " +
+                       DocumentRunPhaseName(m_phase));
+        return false;
+    }
+    m_phase = rule->to;
+    return true;
+}
+
+bool CDocumentRunState::Reset()
+{
+    if (!Move(EDocumentRunMove::kReset))
+        return false;
+    m_runStarted = false;
+    return true;
+}
+
+bool CDocumentRunState::Arm(bool continuous)
+{
+    if (!Move(continuous ? EDocumentRunMove::kStart : EDocumentRunMove::kStop))
+        return false;
+    m_runStarted = true;
+    m_continueRun = continuous;
+    return true;
+}
+
+bool CDocumentRunState::Stop()
+{
+    if (!Move(EDocumentRunMove::kStop))
+        return false;
+    m_continueRun = false;
+    return true;
+}
+
+bool CDocumentRunState::EndSingleFrame()
+{
+    if (!Move(EDocumentRunMove::kEndSingleFrame))
+        return false;
+    m_runStarted = true;
+    return true;
+}
+
+bool CDocumentRunState::FollowRemote()
+{
+    if (!Move(EDocumentRunMove::kFollowRemote))
+        return false;
+    m_runStarted = true;
+    m_continueRun = true;
+    m_playbackDirection = 2;
+    return true;
+}
+
+bool CDocumentRunState::FastForward()
+{
+    if (!Move(EDocumentRunMove::kFastForward))
+        return false;
+    m_playbackDirection = 0;
+    m_continueRun = true;
+    m_runStarted = true;
+    return true;
+}
+
+bool CDocumentRunState::Rewind()
+{
+    if (!Move(EDocumentRunMove::kRewind))
+        return false;
+    m_playbackDirection = 1;
+    m_continueRun = true;
+    return true;
+}
+
+void CDocumentRunState::PlayOneFrame(int direction)
+{
+    m_playbackDirection = direction;
+    m_continueRun = false;
+}
+
+void CDocumentRunState::SetPacing(int intervalMs, int ticks)
+{
+    m_timerInterval = intervalMs;
+    m_ticksPerStep = ticks;
+}
+
 bool CDocumentRunState::StartDocumentTimer(int periodMs, int ticks)
 {
-    timerId = IDocumentEventTarget::kTickTimer;
-    if (!eventTarget) {
+    m_timerId = IDocumentEventTarget::kTickTimer;
+    if (!m_eventTarget) {
         ShowMessage(LoadStringResource(kTextNoTimerWindow));
         return false;
     }
-    const unsigned handle = eventTarget->StartTickTimer(timerId, periodMs, ticks);
+    const unsigned handle = m_eventTarget->StartTickTimer(m_timerId, periodMs, ticks);
     if (handle == 0) {
         ShowMessage(LoadStringResource(kTextNoTimerAllocated));
         return false;
     }
-    timerHandle = handle;
-    timerInterval = periodMs;
-    ticksPerStep = ticks;
-    timerStopped = false;
+    m_timerHandle = handle;
+    m_timerInterval = periodMs;
+    m_ticksPerStep = ticks;
+    m_timerStopped = false;
     return true;
 }
 
 bool CDocumentRunState::StopDocumentTimer()
 {
-    if (timerStopped)
+    if (m_timerStopped)
         return true;
-    if (!eventTarget || !eventTarget->KillTickTimer(timerHandle)) {
+    if (!m_eventTarget || !m_eventTarget->KillTickTimer(m_timerHandle)) {
         ShowMessage(LoadStringResource(kTextTimerKillFailed));
         return false;
     }
-    timerStopped = true;
+    m_timerStopped = true;
     return true;
 }
 
 void CDocumentRunState::OnTimerStarted(unsigned handle)
 {
-    timerHandle = handle;
-    timerStopped = false;
+    m_timerHandle = handle;
+    m_timerStopped = false;
 }

@@ -2,21 +2,137 @@
 // The run state of a data document: whether it plays back or runs, where it is in its frames,
 // what the step in progress is doing, and the tick timer on the document's event target that
 // paces the steps. Its one owner is the run control (document_run_control.h): every change is
-// one of its named transitions, and its timer methods here are called by it alone. Everyone
+// one of the named moves below, and its timer methods here are called by it alone. Everyone
 // else reads it (the document's state holds it read only: document_state.h). Where a live
 // document's step stands (collecting, a stop pending) is the live runs' coordinator's
 // (live_run_coordinator.h).
+//
+// The run's phase changes only through a move of the table (kRunMoves): a move from a phase
+// its row does not list is refused, written to the status log, and changes nothing.
 
 #include "app/document/document_event_target.h"
 #include "view-document/data_view_document.h"
 
 #include <cstdint>
+#include <initializer_list>
+#include <span>
+
+// Where a document's run stands; its values are the run modes the views are given.
+enum class EDocumentRunPhase : int {
+    // No run goes on (a step may still be under way: the document is busy meanwhile).
+    kStopped = kRunStopped,
+    // Started: the timer steps forward (collects, processes, plays back, follows a remote station).
+    kRunning = kRunRunning,
+    // Plays back forward at the fast pace.
+    kFastForward = kRunFastForward,
+    // Plays back in reverse.
+    kRewind = kRunRewind,
+};
+
+const char* DocumentRunPhaseName(EDocumentRunPhase phase);
+
+// The named moves of the run's phase.
+enum class EDocumentRunMove {
+    // The document is made or opened: no run was started.
+    kReset,
+    // Start: the run goes on from step to step.
+    kStart,
+    // Step, a run's single step (before and after it), Stop.
+    kStop,
+    // A single frame played (Backstep, a move to a frame) is over: the run counts as started.
+    kEndSingleFrame,
+    // A follower of another station refreshes on its timer.
+    kFollowRemote,
+    kFastForward,
+    kRewind,
+};
+
+// A set of phases (one bit per phase).
+constexpr unsigned DocumentRunPhases(std::initializer_list<EDocumentRunPhase> phases)
+{
+    unsigned set = 0;
+    for (EDocumentRunPhase phase : phases)
+        set |= 1u << static_cast<int>(phase);
+    return set;
+}
+
+struct CDocumentRunMoveRule {
+    EDocumentRunMove move;
+    const char* name;
+    // The phases it may be made from (DocumentRunPhases).
+    unsigned from;
+    EDocumentRunPhase to;
+
+    bool Allows(EDocumentRunPhase phase) const { return (from >> static_cast<int>(phase)) & 1u; }
+};
 
 class CDocumentRunState {
 public:
     // Pacing (ms) of playback and the default ticks per step.
     static constexpr int kPlaybackInterval = 1500;
     static constexpr int kDefaultTicksPerStep = 1;
+
+    // The table of moves: Stop and the end of a single frame from anywhere; Fast Forward and
+    // Rewind after a Stop (which leaves a follower of a remote station running).
+    static std::span<const CDocumentRunMoveRule> MoveTable();
+    static bool IsAllowed(EDocumentRunMove move, EDocumentRunPhase from);
+
+    // --- what it reads -------------------------------------------------------------------------
+    EDocumentRunPhase Phase() const { return m_phase; }
+    // The phase as the views are given it (EDocumentRunMode).
+    int RunMode() const { return static_cast<int>(m_phase); }
+    bool IsPlayback() const { return m_playbackMode; }
+    // A step is in progress (or a run is being armed).
+    bool IsBusy() const { return m_busy; }
+    // The timer steps the run on after the step in progress.
+    bool IsContinuing() const { return m_continueRun; }
+    // A run was started since the document was made or opened.
+    bool IsRunStarted() const { return m_runStarted; }
+    bool IsProcessingPrepared() const { return m_processingPrepared; }
+    // Playback: 0 forward, 1 in reverse, 2 following a remote station.
+    int PlaybackDirection() const { return m_playbackDirection; }
+    int CurrentFrame() const { return m_currentFrame; }
+    // When the current collection cycle started (the host's clock, s).
+    int64_t CycleStart() const { return m_cycleStart; }
+    IDocumentEventTarget* EventTarget() const { return m_eventTarget; }
+    // A frame or a load over stored records is in progress (it lets events through).
+    int ProcessingDepth() const { return m_frameProcessingDepth; }
+    // A frame is being processed (its progress lets events through, so a close can arrive
+    // meanwhile; the document must not end under it).
+    bool IsProcessingFrame() const { return m_frameProcessingDepth > 0; }
+    bool IsTimerStopped() const { return m_timerStopped; }
+    int TimerInterval() const { return m_timerInterval; }
+    int TicksPerStep() const { return m_ticksPerStep; }
+
+    // --- the moves of the phase (false, logged, when refused) ---------------------------------
+    bool Reset();
+    // Start (continuous: it goes on) or Step (stopped: the caller makes the one step).
+    bool Arm(bool continuous);
+    bool Stop();
+    bool EndSingleFrame();
+    bool FollowRemote();
+    bool FastForward();
+    bool Rewind();
+    // A single step of a Step is over: the phase goes back to stopped, the rest as the step
+    // left it.
+    bool StopAfterStep() { return Move(EDocumentRunMove::kStop); }
+
+    // --- the rest of the state -----------------------------------------------------------------
+    // A step begins and ends (the document is busy in between).
+    void BeginStep() { m_busy = true; }
+    void EndStep() { m_busy = false; }
+    void PlayForward() { m_playbackDirection = 0; }
+    // One frame is played (Backstep, a move to a frame) in the direction, the run not going on.
+    void PlayOneFrame(int direction);
+    void SetPlayback(bool playback) { m_playbackMode = playback; }
+    void SetProcessingPrepared(bool prepared) { m_processingPrepared = prepared; }
+    void SetCurrentFrame(int frame) { m_currentFrame = frame; }
+    void SetCycleStart(int64_t start) { m_cycleStart = start; }
+    void SetEventTarget(IDocumentEventTarget* target) { m_eventTarget = target; }
+    // The pacing of the steps a run's timer makes.
+    void SetPacing(int intervalMs, int ticks);
+    // Raised and lowered by the scoped guards of a frame's processing or a load.
+    int& ProcessingDepthCounter() { return m_frameProcessingDepth; }
 
     // Starts the tick timer (period in ms, ticks per step); false, with its message, without an
     // event target or when the target gives no timer.
@@ -26,26 +142,28 @@ public:
     // A one-off wait of the live step: the timer was started with the handle elsewhere.
     void OnTimerStarted(unsigned handle);
 
-    bool playbackMode = true;
-    int runMode = kRunStopped;
-    bool busy = false;
-    // A frame or a load over stored records is in progress (it lets events through).
-    int frameProcessingDepth = 0;
-    // A frame is being processed (its progress lets events through, so a close can arrive
-    // meanwhile; the document must not end under it).
-    bool IsProcessingFrame() const { return frameProcessingDepth > 0; }
-    bool continueRun = false;
-    bool runStarted = false;
-    bool processingPrepared = false;
-    int playbackDirection = 0;
-    int currentFrame = 0;
-    // When the current collection cycle started (the host's clock, s).
-    int64_t cycleStart = 0;
-    IDocumentEventTarget* eventTarget = nullptr;
+private:
+    // A test's table of cases sets a state directly (tests/app/document/document_test_support.h).
+    friend class CKavDocTestAccess;
 
-    bool timerStopped = true;
-    unsigned timerId = 1;
-    unsigned timerHandle = 1;
-    int timerInterval = kPlaybackInterval;
-    int ticksPerStep = kDefaultTicksPerStep;
+    // Moves by the table's row of the move; false, logged, when refused.
+    bool Move(EDocumentRunMove move);
+
+    EDocumentRunPhase m_phase = EDocumentRunPhase::kStopped;
+    bool m_playbackMode = true;
+    bool m_busy = false;
+    int m_frameProcessingDepth = 0;
+    bool m_continueRun = false;
+    bool m_runStarted = false;
+    bool m_processingPrepared = false;
+    int m_playbackDirection = 0;
+    int m_currentFrame = 0;
+    int64_t m_cycleStart = 0;
+    IDocumentEventTarget* m_eventTarget = nullptr;
+
+    bool m_timerStopped = true;
+    unsigned m_timerId = 1;
+    unsigned m_timerHandle = 1;
+    int m_timerInterval = kPlaybackInterval;
+    int m_ticksPerStep = kDefaultTicksPerStep;
 };

@@ -14,44 +14,46 @@ CDocumentRunControl::CDocumentRunControl(CKavDoc& doc) : CDocumentLinks(doc), m_
 
 void CDocumentRunControl::AttachEventTarget(IDocumentEventTarget* target)
 {
-    if (m_runState.eventTarget && m_runState.eventTarget != target)
-        m_runState.eventTarget->SetSink(nullptr);
-    m_runState.eventTarget = target;
-    if (m_runState.eventTarget)
-        m_runState.eventTarget->SetSink(this);
+    if (m_runState.EventTarget() && m_runState.EventTarget() != target)
+        m_runState.EventTarget()->SetSink(nullptr);
+    m_runState.SetEventTarget(target);
+    if (target)
+        target->SetSink(this);
 }
 
-void CDocumentRunControl::SetPlaybackMode(bool playback) { m_runState.playbackMode = playback; }
+void CDocumentRunControl::SetPlaybackMode(bool playback) { m_runState.SetPlayback(playback); }
 
 void CDocumentRunControl::ResetRun()
 {
-    m_runState.runMode = kRunStopped;
-    m_runState.runStarted = false;
+    m_runState.Reset();
 }
 
-void CDocumentRunControl::BeginStep() { m_runState.busy = true; }
+void CDocumentRunControl::BeginStep() { m_runState.BeginStep(); }
 
 void CDocumentRunControl::EndStep()
 {
-    m_runState.busy = false;
+    m_runState.EndStep();
     m_windows.RunStateChanged();
 }
 
-void CDocumentRunControl::BeginFrameCollection() { ++m_runState.currentFrame; }
+void CDocumentRunControl::BeginFrameCollection() { m_runState.SetCurrentFrame(m_runState.CurrentFrame() + 1); }
 
-void CDocumentRunControl::DropFrameCollection() { m_runState.currentFrame = std::max(0, m_runState.currentFrame - 1); }
+void CDocumentRunControl::DropFrameCollection()
+{
+    m_runState.SetCurrentFrame(std::max(0, m_runState.CurrentFrame() - 1));
+}
 
 bool CDocumentRunControl::IsCollectingFrame() const { return m_station.LiveRuns().IsCollecting(m_doc); }
 
-void CDocumentRunControl::RestartFrameCount() { m_runState.currentFrame = 0; }
+void CDocumentRunControl::RestartFrameCount() { m_runState.SetCurrentFrame(0); }
 
-void CDocumentRunControl::SetPlaybackPosition(int frame) { m_runState.currentFrame = frame; }
+void CDocumentRunControl::SetPlaybackPosition(int frame) { m_runState.SetCurrentFrame(frame); }
 
-void CDocumentRunControl::FollowToLastFrame(int count) { m_runState.currentFrame = std::max(1, count); }
+void CDocumentRunControl::FollowToLastFrame(int count) { m_runState.SetCurrentFrame(std::max(1, count)); }
 
 bool CDocumentRunControl::StartStepTimer()
 {
-    return m_runState.StartDocumentTimer(m_runState.timerInterval, m_runState.ticksPerStep);
+    return m_runState.StartDocumentTimer(m_runState.TimerInterval(), m_runState.TicksPerStep());
 }
 
 void CDocumentRunControl::OnTimerStarted(unsigned handle) { m_runState.OnTimerStarted(handle); }
@@ -59,9 +61,9 @@ void CDocumentRunControl::OnTimerStarted(unsigned handle) { m_runState.OnTimerSt
 CDocumentRunControl::ERollover CDocumentRunControl::RollOverOutputFiles()
 {
     COutputFiles& files = m_doc.OutputFiles();
-    if (!files.IsRolloverDue(m_runState.currentFrame))
+    if (!files.IsRolloverDue(m_runState.CurrentFrame()))
         return ERollover::kNotDue;
-    const bool atWrap = m_runState.currentFrame >= kFrameCountWrap;
+    const bool atWrap = m_runState.CurrentFrame() >= kFrameCountWrap;
     if (atWrap && !m_Scheduler.IsEnabled()) {
         m_Scheduler.SetEnabled(true);
         m_Scheduler.SetMode(0);

@@ -375,7 +375,7 @@ void CDocumentSetup::OnSetupAveraging()
 
 void CDocumentSetup::OnMoveToFrameCommand()
 {
-    int frame = m_run.currentFrame;
+    int frame = m_run.CurrentFrame();
     if (m_windows.DocumentDialogs().SelectFrame(frame))
         m_doc.RunControl().MoveToFrame(frame);
 }

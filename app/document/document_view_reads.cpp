@@ -133,7 +133,7 @@ std::string CDocumentViewReads::GetSpectrumFilePath() const
 
 int CDocumentViewReads::GetViewCount() const
 {
-    int views = m_state.run.eventTarget ? 1 : 0;
+    int views = m_state.run.EventTarget() ? 1 : 0;
     for (IDocumentObserver* observer : GetObservers())
         if (!observer->GetViewName().empty())
             ++views;

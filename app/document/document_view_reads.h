@@ -33,7 +33,7 @@ public:
     void OnFrameClosed(const std::string& viewName) override;
     std::optional<CPrintedFile> GetSourceFile() const override;
     std::optional<CPrintedFile> GetBackgroundFile() const override;
-    int GetCurrentFrame() const override { return m_state.run.currentFrame; }
+    int GetCurrentFrame() const override { return m_state.run.CurrentFrame(); }
 
     // --- CKavApplicationDocument -------------------------------------------------------------
     const CChemicalDefinitions* GetChemicalDefinitions() const override;
@@ -53,19 +53,19 @@ public:
     bool IsOpenedFromFile() const override { return m_state.profile.openedFromFile; }
     bool IsFromFile() const override { return m_state.profile.fromFile; }
     bool IsRemoteViewer() const override { return m_state.profile.remoteViewer; }
-    bool IsPlaybackMode() const override { return m_state.run.playbackMode; }
+    bool IsPlaybackMode() const override { return m_state.run.IsPlayback(); }
     bool IsCollectingFromFtir() const override
     {
         return !m_state.profile.openedFromFile && !m_state.profile.fromFile;
     }
     bool IsSourceAvailable() const override { return m_state.profile.sourceAvailable; }
     bool IsBackgroundAvailable() const override { return m_state.profile.backgroundAvailable; }
-    bool IsBusy() const override { return m_state.run.busy; }
-    int GetRunMode() const override { return m_state.run.runMode; }
-    bool IsRunStarted() const override { return m_state.run.runStarted; }
+    bool IsBusy() const override { return m_state.run.IsBusy(); }
+    int GetRunMode() const override { return m_state.run.RunMode(); }
+    bool IsRunStarted() const override { return m_state.run.IsRunStarted(); }
     bool IsProcessingRun() const override
     {
-        return m_state.profile.kind == kProcessingDocument && m_state.run.runStarted;
+        return m_state.profile.kind == kProcessingDocument && m_state.run.IsRunStarted();
     }
     bool IsShowBackgroundWindows() const override { return m_state.profile.showBackgroundWindows; }
     int GetFrameCount() const override;
@@ -95,7 +95,7 @@ public:
     bool HasResults() const override { return m_state.processing.results != nullptr; }
     bool IsResultsPlayback() const override
     {
-        return m_state.profile.kind == kProcessingDocument && m_state.run.playbackMode;
+        return m_state.profile.kind == kProcessingDocument && m_state.run.IsPlayback();
     }
     std::string GetResultsFileName() const override;
     bool ReadResultsFrameWeather(int frame, CSpectrum& weather, CUserReport& report) const override;

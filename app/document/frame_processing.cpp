@@ -114,7 +114,7 @@ void CFrameProcessor::ProcessFrame()
         explicit CDepth(int& d) : depth(d) { ++depth; }
         ~CDepth() { --depth; }
     } processing(m_processingDepth());
-    ShowStatusMessage(StringPrintf("Processing started for frame %d", m_run.currentFrame), true);
+    ShowStatusMessage(StringPrintf("Processing started for frame %d", m_run.CurrentFrame()), true);
     m_ProgressCallback.BeginProgress("Processing:", kProcessingBarColor);
     CAlgorithmsExecution& execution = *m_processing.algorithmsExecution;
     CInterferogram* frame = m_spectra.signalInterferogram.get();
@@ -154,7 +154,7 @@ void CFrameProcessor::ProcessFrame()
         if (m_processing.alarmTracker)
             m_processing.alarmTracker->UpdateAlarmLevel(m_processing.results.get());
         PlayAlarmSounds();
-        m_histories.AddFrame(m_run.currentFrame, m_processing.results.get());
+        m_histories.AddFrame(m_run.CurrentFrame(), m_processing.results.get());
         m_windows.RefreshDetectedChemicals();
         m_windows.RefreshSaturationWarning();
         m_station.UpdateDcsOutputs();
@@ -220,7 +220,7 @@ void CFrameProcessor::ProcessFrame()
     m_ProgressCallback.EndProgress();
 
     if (resultsWritten && m_bConvertResultsToText && m_nConvertEveryFrames > 0 &&
-        m_run.currentFrame % m_nConvertEveryFrames == 0)
+        m_run.CurrentFrame() % m_nConvertEveryFrames == 0)
         ConvertResultsToText();
 }
 

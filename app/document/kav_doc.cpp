@@ -97,7 +97,7 @@ CResultsHistories::CResultsRecords CKavDoc::HistoriesRecords(CKavDoc& doc)
     records.record = [&doc] { return doc.m_state.processing.results.get(); };
     records.readRecord = [&doc](int frame) { return doc.m_state.processing.ReadResultsRecord(frame); };
     records.reReadCurrentFrame = [&doc] { return doc.m_resultsCommands.ReReadCurrentFrame(); };
-    records.currentFrame = [&doc] { return doc.m_state.run.currentFrame; };
+    records.currentFrame = [&doc] { return doc.m_state.run.CurrentFrame(); };
     records.processingDepth = [&doc]() -> int& { return doc.m_runControl.ProcessingDepth(); };
     records.historyChanged = [&doc] { doc.m_reads.UpdateAllViews(nullptr, EUpdateHint::kHistory); };
     records.memoryError = [&doc](int line) { doc.ShowMemoryError(line); };
@@ -107,7 +107,7 @@ CResultsHistories::CResultsRecords CKavDoc::HistoriesRecords(CKavDoc& doc)
 CFrameWriter::CRunLink CKavDoc::WriterLink()
 {
     CFrameWriter::CRunLink link;
-    link.currentFrame = [this] { return m_state.run.currentFrame; };
+    link.currentFrame = [this] { return m_state.run.CurrentFrame(); };
     link.isLive = [this] { return m_reads.IsCollectingFromFtir(); };
     link.stop = [this](const std::string& reason) { m_runControl.StopProcessing(reason, true); };
     link.modified = [this] { m_reads.SetModifiedFlag(); };
@@ -117,14 +117,14 @@ CFrameWriter::CRunLink CKavDoc::WriterLink()
 
 CKavDoc::~CKavDoc()
 {
-    if (m_state.run.eventTarget)
-        m_state.run.eventTarget->SetSink(nullptr);
+    if (m_state.run.EventTarget())
+        m_state.run.EventTarget()->SetSink(nullptr);
     m_writer.FlushPendingOutputFiles();
     // A document closed inside its step (after "Close even though frame processing is
     // active?") leaves "Stop request pending" up: once what the step had under way has ended
     // and no other document runs, the station says it has stopped (a positioner move still
     // followed says so when it ends).
-    const bool inStep = m_state.run.busy;
+    const bool inStep = m_state.run.IsBusy();
     CLiveRunCoordinator& runs = m_station.LiveRuns();
     runs.Close(*this);
     m_station.RemoteFollowing().ForgetDocument(*this);

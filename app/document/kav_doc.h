@@ -138,7 +138,7 @@ public:
 
     // The document's event target (its hidden "Timer" view); the run control is its sink.
     void SetEventTarget(IDocumentEventTarget* target);
-    IDocumentEventTarget* GetEventTarget() const { return m_state.run.eventTarget; }
+    IDocumentEventTarget* GetEventTarget() const { return m_state.run.EventTarget(); }
     IStationHost& Station() const { return m_station; }
     IDocumentWindowHost& Windows() const { return m_windows; }
 

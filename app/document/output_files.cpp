@@ -503,7 +503,7 @@ bool COutputFiles::SaveModified()
 
 void COutputFiles::SayCloseCancelled()
 {
-    const bool running = m_run.busy || m_run.runMode != kRunStopped || m_doc.RunControl().IsCollectingFrame();
+    const bool running = m_run.IsBusy() || m_run.RunMode() != kRunStopped || m_doc.RunControl().IsCollectingFrame();
     ShowStatusMessage(running ? "Close cancelled; collection goes on." : "Close cancelled.", false);
 }
 
@@ -555,9 +555,9 @@ bool COutputFiles::RewriteOpenedSourceFile(const std::string& path)
         written = ShowUserReportAndPass(m_spectra.processingSource->WriteSourceHeader(file, path),
                                         m_spectra.processingSource->GetReport());
         const uint64_t headerSize = file.GetPosition();
-        if (written && frames > 0 && m_run.currentFrame >= 1 && m_run.currentFrame <= frames && length > headerSize) {
+        if (written && frames > 0 && m_run.CurrentFrame() >= 1 && m_run.CurrentFrame() <= frames && length > headerSize) {
             const uint64_t frameBytes = (length - headerSize) / static_cast<uint64_t>(frames);
-            const uint64_t offset = headerSize + frameBytes * static_cast<uint64_t>(m_run.currentFrame - 1);
+            const uint64_t offset = headerSize + frameBytes * static_cast<uint64_t>(m_run.CurrentFrame() - 1);
             // The frame goes back only where it takes the room it has on file.
             CKavFile measure;
             if (OpenForCreation(measure, path, kOutputCreate)) {
@@ -627,7 +627,7 @@ bool COutputFiles::WriteOpenedSourceFramesTo(const std::string& path)
 
 bool COutputFiles::ConfirmCloseWhileBusy()
 {
-    if (!m_run.busy)
+    if (!m_run.IsBusy())
         return true;
     // No waits for the stopped activity to end; Cancel, like the other close questions, keeps
     // the document as it is. Both leave it open.
@@ -865,7 +865,7 @@ COutputFiles::EFileChange COutputFiles::ChangeFiles()
     for (int kind = kSaveInterferogram; kind <= kSaveResults; ++kind) {
         if (m_DataToSave.IsKindSaved(kind) && !m_doc.Writer().CheckDiskSpace(m_DataToSave.GetFilePath(kind))) {
             char text[160];
-            std::snprintf(text, sizeof text, "Frame %d: Insufficient disk space to change file paths", m_run.currentFrame);
+            std::snprintf(text, sizeof text, "Frame %d: Insufficient disk space to change file paths", m_run.CurrentFrame());
             ShowStatusMessage(text, true);
             return EFileChange::kUnchanged;
         }
@@ -987,14 +987,14 @@ COutputFiles::EFileChange COutputFiles::ChangeFiles()
         if (IsStatusLogRolloverDue(elapsed, static_cast<uint32_t>(m_Scheduler.GetInterval())))
             m_station.RestartStatusLog(scan);
     }
-    m_Scheduler.MarkRollover(m_run.currentFrame);
+    m_Scheduler.MarkRollover(m_run.CurrentFrame());
     m_station.RecordFileChange(m_reads, oldPath);
     return EFileChange::kChanged;
 }
 
 void COutputFiles::ConvertDataFilesToSpc()
 {
-    if (m_profile.kind != kProcessingDocument || m_run.playbackMode)
+    if (m_profile.kind != kProcessingDocument || m_run.IsPlayback())
         return;
     for (int kind = kSaveInterferogram; kind <= kSaveTransmittance; ++kind) {
         if (!m_DataToSave.IsKindSaved(kind) || m_DataToSave.GetEntry(kind).reservedInt == 0)

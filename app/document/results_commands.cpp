@@ -181,9 +181,9 @@ bool CResultsCommands::ExportData(const CExportDataChoice& choice)
 
 bool CResultsCommands::ReReadCurrentFrame()
 {
-    if (!m_processing.results || m_run.currentFrame < 1)
+    if (!m_processing.results || m_run.CurrentFrame() < 1)
         return true;
-    if (m_processing.ReadResultsRecord(m_run.currentFrame))
+    if (m_processing.ReadResultsRecord(m_run.CurrentFrame()))
         return true;
     ShowStatusMessage("Error occurred reading results", true);
     ShowMessage(LoadStringResource(kTextReadingResults) + "\n" + m_processing.resultsFile->GetFileName());
@@ -240,7 +240,7 @@ void CResultsCommands::OnShowHistoryWindow(unsigned commandId)
     const bool missing = commandId == ID_WINDOW_LIBRARY_SEARCH_HISTORY ? !m_state.histories.GetLibrarySearchHistory()
                                                                        : !m_state.histories.GetConcentrationHistory();
     // A load that was cancelled shows no window: it would show part of the run.
-    if (m_run.playbackMode && missing) {
+    if (m_run.IsPlayback() && missing) {
         const bool loadable = m_reads.IsResultsPlayback();
         if (!m_state.histories.LoadResultsHistory() && loadable && !m_state.histories.GetConcentrationHistory())
             return;

@@ -205,7 +205,7 @@ bool CRemoteFollowing::CheckRemoteUpdates(CKavDoc& document)
     const int count = document.Reads().GetFrameCount();
     if (changed) document.Opening().UpdateTitle();
     ShowStatusMessage(count != previousLast ? "Updated from remote files" : "No remote updates available");
-    if (document.State().run.currentFrame == previousLast || changed)
+    if (document.State().run.CurrentFrame() == previousLast || changed)
         document.RunControl().FollowToLastFrame(count);
     document.Writer().CheckDiskSpace(document.Reads().GetPathName());
     return true;

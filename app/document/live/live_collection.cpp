@@ -111,10 +111,20 @@ void AskWithoutWaiting(const Ask& ask, const Then& then)
 
 // Everything the live step keeps per document.
 struct CLiveCollection::CDocumentState : IFtirEventSink, IDeviceStepTimer {
+    // Where a cycle's liquid-nitrogen fill stands. The fill is polled at a cycle's first entry
+    // into the step (due) and again while the controller asks for another step; once it is
+    // done, the positioner's waits re-enter the step without polling it again, until the
+    // collection starts (the next cycle's fill is due).
+    enum class ELn2CycleStep {
+        kFillDue,
+        kFillDone,
+        kCollecting,
+    };
+
     CLiveCollection* live = nullptr;
     CKavDoc* document = nullptr;
     short allocationId = 0;
-    int ln2StepState = 0;
+    ELn2CycleStep ln2Step = ELn2CycleStep::kFillDue;
     int weatherSeconds = 0;
     int64_t weatherDeadline = 0;
     bool weatherCollectionStarted = false;
@@ -210,7 +220,7 @@ public:
                            : StringPrintf("Positioner did not reach %.3f az, %.3f el", m_azimuth, m_elevation));
         for (const CKavDoc* document : m_runs.Queue().GetOpenDocuments()) {
             const CDocumentRunState& run = document->State().run;
-            if (run.busy || run.runMode != kRunStopped || !run.timerStopped)
+            if (run.IsBusy() || run.RunMode() != kRunStopped || !run.IsTimerStopped())
                 return;
         }
         ShowStatusMessage("All operations stopped", true);
@@ -403,7 +413,7 @@ void CLiveCollection::ForgetDocument(CKavDoc& document)
 {
     auto found = m_states.find(&document);
     // A step under way holds the FTIR (it is allocated at the step's start).
-    const bool heldFtir = found != m_states.end() && document.State().run.busy;
+    const bool heldFtir = found != m_states.end() && document.State().run.IsBusy();
     if (found != m_states.end())
         EndCycleOnClose(document, *found->second);
     m_runs.Forget(document);
@@ -441,7 +451,7 @@ void CLiveCollection::EndCycleOnClose(CKavDoc& document, CDocumentState& state)
         document.Frames().GetProgressCallback().EndProgress();
         document.Windows().EndWaitCursor();
         WriteStatusLog(Printf("Frame %d: the collection under way is not kept since the document was closed",
-                              document.State().run.currentFrame));
+                              document.State().run.CurrentFrame()));
     }
 }
 
@@ -452,6 +462,22 @@ float CLiveCollection::GetScanDuration(int scans, int resolutionClass)
 
 // --- allocation ----------------------------------------------------------------------------------
 
+// The allocation reads in order, one step per call to the server: whether this document still
+// holds the FTIR (Held); if not, the allocation (Allocated), its identifier (Identified) and the
+// event window (Notified); then the run's preparation (FinishAllocation), at a run's first frame
+// after the digitiser's full scale (FullScaleCount, FullScaleVoltage). Each call goes without
+// waiting and its answer goes on to the next step; a step's result ends the allocation (none: it
+// asked the next call).
+struct CLiveCollection::CAllocationSteps {
+    using Done = AllocationDone;
+    static std::optional<int> Held(CLiveCollection& live, CKavDoc& document, const Done& done, bool held);
+    static std::optional<int> Allocated(CLiveCollection& live, CKavDoc& document, const Done& done, short result);
+    static std::optional<int> Identified(CLiveCollection& live, CKavDoc& document, const Done& done, short id);
+    static std::optional<int> Notified(CLiveCollection& live, CKavDoc& document, const Done& done, short notified);
+    static std::optional<int> FullScaleCount(CLiveCollection& live, CKavDoc& document, const Done& done, int32_t count);
+    static std::optional<int> FullScaleVoltage(CLiveCollection& live, CKavDoc& document, const Done& done, float voltage);
+};
+
 void CLiveCollection::AllocateFtir(CKavDoc& document, AllocationDone done)
 {
     CDocumentState& state = State(document);
@@ -461,61 +487,77 @@ void CLiveCollection::AllocateFtir(CKavDoc& document, AllocationDone done)
         done(-1);
         return;
     }
-    // Each call goes without waiting; its answer carries the allocation on (an answer with no
-    // result asked the next call).
     AskFtir<bool>(document, done, [ftir, &state](DeviceAnswerHandler<bool> on) { ftir->IsAllocatedLater(state.allocationId, on); },
-                  [this, &document, &state, done](bool held) -> std::optional<int> {
-        if (held)
-            return FinishAllocation(document, done);
-        AskFtir<short>(document, done, [this, &state](DeviceAnswerHandler<short> on) { Ftir().AllocateLater(state.allocationId, on); },
-                       [this, &document, &state, done](short result) -> std::optional<int> {
-            if (result == kFtirAlreadyAllocated) {
-                m_runs.WaitForFtir(document);
-                return 0;
-            }
-            if (result != 0) {
-                // A time-out's counters are asked without waiting; the boxes come with them.
-                AskFtir<CUserReport>(document, done, [this, result](DeviceAnswerHandler<CUserReport> on) {
-                    ReportFtirErrorLater("An error occurred when allocating the FTIR.", result, m_pFtir.get(),
-                                         [on](const CUserReport& report) { on(CDeviceAnswer<CUserReport>{report, {}}); });
-                }, [](const CUserReport& report) -> std::optional<int> {
-                    ShowUserReport(report);
-                    return -1;
-                });
-                return std::nullopt;
-            }
-            AskFtir<short>(document, done, [this](DeviceAnswerHandler<short> on) { Ftir().GetAllocationIdLater(on); },
-                           [this, &document, &state, done](short id) -> std::optional<int> {
-                state.allocationId = id;
-                if (state.allocationId == 0) {
-                    ShowMessage("Invalid FTIR allocation identifier from FTIR server.");
-                    return -1;
-                }
-                if (!document.GetEventTarget()) {
-                    Deallocate(document);
-                    ShowMessage(kTextNoEventWindow);
-                    return -1;
-                }
-                if (m_onBus && !state.busObject)
-                    state.busObject = std::make_unique<CFtirEventsBusObject>(state.handler);
-                AskFtir<short>(document, done,
-                               [this, &state](DeviceAnswerHandler<short> on) {
-                                   Ftir().SetNotifyWindowLater(state.allocationId, state.handler.GetHandle(), on);
-                               },
-                               [this, &document, done](short notified) -> std::optional<int> {
-                    if (notified != 0) {
-                        Deallocate(document);
-                        ShowMessage(kTextNotifyWindowFailed);
-                        return -1;
-                    }
-                    return FinishAllocation(document, done);
-                });
-                return std::nullopt;
-            });
-            return std::nullopt;
+                  [this, &document, done](bool held) { return CAllocationSteps::Held(*this, document, done, held); });
+}
+
+std::optional<int> CLiveCollection::CAllocationSteps::Held(CLiveCollection& live, CKavDoc& document, const Done& done,
+                                                        bool held)
+{
+    if (held)
+        return live.FinishAllocation(document, done);
+    CDocumentState& state = live.State(document);
+    live.AskFtir<short>(document, done, [&live, &state](DeviceAnswerHandler<short> on) { live.Ftir().AllocateLater(state.allocationId, on); },
+                   [&live, &document, done](short result) { return CAllocationSteps::Allocated(live, document, done, result); });
+    return std::nullopt;
+}
+
+std::optional<int> CLiveCollection::CAllocationSteps::Allocated(CLiveCollection& live, CKavDoc& document, const Done& done,
+                                                        short result)
+{
+    if (result == kFtirAlreadyAllocated) {
+        live.m_runs.WaitForFtir(document);
+        return 0;
+    }
+    if (result != 0) {
+        // A time-out's counters are asked without waiting; the boxes come with them.
+        live.AskFtir<CUserReport>(document, done, [&live, result](DeviceAnswerHandler<CUserReport> on) {
+            ReportFtirErrorLater("An error occurred when allocating the FTIR.", result, live.m_pFtir.get(),
+                                 [on](const CUserReport& report) { on(CDeviceAnswer<CUserReport>{report, {}}); });
+        }, [](const CUserReport& report) -> std::optional<int> {
+            ShowUserReport(report);
+            return -1;
         });
         return std::nullopt;
-    });
+    }
+    live.AskFtir<short>(document, done, [&live](DeviceAnswerHandler<short> on) { live.Ftir().GetAllocationIdLater(on); },
+                   [&live, &document, done](short id) { return CAllocationSteps::Identified(live, document, done, id); });
+    return std::nullopt;
+}
+
+std::optional<int> CLiveCollection::CAllocationSteps::Identified(CLiveCollection& live, CKavDoc& document, const Done& done,
+                                                        short id)
+{
+    CDocumentState& state = live.State(document);
+    state.allocationId = id;
+    if (state.allocationId == 0) {
+        ShowMessage("Invalid FTIR allocation identifier from FTIR server.");
+        return -1;
+    }
+    if (!document.GetEventTarget()) {
+        live.Deallocate(document);
+        ShowMessage(kTextNoEventWindow);
+        return -1;
+    }
+    if (live.m_onBus && !state.busObject)
+        state.busObject = std::make_unique<CFtirEventsBusObject>(state.handler);
+    live.AskFtir<short>(document, done,
+                   [&live, &state](DeviceAnswerHandler<short> on) {
+                       live.Ftir().SetNotifyWindowLater(state.allocationId, state.handler.GetHandle(), on);
+                   },
+                   [&live, &document, done](short notified) { return CAllocationSteps::Notified(live, document, done, notified); });
+    return std::nullopt;
+}
+
+std::optional<int> CLiveCollection::CAllocationSteps::Notified(CLiveCollection& live, CKavDoc& document, const Done& done,
+                                                        short notified)
+{
+    if (notified != 0) {
+        live.Deallocate(document);
+        ShowMessage(kTextNotifyWindowFailed);
+        return -1;
+    }
+    return live.FinishAllocation(document, done);
 }
 
 CFtirDeviceDispatch& CLiveCollection::Ftir()
@@ -573,24 +615,33 @@ std::optional<int> CLiveCollection::FinishAllocation(CKavDoc& document, const Al
 {
     CDocumentState& state = State(document);
     Ftir(); // a driver dropped meanwhile fails the allocation as its server's failure
-    if (document.State().run.currentFrame != 0 || !document.Reads().GetSignalInterferogram())
+    if (document.State().run.CurrentFrame() != 0 || !document.Reads().GetSignalInterferogram())
         return PrepareRun(document, done);
     // A run's first frame takes the digitiser's full scale, count then voltage, from the server.
     AskFtir<int32_t>(document, done, [this, &state](DeviceAnswerHandler<int32_t> on) {
         Ftir().GetFullScaleCountLater(state.allocationId, on);
-    }, [this, &document, &state, done](int32_t count) -> std::optional<int> {
-        if (CInterferogram* interferogram = document.Reads().GetSignalInterferogram())
-            interferogram->GetSourceParameters().Acquisition().Instrument().SetFullScaleCount(count);
-        AskFtir<float>(document, done, [this, &state](DeviceAnswerHandler<float> on) {
-            Ftir().GetFullScaleVoltageLater(state.allocationId, on);
-        }, [this, &document, done](float voltage) -> std::optional<int> {
-            if (CInterferogram* interferogram = document.Reads().GetSignalInterferogram())
-                interferogram->GetSourceParameters().Acquisition().Instrument().SetFullScaleVoltage(voltage);
-            return PrepareRun(document, done);
-        });
-        return std::nullopt;
-    });
+    }, [this, &document, done](int32_t count) { return CAllocationSteps::FullScaleCount(*this, document, done, count); });
     return std::nullopt;
+}
+
+std::optional<int> CLiveCollection::CAllocationSteps::FullScaleCount(CLiveCollection& live, CKavDoc& document, const Done& done,
+                                                        int32_t count)
+{
+    if (CInterferogram* interferogram = document.Reads().GetSignalInterferogram())
+        interferogram->GetSourceParameters().Acquisition().Instrument().SetFullScaleCount(count);
+    CDocumentState& state = live.State(document);
+    live.AskFtir<float>(document, done, [&live, &state](DeviceAnswerHandler<float> on) {
+        live.Ftir().GetFullScaleVoltageLater(state.allocationId, on);
+    }, [&live, &document, done](float voltage) { return CAllocationSteps::FullScaleVoltage(live, document, done, voltage); });
+    return std::nullopt;
+}
+
+std::optional<int> CLiveCollection::CAllocationSteps::FullScaleVoltage(CLiveCollection& live, CKavDoc& document, const Done& done,
+                                                        float voltage)
+{
+    if (CInterferogram* interferogram = document.Reads().GetSignalInterferogram())
+        interferogram->GetSourceParameters().Acquisition().Instrument().SetFullScaleVoltage(voltage);
+    return live.PrepareRun(document, done);
 }
 
 std::optional<int> CLiveCollection::PrepareRun(CKavDoc& document, const AllocationDone& done)
@@ -598,13 +649,13 @@ std::optional<int> CLiveCollection::PrepareRun(CKavDoc& document, const Allocati
     CInterferogram* interferogram = document.Reads().GetSignalInterferogram();
     if ((document.Reads().GetDocumentKind() == kProcessingDocument && !document.Reads().IsOpenedFromFile()) ||
         (interferogram && interferogram->IsAlignmentMode())) {
-        if (!document.State().run.processingPrepared &&
+        if (!document.State().run.IsProcessingPrepared() &&
             (!document.RunControl().PrepareProcessing() || !document.OutputFiles().StartOutputFiles())) {
             Deallocate(document);
             return -1;
         }
     }
-    if (document.State().run.currentFrame > 0)
+    if (document.State().run.CurrentFrame() > 0)
         return 1;
     return PrepareSiteDevices(document, done, 0);
 }
@@ -734,7 +785,7 @@ void CLiveCollection::SkipFrame(CKavDoc& document, int minimumMs)
 {
     const auto goOn = [this, &document, minimumMs] {
         HandOnFtir();
-        if (document.State().run.continueRun)
+        if (document.State().run.IsContinuing())
             WaitForNextCollection(document, minimumMs);
         EndStep(document);
     };
@@ -759,7 +810,7 @@ void CLiveCollection::SkipFrameForFtirFailure(CKavDoc& document, const std::stri
     State(document).weatherCollectionStarted = false;
     State(document).weatherStartPending = false;
     ShowStatusMessage(Printf("Skipping collection of frame %d. The FTIR server failed",
-                             document.State().run.currentFrame + 1),
+                             document.State().run.CurrentFrame() + 1),
                       true);
     SkipFrame(document, 1000);
 }
@@ -841,7 +892,7 @@ void CLiveCollection::RunStepWithFtir(CKavDoc& document, int allocation)
         StopFollowingPositioner();
 
     if (m_devices.liquidNitrogen && source.Acquisition().Instrument().GetUseLiquidNitrogenController() &&
-        (state.ln2StepState == 0 || state.ln2StepState == 2)) {
+        state.ln2Step != CDocumentState::ELn2CycleStep::kFillDone) {
         // The fill step decides on the controller's answers, which come through the event loop.
         m_runs.AwaitAnswer(document);
         m_devices.liquidNitrogen->PollStepLater(m_runs.IsStopRequested(document), [this, &document, alive = state.alive] {
@@ -869,7 +920,7 @@ void CLiveCollection::RunFillStep(CKavDoc& document)
     }
     if (fill == CLiquidNitrogenController::kStepAgain) {
         m_runs.BeginFilling(document);
-        state.ln2StepState = 0;
+        state.ln2Step = CDocumentState::ELn2CycleStep::kFillDue;
         return; // busy; the controller's step timer re-enters the step
     }
     if (m_runs.IsStopRequested(document)) {
@@ -877,7 +928,7 @@ void CLiveCollection::RunFillStep(CKavDoc& document)
         EndStep(document);
         return;
     }
-    state.ln2StepState = 1;
+    state.ln2Step = CDocumentState::ELn2CycleStep::kFillDone;
     RunStepAfterFill(document);
 }
 
@@ -918,8 +969,8 @@ void CLiveCollection::RunStepAfterFill(CKavDoc& document)
         return;
     }
 
-    ShowStatusMessage(Printf("Starting data collection for frame %d ...", document.State().run.currentFrame + 1), true);
-    state.ln2StepState = 2;
+    ShowStatusMessage(Printf("Starting data collection for frame %d ...", document.State().run.CurrentFrame() + 1), true);
+    state.ln2Step = CDocumentState::ELn2CycleStep::kCollecting;
     document.Frames().GetProgressCallback().BeginProgress("Collecting:", kCollectionBarColor);
 
     const int scans = source.Acquisition().Instrument().GetCoadditionCount();
@@ -957,7 +1008,7 @@ void CLiveCollection::RunStepAfterFill(CKavDoc& document)
     interferogram->PrepareForCollection();
     interferogram->SetDocumentPath(document.Reads().GetPathName());
     const int points = interferogram->GetRawScanPointCount();
-    const bool repeat = interferogram->IsAlignmentMode() && document.State().run.currentFrame > 0;
+    const bool repeat = interferogram->IsAlignmentMode() && document.State().run.CurrentFrame() > 0;
     // The start goes without waiting: the server's scans and end that come before its answer
     // belong to this collection. The driver is dropped when its server left the bus while this
     // step ran.
@@ -1169,7 +1220,7 @@ void CLiveCollection::OnCollectionComplete(CKavDoc& document)
         frameTaken = true;
         if (!hasFrame) {
             ShowStatusMessage(Printf("Frame %d: no raw scan was accepted; the frame is not processed or saved",
-                                     document.State().run.currentFrame),
+                                     document.State().run.CurrentFrame()),
                               true);
             document.RunControl().DropFrameCollection();
         }
@@ -1217,7 +1268,7 @@ void CLiveCollection::OnCollectionComplete(CKavDoc& document)
 
         if (interferogram->GetStopAfterCount()) {
             const int reached =
-                document.State().dataToSave.IsAnyKindSaved() ? source.Acquisition().GetStopScan() : document.State().run.currentFrame;
+                document.State().dataToSave.IsAnyKindSaved() ? source.Acquisition().GetStopScan() : document.State().run.CurrentFrame();
             if (reached >= interferogram->GetFramesToCollect()) {
                 document.RunControl().StopProcessing("Stop since the \"stop after count\" has been reached", true);
                 document.Windows().PostCommand(ID_RUN_COMPLETED);
@@ -1230,7 +1281,7 @@ void CLiveCollection::OnCollectionComplete(CKavDoc& document)
 
         Deallocate(document);
         HandOnFtir();
-        if (document.State().run.continueRun) {
+        if (document.State().run.IsContinuing()) {
             WaitForNextCollection(document, 0);
         } else {
             document.Windows().ClearBeamBlock(document.Reads().GetPathName());
@@ -1244,13 +1295,13 @@ void CLiveCollection::OnCollectionComplete(CKavDoc& document)
         // The frame's work ends here, wherever the failure found it.
         m_runs.EndStep(document);
         ShowStatusMessage(Printf("Frame %d: a device server failed at the end of the collection (",
-                                 document.State().run.currentFrame) +
+                                 document.State().run.CurrentFrame()) +
                               e.what() + "); the run goes on",
                           true);
         if (!frameTaken)
             document.RunControl().DropFrameCollection();
         HandOnFtir();
-        if (document.State().run.continueRun)
+        if (document.State().run.IsContinuing())
             WaitForNextCollection(document, 1000);
         EndStep(document);
     } catch (const std::exception& exception) {
@@ -1283,8 +1334,8 @@ void CLiveCollection::StampWeather(CInterferogram& interferogram)
 void CLiveCollection::WaitForNextCollection(CKavDoc& document, int minimumMs)
 {
     const int64_t now = document.Station().GetCurrentTime();
-    const int64_t elapsed = (now - document.State().run.cycleStart) * 1000;
-    const int64_t period = static_cast<int64_t>(document.State().run.ticksPerStep) * document.State().run.timerInterval;
+    const int64_t elapsed = (now - document.State().run.CycleStart()) * 1000;
+    const int64_t period = static_cast<int64_t>(document.State().run.TicksPerStep()) * document.State().run.TimerInterval();
     const int64_t remaining = elapsed < 0 ? period : period - elapsed;
     const int64_t delay = std::max<int64_t>(minimumMs, remaining);
     IDocumentEventTarget* target = document.GetEventTarget();

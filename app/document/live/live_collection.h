@@ -93,6 +93,8 @@ public:
 private:
     struct CDocumentState;
     class CPositionerFollower;
+    // The allocation's steps in order, each on the answer of the server's call before.
+    struct CAllocationSteps;
     CDocumentState& State(const CKavDoc& document);
     // A document's step takes the positioner: a move followed since its document closed is
     // left where it stands.

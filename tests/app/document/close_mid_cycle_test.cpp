@@ -129,7 +129,7 @@ protected:
         rig.documents.allIdle = [this] {
             for (CKavDoc* each : documents) {
                 const CDocumentRunState& run = each->State().run;
-                if (run.busy || run.runMode != kRunStopped || !run.timerStopped) return false;
+                if (run.IsBusy() || run.RunMode() != kRunStopped || !run.IsTimerStopped()) return false;
             }
             return true;
         };
@@ -184,7 +184,7 @@ protected:
             return;
         }
         CompleteCollection();
-        ASSERT_FALSE(rig.doc->State().run.busy);
+        ASSERT_FALSE(rig.doc->State().run.IsBusy());
         ASSERT_TRUE(rig.target.IsTimerSet(IDocumentEventTarget::kTickTimer));
         if (moment == EMoment::kWaiting) return;
         rig.clock.Advance(60000);  // the next cycle: the fill falls due
@@ -220,7 +220,7 @@ TEST_P(CloseMidCycle, TheCloseEndsTheCycleAndTheStationIsIdle)
     const EMoment moment = GetParam();
     RunTo(moment);
     if (HasFatalFailure()) return;
-    const bool busy = rig.doc->State().run.busy;
+    const bool busy = rig.doc->State().run.IsBusy();
     if (moment == EMoment::kFilling)
         EXPECT_EQ(Ln2().GetStatusText(), "Filling");
     const size_t moves = factory.positioner->moves.size();
@@ -320,7 +320,7 @@ TEST_F(CloseQuestions, ACollectionEndUnderTheQuestionsIsTakenAndTheRunStopsOnlyO
         boxes.underNextBox = [this, &stoppedUnderTheBox] {
             CompleteCollection();
             EXPECT_TRUE(log.Has("Data collection complete")) << "the end waited for the answer";
-            stoppedUnderTheBox = rig.doc->State().run.runMode == kRunStopped;
+            stoppedUnderTheBox = rig.doc->State().run.RunMode() == kRunStopped;
         };
         sandbox.recorder.QueueAnswer(MessageAnswer::Yes);  // close even though active
         sandbox.recorder.QueueAnswer(answer);
@@ -328,8 +328,8 @@ TEST_F(CloseQuestions, ACollectionEndUnderTheQuestionsIsTakenAndTheRunStopsOnlyO
         EXPECT_FALSE(stoppedUnderTheBox) << "the run stops only on Yes";
         if (answer == MessageAnswer::Cancel) {
             EXPECT_FALSE(log.Has("Stop since close of the document was requested"));
-            EXPECT_FALSE(rig.doc->State().run.busy);
-            EXPECT_EQ(rig.doc->State().run.runMode, kRunRunning);
+            EXPECT_FALSE(rig.doc->State().run.IsBusy());
+            EXPECT_EQ(rig.doc->State().run.RunMode(), kRunRunning);
             EXPECT_TRUE(rig.target.IsTimerSet(IDocumentEventTarget::kTickTimer)) << "waiting for the next cycle";
             EXPECT_EQ(rig.windows.closedDocuments, 0);
         } else {
@@ -358,7 +358,7 @@ TEST_F(CloseQuestions, TheExitQuestionsDoNotHoldTheCycle)
     }
     EXPECT_TRUE(begunUnderTheBox) << "the cycle that fell due under the box began then";
     EXPECT_TRUE(Positioner().IsMoveInProgress());
-    EXPECT_EQ(rig.doc->State().run.runMode, kRunRunning);
+    EXPECT_EQ(rig.doc->State().run.RunMode(), kRunRunning);
     EXPECT_EQ(rig.windows.closedDocuments, 0);
 }
 

@@ -98,7 +98,7 @@ protected:
         doc.RunControl().OnStep();
         doc.RunControl().OnStart();
         ASSERT_EQ(doc.Reads().GetCurrentFrame(), kFramesAtClose);
-        ASSERT_EQ(doc.State().run.runMode, kRunRunning);
+        ASSERT_EQ(doc.State().run.RunMode(), kRunRunning);
         ASSERT_TRUE(doc.Reads().IsModified());
         Recorder().Clear();
     }
@@ -142,7 +142,7 @@ TEST_P(Closing, EveryAnswerIsTakenBeforeAnythingStopsAndEachFileEndsAsAnswered)
         EXPECT_EQ(rig.target.GetTimerPeriod(IDocumentEventTarget::kTickTimer), 0);
     } else {
         EXPECT_FALSE(log.Has("Stop since close of the document was requested")) << "a cancelled close stops nothing";
-        EXPECT_EQ(rig.doc->State().run.runMode, kRunRunning);
+        EXPECT_EQ(rig.doc->State().run.RunMode(), kRunRunning);
         EXPECT_EQ(rig.target.GetTimerPeriod(IDocumentEventTarget::kTickTimer), CDocumentRunControl::kFileProcessingInterval);
         EXPECT_EQ(Recorder().LastStatus(), "Close cancelled; collection goes on.");
     }
@@ -244,7 +244,7 @@ protected:
             ASSERT_TRUE(doc->OutputFiles().OnSaveDocument(Path(name)));
             doc->RunControl().OnStep();
             doc->RunControl().OnStart();
-            ASSERT_EQ(doc->State().run.runMode, kRunRunning);
+            ASSERT_EQ(doc->State().run.RunMode(), kRunRunning);
         }
         Recorder().Clear();
     }
@@ -282,7 +282,7 @@ TEST_F(ExitClosing, ACancelAtTheLastDocumentLeavesEveryDocumentRunningAndEveryFi
     EXPECT_EQ(Recorder().LastStatus(), "Exit cancelled; collection goes on.");
     ASSERT_EQ(manager.CountOpenDocuments(), 2);
     for (CKavDoc* doc : manager.GetDocuments())
-        EXPECT_EQ(doc->State().run.runMode, kRunRunning);
+        EXPECT_EQ(doc->State().run.RunMode(), kRunRunning);
     EXPECT_EQ(Records("exit-a.rlt"), 4) << "the No of the first document waits for the whole decision";
     EXPECT_FALSE(log.Has("Stop since closing a frame window"));
 
@@ -304,7 +304,7 @@ TEST_P(Closing, TheLastWindowAsksTheSameQuestions)
     if (c.data != kNotAsked)
         Recorder().QueueAnswer(c.data);
     EXPECT_EQ(rig.doc->Reads().MayCloseFrame(), c.closes);
-    EXPECT_EQ(rig.doc->State().run.runMode == kRunRunning, !c.closes);
+    EXPECT_EQ(rig.doc->State().run.RunMode() == kRunRunning, !c.closes);
     EXPECT_EQ(CheckResults(results).records, c.recordsLeft);
     EXPECT_EQ(CheckData(absorbance).claimed, c.framesLeft);
 }

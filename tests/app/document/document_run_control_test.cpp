@@ -106,7 +106,7 @@ TEST_F(DocumentRunControl, MoveToFrameLandsOnItsTargetAndClampsTheRest)
         rig.doc->RunControl().MoveToFrame(c.target);
         EXPECT_EQ(rig.doc->Reads().GetCurrentFrame(), c.shown) << c.target;
         EXPECT_EQ(watcher.frames.back(), c.shown) << c.target;
-        EXPECT_EQ(rig.doc->State().run.playbackDirection, c.direction) << c.target;
+        EXPECT_EQ(rig.doc->State().run.PlaybackDirection(), c.direction) << c.target;
         EXPECT_EQ(rig.doc->Reads().GetRunMode(), kRunStopped);
     }
 }
@@ -183,8 +183,8 @@ TEST_F(DocumentRunControl, ALiveRunStepsOncePerCollectionPeriodAndBackToBackWith
         live.parts = rig.parts;
         SetUpLiveCollection(*live.doc, c.period);
         live.doc->RunControl().StartProcessing();
-        EXPECT_EQ(live.doc->State().run.ticksPerStep, c.ticks) << c.period;
-        EXPECT_EQ(live.doc->State().run.timerInterval, CDocumentRunControl::kCollectionTimerInterval);
+        EXPECT_EQ(live.doc->State().run.TicksPerStep(), c.ticks) << c.period;
+        EXPECT_EQ(live.doc->State().run.TimerInterval(), CDocumentRunControl::kCollectionTimerInterval);
         EXPECT_EQ(installed.live->steps, 1);
     }
 }

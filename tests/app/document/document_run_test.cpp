@@ -154,7 +154,7 @@ TEST_F(DocumentRun, AFileRunSavesWhatTheChainsGiveAndPlaysItBack)
     CKavDoc& doc = *rig.doc;
     ASSERT_TRUE(SetUpFileProcessing(doc, Station(), results, absorbance));
     EXPECT_TRUE(doc.State().profile.analysisSetUp);
-    EXPECT_FALSE(doc.State().run.processingPrepared) << "the output files start with the first Start";
+    EXPECT_FALSE(doc.State().run.IsProcessingPrepared()) << "the output files start with the first Start";
 
     doc.RunControl().OnStart();
     EXPECT_EQ(doc.Reads().GetCurrentFrame(), 1) << "the first step runs at once";

@@ -121,11 +121,11 @@ public:
     {
         doc.State().profile.kind = kind;
         CDocumentRunState& run = doc.State().m_run;
-        run.playbackMode = playback;
-        run.runMode = runMode;
-        run.currentFrame = frame;
-        run.busy = busy;
-        run.runStarted = started;
+        run.m_playbackMode = playback;
+        run.m_phase = static_cast<EDocumentRunPhase>(runMode);
+        run.m_currentFrame = frame;
+        run.m_busy = busy;
+        run.m_runStarted = started;
     }
     static void SetOpenedFromFile(CKavDoc& doc, bool opened) { doc.State().profile.openedFromFile = opened; }
     static void SetAnalysisSetUp(CKavDoc& doc, bool setUp) { doc.State().profile.analysisSetUp = setUp; }

@@ -170,7 +170,7 @@ TEST_F(FrameProcessing, TheOutputFilesAreStartedAtTheFirstStepOnly)
     CDocumentRig rig;
     ASSERT_TRUE(SetUpFileProcessing(*rig.doc, Station(), Path("steps.rlt"), Path("stepsa.dat")));
     rig.doc->RunControl().OnStep();
-    EXPECT_TRUE(rig.doc->State().run.processingPrepared);
+    EXPECT_TRUE(rig.doc->State().run.IsProcessingPrepared());
     rig.doc->RunControl().OnStep();
     rig.doc->RunControl().OnStart();
     ASSERT_TRUE(rig.clock.RunUntilIdle());

@@ -496,7 +496,7 @@ TEST_F(LiveCollection, ScanDurationAndTheWaitForTheNextCollection)
     rig.clock.Advance(20000); // 20 s of the 60 s period pass before the end
     collection->GetEventHandler(*rig.doc).DllMessage(1, 0);
     EXPECT_EQ(rig.target.GetTimerPeriod(IDocumentEventTarget::kTickTimer), 40000);
-    EXPECT_EQ(rig.doc->State().run.ticksPerStep, 60) << "the stored tick count stays";
+    EXPECT_EQ(rig.doc->State().run.TicksPerStep(), 60) << "the stored tick count stays";
 }
 
 TEST_F(LiveCollection, APeriodOf0StartsTheNextCollectionAtOnce)

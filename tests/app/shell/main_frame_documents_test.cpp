@@ -714,8 +714,8 @@ TEST_F(MainFrameDocumentsTest, AStartThatCannotStartEveryLiveDocumentStartsNone)
         Trigger(step.command);
         clock.RunUntilIdle();
         EXPECT_EQ(Recorder().BoxTexts(), std::vector<std::string>{step.said});
-        EXPECT_FALSE(ready->State().run.runStarted);
-        EXPECT_FALSE(unset->State().run.runStarted);
+        EXPECT_FALSE(ready->State().run.IsRunStarted());
+        EXPECT_FALSE(unset->State().run.IsRunStarted());
         EXPECT_FALSE(ready->Reads().IsBusy());
         EXPECT_EQ(manager->CountOpenDocuments(), 2);
         EXPECT_FALSE(PathExists(folder + "/NeaNoise.rlt"));

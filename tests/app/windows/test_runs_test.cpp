@@ -202,11 +202,11 @@ TEST_F(TestRunsTest, ATestRunStartsItsOwnDocumentAloneBesideOneNotSetUp)
         const int before = steps;
         CKavDoc* test = RunTestRun(windows, run, *laser, nullptr, 1700000000);
         ASSERT_NE(test, nullptr);
-        EXPECT_TRUE(test->State().run.runStarted);
+        EXPECT_TRUE(test->State().run.IsRunStarted());
         EXPECT_GT(steps, before) << "the test's document took its first step";
         for (const std::string& box : Recorder().BoxTexts())
             EXPECT_EQ(box.find("not complete"), std::string::npos) << box;
-        EXPECT_FALSE(unset->State().run.runStarted);
+        EXPECT_FALSE(unset->State().run.IsRunStarted());
         EXPECT_FALSE(unset->Reads().IsBusy());
         test->RunControl().StopProcessing("end of the case", false);
         test->Reads().SetModifiedFlag(false);

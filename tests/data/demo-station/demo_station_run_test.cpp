@@ -527,7 +527,7 @@ TEST(DemoStationRun, ANeaTestThatTheDcsCheckRefusesSaysSoOnceAndWaits)
         if (phase == kTestChosen && ++ticks < 10) return false;  // two seconds to start or not
         CKavDoc* test = OpenDocumentAt(frame, neaPath);
         testDocumentOpen = test != nullptr;
-        testStarted = test && test->State().run.runStarted;
+        testStarted = test && test->State().run.IsRunStarted();
         openDocuments = static_cast<int>(OpenDocuments(frame).size());
         boxes = CountOf(run.Log(), kMethaneNotCalculated);
         phase = kDone;
@@ -587,14 +587,14 @@ TEST(DemoStationRun, ANeaTestRunsItsOwnDocumentAloneAndStampsEachFrame)
             return false;
         }
         if (phase == kTestRunning) {
-            demoStartedAgain = demoStartedAgain || demo->Reads().IsBusy() || demo->State().run.runMode != 0;
+            demoStartedAgain = demoStartedAgain || demo->Reads().IsBusy() || demo->State().run.RunMode() != 0;
             if (!first || CountOf(run.Log(), "Stop since the \"stop after count\" has been reached") < 2 ||
                 frame.GetStation().IsAnyDocumentBusy())
                 return false;
             fs::copy_file(neaPath, firstResults, fs::copy_options::overwrite_existing);
             fs::copy_file(run.station + "/NeaNoise.dat", firstData, fs::copy_options::overwrite_existing);
             demoRecordsAfter = RecordsIn(demoResults);
-            firstFrames = first->State().run.currentFrame;
+            firstFrames = first->State().run.CurrentFrame();
             ChooseNeaNoiseTest(frame);
             phase = kSecondChosen;
             return false;
@@ -605,7 +605,7 @@ TEST(DemoStationRun, ANeaTestRunsItsOwnDocumentAloneAndStampsEachFrame)
             std::count_if(open.begin(), open.end(), [&](CKavDoc* d) { return d->Reads().GetPathName() == neaPath; }));
         // A new document (it may take the first one's memory): its run starts from its first frame.
         const CKavDoc* second = OpenDocumentAt(frame, neaPath);
-        firstReplaced = second && second->State().run.currentFrame < firstFrames;
+        firstReplaced = second && second->State().run.CurrentFrame() < firstFrames;
         phase = kDone;
         CloseAsOnSignal(app, frame);
         return true;

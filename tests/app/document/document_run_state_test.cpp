@@ -1,0 +1,150 @@
+// The moves of a document's run phase: each named move is made from the phases its row
+// allows, with the flags it sets; one from another phase is refused, logged and changes
+// nothing.
+
+#include "tests/app/document/document_test_support.h"
+
+#include "app/document/document_run_state.h"
+
+#include <gtest/gtest.h>
+
+#include <algorithm>
+#include <functional>
+#include <string>
+#include <vector>
+
+namespace document_run_state_test {
+
+using P = EDocumentRunPhase;
+
+using Move = std::function<bool(CDocumentRunState&)>;
+
+const Move kDoReset = [](CDocumentRunState& run) { return run.Reset(); };
+const Move kDoStart = [](CDocumentRunState& run) { return run.Arm(true); };
+const Move kDoStep = [](CDocumentRunState& run) { return run.Arm(false); };
+const Move kDoStop = [](CDocumentRunState& run) { return run.Stop(); };
+const Move kDoStepDone = [](CDocumentRunState& run) { return run.StopAfterStep(); };
+const Move kDoEndFrame = [](CDocumentRunState& run) { return run.EndSingleFrame(); };
+const Move kDoFollow = [](CDocumentRunState& run) { return run.FollowRemote(); };
+const Move kDoForward = [](CDocumentRunState& run) { return run.FastForward(); };
+const Move kDoRewind = [](CDocumentRunState& run) { return run.Rewind(); };
+
+// Reaches the phase from a new state through the moves that lead there.
+void Reach(CDocumentRunState& run, EDocumentRunPhase phase)
+{
+    switch (phase) {
+    case P::kStopped: break;
+    case P::kRunning: run.Arm(true); break;
+    case P::kFastForward: run.FastForward(); break;
+    case P::kRewind: run.Rewind(); break;
+    }
+}
+
+int Refusals(const CStatusLines& log)
+{
+    int count = 0;
+    for (const std::string& line : log.lines)
+        count += line.rfind("Run of the document: ", 0) == 0;
+    return count;
+}
+
+TEST(DocumentRunState, EachMoveIsMadeFromThePhasesItAllowsAndRefusedFromTheOthers)
+{
+    struct Case {
+        const char* name;
+        EDocumentRunPhase from;
+        Move move;
+        bool accepted;
+        EDocumentRunPhase after;
+        bool continuing;
+        bool started;
+    };
+    const Case cases[] = {
+        // Start, Step and Stop from wherever the run stands.
+        {"start", P::kStopped, kDoStart, true, P::kRunning, true, true},
+        {"start again between steps", P::kRunning, kDoStart, true, P::kRunning, true, true},
+        {"start during fast forward", P::kFastForward, kDoStart, true, P::kRunning, true, true},
+        {"start during rewind", P::kRewind, kDoStart, true, P::kRunning, true, true},
+        {"step", P::kStopped, kDoStep, true, P::kStopped, false, true},
+        {"step of a running run", P::kRunning, kDoStep, true, P::kStopped, false, true},
+        {"stop a run", P::kRunning, kDoStop, true, P::kStopped, false, true},
+        {"stop fast forward", P::kFastForward, kDoStop, true, P::kStopped, false, true},
+        {"stop rewind", P::kRewind, kDoStop, true, P::kStopped, false, false},
+        {"stop when stopped", P::kStopped, kDoStop, true, P::kStopped, false, false},
+        {"a step's end", P::kRunning, kDoStepDone, true, P::kStopped, true, true},
+        {"reset", P::kRunning, kDoReset, true, P::kStopped, true, false},
+        {"reset during fast forward", P::kFastForward, kDoReset, true, P::kStopped, true, false},
+        // A single frame played (Backstep, a move to a frame) ends stopped and started.
+        {"a single frame", P::kStopped, kDoEndFrame, true, P::kStopped, false, true},
+        {"a single frame while running", P::kRunning, kDoEndFrame, true, P::kStopped, true, true},
+        {"a single frame during rewind", P::kRewind, kDoEndFrame, true, P::kStopped, true, true},
+        // A follower of another station refreshes on its timer, also after a Stop.
+        {"follow", P::kStopped, kDoFollow, true, P::kRunning, true, true},
+        {"follow again", P::kRunning, kDoFollow, true, P::kRunning, true, true},
+        {"follow after a frame moved to in fast forward", P::kFastForward, kDoFollow, true, P::kRunning, true, true},
+        // Fast Forward and Rewind come after a Stop (a follower is running again by then).
+        {"fast forward", P::kStopped, kDoForward, true, P::kFastForward, true, true},
+        {"fast forward of a follower", P::kRunning, kDoForward, true, P::kFastForward, true, true},
+        {"rewind", P::kStopped, kDoRewind, true, P::kRewind, true, false},
+        {"rewind of a follower", P::kRunning, kDoRewind, true, P::kRewind, true, true},
+        // Moves that do not fit: refused, nothing changes.
+        {"fast forward over fast forward", P::kFastForward, kDoForward, false, P::kFastForward, true, true},
+        {"fast forward during rewind", P::kRewind, kDoForward, false, P::kRewind, true, false},
+        {"rewind over rewind", P::kRewind, kDoRewind, false, P::kRewind, true, false},
+        {"rewind during fast forward", P::kFastForward, kDoRewind, false, P::kFastForward, true, true},
+    };
+    CStatusLines log;
+    for (const Case& c : cases) {
+        CDocumentRunState run;
+        Reach(run, c.from);
+        ASSERT_EQ(run.Phase(), c.from) << c.name;
+        const int refusals = Refusals(log);
+        EXPECT_EQ(c.move(run), c.accepted) << c.name;
+        EXPECT_EQ(run.Phase(), c.after) << c.name << ": " << DocumentRunPhaseName(run.Phase());
+        EXPECT_EQ(run.RunMode(), static_cast<int>(c.after)) << c.name << ": the views' run mode";
+        EXPECT_EQ(run.IsContinuing(), c.continuing) << c.name;
+        EXPECT_EQ(run.IsRunStarted(), c.started) << c.name;
+        EXPECT_EQ(Refusals(log) - refusals, c.accepted ? 0 : 1) << c.name;
+    }
+}
+
+TEST(DocumentRunState, TheTableAgreesWithTheMovesMade)
+{
+    // Every row of the table is made from each phase it allows and refused from the others.
+    const std::vector<std::pair<EDocumentRunMove, Move>> moves = {
+        {EDocumentRunMove::kReset, kDoReset},          {EDocumentRunMove::kStart, kDoStart},
+        {EDocumentRunMove::kStop, kDoStop},            {EDocumentRunMove::kEndSingleFrame, kDoEndFrame},
+        {EDocumentRunMove::kFollowRemote, kDoFollow},  {EDocumentRunMove::kFastForward, kDoForward},
+        {EDocumentRunMove::kRewind, kDoRewind},
+    };
+    ASSERT_EQ(CDocumentRunState::MoveTable().size(), moves.size()) << "a move without a case here";
+    CStatusLines log;
+    for (const CDocumentRunMoveRule& rule : CDocumentRunState::MoveTable()) {
+        const auto made = std::find_if(moves.begin(), moves.end(), [&](const auto& move) { return move.first == rule.move; });
+        ASSERT_NE(made, moves.end()) << rule.name;
+        for (EDocumentRunPhase from : {P::kStopped, P::kRunning, P::kFastForward, P::kRewind}) {
+            CDocumentRunState run;
+            Reach(run, from);
+            const bool allowed = rule.Allows(from);
+            EXPECT_EQ(CDocumentRunState::IsAllowed(rule.move, from), allowed) << rule.name;
+            EXPECT_EQ(made->second(run), allowed) << rule.name << " from " << DocumentRunPhaseName(from);
+            EXPECT_EQ(run.Phase(), allowed ? rule.to : from) << rule.name << " from " << DocumentRunPhaseName(from);
+        }
+    }
+}
+
+TEST(DocumentRunState, ARefusedMoveLeavesThePlaybackAsItWas)
+{
+    CStatusLines log;
+    CDocumentRunState run;
+    run.SetCurrentFrame(4);
+    ASSERT_TRUE(run.Rewind());
+    ASSERT_EQ(run.PlaybackDirection(), 1);
+    EXPECT_FALSE(run.FastForward());
+    EXPECT_EQ(run.PlaybackDirection(), 1) << "still in reverse";
+    EXPECT_EQ(run.Phase(), P::kRewind);
+    EXPECT_EQ(run.CurrentFrame(), 4);
+    EXPECT_TRUE(log.Has("Run of the document: fast forward refused while rewind"));
+}
+
+} // namespace document_run_state_test
