@@ -423,17 +423,20 @@ int CPreviousInterceptsView::ComputeLayout(const QFont& font, const QFontMetrics
         m_xDivision = (width - 2 * m_charWidth - originX - cxv) / 5;
     m_xDivision = std::max(1, m_xDivision);
     m_yDivision = std::max(1, (height - static_cast<int>(1.5 * m_charHeight) - cyh) / 6);
+    // A window lower than the view's least height scrolls; the plot and the legend still keep to
+    // the part in sight, so that the legend's rows show whole without scrolling.
+    const int inSight = printing ? height : std::min(height, available.height() - 1 - cyh);
     if (!printing && !legendNames.empty()) {
         // Below the plot: the frame and time rows, then the legend's rows.
         const int below = static_cast<int>(2.7f * m_charHeight) + LegendRowCount(font, device, legendNames, 5 * m_xDivision) * m_charHeight + margin;
-        const int fitted = (height - cyh - static_cast<int>(0.5 * m_charHeight) - below) / 5;
+        const int fitted = (inSight - cyh - static_cast<int>(0.5 * m_charHeight) - below) / 5;
         // A low window gives the plot down to a value label's height a division before the
         // legend loses rows.
         if (fitted >= m_charHeight + 2) m_yDivision = std::min(m_yDivision, fitted);
         else m_yDivision = std::min(m_yDivision, m_charHeight + 2);
     }
     // The legend keeps above the window's bottom; rows that do not fit are folded into one name.
-    m_legendBottomLimit = printing ? 0 : height - margin;
+    m_legendBottomLimit = printing ? 0 : inSight - margin;
     m_plotBottom = static_cast<int>(m_charHeight * (printing ? 1.5 : 0.5)) + 5 * m_yDivision;
     m_plotLeft = originX;
     m_xDivisionCount = 5;

@@ -29,6 +29,7 @@
 #include <QAction>
 #include <QApplication>
 #include <QDir>
+#include <QFontInfo>
 #include <QMdiArea>
 #include <QMdiSubWindow>
 #include <QMenu>
@@ -38,6 +39,7 @@
 #include <QTest>
 
 #include <filesystem>
+#include <tuple>
 
 namespace {
 
@@ -467,10 +469,6 @@ TEST_F(MainFrameWindowsTest, TileFromTheWindowMenuKeepsTheInterferogramsAxes)
         if (each->GetViewName() == "Signal Interferogram") interferogram = each;
     ASSERT_NE(interferogram, nullptr);
 
-    QMenu* windowMenu = nullptr;
-    for (QAction* top : frame->menuBar()->actions())
-        if (top->text() == "&Window") windowMenu = top->menu();
-    ASSERT_NE(windowMenu, nullptr);
     emit windowMenu->aboutToShow();
     QAction* tile = nullptr;
     for (QAction* action : windowMenu->actions())
@@ -557,6 +555,32 @@ TEST_F(MainFrameWindowsTest, TiledChartsKeepTheirTextApart)
     ASSERT_EQ(manager->CountOpenDocuments(), 3);
     clock.RunUntilIdle();
     QApplication::processEvents();
+    QMenu* windowMenu = nullptr;
+    for (QAction* top : frame->menuBar()->actions())
+        if (top->text() == "&Window") windowMenu = top->menu();
+    ASSERT_NE(windowMenu, nullptr);
+    // As an operator watches a run: the first results file's spectrum and interferogram opened
+    // from Window > Display beside its status, concentrations and history, ten windows in all.
+    CKavDoc* first = DataDocumentOf(windows->FindOpenDocument(s_results));
+    ASSERT_NE(first, nullptr);
+    for (const char* name : {"Absorbance Spectrum", "Signal Interferogram"}) {
+        area->setActiveSubWindow(windows->GetFrames(&first->Reads()).front());
+        QApplication::processEvents();
+        emit windowMenu->aboutToShow();
+        QMenu* displays = nullptr;
+        for (QAction* action : windowMenu->actions())
+            if (action->text() == "&Display") displays = action->menu();
+        ASSERT_NE(displays, nullptr);
+        emit displays->aboutToShow();
+        QAction* open = nullptr;
+        for (QAction* action : displays->actions())
+            if (action->text() == name) open = action;
+        ASSERT_NE(open, nullptr) << name;
+        ASSERT_TRUE(open->isEnabled()) << name;
+        open->trigger();
+        clock.RunUntilIdle();
+        QApplication::processEvents();
+    }
 
     const auto check = [&](const std::string& stage) {
         std::vector<CNamedRect> boxes;
@@ -586,6 +610,21 @@ TEST_F(MainFrameWindowsTest, TiledChartsKeepTheirTextApart)
                 for (const QRect& r : text.xLabels) laidOut.push_back({"an x label " + Describe(r), r});
                 for (const QRect& r : text.yLabels) laidOut.push_back({"a y label " + Describe(r), r});
                 for (const std::string& overlap : Overlaps(laidOut)) ADD_FAILURE() << stage << ": " << title << ": " << overlap;
+                for (const CNamedRect& label : laidOut)
+                    EXPECT_TRUE(plot->rect().contains(label.rect))
+                        << stage << ": " << title << ": " << label.name << " is cut by the view's edge " << Describe(plot->rect());
+                // Both ends of each axis keep their labels; one between is left out only when the
+                // smallest screen font cannot hold them all.
+                const int smallest = QFontInfo(CLineGraphics::GetSmallestScreenFont()).pixelSize();
+                for (const auto& [axis, kept, ticks, pixels] :
+                     {std::tuple{"x", text.xKept, text.xTicks, text.xFontPixels}, std::tuple{"y", text.yKept, text.yTicks, text.yFontPixels}}) {
+                    ASSERT_FALSE(kept.empty()) << stage << ": " << title << ": " << axis;
+                    EXPECT_EQ(kept.front(), 0u) << stage << ": " << title << ": the " << axis << " axis's first label";
+                    EXPECT_EQ(kept.back(), ticks - 1) << stage << ": " << title << ": the " << axis << " axis's last label";
+                    if (kept.size() < ticks)
+                        EXPECT_EQ(pixels, smallest) << stage << ": " << title << ": " << ticks - kept.size() << " of the " << axis
+                                                    << " axis's labels left out in a font of " << pixels << " pixels";
+                }
             } else if (auto* history = dynamic_cast<CPreviousInterceptsView*>(kav->GetKavView())) {
                 (void)history->grab();
                 const QRect inSight(history->GetScrollPosition(), history->viewport()->size());
@@ -603,10 +642,6 @@ TEST_F(MainFrameWindowsTest, TiledChartsKeepTheirTextApart)
     };
     check("default");
 
-    QMenu* windowMenu = nullptr;
-    for (QAction* top : frame->menuBar()->actions())
-        if (top->text() == "&Window") windowMenu = top->menu();
-    ASSERT_NE(windowMenu, nullptr);
     emit windowMenu->aboutToShow();
     QAction* tile = nullptr;
     for (QAction* action : windowMenu->actions())
