@@ -625,16 +625,16 @@ TEST_F(MainFrameWindowsTest, TiledChartsKeepTheirTextApart)
                 for (const CNamedRect& label : std::vector<CNamedRect>(laidOut.begin() + 1, laidOut.end()))
                     EXPECT_TRUE(plot->rect().contains(label.rect))
                         << stage << ": " << title << ": " << label.name << " is cut by the view's edge " << Describe(plot->rect());
-                // Both ends of each axis keep their labels; one between is left out only when the
-                // smallest screen font cannot hold them all.
-                const int smallest = QFontInfo(CLineGraphics::GetSmallestScreenFont()).pixelSize();
+                // Both ends of each axis keep their labels; labels between are left out only in the
+                // plot's own font, when no smaller screen font holds them all.
+                const int plotPixels = QFontInfo(plot->GetFittedScreenFont()).pixelSize();
                 for (const auto& [axis, kept, ticks, pixels] :
                      {std::tuple{"x", text.xKept, text.xTicks, text.xFontPixels}, std::tuple{"y", text.yKept, text.yTicks, text.yFontPixels}}) {
                     ASSERT_FALSE(kept.empty()) << stage << ": " << title << ": " << axis;
                     EXPECT_EQ(kept.front(), 0u) << stage << ": " << title << ": the " << axis << " axis's first label";
                     EXPECT_EQ(kept.back(), ticks - 1) << stage << ": " << title << ": the " << axis << " axis's last label";
                     if (kept.size() < ticks)
-                        EXPECT_EQ(pixels, smallest) << stage << ": " << title << ": " << ticks - kept.size() << " of the " << axis
+                        EXPECT_EQ(pixels, plotPixels) << stage << ": " << title << ": " << ticks - kept.size() << " of the " << axis
                                                     << " axis's labels left out in a font of " << pixels << " pixels";
                 }
             } else if (auto* history = dynamic_cast<CPreviousInterceptsView*>(kav->GetKavView())) {
