@@ -546,14 +546,20 @@ void CLineGraphics::DrawCursorReadout(QPainter& painter, bool printing)
     int x = l.x0 + l.width / 2;
     int y = l.Top() - l.ch;
     if (y < 1) y = l.ch;
-    // Centred over the plot, but never reaching left of the Y axis, where the top Y label is.
+    // Centred over the plot, but never reaching left of the Y axis, where the top Y label is, nor
+    // past the view's right edge; a window too narrow for both keeps it off the label.
     const QString readout = GetCursorReadout();
-    const int room = std::max(fm.horizontalAdvance(readout), printing ? 0 : fm.horizontalAdvance(m_blankText));
-    x = std::max(x, l.x0 + 2 + room / 2);
+    const int textWidth = fm.horizontalAdvance(readout);
+    QPaintDevice* device = painter.device();
+    const int viewWidth = device ? static_cast<int>(device->width() / device->devicePixelRatioF()) : 0;
+    if (!printing) x = std::min(x, viewWidth - 1 - (textWidth + 1) / 2);
+    x = std::max(x, l.x0 + 2 + textWidth / 2);
     if (!printing) {
+        // The blank over the last readout, which lay between the Y axis and the right edge too.
         const int blank = fm.horizontalAdvance(m_blankText);
-        const int left = std::max(0, x - blank / 2);
-        m_laidOutText.readout = QRect(left - 1, y, blank + 2, fm.height());
+        const int left = std::max(l.x0 + 1, x - blank / 2 - 1);
+        const int right = std::min(viewWidth - 1, x - blank / 2 + blank);
+        m_laidOutText.readout = QRect(QPoint(left, y), QPoint(right, y + fm.height() - 1));
         painter.fillRect(m_laidOutText.readout, ToQColor(DisplayColor(0)));
     }
     painter.setPen(TextColor(painter));

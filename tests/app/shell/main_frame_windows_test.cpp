@@ -622,7 +622,7 @@ TEST_F(MainFrameWindowsTest, TiledChartsKeepTheirTextApart)
                 for (const QRect& r : text.xLabels) laidOut.push_back({"an x label " + Describe(r), r});
                 for (const QRect& r : text.yLabels) laidOut.push_back({"a y label " + Describe(r), r});
                 for (const std::string& overlap : Overlaps(laidOut)) ADD_FAILURE() << stage << ": " << title << ": " << overlap;
-                for (const CNamedRect& label : std::vector<CNamedRect>(laidOut.begin() + 1, laidOut.end()))
+                for (const CNamedRect& label : laidOut)
                     EXPECT_TRUE(plot->rect().contains(label.rect))
                         << stage << ": " << title << ": " << label.name << " is cut by the view's edge " << Describe(plot->rect());
                 // Both ends of each axis keep their labels; labels between are left out only in the

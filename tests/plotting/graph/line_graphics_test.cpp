@@ -722,7 +722,8 @@ public:
 } // namespace
 
 // A plot in a tiled window at 1280x800 (an interferogram of 28,671 points, a spectrum with
-// wavenumber labels): every tick label it draws lies inside the view and apart from the others,
+// wavenumber labels), its cursor shown: every tick label it draws and the readout lie inside the
+// view and apart from each other,
 // both ends of each axis are labelled, and labels are left out only in the plot's own font (a
 // smaller one that holds them all is taken first).
 TEST(PlotLabelsInATiledWindow, LabelsStayInsideApartAndKeepTheAxisEnds)
@@ -737,12 +738,20 @@ TEST(PlotLabelsInATiledWindow, LabelsStayInsideApartAndKeepTheAxisEnds)
             plot->resize(size);
             plot->show();
             plot->viewport()->grab();
+            plot->ShowCursorAtMiddle();
+            plot->viewport()->grab();
             const std::string what = (wavenumbers ? "wavenumbers " : "points ") + std::to_string(size.width()) + "x" +
                                      std::to_string(size.height());
             ASSERT_FALSE(plot->GetLayout().tooSmall) << what;
             const CLineGraphics::CLaidOutText& text = plot->GetLaidOutText();
             const int plotPixels = QFontInfo(plot->GetFittedScreenFont()).pixelSize();
             const QRect view(QPoint(0, 0), plot->viewport()->size());
+            // The cursor readout's box, blanked before its text is drawn, keeps inside the view
+            // and off the labels.
+            EXPECT_FALSE(text.readout.isEmpty()) << what;
+            EXPECT_TRUE(view.contains(text.readout)) << what << ": the readout past the view's edge";
+            for (const QRect& label : text.xLabels) EXPECT_FALSE(label.intersects(text.readout)) << what;
+            for (const QRect& label : text.yLabels) EXPECT_FALSE(label.intersects(text.readout)) << what << ": the readout over a Y label";
             for (const auto& [axis, labels, kept, ticks, pixels] :
                  {std::tuple{"x", text.xLabels, text.xKept, text.xTicks, text.xFontPixels},
                   std::tuple{"y", text.yLabels, text.yKept, text.yTicks, text.yFontPixels}}) {
