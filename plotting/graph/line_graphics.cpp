@@ -542,16 +542,25 @@ void CLineGraphics::DrawCursorReadout(QPainter& painter, bool printing)
     painter.save();
     painter.setCompositionMode(QPainter::CompositionMode_SourceOver);
     painter.setFont(HorizontalFont(painter));
-    const QFontMetrics fm(painter.font(), painter.device());
     int x = l.x0 + l.width / 2;
     int y = l.Top() - l.ch;
     if (y < 1) y = l.ch;
     // Centred over the plot, but never reaching left of the Y axis, where the top Y label is, nor
-    // past the view's right edge; a window too narrow for both keeps it off the label.
+    // past the view's right edge; a window too narrow for it in the plot's font takes a smaller
+    // screen font (when even the smallest is too wide it keeps off the label).
     const QString readout = GetCursorReadout();
-    const int textWidth = fm.horizontalAdvance(readout);
     QPaintDevice* device = painter.device();
     const int viewWidth = device ? static_cast<int>(device->width() / device->devicePixelRatioF()) : 0;
+    if (!printing && QFontMetrics(painter.font(), device).horizontalAdvance(readout) > viewWidth - 1 - (l.x0 + 2)) {
+        const int plotPixels = QFontInfo(painter.font()).pixelSize();
+        for (const int pixels : kScreenFontSizes) {
+            if (pixels >= plotPixels) continue;
+            painter.setFont(PlotFont(pixels));
+            if (QFontMetrics(painter.font(), device).horizontalAdvance(readout) <= viewWidth - 1 - (l.x0 + 2)) break;
+        }
+    }
+    const QFontMetrics fm(painter.font(), device);
+    const int textWidth = fm.horizontalAdvance(readout);
     if (!printing) x = std::min(x, viewWidth - 1 - (textWidth + 1) / 2);
     x = std::max(x, l.x0 + 2 + textWidth / 2);
     if (!printing) {
@@ -562,6 +571,7 @@ void CLineGraphics::DrawCursorReadout(QPainter& painter, bool printing)
         m_laidOutText.readout = QRect(QPoint(left, y), QPoint(right, y + fm.height() - 1));
         painter.fillRect(m_laidOutText.readout, ToQColor(DisplayColor(0)));
     }
+    if (!printing) m_laidOutText.readoutText = QRect(x - textWidth / 2, y, textWidth, fm.height());
     painter.setPen(TextColor(painter));
     DrawTextAt(painter, x, y, readout, kCenter);
     painter.restore();
@@ -600,7 +610,7 @@ void CLineGraphics::DrawOverlays(QPainter& painter)
         DrawCursorMarker(painter, false);
     }
     painter.setCompositionMode(QPainter::CompositionMode_SourceOver);
-    m_laidOutText.readout = QRect();
+    m_laidOutText.readout = m_laidOutText.readoutText = QRect();
     if (m_cursorShown) DrawCursorReadout(painter, false);
 }
 

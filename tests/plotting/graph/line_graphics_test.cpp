@@ -750,6 +750,7 @@ TEST(PlotLabelsInATiledWindow, LabelsStayInsideApartAndKeepTheAxisEnds)
             // and off the labels.
             EXPECT_FALSE(text.readout.isEmpty()) << what;
             EXPECT_TRUE(view.contains(text.readout)) << what << ": the readout past the view's edge";
+            EXPECT_TRUE(view.contains(text.readoutText)) << what << ": the readout's text past the view's edge";
             for (const QRect& label : text.xLabels) EXPECT_FALSE(label.intersects(text.readout)) << what;
             for (const QRect& label : text.yLabels) EXPECT_FALSE(label.intersects(text.readout)) << what << ": the readout over a Y label";
             for (const auto& [axis, labels, kept, ticks, pixels] :
