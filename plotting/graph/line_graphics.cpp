@@ -12,6 +12,7 @@
 
 #include <QApplication>
 #include <QContextMenuEvent>
+#include <QFontInfo>
 #include <QFontMetrics>
 #include <QKeyEvent>
 #include <QMouseEvent>
@@ -270,28 +271,58 @@ void CLineGraphics::DrawTickLabels(QPainter& painter, const std::vector<CTick>& 
 {
     const CPlotLayout& l = m_layoutInDrawing;
     if (l.tooSmall) return;
-    painter.setFont(HorizontalFont(painter));
-    const QFontMetrics fm(painter.font(), painter.device());
-    // Each label's box where it would be drawn; those that would run into a kept one stay out.
     std::vector<QString> texts;
-    std::vector<QRect> boxes;
-    for (const CTick& t : ticks) {
-        const QString text = yAxis ? QString::fromStdString(FormatEngineeringNotation(t.value, 4))
-                                   : FormatXLabel(static_cast<int>(t.value), 5);
-        const int advance = fm.horizontalAdvance(text);
-        const int x = yAxis ? t.x - l.cw / 2 - advance : t.x - advance / 2;
-        const int y = yAxis ? t.y - l.ch / 2 : t.y + l.ch / 2;
-        texts.push_back(text);
-        boxes.emplace_back(x, y, advance, fm.height());
+    for (const CTick& t : ticks)
+        texts.push_back(yAxis ? QString::fromStdString(FormatEngineeringNotation(t.value, 4))
+                              : FormatXLabel(static_cast<int>(t.value), 5));
+    // The plot's font first; on the screen, labels that do not all fit in it step down through
+    // the smaller screen fonts before any is left out.
+    QPaintDevice* device = painter.device();
+    std::vector<QFont> fonts{HorizontalFont(painter)};
+    if (!IsPrinting(painter)) {
+        const int plotPixels = QFontInfo(fonts.front()).pixelSize();
+        for (const int pixels : kScreenFontSizes)
+            if (pixels < plotPixels) fonts.push_back(PlotFont(pixels));
     }
-    const std::vector<bool> keep = LabelsThatFit(boxes, yAxis ? 0 : l.cw / 2);
+    const auto boxesIn = [&](size_t font) {
+        const QFontMetrics fm(fonts[font], device);
+        std::vector<QRect> boxes;
+        for (size_t i = 0; i < ticks.size(); ++i) {
+            const CTick& t = ticks[i];
+            const int advance = fm.horizontalAdvance(texts[i]);
+            // A Y label stands left of its tick, centred on it; an X label below, centred under it.
+            const int x = yAxis ? t.x - l.cw / 2 - advance : t.x - advance / 2;
+            const int y = yAxis ? t.y - fm.height() / 2 : t.y + l.ch / 2;
+            boxes.emplace_back(x, y, advance, fm.height());
+        }
+        return boxes;
+    };
+    const auto gapIn = [&](size_t font) {
+        if (yAxis) return 0;
+        return font == 0 ? l.cw / 2 : QFontMetrics(fonts[font], device).horizontalAdvance(QLatin1Char('H')) / 2;
+    };
+    const int width = device ? static_cast<int>(device->width() / device->devicePixelRatioF()) : 0;
+    const int height = device ? static_cast<int>(device->height() / device->devicePixelRatioF()) : 0;
+    const CAxisLabelFit fit = FitAxisLabels(fonts.size(), boxesIn, gapIn, QRect(0, 0, width, height));
+    painter.setFont(fonts[fit.font]);
+    const QFontMetrics fm(painter.font(), device);
     std::vector<QRect>& laidOut = yAxis ? m_laidOutText.yLabels : m_laidOutText.xLabels;
-    if (m_drawingScreenPlot) laidOut.clear();
-    for (size_t i = 0; i < boxes.size(); ++i) {
-        if (!keep[i]) continue;
-        painter.drawText(boxes[i].left(), boxes[i].top() + fm.ascent(), texts[i]);
-        if (m_drawingScreenPlot) laidOut.push_back(boxes[i]);
+    std::vector<size_t>& kept = yAxis ? m_laidOutText.yKept : m_laidOutText.xKept;
+    if (m_drawingScreenPlot) {
+        laidOut.clear();
+        kept.clear();
+        (yAxis ? m_laidOutText.yTicks : m_laidOutText.xTicks) = ticks.size();
+        (yAxis ? m_laidOutText.yFontPixels : m_laidOutText.xFontPixels) = QFontInfo(fonts[fit.font]).pixelSize();
     }
+    for (size_t i = 0; i < fit.boxes.size(); ++i) {
+        if (!fit.keep[i]) continue;
+        painter.drawText(fit.boxes[i].left(), fit.boxes[i].top() + fm.ascent(), texts[i]);
+        if (m_drawingScreenPlot) {
+            laidOut.push_back(fit.boxes[i]);
+            kept.push_back(i);
+        }
+    }
+    painter.setFont(HorizontalFont(painter));
 }
 
 void CLineGraphics::DrawAxisTitles(QPainter& painter)
@@ -572,20 +603,36 @@ void CLineGraphics::DrawCursorReadout(QPainter& painter, bool printing)
     painter.save();
     painter.setCompositionMode(QPainter::CompositionMode_SourceOver);
     painter.setFont(HorizontalFont(painter));
-    const QFontMetrics fm(painter.font(), painter.device());
     int x = l.x0 + l.width / 2;
     int y = l.Top() - l.ch;
     if (y < 1) y = l.ch;
-    // Centred over the plot, but never reaching left of the Y axis, where the top Y label is.
+    // Centred over the plot, but never reaching left of the Y axis, where the top Y label is, nor
+    // past the view's right edge; a window too narrow for it in the plot's font takes a smaller
+    // screen font (when even the smallest is too wide it keeps off the label).
     const QString readout = GetCursorReadout();
-    const int room = std::max(fm.horizontalAdvance(readout), printing ? 0 : fm.horizontalAdvance(m_blankText));
-    x = std::max(x, l.x0 + 2 + room / 2);
+    QPaintDevice* device = painter.device();
+    const int viewWidth = device ? static_cast<int>(device->width() / device->devicePixelRatioF()) : 0;
+    if (!printing && QFontMetrics(painter.font(), device).horizontalAdvance(readout) > viewWidth - 1 - (l.x0 + 2)) {
+        const int plotPixels = QFontInfo(painter.font()).pixelSize();
+        for (const int pixels : kScreenFontSizes) {
+            if (pixels >= plotPixels) continue;
+            painter.setFont(PlotFont(pixels));
+            if (QFontMetrics(painter.font(), device).horizontalAdvance(readout) <= viewWidth - 1 - (l.x0 + 2)) break;
+        }
+    }
+    const QFontMetrics fm(painter.font(), device);
+    const int textWidth = fm.horizontalAdvance(readout);
+    if (!printing) x = std::min(x, viewWidth - 1 - (textWidth + 1) / 2);
+    x = std::max(x, l.x0 + 2 + textWidth / 2);
     if (!printing) {
+        // The blank over the last readout, which lay between the Y axis and the right edge too.
         const int blank = fm.horizontalAdvance(m_blankText);
-        const int left = std::max(0, x - blank / 2);
-        m_laidOutText.readout = QRect(left - 1, y, blank + 2, fm.height());
+        const int left = std::max(l.x0 + 1, x - blank / 2 - 1);
+        const int right = std::min(viewWidth - 1, x - blank / 2 + blank);
+        m_laidOutText.readout = QRect(QPoint(left, y), QPoint(right, y + fm.height() - 1));
         painter.fillRect(m_laidOutText.readout, ToQColor(DisplayColor(0)));
     }
+    if (!printing) m_laidOutText.readoutText = QRect(x - textWidth / 2, y, textWidth, fm.height());
     painter.setPen(TextColor(painter));
     DrawTextAt(painter, x, y, readout, kCenter);
     painter.restore();
@@ -624,7 +671,7 @@ void CLineGraphics::DrawOverlays(QPainter& painter)
         DrawCursorMarker(painter, false);
     }
     painter.setCompositionMode(QPainter::CompositionMode_SourceOver);
-    m_laidOutText.readout = QRect();
+    m_laidOutText.readout = m_laidOutText.readoutText = QRect();
     if (m_cursorShown) DrawCursorReadout(painter, false);
 }
 

@@ -98,10 +98,15 @@ public:
     // The layout of the last drawing on the screen.
     const CPlotLayout& GetLayout() const { return m_layout; }
     // Where the last drawing on the screen put its text: the tick labels drawn (a label with no
-    // room is left out) and the cursor readout's blanked box (empty while no cursor is shown).
+    // room is left out), which of the axis's ticks they belong to, the ticks' count and the labels'
+    // font size in pixels, and the cursor readout's blanked box and its text (empty while no
+    // cursor is shown).
     struct CLaidOutText {
         std::vector<QRect> xLabels, yLabels;
-        QRect readout;
+        std::vector<size_t> xKept, yKept;
+        size_t xTicks = 0, yTicks = 0;
+        int xFontPixels = 0, yFontPixels = 0;
+        QRect readout, readoutText;
     };
     const CLaidOutText& GetLaidOutText() const { return m_laidOutText; }
     unsigned GetScrollStep() const { return m_scrollStep; }

@@ -300,7 +300,12 @@ std::vector<bool> LabelsThatFit(const std::vector<QRect>& labels, int gap, const
 {
     std::vector<bool> keep(labels.size(), false);
     std::vector<QRect> kept;
-    for (size_t i = 0; i < labels.size(); ++i) {
+    // The ends first: the axis shows where it starts and where it ends before what lies between.
+    std::vector<size_t> order;
+    if (!labels.empty()) order.push_back(0);
+    if (labels.size() > 1) order.push_back(labels.size() - 1);
+    for (size_t i = 1; i + 1 < labels.size(); ++i) order.push_back(i);
+    for (const size_t i : order) {
         const QRect room = labels[i].adjusted(-gap, -gap, gap, gap);
         bool clear = true;
         for (const QRect& other : kept) clear = clear && !room.intersects(other);
@@ -310,4 +315,28 @@ std::vector<bool> LabelsThatFit(const std::vector<QRect>& labels, int gap, const
         kept.push_back(labels[i]);
     }
     return keep;
+}
+
+void MoveInside(std::vector<QRect>& labels, const QRect& bounds)
+{
+    for (QRect& r : labels) {
+        if (r.right() > bounds.right()) r.moveRight(bounds.right());
+        if (r.left() < bounds.left()) r.moveLeft(bounds.left());
+        if (r.bottom() > bounds.bottom()) r.moveBottom(bounds.bottom());
+        if (r.top() < bounds.top()) r.moveTop(bounds.top());
+    }
+}
+
+CAxisLabelFit FitAxisLabels(size_t fonts, const std::function<std::vector<QRect>(size_t)>& boxesIn,
+                            const std::function<int(size_t)>& gapIn, const QRect& bounds)
+{
+    CAxisLabelFit first;
+    for (size_t font = 0; font < fonts; ++font) {
+        CAxisLabelFit fit{font, boxesIn(font), {}};
+        MoveInside(fit.boxes, bounds);
+        fit.keep = LabelsThatFit(fit.boxes, gapIn(font));
+        if (std::all_of(fit.keep.begin(), fit.keep.end(), [](bool kept) { return kept; })) return fit;
+        if (font == 0) first = std::move(fit);
+    }
+    return first;
 }

@@ -72,8 +72,24 @@ std::vector<CTick> ComputeYTicks(const CPlotLayout& layout, const CPlotWindow& w
 
 // Which of a row of label rectangles (in axis order) are drawn: each one is kept unless it
 // comes within gap pixels of a label already kept or touches one of the rectangles in the way
-// (the cursor readout); the others are left out rather than drawn over each other.
+// (the cursor readout); the others are left out rather than drawn over each other. The axis's
+// ends are placed first, so a label between them gives way to the last one.
 std::vector<bool> LabelsThatFit(const std::vector<QRect>& labels, int gap, const std::vector<QRect>& inTheWay = {});
+
+// Moves each label the least distance that puts it inside bounds (the view's edges); one larger
+// than the bounds keeps to their left or top edge.
+void MoveInside(std::vector<QRect>& labels, const QRect& bounds);
+
+// The labels of an axis in the first of several fonts (the plot's own first, then smaller ones)
+// in which all of them fit: boxesIn(font) gives their rectangles as drawn in that font, gapIn(font)
+// their spacing. When none fits them all, the first font keeps its labels that fit.
+struct CAxisLabelFit {
+    size_t font = 0;
+    std::vector<QRect> boxes;
+    std::vector<bool> keep;
+};
+CAxisLabelFit FitAxisLabels(size_t fonts, const std::function<std::vector<QRect>(size_t)>& boxesIn,
+                            const std::function<int(size_t)>& gapIn, const QRect& bounds);
 
 // Receives the lines of a curve.
 using LineSink = std::function<void(const QLineF& line)>;

@@ -423,17 +423,25 @@ int CPreviousInterceptsView::ComputeLayout(const QFont& font, const QFontMetrics
         m_xDivision = (width - 2 * m_charWidth - originX - cxv) / 5;
     m_xDivision = std::max(1, m_xDivision);
     m_yDivision = std::max(1, (height - static_cast<int>(1.5 * m_charHeight) - cyh) / 6);
+    // The legend's rows keep to the plot's width, and to the part in sight of a window narrower
+    // than the plot, which scrolls sideways: a name is never cut by the window's right edge.
+    m_legendRowWidth = 5 * m_xDivision;
+    if (!printing) m_legendRowWidth = std::max(1, std::min(m_legendRowWidth, available.width() - 1 - cxv - originX));
+    // A window lower than the view's least height scrolls; the plot and the legend still keep to
+    // the part in sight, so that the legend's rows show whole without scrolling.
+    const int inSight = printing ? height : std::min(height, available.height() - 1 - cyh);
     if (!printing && !legendNames.empty()) {
         // Below the plot: the frame and time rows, then the legend's rows.
-        const int below = static_cast<int>(2.7f * m_charHeight) + LegendRowCount(font, device, legendNames, 5 * m_xDivision) * m_charHeight + margin;
-        const int fitted = (height - cyh - static_cast<int>(0.5 * m_charHeight) - below) / 5;
+        const int below = static_cast<int>(2.7f * m_charHeight) + LegendRowCount(font, device, legendNames, m_legendRowWidth) * m_charHeight + margin;
+        const int fitted = (inSight - cyh - static_cast<int>(0.5 * m_charHeight) - below) / 5;
         // A low window gives the plot down to a value label's height a division before the
         // legend loses rows.
         if (fitted >= m_charHeight + 2) m_yDivision = std::min(m_yDivision, fitted);
         else m_yDivision = std::min(m_yDivision, m_charHeight + 2);
     }
     // The legend keeps above the window's bottom; rows that do not fit are folded into one name.
-    m_legendBottomLimit = printing ? 0 : height - margin;
+    m_legendBottomLimit = printing ? 0 : inSight - margin;
+    m_inSightBottom = printing ? 0 : inSight;
     m_plotBottom = static_cast<int>(m_charHeight * (printing ? 1.5 : 0.5)) + 5 * m_yDivision;
     m_plotLeft = originX;
     m_xDivisionCount = 5;
@@ -759,7 +767,7 @@ int CPreviousInterceptsView::DrawLegend(QPainter& painter, const QFont& font, co
     if (nameAreas) nameAreas->assign(displayed.size(), QRect());
     const QFontMetrics fm(font, painter.device());
     const int gap = TextAdvance("  ", font, painter);
-    const int plotWidth = 5 * m_xDivision;
+    const int plotWidth = m_legendRowWidth > 0 ? m_legendRowWidth : 5 * m_xDivision;
     // A name longer than a row is shortened with an ellipsis (the whole name in its tool tip).
     const bool printing = IsPrintingPage(painter);
     const CLegendNames& legend = LegendNames(font, painter.device(), displayed, std::max(gap, plotWidth - 2 * gap));
@@ -775,7 +783,11 @@ int CPreviousInterceptsView::DrawLegend(QPainter& painter, const QFont& font, co
         }
     }
     rowEnds.push_back(static_cast<int>(displayed.size()) - 1);
-    const int legendTop = m_plotBottom + static_cast<int>(2.7f * m_charHeight);
+    int legendTop = m_plotBottom + static_cast<int>(2.7f * m_charHeight);
+    // A window too low for one whole row in sight: the legend starts at the edge of the part in
+    // sight, whole and reached by scrolling, rather than cut by that edge.
+    if (!printing && m_inSightBottom > 0 && !displayed.empty() && legendTop + m_charHeight > m_inSightBottom)
+        legendTop = std::max(legendTop, m_inSightBottom);
     // More rows than the window has room for: the last row that fits ends with "+N more", whose
     // tip names the chemicals left out.
     size_t listed = displayed.size();

@@ -277,6 +277,10 @@ private:
     QRect m_legendRect;
     // How low the legend may reach on the screen (0: no limit, as on a printed page).
     int m_legendBottomLimit = 0;
+    // The bottom of the part of the view in sight without scrolling (0 on a printed page).
+    int m_inSightBottom = 0;
+    // The width the legend's rows take (the plot's, or less in a window narrower than it).
+    int m_legendRowWidth = 0;
     std::string m_blinkingChemical;
     bool m_blinkPhase = false;
     QTimer* m_blinkTimer = nullptr;

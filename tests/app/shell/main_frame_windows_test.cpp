@@ -29,6 +29,7 @@
 #include <QAction>
 #include <QApplication>
 #include <QDir>
+#include <QFontInfo>
 #include <QMdiArea>
 #include <QMdiSubWindow>
 #include <QMenu>
@@ -38,6 +39,7 @@
 #include <QTest>
 
 #include <filesystem>
+#include <tuple>
 
 namespace {
 
@@ -557,6 +559,40 @@ TEST_F(MainFrameWindowsTest, TiledChartsKeepTheirTextApart)
     ASSERT_EQ(manager->CountOpenDocuments(), 3);
     clock.RunUntilIdle();
     QApplication::processEvents();
+    QMenu* windowMenu = nullptr;
+    for (QAction* top : frame->menuBar()->actions())
+        if (top->text() == "&Window") windowMenu = top->menu();
+    ASSERT_NE(windowMenu, nullptr);
+    // As an operator watches a run: two more of a document's spectrum windows opened from
+    // Window > Display (those it has data for), ten windows in all.
+    int opened = 0;
+    for (const std::string& path : {run, s_results}) {
+        CKavDoc* document = DataDocumentOf(windows->FindOpenDocument(path));
+        ASSERT_NE(document, nullptr);
+        for (const char* name : {"Absorbance Spectrum", "Transmittance Spectrum", "Signal Single Beam Spectrum",
+                                 "Background Single Beam Spectrum", "Background Interferogram", "Signal Interferogram"}) {
+            if (opened == 2) break;
+            area->setActiveSubWindow(windows->GetFrames(&document->Reads()).front());
+            QApplication::processEvents();
+            emit windowMenu->aboutToShow();
+            QMenu* displays = nullptr;
+            for (QAction* action : windowMenu->actions())
+                if (action->text() == "&Display") displays = action->menu();
+            ASSERT_NE(displays, nullptr);
+            emit displays->aboutToShow();
+            QAction* open = nullptr;
+            for (QAction* action : displays->actions())
+                if (action->text() == name) open = action;
+            ASSERT_NE(open, nullptr) << name;
+            if (!open->isEnabled()) continue;
+            const auto before = area->subWindowList().size();
+            open->trigger();
+            clock.RunUntilIdle();
+            QApplication::processEvents();
+            if (area->subWindowList().size() > before) ++opened;
+        }
+    }
+    ASSERT_EQ(opened, 2);
 
     const auto check = [&](const std::string& stage) {
         std::vector<CNamedRect> boxes;
@@ -586,6 +622,21 @@ TEST_F(MainFrameWindowsTest, TiledChartsKeepTheirTextApart)
                 for (const QRect& r : text.xLabels) laidOut.push_back({"an x label " + Describe(r), r});
                 for (const QRect& r : text.yLabels) laidOut.push_back({"a y label " + Describe(r), r});
                 for (const std::string& overlap : Overlaps(laidOut)) ADD_FAILURE() << stage << ": " << title << ": " << overlap;
+                for (const CNamedRect& label : laidOut)
+                    EXPECT_TRUE(plot->rect().contains(label.rect))
+                        << stage << ": " << title << ": " << label.name << " is cut by the view's edge " << Describe(plot->rect());
+                // Both ends of each axis keep their labels; labels between are left out only in the
+                // plot's own font, when no smaller screen font holds them all.
+                const int plotPixels = QFontInfo(plot->GetFittedScreenFont()).pixelSize();
+                for (const auto& [axis, kept, ticks, pixels] :
+                     {std::tuple{"x", text.xKept, text.xTicks, text.xFontPixels}, std::tuple{"y", text.yKept, text.yTicks, text.yFontPixels}}) {
+                    ASSERT_FALSE(kept.empty()) << stage << ": " << title << ": " << axis;
+                    EXPECT_EQ(kept.front(), 0u) << stage << ": " << title << ": the " << axis << " axis's first label";
+                    EXPECT_EQ(kept.back(), ticks - 1) << stage << ": " << title << ": the " << axis << " axis's last label";
+                    if (kept.size() < ticks)
+                        EXPECT_EQ(pixels, plotPixels) << stage << ": " << title << ": " << ticks - kept.size() << " of the " << axis
+                                                    << " axis's labels left out in a font of " << pixels << " pixels";
+                }
             } else if (auto* history = dynamic_cast<CPreviousInterceptsView*>(kav->GetKavView())) {
                 (void)history->grab();
                 const QRect inSight(history->GetScrollPosition(), history->viewport()->size());
@@ -603,10 +654,6 @@ TEST_F(MainFrameWindowsTest, TiledChartsKeepTheirTextApart)
     };
     check("default");
 
-    QMenu* windowMenu = nullptr;
-    for (QAction* top : frame->menuBar()->actions())
-        if (top->text() == "&Window") windowMenu = top->menu();
-    ASSERT_NE(windowMenu, nullptr);
     emit windowMenu->aboutToShow();
     QAction* tile = nullptr;
     for (QAction* action : windowMenu->actions())

@@ -9,6 +9,7 @@
 #include "platform/settings_store.h"
 
 #include <QApplication>
+#include <QFontInfo>
 #include <QFontMetrics>
 #include <QKeyEvent>
 #include <QMouseEvent>
@@ -21,6 +22,8 @@
 #include <functional>
 #include <limits>
 #include <map>
+#include <memory>
+#include <tuple>
 
 namespace {
 std::vector<double> Ramp(int n)
@@ -789,4 +792,62 @@ TEST_F(PlotFixture, TheCrosshairIsDrawnWhereTheReadoutIs)
     EXPECT_NE(shown.pixelColor(x, point.y()), hidden.pixelColor(x, point.y()));
     EXPECT_EQ(shown.pixelColor(x, pressed.y()), hidden.pixelColor(x, pressed.y()));
     QTest::mouseRelease(window, Qt::RightButton, {}, inWindow(pressed));
+}
+
+namespace {
+// A plot whose X labels read as a spectrum's wavenumbers, two decimals, over the points.
+class CWavenumberPlot : public CTestPlot {
+public:
+    QString FormatXLabel(int index, int) override { return QString::number(index * 0.27548, 'f', 2); }
+};
+} // namespace
+
+// A plot in a tiled window at 1280x800 (an interferogram of 28,671 points, a spectrum with
+// wavenumber labels), its cursor shown: every tick label it draws and the readout lie inside the
+// view and apart from each other,
+// both ends of each axis are labelled, and labels are left out only in the plot's own font (a
+// smaller one that holds them all is taken first).
+TEST(PlotLabelsInATiledWindow, LabelsStayInsideApartAndKeepTheAxisEnds)
+{
+    CTestSandbox box;
+    std::vector<double> interferogram(28671);
+    for (size_t i = 0; i < interferogram.size(); ++i) interferogram[i] = std::sin(static_cast<double>(i) / 50.0) * 0.7;
+    for (const bool wavenumbers : {false, true}) {
+        for (const QSize size : {QSize(258, 165), QSize(240, 200), QSize(300, 180), QSize(420, 260)}) {
+            std::unique_ptr<CTestPlot> plot = wavenumbers ? std::make_unique<CWavenumberPlot>() : std::make_unique<CTestPlot>();
+            plot->curves = {interferogram};
+            plot->resize(size);
+            plot->show();
+            plot->viewport()->grab();
+            plot->ShowCursorAtMiddle();
+            plot->viewport()->grab();
+            const std::string what = (wavenumbers ? "wavenumbers " : "points ") + std::to_string(size.width()) + "x" +
+                                     std::to_string(size.height());
+            ASSERT_FALSE(plot->GetLayout().tooSmall) << what;
+            const CLineGraphics::CLaidOutText& text = plot->GetLaidOutText();
+            const int plotPixels = QFontInfo(plot->GetFittedScreenFont()).pixelSize();
+            const QRect view(QPoint(0, 0), plot->viewport()->size());
+            // The cursor readout's box, blanked before its text is drawn, keeps inside the view
+            // and off the labels.
+            EXPECT_FALSE(text.readout.isEmpty()) << what;
+            EXPECT_TRUE(view.contains(text.readout)) << what << ": the readout past the view's edge";
+            EXPECT_TRUE(view.contains(text.readoutText)) << what << ": the readout's text past the view's edge";
+            for (const QRect& label : text.xLabels) EXPECT_FALSE(label.intersects(text.readout)) << what;
+            for (const QRect& label : text.yLabels) EXPECT_FALSE(label.intersects(text.readout)) << what << ": the readout over a Y label";
+            for (const auto& [axis, labels, kept, ticks, pixels] :
+                 {std::tuple{"x", text.xLabels, text.xKept, text.xTicks, text.xFontPixels},
+                  std::tuple{"y", text.yLabels, text.yKept, text.yTicks, text.yFontPixels}}) {
+                ASSERT_FALSE(kept.empty()) << what << " " << axis;
+                EXPECT_EQ(kept.front(), 0u) << what << ": the " << axis << " axis's first label";
+                EXPECT_EQ(kept.back(), ticks - 1) << what << ": the " << axis << " axis's last label";
+                // Left out only when no smaller font holds them all: then in the plot's own font.
+                if (kept.size() < ticks) EXPECT_EQ(pixels, plotPixels) << what << ": " << axis << " labels left out";
+                for (size_t i = 0; i < labels.size(); ++i) {
+                    EXPECT_TRUE(view.contains(labels[i])) << what << ": an " << axis << " label past the view's edge";
+                    for (size_t j = i + 1; j < labels.size(); ++j)
+                        EXPECT_FALSE(labels[i].intersects(labels[j])) << what << ": " << axis << " labels " << i << " and " << j;
+                }
+            }
+        }
+    }
 }

@@ -293,3 +293,82 @@ TEST(PlotLabels, LabelsThatWouldRunTogetherAreLeftOut)
     };
     for (const Case& c : cases) EXPECT_EQ(LabelsThatFit(c.labels, c.gap, c.inTheWay), c.kept) << c.what;
 }
+
+// The last label of an axis is its end: a label between gives way to it, not the other way.
+TEST(PlotLabels, TheAxisEndsAreKeptBeforeTheLabelsBetween)
+{
+    const auto row = [](std::initializer_list<int> lefts) {
+        std::vector<QRect> r;
+        for (int left : lefts) r.emplace_back(left, 300, 40, 16);
+        return r;
+    };
+    struct Case {
+        const char* what;
+        std::vector<QRect> labels;
+        std::vector<bool> kept;
+    } cases[] = {
+        {"the fourth runs into the end", row({0, 60, 120, 180, 210}), {true, true, true, false, true}},
+        {"two between run into the end", row({0, 100, 150, 170, 190}), {true, true, false, false, true}},
+        {"the end on the first", row({0, 100, 20}), {true, true, false}},
+        {"one label", row({5}), {true}},
+    };
+    for (const Case& c : cases) EXPECT_EQ(LabelsThatFit(c.labels, 5, {}), c.kept) << c.what;
+}
+
+// A label reaching past the view's edge moves in just far enough; one inside stays where it is.
+TEST(PlotLabels, LabelsMoveInsideTheView)
+{
+    const QRect view(0, 0, 200, 100);
+    struct Case {
+        const char* what;
+        QRect label;
+        QRect moved;
+    } cases[] = {
+        {"inside", QRect(10, 10, 40, 16), QRect(10, 10, 40, 16)},
+        {"past the right edge", QRect(180, 80, 40, 16), QRect(160, 80, 40, 16)},
+        {"past the left edge", QRect(-12, 40, 40, 16), QRect(0, 40, 40, 16)},
+        {"past the bottom", QRect(50, 90, 40, 16), QRect(50, 84, 40, 16)},
+        {"wider than the view", QRect(-30, 10, 260, 16), QRect(0, 10, 260, 16)},
+    };
+    for (const Case& c : cases) {
+        std::vector<QRect> labels{c.label};
+        MoveInside(labels, view);
+        EXPECT_EQ(labels.front(), c.moved) << c.what;
+    }
+}
+
+// An axis's labels take the first font, largest first, that holds them all apart inside the
+// view; when none does they stay in the plot's own font and the ones between the ends that
+// have no room are left out.
+TEST(PlotLabels, AxisFontStepsDownUntilTheLabelsFit)
+{
+    // Five labels 50 pixels apart, as wide as the font's scale says: 60 in the plot's font,
+    // 48 and 40 in the smaller ones.
+    const auto labelsOf = [](std::vector<int> widths) {
+        return [widths](size_t font) {
+            std::vector<QRect> boxes;
+            for (int i = 0; i < 5; ++i) boxes.emplace_back(20 + 50 * i - widths[font] / 2, 80, widths[font], 12);
+            return boxes;
+        };
+    };
+    const auto gap = [](size_t) { return 4; };
+    const QRect view(0, 0, 280, 100);
+    struct Case {
+        const char* what;
+        std::vector<int> widths;
+        size_t font;
+        std::vector<bool> kept;
+    } cases[] = {
+        {"all fit in the plot's font", {40, 30}, 0, {true, true, true, true, true}},
+        {"the second font holds them", {60, 44, 30}, 1, {true, true, true, true, true}},
+        {"the third font holds them", {60, 48, 40}, 2, {true, true, true, true, true}},
+        {"none holds them: the plot's font, thinned", {60, 56}, 0, {true, false, true, false, true}},
+        {"a single font", {60}, 0, {true, false, true, false, true}},
+    };
+    for (const Case& c : cases) {
+        const CAxisLabelFit fit = FitAxisLabels(c.widths.size(), labelsOf(c.widths), gap, view);
+        EXPECT_EQ(fit.font, c.font) << c.what;
+        EXPECT_EQ(fit.keep, c.kept) << c.what;
+        for (const QRect& box : fit.boxes) EXPECT_TRUE(view.contains(box)) << c.what;
+    }
+}
