@@ -6,7 +6,8 @@
 // transform, its spectrum) and FFTW's double r2c transform (MEASURE plan, the values copied in),
 // and likewise our float engine's real forward transform and FFTW's float r2c, alternately,
 // transform for transform, on the thread's processor clock, so that a loaded machine slows both
-// alike: the counters are the mean time of each and their ratio.
+// alike: the counters are the mean time of each and their ratio, and the ratio of the fastest
+// transform of each (least_ratio), which interference from other work inflates least.
 //   taskset -c 3 build-xxx/bench/fft/fft_bench --benchmark_filter=Ratio --benchmark_repetitions=5
 
 #include "core/fft/fft_double.h"
@@ -16,6 +17,7 @@
 #include <benchmark/benchmark.h>
 #include <fftw3.h>
 
+#include <algorithm>
 #include <cmath>
 #include <ctime>
 #include <vector>
@@ -146,6 +148,7 @@ void FloatVersusFftw(benchmark::State& state)
     fftwf_complex* out = fftwf_alloc_complex(n / 2 + 1);
     fftwf_plan plan = fftwf_plan_dft_r2c_1d(n, in, out, FFTW_MEASURE);
     double ours = 0.0, theirs = 0.0;
+    double oursLeast = 1e9, theirsLeast = 1e9;  // the fastest of each: what interference left alone
     for (auto _ : state) {
         const double t0 = ThreadSeconds();
         std::copy(signal.begin(), signal.end(), work.begin());
@@ -158,6 +161,8 @@ void FloatVersusFftw(benchmark::State& state)
         const double t2 = ThreadSeconds();
         ours += t1 - t0;
         theirs += t2 - t1;
+        oursLeast = std::min(oursLeast, t1 - t0);
+        theirsLeast = std::min(theirsLeast, t2 - t1);
     }
     fftwf_destroy_plan(plan);
     fftwf_free(in);
@@ -166,6 +171,7 @@ void FloatVersusFftw(benchmark::State& state)
     state.counters["ours_us"] = 1e6 * ours / count;
     state.counters["fftw_us"] = 1e6 * theirs / count;
     state.counters["ratio"] = theirs > 0.0 ? ours / theirs : 0.0;
+    state.counters["least_ratio"] = theirsLeast > 0.0 ? oursLeast / theirsLeast : 0.0;
 }
 
 void DoubleVersusFftw(benchmark::State& state)
@@ -178,6 +184,7 @@ void DoubleVersusFftw(benchmark::State& state)
     fftw_complex* out = fftw_alloc_complex(n / 2 + 1);
     fftw_plan plan = fftw_plan_dft_r2c_1d(n, in, out, FFTW_MEASURE);
     double ours = 0.0, theirs = 0.0;
+    double oursLeast = 1e9, theirsLeast = 1e9;  // the fastest of each: what interference left alone
     for (auto _ : state) {
         const double t0 = ThreadSeconds();
         fft.SetRealInput(signal.data(), n);
@@ -191,6 +198,8 @@ void DoubleVersusFftw(benchmark::State& state)
         const double t2 = ThreadSeconds();
         ours += t1 - t0;
         theirs += t2 - t1;
+        oursLeast = std::min(oursLeast, t1 - t0);
+        theirsLeast = std::min(theirsLeast, t2 - t1);
     }
     fftw_destroy_plan(plan);
     fftw_free(in);
@@ -199,6 +208,7 @@ void DoubleVersusFftw(benchmark::State& state)
     state.counters["ours_us"] = 1e6 * ours / count;
     state.counters["fftw_us"] = 1e6 * theirs / count;
     state.counters["ratio"] = theirs > 0.0 ? ours / theirs : 0.0;
+    state.counters["least_ratio"] = theirsLeast > 0.0 ? oursLeast / theirsLeast : 0.0;
 }
 
 }  // namespace

@@ -119,6 +119,7 @@ void SingleBeamVersusFftw(benchmark::State& state)
     fftwf_complex* out = fftwf_alloc_complex(padded / 2 + 1);
     fftwf_plan plan = fftwf_plan_dft_r2c_1d(padded, in, out, FFTW_MEASURE);
     double ours = 0.0, theirs = 0.0;
+    double oursLeast = 1e9, theirsLeast = 1e9;  // the fastest of each: what interference left alone
     for (auto _ : state) {
         const double t0 = ThreadClockSeconds();
         report.Clear();
@@ -132,6 +133,8 @@ void SingleBeamVersusFftw(benchmark::State& state)
         const double t2 = ThreadClockSeconds();
         ours += t1 - t0;
         theirs += t2 - t1;
+        oursLeast = std::min(oursLeast, t1 - t0);
+        theirsLeast = std::min(theirsLeast, t2 - t1);
     }
     fftwf_destroy_plan(plan);
     fftwf_free(in);
@@ -140,6 +143,7 @@ void SingleBeamVersusFftw(benchmark::State& state)
     state.counters["ours_us"] = 1e6 * ours / count;
     state.counters["fftw_us"] = 1e6 * theirs / count;
     state.counters["ratio"] = theirs > 0.0 ? ours / theirs : 0.0;
+    state.counters["least_ratio"] = theirsLeast > 0.0 ? oursLeast / theirsLeast : 0.0;
 }
 
 }  // namespace

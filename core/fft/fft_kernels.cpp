@@ -324,6 +324,62 @@ FFT_INLINE void Leaf16(float* __restrict re, float* __restrict im, int n, const 
     }
 }
 
+// x w with the first product of each part exact, as the stage loops fuse them.
+inline __attribute__((always_inline, target("avx2,fma"))) void TurnFloat(__m128 xr, __m128 xi, __m128 wr, __m128 wi,
+                                                                          __m128& outR, __m128& outI)
+{
+    outR = _mm_fmsub_ps(xr, wr, _mm_mul_ps(xi, wi));
+    outI = _mm_fmadd_ps(xr, wi, _mm_mul_ps(xi, wr));
+}
+
+// The last two decimation-in-frequency stages (blocks of 16, then blocks of 4) of single-precision
+// data in one pass, four lanes at a time: the quarters of a block of 16 are one vector each, so
+// its butterflies run as those of a stage of 16 do, with the same fused products; a transpose
+// brings point k of every quarter into vector k for the butterflies of 4, and a second one puts
+// the points back in order.
+__attribute__((target("avx2,fma"))) void DifLeaf16(float* __restrict re, float* __restrict im, int n,
+                                                  const float* __restrict tw)
+{
+    const __m128 w1r = _mm_loadu_ps(tw), w1i = _mm_loadu_ps(tw + 4);
+    const __m128 w2r = _mm_loadu_ps(tw + 8), w2i = _mm_loadu_ps(tw + 12);
+    const __m128 w3r = _mm_loadu_ps(tw + 16), w3i = _mm_loadu_ps(tw + 20);
+    for (int b = 0; b < n; b += 16) {
+        const __m128 ar0 = _mm_loadu_ps(re + b), ar1 = _mm_loadu_ps(re + b + 4);
+        const __m128 ar2 = _mm_loadu_ps(re + b + 8), ar3 = _mm_loadu_ps(re + b + 12);
+        const __m128 ai0 = _mm_loadu_ps(im + b), ai1 = _mm_loadu_ps(im + b + 4);
+        const __m128 ai2 = _mm_loadu_ps(im + b + 8), ai3 = _mm_loadu_ps(im + b + 12);
+        const __m128 t0r = _mm_add_ps(ar0, ar2), t0i = _mm_add_ps(ai0, ai2);
+        const __m128 t1r = _mm_sub_ps(ar0, ar2), t1i = _mm_sub_ps(ai0, ai2);
+        const __m128 t2r = _mm_add_ps(ar1, ar3), t2i = _mm_add_ps(ai1, ai3);
+        const __m128 t3r = _mm_sub_ps(ai1, ai3), t3i = _mm_sub_ps(ar3, ar1);  // (a1 - a3) (-i)
+        __m128 r0 = _mm_add_ps(t0r, t2r), i0 = _mm_add_ps(t0i, t2i);
+        __m128 r1, i1, r2, i2, r3, i3;
+        TurnFloat(_mm_sub_ps(t0r, t2r), _mm_sub_ps(t0i, t2i), w2r, w2i, r1, i1);
+        TurnFloat(_mm_add_ps(t1r, t3r), _mm_add_ps(t1i, t3i), w1r, w1i, r2, i2);
+        TurnFloat(_mm_sub_ps(t1r, t3r), _mm_sub_ps(t1i, t3i), w3r, w3i, r3, i3);
+        FFT_TRANSPOSE4(r0, r1, r2, r3);
+        FFT_TRANSPOSE4(i0, i1, i2, i3);
+        const __m128 u0r = _mm_add_ps(r0, r2), u0i = _mm_add_ps(i0, i2);
+        const __m128 u1r = _mm_sub_ps(r0, r2), u1i = _mm_sub_ps(i0, i2);
+        const __m128 u2r = _mm_add_ps(r1, r3), u2i = _mm_add_ps(i1, i3);
+        const __m128 u3r = _mm_sub_ps(i1, i3), u3i = _mm_sub_ps(r3, r1);
+        __m128 o0r = _mm_add_ps(u0r, u2r), o0i = _mm_add_ps(u0i, u2i);
+        __m128 o1r = _mm_sub_ps(u0r, u2r), o1i = _mm_sub_ps(u0i, u2i);
+        __m128 o2r = _mm_add_ps(u1r, u3r), o2i = _mm_add_ps(u1i, u3i);
+        __m128 o3r = _mm_sub_ps(u1r, u3r), o3i = _mm_sub_ps(u1i, u3i);
+        FFT_TRANSPOSE4(o0r, o1r, o2r, o3r);
+        FFT_TRANSPOSE4(o0i, o1i, o2i, o3i);
+        _mm_storeu_ps(re + b, o0r);
+        _mm_storeu_ps(re + b + 4, o1r);
+        _mm_storeu_ps(re + b + 8, o2r);
+        _mm_storeu_ps(re + b + 12, o3r);
+        _mm_storeu_ps(im + b, o0i);
+        _mm_storeu_ps(im + b + 4, o1i);
+        _mm_storeu_ps(im + b + 8, o2i);
+        _mm_storeu_ps(im + b + 12, o3i);
+    }
+}
+
 // Pairs (as doubles) of four rows at four places, transposed: x_k then holds row k's pairs.
 inline __attribute__((always_inline, target("avx2,fma"))) void TransposePairs(__m256d& x0, __m256d& x1, __m256d& x2,
                                                                              __m256d& x3)
@@ -702,15 +758,21 @@ FFT_INLINE void AllStages(T* re, T* im, int n, const StageArgs<T>* stages, int c
 {
     int total = 0;
     for (int s = 0; s < count; ++s) total += stages[s].radix == 2 ? 1 : 2;
-    // Double precision with AVX2 takes the last two stages in one pass; the hook then hears of
+    // With AVX2 the last two stages run in one pass; the hook then hears of
     // their butterflies afterwards, in the portions and order RunStage gives (256 at a time).
     int leaf = count;
-    if constexpr (V && sizeof(T) == sizeof(double))
+    if constexpr (V)
         if (EndsWithLeaf(stages, count)) leaf = count - 2;
     int done = 0;
     for (int s = 0; s < count; ++s) {
-        if constexpr (V && sizeof(T) == sizeof(double))
-            if (s == leaf) avx2_double::DifLeaf16(re, im, n, stages[s].table);
+        if constexpr (V) {
+            if (s == leaf) {
+                if constexpr (sizeof(T) == sizeof(double))
+                    avx2_double::DifLeaf16(re, im, n, stages[s].table);
+                else
+                    DifLeaf16(re, im, n, stages[s].table);
+            }
+        }
         if (s < leaf) {
             RunStage<T, V>(re, im, n, stages[s].radix, stages[s].length, stages[s].table, hook);
         } else if (hook) {
@@ -809,8 +871,7 @@ FFT_INLINE void RealInverseHalf(const uint32_t* rev, const T* inRe, const T* inI
                                 const StageArgs<T>* stages, int count, const T* wr, const T* wi, T* out)
 {
     RealPre<T>(inRe, inIm, wr, wi, N, im, re);
-    for (int s = 0; s < count; ++s)
-        RunStage<T, V>(re, im, N, stages[s].radix, stages[s].length, stages[s].table, nullptr);
+    AllStages<T, V>(re, im, N, stages, count, nullptr);
     Interleave<T>(rev, im, re, out, N);
 }
 
