@@ -713,7 +713,9 @@ FFT_INLINE void RealPre(const T* __restrict xr, const T* __restrict xi, const T*
     const T s = T(1) / T(2 * N);
     zr[0] = s * (xr[0] + xr[N]);
     zi[0] = s * (xr[0] - xr[N]);
-    for (int k = 1; k <= N / 2; ++k) {
+    // Bins k and N - k for k = 1 .. q - 1 (a loop the compiler vectorises), then bin q = N - q.
+    const int q = N / 2;
+    for (int k = 1; k < q; ++k) {
         const T a = xr[k], b = xi[k], c = xr[N - k], d = xi[N - k];
         // F_e = (X_k + conj X_{N-k}) / 2, W^k F_o = (X_k - conj X_{N-k}) / 2
         const T er = a + c, ei = b - d;
@@ -724,10 +726,17 @@ FFT_INLINE void RealPre(const T* __restrict xr, const T* __restrict xi, const T*
         // Z_k = F_e + i F_o; Z_{N-k} = conj(F_e) + i conj(F_o)
         zr[k] = s * (er - oi);
         zi[k] = s * (ei + orr);
-        if (k != N - k) {
-            zr[N - k] = s * (er + oi);
-            zi[N - k] = s * (orr - ei);
-        }
+        zr[N - k] = s * (er + oi);
+        zi[N - k] = s * (orr - ei);
+    }
+    if (q >= 1) {
+        const T a = xr[q], b = xi[q], c = xr[N - q], d = xi[N - q];
+        const T er = a + c, ei = b - d;
+        const T pr = a - c, pi = b + d;
+        const T orr = wr[q] * pr + wi[q] * pi;
+        const T oi = wr[q] * pi - wi[q] * pr;
+        zr[q] = s * (er - oi);
+        zi[q] = s * (ei + orr);
     }
 }
 
