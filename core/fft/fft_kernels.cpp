@@ -380,6 +380,92 @@ __attribute__((target("avx2,fma"))) void DifLeaf16(float* __restrict re, float* 
     }
 }
 
+// A 4 x 4 transpose in each half of the vectors, as _MM_TRANSPOSE4_PS does in one.
+inline __attribute__((always_inline, target("avx2,fma"))) void TransposeHalves(__m256& a, __m256& b, __m256& c,
+                                                                                __m256& d)
+{
+    const __m256 t0 = _mm256_unpacklo_ps(a, b), t1 = _mm256_unpackhi_ps(a, b);
+    const __m256 t2 = _mm256_unpacklo_ps(c, d), t3 = _mm256_unpackhi_ps(c, d);
+    a = _mm256_shuffle_ps(t0, t2, 0x44);
+    b = _mm256_shuffle_ps(t0, t2, 0xEE);
+    c = _mm256_shuffle_ps(t1, t3, 0x44);
+    d = _mm256_shuffle_ps(t1, t3, 0xEE);
+}
+
+// Four floats at p in the low half, four at p + 16 in the high half; and back.
+inline __attribute__((always_inline, target("avx2,fma"))) __m256 LoadBlocks(const float* p)
+{
+    return _mm256_insertf128_ps(_mm256_castps128_ps256(_mm_loadu_ps(p)), _mm_loadu_ps(p + 16), 1);
+}
+inline __attribute__((always_inline, target("avx2,fma"))) void StoreBlocks(float* p, __m256 v)
+{
+    _mm_storeu_ps(p, _mm256_castps256_ps128(v));
+    _mm_storeu_ps(p + 16, _mm256_extractf128_ps(v, 1));
+}
+
+// x w with the second product of each part exact, the form Leaf16's products take when built
+// for FMA.
+inline __attribute__((always_inline, target("avx2,fma"))) void TurnLeafFloat(__m256 xr, __m256 xi, __m256 wr,
+                                                                              __m256 wi, __m256& outR, __m256& outI)
+{
+    outR = _mm256_fnmadd_ps(xi, wi, _mm256_mul_ps(xr, wr));
+    outI = _mm256_fmadd_ps(xi, wr, _mm256_mul_ps(xr, wi));
+}
+
+// Leaf16 on two blocks of 16 at once (block b in the low half of the vectors, block b + 16 in the
+// high half), with the same operations on each; n a multiple of 32.
+inline __attribute__((always_inline, target("avx2,fma"))) void Leaf16Pairs(float* __restrict re,
+                                                                            float* __restrict im, int n,
+                                                                            const float* __restrict tw)
+{
+    const __m256 w1r = _mm256_broadcast_ps(reinterpret_cast<const __m128*>(tw));
+    const __m256 w1i = _mm256_broadcast_ps(reinterpret_cast<const __m128*>(tw + 4));
+    const __m256 w2r = _mm256_broadcast_ps(reinterpret_cast<const __m128*>(tw + 8));
+    const __m256 w2i = _mm256_broadcast_ps(reinterpret_cast<const __m128*>(tw + 12));
+    const __m256 w3r = _mm256_broadcast_ps(reinterpret_cast<const __m128*>(tw + 16));
+    const __m256 w3i = _mm256_broadcast_ps(reinterpret_cast<const __m128*>(tw + 20));
+    for (int b = 0; b < n; b += 32) {
+        __m256 r0 = LoadBlocks(re + b), r1 = LoadBlocks(re + b + 4);
+        __m256 r2 = LoadBlocks(re + b + 8), r3 = LoadBlocks(re + b + 12);
+        __m256 i0 = LoadBlocks(im + b), i1 = LoadBlocks(im + b + 4);
+        __m256 i2 = LoadBlocks(im + b + 8), i3 = LoadBlocks(im + b + 12);
+        TransposeHalves(r0, r1, r2, r3);
+        TransposeHalves(i0, i1, i2, i3);
+        {
+            const __m256 t0r = _mm256_add_ps(r0, r1), t0i = _mm256_add_ps(i0, i1);
+            const __m256 t1r = _mm256_sub_ps(r0, r1), t1i = _mm256_sub_ps(i0, i1);
+            const __m256 t2r = _mm256_add_ps(r2, r3), t2i = _mm256_add_ps(i2, i3);
+            const __m256 t3r = _mm256_sub_ps(i2, i3), t3i = _mm256_sub_ps(r3, r2);
+            r0 = _mm256_add_ps(t0r, t2r);
+            i0 = _mm256_add_ps(t0i, t2i);
+            r1 = _mm256_add_ps(t1r, t3r);
+            i1 = _mm256_add_ps(t1i, t3i);
+            r2 = _mm256_sub_ps(t0r, t2r);
+            i2 = _mm256_sub_ps(t0i, t2i);
+            r3 = _mm256_sub_ps(t1r, t3r);
+            i3 = _mm256_sub_ps(t1i, t3i);
+        }
+        TransposeHalves(r0, r1, r2, r3);
+        TransposeHalves(i0, i1, i2, i3);
+        __m256 b2r, b2i, b1r, b1i, b3r, b3i;
+        TurnLeafFloat(r1, i1, w2r, w2i, b2r, b2i);
+        TurnLeafFloat(r2, i2, w1r, w1i, b1r, b1i);
+        TurnLeafFloat(r3, i3, w3r, w3i, b3r, b3i);
+        const __m256 t0r = _mm256_add_ps(r0, b2r), t0i = _mm256_add_ps(i0, b2i);
+        const __m256 t1r = _mm256_sub_ps(r0, b2r), t1i = _mm256_sub_ps(i0, b2i);
+        const __m256 t2r = _mm256_add_ps(b1r, b3r), t2i = _mm256_add_ps(b1i, b3i);
+        const __m256 t3r = _mm256_sub_ps(b1i, b3i), t3i = _mm256_sub_ps(b3r, b1r);
+        StoreBlocks(re + b, _mm256_add_ps(t0r, t2r));
+        StoreBlocks(im + b, _mm256_add_ps(t0i, t2i));
+        StoreBlocks(re + b + 4, _mm256_add_ps(t1r, t3r));
+        StoreBlocks(im + b + 4, _mm256_add_ps(t1i, t3i));
+        StoreBlocks(re + b + 8, _mm256_sub_ps(t0r, t2r));
+        StoreBlocks(im + b + 8, _mm256_sub_ps(t0i, t2i));
+        StoreBlocks(re + b + 12, _mm256_sub_ps(t1r, t3r));
+        StoreBlocks(im + b + 12, _mm256_sub_ps(t1i, t3i));
+    }
+}
+
 // Pairs (as doubles) of four rows at four places, transposed: x_k then holds row k's pairs.
 inline __attribute__((always_inline, target("avx2,fma"))) void TransposePairs(__m256d& x0, __m256d& x1, __m256d& x2,
                                                                              __m256d& x3)
@@ -437,7 +523,7 @@ __attribute__((target("avx2,fma"))) void GatherLeafAvx2(const CBitReversal& br, 
                 }
             }
         }
-        for (int k = 0; k < 8; ++k) Leaf16(r[k], i[k], nL, leafTwiddles);
+        for (int k = 0; k < 8; ++k) nL % 32 == 0 ? Leaf16Pairs(r[k], i[k], nL, leafTwiddles) : Leaf16(r[k], i[k], nL, leafTwiddles);
     }
     for (; t < nH; ++t) {
         float* r = re + static_cast<size_t>(br.revHigh[t]) * nL;
