@@ -3,9 +3,11 @@
 //   build-xxx/bench/fft/fft_bench --benchmark_filter=Transform
 //
 // Transform/Ratio/... times our double engine's real forward transform (the values loaded, the
-// transform, its spectrum) and FFTW's double r2c transform (MEASURE plan, the values copied in)
-// alternately, transform for transform, on the thread's processor clock, so that a loaded machine
-// slows both alike: the counters are the mean time of each and their ratio.
+// transform, its spectrum) and FFTW's double r2c transform (MEASURE plan, the values copied in),
+// and likewise our float engine's real forward transform and FFTW's float r2c, alternately,
+// transform for transform, on the thread's processor clock, so that a loaded machine slows both
+// alike: the counters are the mean time of each and their ratio, and the ratio of the fastest
+// transform of each (least_ratio), which interference from other work inflates least.
 //   taskset -c 3 build-xxx/bench/fft/fft_bench --benchmark_filter=Ratio --benchmark_repetitions=5
 
 #include "core/fft/fft_double.h"
@@ -15,6 +17,7 @@
 #include <benchmark/benchmark.h>
 #include <fftw3.h>
 
+#include <algorithm>
 #include <cmath>
 #include <ctime>
 #include <vector>
@@ -133,6 +136,44 @@ double ThreadSeconds()
     return static_cast<double>(t.tv_sec) + 1e-9 * static_cast<double>(t.tv_nsec);
 }
 
+// Our float engine's packed real transform (the counterpart of FFTW's r2c) and FFTW's float r2c
+// (MEASURE plan, the values copied in), alternately, on the thread's processor clock.
+void FloatVersusFftw(benchmark::State& state)
+{
+    const int n = static_cast<int>(state.range(0));
+    const auto signal = Signal(n);
+    CFftFloat fft(n, kFftRealInput, &ProgramPool());
+    std::vector<float> work(n);
+    float* in = fftwf_alloc_real(n);
+    fftwf_complex* out = fftwf_alloc_complex(n / 2 + 1);
+    fftwf_plan plan = fftwf_plan_dft_r2c_1d(n, in, out, FFTW_MEASURE);
+    double ours = 0.0, theirs = 0.0;
+    double oursLeast = 1e9, theirsLeast = 1e9;  // the fastest of each: what interference left alone
+    for (auto _ : state) {
+        const double t0 = ThreadSeconds();
+        std::copy(signal.begin(), signal.end(), work.begin());
+        fft.Forward(work.data());
+        benchmark::DoNotOptimize(work.data());
+        const double t1 = ThreadSeconds();
+        std::copy(signal.begin(), signal.end(), in);
+        fftwf_execute(plan);
+        benchmark::DoNotOptimize(out);
+        const double t2 = ThreadSeconds();
+        ours += t1 - t0;
+        theirs += t2 - t1;
+        oursLeast = std::min(oursLeast, t1 - t0);
+        theirsLeast = std::min(theirsLeast, t2 - t1);
+    }
+    fftwf_destroy_plan(plan);
+    fftwf_free(in);
+    fftwf_free(out);
+    const double count = static_cast<double>(state.iterations());
+    state.counters["ours_us"] = 1e6 * ours / count;
+    state.counters["fftw_us"] = 1e6 * theirs / count;
+    state.counters["ratio"] = theirs > 0.0 ? ours / theirs : 0.0;
+    state.counters["least_ratio"] = theirsLeast > 0.0 ? oursLeast / theirsLeast : 0.0;
+}
+
 void DoubleVersusFftw(benchmark::State& state)
 {
     const int n = static_cast<int>(state.range(0));
@@ -143,6 +184,7 @@ void DoubleVersusFftw(benchmark::State& state)
     fftw_complex* out = fftw_alloc_complex(n / 2 + 1);
     fftw_plan plan = fftw_plan_dft_r2c_1d(n, in, out, FFTW_MEASURE);
     double ours = 0.0, theirs = 0.0;
+    double oursLeast = 1e9, theirsLeast = 1e9;  // the fastest of each: what interference left alone
     for (auto _ : state) {
         const double t0 = ThreadSeconds();
         fft.SetRealInput(signal.data(), n);
@@ -156,6 +198,8 @@ void DoubleVersusFftw(benchmark::State& state)
         const double t2 = ThreadSeconds();
         ours += t1 - t0;
         theirs += t2 - t1;
+        oursLeast = std::min(oursLeast, t1 - t0);
+        theirsLeast = std::min(theirsLeast, t2 - t1);
     }
     fftw_destroy_plan(plan);
     fftw_free(in);
@@ -164,11 +208,13 @@ void DoubleVersusFftw(benchmark::State& state)
     state.counters["ours_us"] = 1e6 * ours / count;
     state.counters["fftw_us"] = 1e6 * theirs / count;
     state.counters["ratio"] = theirs > 0.0 ? ours / theirs : 0.0;
+    state.counters["least_ratio"] = theirsLeast > 0.0 ? oursLeast / theirsLeast : 0.0;
 }
 
 }  // namespace
 
-BENCHMARK(DoubleVersusFftw)->Name("Transform/Ratio/DoubleVersusFftwMeasure")->Arg(16384)->Arg(32768);
+BENCHMARK(DoubleVersusFftw)->Name("Transform/Ratio/DoubleVersusFftwMeasure")->Arg(16384)->Arg(32768)->Arg(65536);
+BENCHMARK(FloatVersusFftw)->Name("Transform/Ratio/FloatVersusFftwMeasure")->Arg(16384)->Arg(32768)->Arg(65536);
 BENCHMARK(OurForward)->Name("Transform/Ours/Float")->Arg(16384)->Arg(32768);
 BENCHMARK(OurForwardPacked)->Name("Transform/Ours/FloatPacked")->Arg(16384)->Arg(32768);
 BENCHMARK(OurForwardComplexOutput)->Name("Transform/Ours/FloatComplexOutput")->Arg(16384)->Arg(32768);

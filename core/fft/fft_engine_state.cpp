@@ -131,14 +131,24 @@ void CFftEngineState<T>::EnableComplexOutput(int flag)
 template <class T>
 void CFftEngineState<T>::ExpandPackedSpectrum(const T* packed)
 {
-    Complex* c = reinterpret_cast<Complex*>(Allocate(kFftComplexBuffer));
+    // The complex buffer as (real, imaginary) pairs; it never overlaps the packed values.
+    T* __restrict out = reinterpret_cast<T*>(Allocate(kFftComplexBuffer));
+    const T* __restrict in = packed;
     const int L = m_length;
     const int h = L / 2;
-    c[0] = Complex(packed[0], T(0));
-    c[h] = Complex(packed[h], T(0));
+    out[0] = in[0];
+    out[1] = T(0);
+    out[2 * h] = in[h];
+    out[2 * h + 1] = T(0);
+    // Bins 1 .. h - 1, then their conjugates at L - h + 1 .. L - 1: two runs the compiler
+    // vectorises, where one loop writing both ends of the buffer stays scalar.
     for (int k = 1; k < h; ++k) {
-        c[k] = Complex(packed[k], packed[L - k]);
-        c[L - k] = Complex(packed[k], -packed[L - k]);
+        out[2 * k] = in[k];
+        out[2 * k + 1] = in[L - k];
+    }
+    for (int m = h + 1; m < L; ++m) {
+        out[2 * m] = in[L - m];
+        out[2 * m + 1] = -in[m];
     }
 }
 

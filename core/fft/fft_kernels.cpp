@@ -324,6 +324,148 @@ FFT_INLINE void Leaf16(float* __restrict re, float* __restrict im, int n, const 
     }
 }
 
+// x w with the first product of each part exact, as the stage loops fuse them.
+inline __attribute__((always_inline, target("avx2,fma"))) void TurnFloat(__m128 xr, __m128 xi, __m128 wr, __m128 wi,
+                                                                          __m128& outR, __m128& outI)
+{
+    outR = _mm_fmsub_ps(xr, wr, _mm_mul_ps(xi, wi));
+    outI = _mm_fmadd_ps(xr, wi, _mm_mul_ps(xi, wr));
+}
+
+// The last two decimation-in-frequency stages (blocks of 16, then blocks of 4) of single-precision
+// data in one pass, four lanes at a time: the quarters of a block of 16 are one vector each, so
+// its butterflies run as those of a stage of 16 do, with the same fused products; a transpose
+// brings point k of every quarter into vector k for the butterflies of 4, and a second one puts
+// the points back in order.
+__attribute__((target("avx2,fma"))) void DifLeaf16(float* __restrict re, float* __restrict im, int n,
+                                                  const float* __restrict tw)
+{
+    const __m128 w1r = _mm_loadu_ps(tw), w1i = _mm_loadu_ps(tw + 4);
+    const __m128 w2r = _mm_loadu_ps(tw + 8), w2i = _mm_loadu_ps(tw + 12);
+    const __m128 w3r = _mm_loadu_ps(tw + 16), w3i = _mm_loadu_ps(tw + 20);
+    for (int b = 0; b < n; b += 16) {
+        const __m128 ar0 = _mm_loadu_ps(re + b), ar1 = _mm_loadu_ps(re + b + 4);
+        const __m128 ar2 = _mm_loadu_ps(re + b + 8), ar3 = _mm_loadu_ps(re + b + 12);
+        const __m128 ai0 = _mm_loadu_ps(im + b), ai1 = _mm_loadu_ps(im + b + 4);
+        const __m128 ai2 = _mm_loadu_ps(im + b + 8), ai3 = _mm_loadu_ps(im + b + 12);
+        const __m128 t0r = _mm_add_ps(ar0, ar2), t0i = _mm_add_ps(ai0, ai2);
+        const __m128 t1r = _mm_sub_ps(ar0, ar2), t1i = _mm_sub_ps(ai0, ai2);
+        const __m128 t2r = _mm_add_ps(ar1, ar3), t2i = _mm_add_ps(ai1, ai3);
+        const __m128 t3r = _mm_sub_ps(ai1, ai3), t3i = _mm_sub_ps(ar3, ar1);  // (a1 - a3) (-i)
+        __m128 r0 = _mm_add_ps(t0r, t2r), i0 = _mm_add_ps(t0i, t2i);
+        __m128 r1, i1, r2, i2, r3, i3;
+        TurnFloat(_mm_sub_ps(t0r, t2r), _mm_sub_ps(t0i, t2i), w2r, w2i, r1, i1);
+        TurnFloat(_mm_add_ps(t1r, t3r), _mm_add_ps(t1i, t3i), w1r, w1i, r2, i2);
+        TurnFloat(_mm_sub_ps(t1r, t3r), _mm_sub_ps(t1i, t3i), w3r, w3i, r3, i3);
+        FFT_TRANSPOSE4(r0, r1, r2, r3);
+        FFT_TRANSPOSE4(i0, i1, i2, i3);
+        const __m128 u0r = _mm_add_ps(r0, r2), u0i = _mm_add_ps(i0, i2);
+        const __m128 u1r = _mm_sub_ps(r0, r2), u1i = _mm_sub_ps(i0, i2);
+        const __m128 u2r = _mm_add_ps(r1, r3), u2i = _mm_add_ps(i1, i3);
+        const __m128 u3r = _mm_sub_ps(i1, i3), u3i = _mm_sub_ps(r3, r1);
+        __m128 o0r = _mm_add_ps(u0r, u2r), o0i = _mm_add_ps(u0i, u2i);
+        __m128 o1r = _mm_sub_ps(u0r, u2r), o1i = _mm_sub_ps(u0i, u2i);
+        __m128 o2r = _mm_add_ps(u1r, u3r), o2i = _mm_add_ps(u1i, u3i);
+        __m128 o3r = _mm_sub_ps(u1r, u3r), o3i = _mm_sub_ps(u1i, u3i);
+        FFT_TRANSPOSE4(o0r, o1r, o2r, o3r);
+        FFT_TRANSPOSE4(o0i, o1i, o2i, o3i);
+        _mm_storeu_ps(re + b, o0r);
+        _mm_storeu_ps(re + b + 4, o1r);
+        _mm_storeu_ps(re + b + 8, o2r);
+        _mm_storeu_ps(re + b + 12, o3r);
+        _mm_storeu_ps(im + b, o0i);
+        _mm_storeu_ps(im + b + 4, o1i);
+        _mm_storeu_ps(im + b + 8, o2i);
+        _mm_storeu_ps(im + b + 12, o3i);
+    }
+}
+
+// A 4 x 4 transpose in each half of the vectors, as _MM_TRANSPOSE4_PS does in one.
+inline __attribute__((always_inline, target("avx2,fma"))) void TransposeHalves(__m256& a, __m256& b, __m256& c,
+                                                                                __m256& d)
+{
+    const __m256 t0 = _mm256_unpacklo_ps(a, b), t1 = _mm256_unpackhi_ps(a, b);
+    const __m256 t2 = _mm256_unpacklo_ps(c, d), t3 = _mm256_unpackhi_ps(c, d);
+    a = _mm256_shuffle_ps(t0, t2, 0x44);
+    b = _mm256_shuffle_ps(t0, t2, 0xEE);
+    c = _mm256_shuffle_ps(t1, t3, 0x44);
+    d = _mm256_shuffle_ps(t1, t3, 0xEE);
+}
+
+// Four floats at p in the low half, four at p + 16 in the high half; and back.
+inline __attribute__((always_inline, target("avx2,fma"))) __m256 LoadBlocks(const float* p)
+{
+    return _mm256_insertf128_ps(_mm256_castps128_ps256(_mm_loadu_ps(p)), _mm_loadu_ps(p + 16), 1);
+}
+inline __attribute__((always_inline, target("avx2,fma"))) void StoreBlocks(float* p, __m256 v)
+{
+    _mm_storeu_ps(p, _mm256_castps256_ps128(v));
+    _mm_storeu_ps(p + 16, _mm256_extractf128_ps(v, 1));
+}
+
+// x w with the second product of each part exact, the form Leaf16's products take when built
+// for FMA.
+inline __attribute__((always_inline, target("avx2,fma"))) void TurnLeafFloat(__m256 xr, __m256 xi, __m256 wr,
+                                                                              __m256 wi, __m256& outR, __m256& outI)
+{
+    outR = _mm256_fnmadd_ps(xi, wi, _mm256_mul_ps(xr, wr));
+    outI = _mm256_fmadd_ps(xi, wr, _mm256_mul_ps(xr, wi));
+}
+
+// Leaf16 on two blocks of 16 at once (block b in the low half of the vectors, block b + 16 in the
+// high half), with the same operations on each; n a multiple of 32.
+inline __attribute__((always_inline, target("avx2,fma"))) void Leaf16Pairs(float* __restrict re,
+                                                                            float* __restrict im, int n,
+                                                                            const float* __restrict tw)
+{
+    const __m256 w1r = _mm256_broadcast_ps(reinterpret_cast<const __m128*>(tw));
+    const __m256 w1i = _mm256_broadcast_ps(reinterpret_cast<const __m128*>(tw + 4));
+    const __m256 w2r = _mm256_broadcast_ps(reinterpret_cast<const __m128*>(tw + 8));
+    const __m256 w2i = _mm256_broadcast_ps(reinterpret_cast<const __m128*>(tw + 12));
+    const __m256 w3r = _mm256_broadcast_ps(reinterpret_cast<const __m128*>(tw + 16));
+    const __m256 w3i = _mm256_broadcast_ps(reinterpret_cast<const __m128*>(tw + 20));
+    for (int b = 0; b < n; b += 32) {
+        __m256 r0 = LoadBlocks(re + b), r1 = LoadBlocks(re + b + 4);
+        __m256 r2 = LoadBlocks(re + b + 8), r3 = LoadBlocks(re + b + 12);
+        __m256 i0 = LoadBlocks(im + b), i1 = LoadBlocks(im + b + 4);
+        __m256 i2 = LoadBlocks(im + b + 8), i3 = LoadBlocks(im + b + 12);
+        TransposeHalves(r0, r1, r2, r3);
+        TransposeHalves(i0, i1, i2, i3);
+        {
+            const __m256 t0r = _mm256_add_ps(r0, r1), t0i = _mm256_add_ps(i0, i1);
+            const __m256 t1r = _mm256_sub_ps(r0, r1), t1i = _mm256_sub_ps(i0, i1);
+            const __m256 t2r = _mm256_add_ps(r2, r3), t2i = _mm256_add_ps(i2, i3);
+            const __m256 t3r = _mm256_sub_ps(i2, i3), t3i = _mm256_sub_ps(r3, r2);
+            r0 = _mm256_add_ps(t0r, t2r);
+            i0 = _mm256_add_ps(t0i, t2i);
+            r1 = _mm256_add_ps(t1r, t3r);
+            i1 = _mm256_add_ps(t1i, t3i);
+            r2 = _mm256_sub_ps(t0r, t2r);
+            i2 = _mm256_sub_ps(t0i, t2i);
+            r3 = _mm256_sub_ps(t1r, t3r);
+            i3 = _mm256_sub_ps(t1i, t3i);
+        }
+        TransposeHalves(r0, r1, r2, r3);
+        TransposeHalves(i0, i1, i2, i3);
+        __m256 b2r, b2i, b1r, b1i, b3r, b3i;
+        TurnLeafFloat(r1, i1, w2r, w2i, b2r, b2i);
+        TurnLeafFloat(r2, i2, w1r, w1i, b1r, b1i);
+        TurnLeafFloat(r3, i3, w3r, w3i, b3r, b3i);
+        const __m256 t0r = _mm256_add_ps(r0, b2r), t0i = _mm256_add_ps(i0, b2i);
+        const __m256 t1r = _mm256_sub_ps(r0, b2r), t1i = _mm256_sub_ps(i0, b2i);
+        const __m256 t2r = _mm256_add_ps(b1r, b3r), t2i = _mm256_add_ps(b1i, b3i);
+        const __m256 t3r = _mm256_sub_ps(b1i, b3i), t3i = _mm256_sub_ps(b3r, b1r);
+        StoreBlocks(re + b, _mm256_add_ps(t0r, t2r));
+        StoreBlocks(im + b, _mm256_add_ps(t0i, t2i));
+        StoreBlocks(re + b + 4, _mm256_add_ps(t1r, t3r));
+        StoreBlocks(im + b + 4, _mm256_add_ps(t1i, t3i));
+        StoreBlocks(re + b + 8, _mm256_sub_ps(t0r, t2r));
+        StoreBlocks(im + b + 8, _mm256_sub_ps(t0i, t2i));
+        StoreBlocks(re + b + 12, _mm256_sub_ps(t1r, t3r));
+        StoreBlocks(im + b + 12, _mm256_sub_ps(t1i, t3i));
+    }
+}
+
 // Pairs (as doubles) of four rows at four places, transposed: x_k then holds row k's pairs.
 inline __attribute__((always_inline, target("avx2,fma"))) void TransposePairs(__m256d& x0, __m256d& x1, __m256d& x2,
                                                                              __m256d& x3)
@@ -381,7 +523,7 @@ __attribute__((target("avx2,fma"))) void GatherLeafAvx2(const CBitReversal& br, 
                 }
             }
         }
-        for (int k = 0; k < 8; ++k) Leaf16(r[k], i[k], nL, leafTwiddles);
+        for (int k = 0; k < 8; ++k) nL % 32 == 0 ? Leaf16Pairs(r[k], i[k], nL, leafTwiddles) : Leaf16(r[k], i[k], nL, leafTwiddles);
     }
     for (; t < nH; ++t) {
         float* r = re + static_cast<size_t>(br.revHigh[t]) * nL;
@@ -657,7 +799,9 @@ FFT_INLINE void RealPre(const T* __restrict xr, const T* __restrict xi, const T*
     const T s = T(1) / T(2 * N);
     zr[0] = s * (xr[0] + xr[N]);
     zi[0] = s * (xr[0] - xr[N]);
-    for (int k = 1; k <= N / 2; ++k) {
+    // Bins k and N - k for k = 1 .. q - 1 (a loop the compiler vectorises), then bin q = N - q.
+    const int q = N / 2;
+    for (int k = 1; k < q; ++k) {
         const T a = xr[k], b = xi[k], c = xr[N - k], d = xi[N - k];
         // F_e = (X_k + conj X_{N-k}) / 2, W^k F_o = (X_k - conj X_{N-k}) / 2
         const T er = a + c, ei = b - d;
@@ -668,10 +812,17 @@ FFT_INLINE void RealPre(const T* __restrict xr, const T* __restrict xi, const T*
         // Z_k = F_e + i F_o; Z_{N-k} = conj(F_e) + i conj(F_o)
         zr[k] = s * (er - oi);
         zi[k] = s * (ei + orr);
-        if (k != N - k) {
-            zr[N - k] = s * (er + oi);
-            zi[N - k] = s * (orr - ei);
-        }
+        zr[N - k] = s * (er + oi);
+        zi[N - k] = s * (orr - ei);
+    }
+    if (q >= 1) {
+        const T a = xr[q], b = xi[q], c = xr[N - q], d = xi[N - q];
+        const T er = a + c, ei = b - d;
+        const T pr = a - c, pi = b + d;
+        const T orr = wr[q] * pr + wi[q] * pi;
+        const T oi = wr[q] * pi - wi[q] * pr;
+        zr[q] = s * (er - oi);
+        zi[q] = s * (ei + orr);
     }
 }
 
@@ -702,15 +853,21 @@ FFT_INLINE void AllStages(T* re, T* im, int n, const StageArgs<T>* stages, int c
 {
     int total = 0;
     for (int s = 0; s < count; ++s) total += stages[s].radix == 2 ? 1 : 2;
-    // Double precision with AVX2 takes the last two stages in one pass; the hook then hears of
+    // With AVX2 the last two stages run in one pass; the hook then hears of
     // their butterflies afterwards, in the portions and order RunStage gives (256 at a time).
     int leaf = count;
-    if constexpr (V && sizeof(T) == sizeof(double))
+    if constexpr (V)
         if (EndsWithLeaf(stages, count)) leaf = count - 2;
     int done = 0;
     for (int s = 0; s < count; ++s) {
-        if constexpr (V && sizeof(T) == sizeof(double))
-            if (s == leaf) avx2_double::DifLeaf16(re, im, n, stages[s].table);
+        if constexpr (V) {
+            if (s == leaf) {
+                if constexpr (sizeof(T) == sizeof(double))
+                    avx2_double::DifLeaf16(re, im, n, stages[s].table);
+                else
+                    DifLeaf16(re, im, n, stages[s].table);
+            }
+        }
         if (s < leaf) {
             RunStage<T, V>(re, im, n, stages[s].radix, stages[s].length, stages[s].table, hook);
         } else if (hook) {
@@ -809,8 +966,7 @@ FFT_INLINE void RealInverseHalf(const uint32_t* rev, const T* inRe, const T* inI
                                 const StageArgs<T>* stages, int count, const T* wr, const T* wi, T* out)
 {
     RealPre<T>(inRe, inIm, wr, wi, N, im, re);
-    for (int s = 0; s < count; ++s)
-        RunStage<T, V>(re, im, N, stages[s].radix, stages[s].length, stages[s].table, nullptr);
+    AllStages<T, V>(re, im, N, stages, count, nullptr);
     Interleave<T>(rev, im, re, out, N);
 }
 

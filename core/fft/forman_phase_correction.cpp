@@ -26,10 +26,14 @@ constexpr unsigned kTextInsufficientMemory = 59142;
     throw CFftMisuseException("Forman phase correction: insufficient memory", std::move(carried));
 }
 
-// A block of the memory pool, returned when the scope ends (also when an exception passes).
+// A block of the memory pool, returned when the scope ends (also when an exception passes);
+// zeroed unless the caller writes all of it.
 class CPoolBlock {
 public:
-    CPoolBlock(CMemoryPool& pool, uint32_t count, uint32_t size) : m_pool(pool), m_data(pool.Allocate(count, size, true)) {}
+    CPoolBlock(CMemoryPool& pool, uint32_t count, uint32_t size, bool zero = true)
+        : m_pool(pool), m_data(pool.Allocate(count, size, zero))
+    {
+    }
     ~CPoolBlock()
     {
         if (m_data) m_pool.Release(m_data);
@@ -149,10 +153,14 @@ void CFormanPhaseCorrection::TransformToSpectrum(const float* interferogram, flo
     const int n = m_n;
     const int M = m_outputLength;
     // Mirror about the largest value (signed): an even sequence of 2M points, real transform.
+    // The values from the maximum on go to 0 .. n - b - 1 and, mirrored, to 2M - 1 down to
+    // 2M - (n - b - 1); only the gap between is cleared.
     const int b = fft_detail::IndexOfMax(interferogram, n);
-    std::memset(m_mirror, 0, sizeof(float) * 2 * M);
-    m_mirror[0] = interferogram[b];
-    for (int j = 1; j < n - b; ++j) m_mirror[j] = m_mirror[2 * M - j] = interferogram[b + j];
+    const int tail = n - b;
+    std::memcpy(m_mirror, interferogram + b, sizeof(float) * tail);
+    std::memset(m_mirror + tail, 0, sizeof(float) * (2 * M - 2 * tail + 1));
+    float* mirrored = m_mirror + 2 * M;
+    for (int j = 1; j < tail; ++j) mirrored[-j] = interferogram[b + j];
     m_transform->Transform(m_mirror, out, kFftOutputRealParts);
     const float scale = 1.0f / static_cast<float>(2 * M);
     for (int k = 0; k < M; ++k) out[k] *= scale;
@@ -162,7 +170,8 @@ void CFormanPhaseCorrection::TransformCorrected(float* out) { TransformToSpectru
 
 void CFormanPhaseCorrection::CorrectAndTransform(const float* data, double* out, int passes, int windowKind)
 {
-    CPoolBlock spectrum(*m_pool, static_cast<uint32_t>(m_outputLength), sizeof(float));
+    // Every value of the spectrum is written by the transform.
+    CPoolBlock spectrum(*m_pool, static_cast<uint32_t>(m_outputLength), sizeof(float), false);
     if (!spectrum.Get()) return;
     Correct(data, passes, windowKind);
     TransformCorrected(spectrum.Get());

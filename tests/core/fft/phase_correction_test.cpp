@@ -8,6 +8,8 @@
 
 #include <algorithm>
 #include <cmath>
+#include <cstring>
+#include <random>
 #include <vector>
 
 namespace {
@@ -193,5 +195,51 @@ TEST(PhaseCorrection, PhaseErrorsAreCorrectedOnASharpScene)
             const auto ref = SingleBeam(method, points, reference, symmetric.BinCount());
             EXPECT_LT(ShapeError(out, ref, scene), tolerance[method]) << points << " points, method " << method;
         }
+    }
+}
+
+// The spectrum of an interferogram mirrored about its maximum is the cosine sum of the values
+// from the maximum on. Maxima near the start (a long tail), in the middle, at the last sample (no
+// tail) and at the first sample of a buffer as long as the output (the tail fills half the
+// mirror); each transform on an engine that has just transformed a longer tail must give the
+// bits a new engine gives, so nothing of the earlier mirror is left in the gap.
+TEST(FormanPhaseCorrection, SpectrumOfTheMirroredInterferogramIsItsCosineSum)
+{
+    struct Case {
+        int points;
+        int peak;
+    };
+    const Case cases[] = {{600, 5}, {600, 300}, {600, 599}, {1024, 0}};
+    for (const Case& c : cases) {
+        std::mt19937 random(31 + c.peak);
+        std::uniform_real_distribution<float> small(-0.05f, 0.05f);
+        std::vector<float> x(c.points);
+        for (float& v : x) v = small(random);
+        x[c.peak] = 1.0f;
+        std::vector<float> longTail(c.points);
+        for (float& v : longTail) v = small(random);
+        longTail[0] = 2.0f;
+
+        CFormanPhaseCorrection fresh(c.points);
+        const int M = fresh.GetOutputLength();
+        std::vector<float> spectrum(M), again(M), earlier(M);
+        fresh.TransformToSpectrum(x.data(), spectrum.data());
+
+        const long double pi = 3.141592653589793238462643383279502884L;
+        long double size = 0;
+        for (int j = c.peak; j < c.points; ++j) size += std::fabs(x[j]);
+        for (int k : {0, 1, 7, M / 3, M / 2, M - 1}) {
+            long double sum = x[c.peak];
+            for (int j = 1; c.peak + j < c.points; ++j)
+                sum += 2.0L * x[c.peak + j] * std::cos(pi * j * k / M);
+            EXPECT_NEAR(spectrum[k], static_cast<double>(sum / (2 * M)), 2e-6 * static_cast<double>(size) / M)
+                << c.points << " points, maximum at " << c.peak << ", bin " << k;
+        }
+
+        CFormanPhaseCorrection reused(c.points);
+        reused.TransformToSpectrum(longTail.data(), earlier.data());
+        reused.TransformToSpectrum(x.data(), again.data());
+        EXPECT_EQ(0, std::memcmp(again.data(), spectrum.data(), sizeof(float) * M))
+            << c.points << " points, maximum at " << c.peak << ": the earlier transform shows through";
     }
 }

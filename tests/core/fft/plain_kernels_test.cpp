@@ -66,3 +66,37 @@ TEST_F(PlainKernels, PhaseCorrectionsMatchTheVectorisedOnes)
     for (double v : vector) peak = std::max(peak, std::fabs(v));
     for (size_t k = 0; k < plain.size(); ++k) ASSERT_NEAR(plain[k], vector[k], 1e-5 * peak) << k;
 }
+
+// The real inverse transform takes the half spectrum back to the samples, in both copies of the
+// loops and both precisions, at every length from 2 (where only the middle bin is formed) up;
+// the forward half transform is checked against the DFT elsewhere.
+template <class T>
+void ExpectRealRoundTrips(bool avx2)
+{
+    fft_detail::AllowAvx2(avx2);
+    for (int log2 = 1; log2 <= 15; ++log2) {
+        const int L = 1 << log2;
+        const auto values = RandomValues(L, 700 + log2);
+        const std::vector<T> x(values.begin(), values.end());
+        fft_detail::CRealPlan<T> plan(L);
+        std::vector<T> re(L / 2 + 1), im(L / 2 + 1), back(L, T(7));
+        plan.ForwardHalf(x.data(), re.data(), im.data());
+        plan.InverseHalf(re.data(), im.data(), back.data());
+        long double error = 0, norm = 0;
+        for (int j = 0; j < L; ++j) {
+            error += (static_cast<long double>(back[j]) - x[j]) * (static_cast<long double>(back[j]) - x[j]);
+            norm += static_cast<long double>(x[j]) * x[j];
+        }
+        EXPECT_LE(std::sqrt(error / norm), 2 * RoundingTolerance(std::numeric_limits<T>::epsilon(), L))
+            << "length " << L << (avx2 ? " with AVX2" : " plain") << ", " << sizeof(T) << "-byte values";
+    }
+    fft_detail::AllowAvx2(true);
+}
+
+TEST(RealPlans, InverseOfTheHalfSpectrumGivesTheSamplesBack)
+{
+    for (bool avx2 : {true, false}) {
+        ExpectRealRoundTrips<float>(avx2);
+        ExpectRealRoundTrips<double>(avx2);
+    }
+}
