@@ -55,8 +55,6 @@ allowed=(
   "install core/spectra/scan_header.h InstallFutureScanTimeWarning | the warning of every scan header given none of its own: spectra are made in 48 places of 16 files (15 in app/, the rest in references, filters, tools, views) and copied freely, and the main frame's dialog reaches them only so; the spectrum file tool's workers carry their own (CScanHdr::SetScanTimeWarning) instead of swapping it"
   "global core/spectra/scan_header.cpp g_warning | with InstallFutureScanTimeWarning"
   "global core/spectra/scan_header.cpp g_defaultWarning | with InstallFutureScanTimeWarning"
-  "setter core/spectra/processing_source_parameters.h SetResultsFirstFrameTimeReader | not a choice of the program but a registration across the layer order: reading a results file's first frame time takes the results header, whose reader (core/results, above core/spectra) itself reads its source parameters through the spectra, so core/results lends its one reader at its first header"
-  "global core/spectra/processing_source_parameters.cpp g_resultsFirstFrameTimeReader | with SetResultsFirstFrameTimeReader"
 )
 
 present=()
