@@ -6,7 +6,8 @@
 # under the rule may not include them.
 #
 # Fails too when computations and readers talk to the user themselves: below app/, in core/,
-# processing/, macro/, analysis/, reports/ and devices/ outside their ui/ folders, no code shows a box, a
+# processing/, macro/, analysis/, reports/, devices/ and algorithm-set/ outside their ui/ folders,
+# and in a folder of the windows' layers outside its ui/ subfolder, no code shows a box, a
 # status line or a report, nor pumps the user interface's events. Such code leaves its messages
 # in a CUserReport (platform/user_report.h) that its caller in app/ or a ui/ folder shows, and long
 # loops take a progress object. The status log is not the user: WriteStatusLog stays allowed.
@@ -98,7 +99,10 @@ if [ -n "$violations" ]; then
 fi
 
 # --- computations that talk to the user ---------------------------------------------------------
-quiet=(core processing macro analysis reports devices)
+quiet=(core processing macro analysis reports devices algorithm-set)
+# A folder of the windows' layers that keeps its dialogs in a ui/ subfolder computes outside it
+# (the spectrum tools, the sound configuration): that part is quiet too.
+while IFS= read -r uiFolder; do quiet+=("${uiFolder%/ui}"); done < <(find setup views plotting view-document -type d -name ui 2>/dev/null | sort)
 talking='(^|[^A-Za-z0-9_])(ShowMessage|ShowMessageBox|ShowErrorWithLocation|ShowErrorTextWithLocation|ShowStatusMessage|ShowFileIoError|ShowFileIoErrorText|ShowUserReport|ShowAndClearUserReport|ShowUserReportAndPass|PumpMessages)[[:space:]]*\('
 # Files that still talk, each with the reason it waits; a file listed here that has gone quiet
 # must leave the list.
@@ -108,6 +112,8 @@ still_talking=(
   "macro/macro_argument_reader.cpp: a refused argument (as the interpreter's errors)"
   "macro/macro_execution.cpp: an internal parser error (a procedure name the table does not know)"
   "macro/symbol.cpp: an internal error (a symbol of no known type)"
+  "setup/spectrum-tools/spectrum_file_tool.cpp: the spectrum tool's transforms, SPC writing and worker threads still show their errors and status lines and pump events where they arise (the workers' are played back in order); they are to leave them in a CUserReport and take a progress/cancel object, with the dialogs in ui/ showing them"
+  "setup/spectrum-tools/interferogram_file_tool.cpp: the interferogram tool's reads and writes (as the spectrum tool's)"
 )
 present=()
 for dir in "${quiet[@]}"; do [ -d "$dir" ] && present+=("$dir"); done
@@ -159,6 +165,7 @@ own_section=(
   "devices/diagnostics/peak_amplitude_search.cpp | the search's set-up values' Load and Save (per user)"
   "core/time/selected_time_zone.cpp | the user's standing choice of zone, read when made, written when changed"
   "processing/background-filter/adaptive_background_filtering_setup.cpp | the limits the set-up dialog starts from and remembers on OK"
+  "setup/sound-configuration/sound_configuration.cpp | the user's sound switches, read when made, written when the dialog changes them"
 )
 present=()
 for dir in "${quiet[@]}"; do [ -d "$dir" ] && present+=("$dir"); done
