@@ -114,7 +114,7 @@ bool CConcentrationAverager::AddAveragingWindow(int numberOfIntervals, int type,
     return true;
 }
 
-CAvgSetup CConcentrationAverager::LoadWindowSetup(int window, const CStoredWindow& stored) const
+CAvgSetup CConcentrationAverager::LoadWindowSetup(int window, const CStoredAveragingWindow& stored) const
 {
     CAvgSetup setup;
     setup.type = stored.setup.type;
@@ -125,7 +125,7 @@ CAvgSetup CConcentrationAverager::LoadWindowSetup(int window, const CStoredWindo
     return setup;
 }
 
-bool CConcentrationAverager::StoreWindowSetup(int window, const CAvgSetup& setup, const CStoredWindow& stored)
+bool CConcentrationAverager::StoreWindowSetup(int window, const CAvgSetup& setup, const CStoredAveragingWindow& stored)
 {
     m_setups.at(window) = setup;
     m_on[window] = setup.numberOfIntervals > 0 ? 1 : 0;

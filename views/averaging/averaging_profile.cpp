@@ -16,10 +16,10 @@ std::string IntervalKey(int i, const char* what)
 }
 } // namespace
 
-CConcentrationAverager::CStoredWindow ReadStoredAveragingWindow(int window)
+CStoredAveragingWindow ReadStoredAveragingWindow(int window)
 {
     const std::string section = SectionOf(window);
-    CConcentrationAverager::CStoredWindow stored;
+    CStoredAveragingWindow stored;
     stored.enabled = GetProfileInt(section, "Averaging Enabled", 0);
     stored.setup.type = GetProfileInt(section, "Averaging Type", 0);
     stored.setup.numberOfIntervals = GetProfileInt(section, "Number of Intervals", 0);
@@ -33,7 +33,7 @@ CConcentrationAverager::CStoredWindow ReadStoredAveragingWindow(int window)
     return stored;
 }
 
-void WriteStoredAveragingWindow(int window, const CConcentrationAverager::CStoredWindow& stored)
+void WriteStoredAveragingWindow(int window, const CStoredAveragingWindow& stored)
 {
     const std::string section = SectionOf(window);
     WriteProfileInt(section, "Averaging Enabled", stored.enabled);

@@ -7,8 +7,8 @@
 
 #include "reports/averaging/concentration_averager.h"
 
-CConcentrationAverager::CStoredWindow ReadStoredAveragingWindow(int window);
-void WriteStoredAveragingWindow(int window, const CConcentrationAverager::CStoredWindow& stored);
+CStoredAveragingWindow ReadStoredAveragingWindow(int window);
+void WriteStoredAveragingWindow(int window, const CStoredAveragingWindow& stored);
 
 // A window's page of the sheet: the setup it shows (the kept one with the engine's file name
 // and write flag), and what OK does with it (the engine takes it, measured against the kept

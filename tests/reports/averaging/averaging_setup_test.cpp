@@ -97,7 +97,7 @@ TEST(AveragingWindowPageTest, StoringASetupRestartsOnlyWhenItChanged)
     EXPECT_TRUE(engine.IsOn(1));
 
     // The page shows the kept setup with the engine's file name and write flag.
-    CConcentrationAverager::CStoredWindow kept{1, setup};
+    CStoredAveragingWindow kept{1, setup};
     kept.setup.fileName = "/kept/elsewhere.avg";
     kept.setup.writeToFile = 0;
     const CAvgSetup loaded = engine.LoadWindowSetup(1, kept);
