@@ -7,6 +7,10 @@
 #   setter   a free function or static member Set...( declared in a header that takes no
 #            object to change (no non-const reference), so it sets something process-wide
 #   global   a name g_... in a .h or .cpp
+#   static   a function-local static in a .cpp that is not const (a value kept for the process
+#            behind a function, as a global is)
+#   register a free function or static member Register...( declared in a header (it fills a
+#            table of the process)
 # app/main may hold them (it is where the choices are made); tests/, bench/, fuzz/, simulators/
 # and tools/ are not product code. The hooks there are today are listed below, each with why it
 # stays or "moves in the next step"; one listed that is gone is named so that its line goes too.
@@ -55,8 +59,74 @@ allowed=(
   "install core/spectra/scan_header.h InstallFutureScanTimeWarning | the warning of every scan header given none of its own: spectra are made in 48 places of 16 files (15 in app/, the rest in references, filters, tools, views) and copied freely, and the main frame's dialog reaches them only so; the spectrum file tool's workers carry their own (CScanHdr::SetScanTimeWarning) instead of swapping it"
   "global core/spectra/scan_header.cpp g_warning | with InstallFutureScanTimeWarning"
   "global core/spectra/scan_header.cpp g_defaultWarning | with InstallFutureScanTimeWarning"
-  "setter core/spectra/processing_source_parameters.h SetResultsFirstFrameTimeReader | not a choice of the program but a registration across the layer order: reading a results file's first frame time takes the results header, whose reader (core/results, above core/spectra) itself reads its source parameters through the spectra, so core/results lends its one reader at its first header"
-  "global core/spectra/processing_source_parameters.cpp g_resultsFirstFrameTimeReader | with SetResultsFirstFrameTimeReader"
+  # Function-local statics that keep a value for the process (one line a name and file, however
+  # many functions of the file use the name).
+  "static platform/string_table.cpp table | the program's texts by number, filled by each library's CStringTableRegistration as it starts: constant data in effect"
+  "static platform/string_table.cpp m | guards the texts' table (see table)"
+  "static platform/settings_store.cpp m | one write of the settings files at a time in the process: each write reads, changes and replaces a whole file"
+  "static platform/settings_store.cpp s | the process's two settings stores (user and machine-wide), made from the environment when first used and made again by ResetSettingsStores"
+  "static platform/settings_store.cpp heldUser | the stores' files held while in use, so that no output is written over them (see g_heldFiles)"
+  "static core/util/file_creation.cpp mutex | guards swept"
+  "static core/util/file_creation.cpp swept | the folders whose leftover half-made files were already removed in this process: a cache of work done, no choice"
+  "static core/util/file_creation.cpp steps | the crash test's count of creation steps, read from the environment (SORVANE_KILL_AT_CREATION_STEP); inert without it"
+  "static core/spectra/date_fields.cpp mutex | guards readZone and readAt"
+  "static core/spectra/date_fields.cpp readZone | the computer's local zone last read (a cache of the TZ setting and zone file, read again when they may have changed)"
+  "static core/spectra/date_fields.cpp readAt | with readZone"
+  "static core/spectra/spectrum.cpp factories | the frame classes of the data kinds (RegisterSpectrumFactory): a table of the program's own types, filled as the libraries start"
+  "static core/results/results_file_parts.cpp factories | the results-file sub-header and record-block classes (RegisterResultsSubHeader, RegisterResultsRecordBlock): a table of the program's own types"
+  "static core/results/results_file_parts.cpp layout | the CLS region block's layout (RegisterClsRegionResultsLayout), registered by processing/cls across the layer order"
+  "static core/time/time_stamp.cpp value | the clock a test sets for a scope (CScopedClockOverride); empty in the product"
+  "static core/time/selected_time_zone.cpp guard | guards told"
+  "static core/time/selected_time_zone.cpp told | the data whose refused zone correction was said already: said once a process, not at every drawing"
+  "static core/time/time_zone_database.cpp database | the computer's zone files, read once: a fact of the machine"
+  "static core/time/computer_time_zone.cpp m | guards found and state"
+  "static core/time/computer_time_zone.cpp found | the computer's own zone, found once and again on a time change: a fact of the machine"
+  "static core/time/computer_time_zone.cpp state | the zone a test sets for a scope (CScopedComputerTimeZone); inactive in the product"
+  "static core/fft/fft_twiddle_cache.cpp cache | the transforms' twiddle tables by size: a cache, never freed because plans may outlive static destruction"
+  "static processing/spi/signal_processing_information.cpp factories | the algorithm of each of the eight slots (RegisterDefaultAlgorithm), filled by algorithm-set/ across the layer order"
+  "static processing/framework/algorithm.cpp nobody | the questions of an algorithm given none: answers nothing, holds nothing"
+  "static analysis/pnn/ui/neural_network_database.cpp counter | keeps database connection names unique in the process"
+  "static devices/site/device_clock.cpp system | the system clock of devices given none: stateless"
+  "static view-document/document_dialogs.cpp cancelling | the documents' dialogs of a document given none: cancels every question, stateless"
+  "static plotting/graph/line_graphics.cpp display | the line graphs' memo switch, one for every graph as the profile keeps one"
+  "static plotting/text/concentration_units_font_scroll_view.cpp options | the concentration views' options, one set for every view as the profile keeps one"
+  "static plotting/frame/kav_frame.cpp makers | the tool bars of the view kinds (CKavFrame::RegisterBarMaker): a table of the program's own types"
+  "static plotting/frame/kav_view.cpp views | every live view, for the update of all views; each view adds and removes itself"
+  "static plotting/widgets/drag_and_drop_list_box.cpp clock | a monotonic clock started once"
+  "static setup/sound-configuration/bell_player.cpp player | the one sound output of the process (the beam-block bell)"
+  "static app/windows/view_registry.cpp registry | the view kinds the windows can open: a table of the program's own types"
+  "static app/windows/view_registry.cpp registered | with registry: filled once"
+  "static positioner-server/serial/debug_dump.cpp dump | the positioner server's one serial debug log file"
+  "static data/demo-library/demo_library.cpp mutex | guards measured"
+  "static data/demo-library/demo_library.cpp measured | the demo library's measured references by gas and axis: a cache, each measured once"
+  "static data/demo-library/station_measurement.cpp mutex | one demo measurement at a time: the single beams share the station's phase correction"
+  "static data/demo-library/station_measurement.cpp emptyAxis | the empty scene's single beam kept for the axis last asked for: a cache"
+  "static data/demo-library/station_measurement.cpp clear | with emptyAxis"
+  # Registrations: tables of the program's own types, filled as the libraries start (or again by
+  # tests that replaced an entry), so that a lower layer can make an object of a higher one.
+  "register core/spectra/spectrum.h RegisterSpectrumFactory | the interferogram and single beam classes, made by code of core/spectra"
+  "register core/results/results_file_parts.h RegisterResultsSubHeader | the algorithms' results-file sub-headers, read by the results header in core/results"
+  "register core/results/results_file_parts.h RegisterResultsRecordBlock | the algorithms' record blocks (as the sub-headers)"
+  "register core/results/results_file_parts.h RegisterClsRegionResultsLayout | the CLS region block's layout from processing/cls"
+  "register processing/spi/signal_processing_information.h RegisterDefaultAlgorithm | the algorithm of each slot, from algorithm-set/"
+  "register processing/alignment/water_line_alignment_records.h RegisterWaterLineAlignmentResultsParts | this algorithm's results-file parts"
+  "register processing/statistics/results_statistics_results.h RegisterResultsStatisticsResults | this algorithm's results-file parts"
+  "register processing/cls/cls_results_records.h RegisterClsResultsParts | this algorithm's results-file parts"
+  "register processing/chemicals/chemical_definitions_sub_header.h RegisterChemicalDefinitionsSubHeader | this sub-header's class"
+  "register processing/background-filter/adaptive_background_filtering_sub_header.h RegisterAdaptiveBackgroundFilteringResultsFileHeader | this algorithm's results-file parts"
+  "register analysis/emission/emission_rate_results.h RegisterEmissionRateResultsParts | this algorithm's results-file parts"
+  "register analysis/nea/nea_noise_results.h RegisterNeaNoiseResultsParts | this algorithm's results-file parts"
+  "register analysis/library-search/spectral_library_search_results_file_header.h RegisterSpectralLibrarySearchResultsParts | this algorithm's results-file parts"
+  "register algorithm-set/algorithm_set.h RegisterDefaultAlgorithms | puts the set's algorithms back in their slots (tests that replaced one)"
+  "register algorithm-set/algorithm_set.h RegisterProcessingResultsFileParts | puts the set's results-file parts back (tests that replaced one)"
+  "register plotting/frame/kav_frame.h RegisterBarMaker | the tool bar of a view kind, from the view's own folder"
+  "register plotting/spectrum/spectrum_tool_bar.h RegisterSpectrumToolBar | the spectrum views' tool bar (RegisterBarMaker)"
+  "register views/history/concentration_history_view.h RegisterHistoryGraphToolBar | the history chart's tool bar (RegisterBarMaker)"
+  "register views/rose/concentration_pollution_rose_view.h RegisterConcentrationRoseToolBar | the rose's tool bar (RegisterBarMaker)"
+  "register devices/diagnostics/ui/peak_amplitude_search_view.h RegisterPeakAmplitudeSearchBars | the peak search view's tool bar (RegisterBarMaker)"
+  "register app/shell/warning_windows.h RegisterDiagnosticViews | the diagnostic view kinds the windows can open"
+  "register app/windows/view_registry.h RegisterAvailableViews | the view kinds the windows can open"
+  "register app/shell/shell_registration.h RegisterShellFileTypes | not a hook: the command that registers the station's file types with the desktop"
 )
 
 present=()
@@ -87,6 +157,29 @@ found=$( {
           line = substr(line, RSTART + RLENGTH)
         }
       }'
+  grep -rnE --include='*.cpp' '^[[:space:]]+static[[:space:]]+' "${present[@]}" \
+    | awk '{
+        split($0, p, ":"); line = $0; sub(/^[^:]*:[0-9]+:/, "", line); sub(/\/\/.*/, "", line)
+        if (line ~ /^[[:space:]]+static[[:space:]]+(const|constexpr|thread_local)[[:space:]]/) next
+        sub(/^[[:space:]]+static[[:space:]]+/, "", line)
+        while (gsub(/<[^<>]*>/, "", line)) {}
+        # A declaration of a function (its name capitalised, as the project names functions) or
+        # an operator is no value.
+        eq = index(line, "="); par = index(line, "(")
+        if (par > 0 && (eq == 0 || par < eq)) {
+          before = substr(line, 1, par - 1); sub(/[[:space:]]+$/, "", before)
+          if (before ~ /operator/) next
+          if (match(before, /[A-Za-z_~][A-Za-z0-9_]*$/) && substr(before, RSTART, 1) ~ /[A-Z~]/) next
+        }
+        if (match(line, /[=({;,]/)) line = substr(line, 1, RSTART - 1)
+        sub(/\[[^]]*\][[:space:]]*$/, "", line); sub(/[[:space:]]+$/, "", line)
+        if (!match(line, /[A-Za-z_][A-Za-z0-9_]*$/)) next
+        name = substr(line, RSTART, RLENGTH)
+        if (name ~ /^g_/) next
+        print "static " p[1] ":" p[2] " " name
+      }'
+  grep -rnE --include='*.h' '^(void|bool|[[:space:]]+static[[:space:]]+(void|bool))[[:space:]]+Register[A-Z][A-Za-z0-9]*[[:space:]]*\(' "${present[@]}" \
+    | awk '{ match($0, /Register[A-Z][A-Za-z0-9]*/); split($0, p, ":"); print "register " p[1] ":" p[2] " " substr($0, RSTART, RLENGTH) }'
 } | grep -v '^[a-z]* app/main/' || true)
 
 status=0

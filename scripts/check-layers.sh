@@ -6,10 +6,17 @@
 # under the rule may not include them.
 #
 # Fails too when computations and readers talk to the user themselves: below app/, in core/,
-# processing/, analysis/, reports/ and devices/ outside their ui/ folders, no code shows a box, a
+# processing/, macro/, analysis/, reports/, devices/ and algorithm-set/ outside their ui/ folders,
+# and in a folder of the windows' layers outside its ui/ subfolder, no code shows a box, a
 # status line or a report, nor pumps the user interface's events. Such code leaves its messages
 # in a CUserReport (platform/user_report.h) that its caller in app/ or a ui/ folder shows, and long
 # loops take a progress object. The status log is not the user: WriteStatusLog stays allowed.
+#
+# Fails too when such code reads or writes the settings stores itself (the per-user profile or
+# the machine-wide store): what a computation needs of them is read above it and handed in (its
+# options object). A class that keeps its own settings section by design (a counter, a device's
+# configuration, parameters whose Load and Save are the class's purpose) says so in a comment
+# naming its "own settings section" and is listed below with its reason.
 #
 #   scripts/check-layers.sh [source root]       prints each forbidden include or call and exits 1
 set -euo pipefail
@@ -92,11 +99,21 @@ if [ -n "$violations" ]; then
 fi
 
 # --- computations that talk to the user ---------------------------------------------------------
-quiet=(core processing analysis reports devices)
+quiet=(core processing macro analysis reports devices algorithm-set)
+# A folder of the windows' layers that keeps its dialogs in a ui/ subfolder computes outside it
+# (the spectrum tools, the sound configuration): that part is quiet too.
+while IFS= read -r uiFolder; do quiet+=("${uiFolder%/ui}"); done < <(find setup views plotting view-document -type d -name ui 2>/dev/null | sort)
 talking='(^|[^A-Za-z0-9_])(ShowMessage|ShowMessageBox|ShowErrorWithLocation|ShowErrorTextWithLocation|ShowStatusMessage|ShowFileIoError|ShowFileIoErrorText|ShowUserReport|ShowAndClearUserReport|ShowUserReportAndPass|PumpMessages)[[:space:]]*\('
 # Files that still talk, each with the reason it waits; a file listed here that has gone quiet
 # must leave the list.
 still_talking=(
+  "macro/macro_interpreter.cpp: a macro's syntax and run-time errors are shown as the statement fails, before the run goes on or stops; the interpreter is to leave them in a CUserReport its runner in app/macro shows at the same point"
+  "macro/macro_scanner.cpp: the open failure of an included macro file (as the interpreter's errors)"
+  "macro/macro_argument_reader.cpp: a refused argument (as the interpreter's errors)"
+  "macro/macro_execution.cpp: an internal parser error (a procedure name the table does not know)"
+  "macro/symbol.cpp: an internal error (a symbol of no known type)"
+  "setup/spectrum-tools/spectrum_file_tool.cpp: the spectrum tool's transforms, SPC writing and worker threads still show their errors and status lines and pump events where they arise (the workers' are played back in order); they are to leave them in a CUserReport and take a progress/cancel object, with the dialogs in ui/ showing them"
+  "setup/spectrum-tools/interferogram_file_tool.cpp: the interferogram tool's reads and writes (as the spectrum tool's)"
 )
 present=()
 for dir in "${quiet[@]}"; do [ -d "$dir" ] && present+=("$dir"); done
@@ -127,6 +144,64 @@ if [ -n "$talkers" ]; then
 fi
 if [ -n "$stale" ]; then
   printf '%s' "$stale" | sed 's/$/ no longer talks to the user: take it off still_talking in scripts\/check-layers.sh/'
+  status=1
+fi
+# --- computations that reach the settings stores ------------------------------------------------
+profile_calls='(^|[^A-Za-z0-9_])((Get|Write)(Machine|Migrated)?Profile(Int|String)|DeleteMachineProfileValue|MachineValueExists|UserValueExists|UserProfile|MachineStore)[[:space:]]*\('
+# Files that keep their own settings section, "file | reason"; each says so in a comment naming
+# its "own settings section". One listed that no longer reaches a store must leave the list.
+own_section=(
+  "core/interferogram/discarded_scan.cpp | the discarded-scan counter, advanced where each file is made"
+  "core/interferogram/raw_scan_acceptance_parameters.cpp | the acceptance parameters' Load and Save"
+  "core/results/automatic_file_names.cpp | the default file number, a counter advanced where a name is made"
+  "core/util/status_message_log.cpp | the log file number, a counter advanced where a log file is opened"
+  "core/util/data_sources.cpp | the configured data sources folder, found where it is asked for"
+  "core/util/file_locations.cpp | the file locations' Load and Save"
+  "core/util/application_constants.cpp | the laser wave number; overloads taking the store exist beside"
+  "devices/site/positioner.cpp | the device's configuration, read when made and written when its page is accepted"
+  "devices/site/weather_station.cpp | the device's configuration (as the positioner's)"
+  "devices/site/liquid_nitrogen_controller.cpp | the device's configuration (as the positioner's)"
+  "devices/site/ln2_fill_cycle_parameters.cpp | the fill-cycle settings' Load and Save"
+  "devices/diagnostics/peak_amplitude_search.cpp | the search's set-up values' Load and Save (per user)"
+  "core/time/selected_time_zone.cpp | the user's standing choice of zone, read when made, written when changed"
+  "processing/background-filter/adaptive_background_filtering_setup.cpp | the limits the set-up dialog starts from and remembers on OK"
+  "setup/sound-configuration/sound_configuration.cpp | the user's sound switches, read when made, written when the dialog changes them"
+)
+present=()
+for dir in "${quiet[@]}"; do [ -d "$dir" ] && present+=("$dir"); done
+reads=""
+if [ ${#present[@]} -gt 0 ]; then
+  reads=$(grep -rnE --include='*.h' --include='*.cpp' "$profile_calls" "${present[@]}" |
+            awk -v pattern="$profile_calls" -F: '{ text = $0; sub(/^[^:]*:[^:]*:/, "", text); sub(/\/\/.*/, "", text);
+                                                   if (text ~ pattern) print }' | grep -vE '(^|/)ui/' || true)
+fi
+unlisted=""
+stale=""
+unsaid=""
+for entry in "${own_section[@]}"; do
+  file=${entry%% |*}
+  [ -f "$file" ] || continue
+  if ! grep -q "^$file:" <<<"$reads"; then stale+="$file"$'\n'
+  elif ! grep -q 'own settings section' "$file"; then unsaid+="$file"$'\n'; fi
+done
+while IFS= read -r line; do
+  [ -n "$line" ] || continue
+  file=${line%%:*}
+  listed=0
+  for entry in "${own_section[@]}"; do [ "${entry%% |*}" = "$file" ] && listed=1; done
+  [ "$listed" = 1 ] || unlisted+="$line"$'\n'
+done <<<"$reads"
+if [ -n "$unlisted" ]; then
+  printf '%s' "$unlisted" | sed 's/$/   <- reaches the settings store from below app\/ and the ui\/ folders: read it above and hand it in/'
+  echo "check-layers: $(printf '%s' "$unlisted" | wc -l) settings read(s) or write(s) in a computation" >&2
+  status=1
+fi
+if [ -n "$stale" ]; then
+  printf '%s' "$stale" | sed 's/$/ no longer reaches a settings store: take it off own_section in scripts\/check-layers.sh/'
+  status=1
+fi
+if [ -n "$unsaid" ]; then
+  printf '%s' "$unsaid" | sed 's/$/ is listed in own_section but does not say it keeps its "own settings section"/'
   status=1
 fi
 exit "$status"

@@ -10,6 +10,7 @@
 
 #include "app/document/document_manager.h"
 #include "app/document/kav_doc.h"
+#include "app/document/live/station_interferogram_environment.h"
 #include "app/remote/remote_access_definition_file.h"
 #include "app/shell/remote_view_collection.h"
 #include "app/shell/service_seams.h"
@@ -33,8 +34,8 @@
 namespace {
 
 // What the interferograms reach of the main frame while they collect: its beam-block window
-// and the beam-block sound; the rest as the default environment has it.
-class CMainFrameInterferogramEnvironment : public CDefaultInterferogramEnvironment {
+// and the beam-block sound; the rest as the station's environment has it.
+class CMainFrameInterferogramEnvironment : public CStationInterferogramEnvironment {
 public:
     explicit CMainFrameInterferogramEnvironment(CMainFrame& frame) : m_frame(frame) {}
     void ReportBeamBlock(const std::string& path, float amplitude, float threshold) override

@@ -1,5 +1,7 @@
 // Saving a rejected raw scan: a one-frame IDA data file "d%05d.dat" (samples in volts) and a
-// line in the day's reason file "drsnMMDD.txt", both in the discard folder.
+// line in the day's reason file "drsnMMDD.txt", both in the discard folder. The discarded-scan
+// counter keeps its own settings section ("FTIR_Data", machine-wide): every saved scan takes the
+// next number, so it is read and advanced where the file is made.
 
 #include "core/interferogram/interferogram.h"
 #include "core/interferogram/interferogram_environment.h"

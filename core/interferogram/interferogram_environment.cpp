@@ -1,14 +1,8 @@
 #include "core/interferogram/interferogram_environment.h"
 
 #include "core/util/file_locations.h"
-#include "platform/settings_store.h"
 
 #include <ctime>
-
-bool CDefaultInterferogramEnvironment::SaveDiscardedScans()
-{
-    return GetProfileInt("Diagnostics", "SaveDiscardedScans", 0) != 0;
-}
 
 std::string CDefaultInterferogramEnvironment::GetDiscardFolder()
 {

@@ -2,8 +2,9 @@
 // What the interferogram reaches of the application while it collects: the main frame's
 // beam-block window and sound, the diagnostics switch and folder of discarded scans, the
 // clock, and the weather station's readings. The live collection hands its environment to the
-// interferograms it fills (the main frame gives the station its own); the default reads the
-// switch and the folder from the settings and does nothing for the others.
+// interferograms it fills (the main frame gives the station its own); the default saves no
+// discarded scan, finds the folder in the file locations and does nothing for the others. The
+// station's environment (app/document/live) reads the diagnostics switch from the profile.
 
 #include "core/util/system_utils.h"
 
@@ -33,7 +34,7 @@ public:
     void ReportBeamBlock(const std::string&, float, float) override {}
     void ClearBeamBlock(const std::string&) override {}
     void PlayBeamBlockSound() override {}
-    bool SaveDiscardedScans() override;
+    bool SaveDiscardedScans() override { return false; }
     std::string GetDiscardFolder() override;
     int64_t Now() override;
 };

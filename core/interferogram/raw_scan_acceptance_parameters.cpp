@@ -1,3 +1,6 @@
+// The acceptance parameters keep their own settings section ("FtirRawScanAcceptanceParameters",
+// machine-wide): loading and saving it is what Load and Save are for; the collection is handed
+// the loaded parameters.
 #include "core/interferogram/raw_scan_acceptance_parameters.h"
 
 #include "core/util/string_printf.h"

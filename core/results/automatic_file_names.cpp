@@ -1,3 +1,5 @@
+// The default file number keeps its own settings section (machine-wide, with the per-user
+// fallback): a counter read and advanced where a default name is made.
 #include "core/results/automatic_file_names.h"
 
 #include "core/results/data_to_save.h"

@@ -2,7 +2,6 @@
 
 #include "core/results/data_to_save_sub_header.h"
 #include "core/results/processing_source_sub_header.h"
-#include "core/results/results_append.h"
 #include "core/util/kav_file.h"
 #include "core/util/record_layout.h"
 #include "core/util/string_printf.h"
@@ -65,13 +64,6 @@ bool ContainsTerminator(const uint8_t* field, size_t n)
 
 CResultHdr::CResultHdr()
 {
-    // The processing-source parameters look up the first frame time of results files through
-    // this library; installed once the first header exists.
-    static const bool readerInstalled = [] {
-        SetResultsFirstFrameTimeReader(ReadResultsFirstFrameTime);
-        return true;
-    }();
-    (void)readerInstalled;
     std::memcpy(m_block.data() + kMagic, ::kMagic, sizeof ::kMagic);
     SetVersion(kMajorVersion, kMinorVersion);
     ResetCreationTime();

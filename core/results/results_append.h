@@ -54,6 +54,7 @@ SResultsAppendOutcome AppendResultsRecordTo(CKavFile& file, CResultHdr& header, 
 bool AppendResultsRecord(CKavFile& file, CResultHdr& header, CResults& results,
                          const CProcessingSourceParameters* source = nullptr);
 
-// The first frame time of a results file (frame time of record 1): the reader that the
-// processing-source parameters use for results files. Installed when this library is linked.
+// The first frame time of a results file (frame time of record 1), which the processing-source
+// parameters look up when they are read from a results file (declared for them in
+// core/spectra/processing_source_parameters.h).
 bool ReadResultsFirstFrameTime(const std::string& path, int64_t& frameTime, CUserReport& report);

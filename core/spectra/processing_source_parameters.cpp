@@ -20,7 +20,6 @@ using namespace byte_order;
 
 namespace {
 
-ResultsFirstFrameTimeReader g_resultsFirstFrameTimeReader;
 // The path whose first frame time this thread is looking up: a nested read of that same path
 // skips the lookup. Per thread, so that headers read on other threads do not skip theirs.
 thread_local std::string g_lookupPath;
@@ -185,11 +184,6 @@ static_assert(IdaBytesCovered(kIdaSourceFields.Extents()) + ida::kFileNameField.
 
 } // namespace
 
-void SetResultsFirstFrameTimeReader(ResultsFirstFrameTimeReader reader)
-{
-    g_resultsFirstFrameTimeReader = std::move(reader);
-}
-
 CProcessingSourceParameters::CProcessingSourceParameters() : m_spcHeader(std::make_unique<CSpcFileHeader>()) {}
 
 CProcessingSourceParameters::CProcessingSourceParameters(const CProcessingSourceParameters& other)
@@ -265,7 +259,7 @@ void CProcessingSourceParameters::LookUpFirstFrameTime(const std::string& path, 
     int64_t found = 0;
     bool ok = false;
     if (ext == "rlt") {
-        if (g_resultsFirstFrameTimeReader) ok = g_resultsFirstFrameTimeReader(path, found, report);
+        ok = ReadResultsFirstFrameTime(path, found, report);
     } else {
         CFile second;
         if (second.Open(path, CFile::modeRead | CFile::shareDenyNone | CFile::typeBinary)) {

@@ -76,8 +76,7 @@ bool ReadProcessingSourceParameters(const std::string& path, CProcessingSourcePa
 bool ReadProcessingSourceParametersInto(const std::string& path, int& kind,
                                         CProcessingSourceParametersPtr& parameters, CUserReport& report);
 
-// The first frame time of a results file is looked up by the results-file code, which
-// installs this reader (path -> frame time of record 1); without one the lookup fails quietly.
-using ResultsFirstFrameTimeReader =
-    std::function<bool(const std::string& path, int64_t& frameTime, CUserReport& report)>;
-void SetResultsFirstFrameTimeReader(ResultsFirstFrameTimeReader reader);
+// The first frame time of a results file (frame time of record 1). Finding record 1 takes the
+// results header, so the function lives with it (core/results/results_append.cpp); core_spectra
+// links core_results for it, and every program that reads source parameters has it.
+bool ReadResultsFirstFrameTime(const std::string& path, int64_t& frameTime, CUserReport& report);

@@ -1,3 +1,6 @@
+// The selection keeps its own settings section ("SelectedTimeZone", per user): it is the user's
+// standing choice, read when the selection is made and written when the user changes it; the
+// main frame owns one and hands it to whoever converts a time.
 #include "core/time/selected_time_zone.h"
 
 #include "core/time/computer_time_zone.h"

@@ -1,3 +1,5 @@
+// The laser wave number keeps its own settings section ("ApplicationConstants", machine-wide);
+// the overloads without a store read and write the process's machine-wide store.
 #include "core/util/application_constants.h"
 
 #include "core/util/string_printf.h"

@@ -1,3 +1,5 @@
+// The data sources folder may be named in its own settings section (machine-wide): the folder is
+// found from it where it is asked for.
 #include "core/util/data_sources.h"
 
 #include "core/util/app_paths.h"

@@ -1,3 +1,5 @@
+// The file locations keep their own settings section (machine-wide, with the per-user fallback):
+// loading and saving it is what the class is for.
 #include "core/util/file_locations.h"
 
 #include "core/util/app_paths.h"

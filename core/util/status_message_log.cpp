@@ -1,3 +1,5 @@
+// The log file number keeps its own settings section (machine-wide, with the per-user
+// fallback): a counter read and advanced where the next log file is opened.
 #include "core/util/status_message_log.h"
 
 #include "core/util/file_locations.h"

@@ -1,3 +1,6 @@
+// The search's set-up values keep their own settings section ("FtirPeakAmplitudeSearch", per
+// user): CPeakAmplitudeSearchSettings::Load and Save are what that struct is for, and the search
+// starts from the values its set-up dialog last accepted.
 #include "devices/diagnostics/peak_amplitude_search.h"
 
 #include "core/interferogram/interferogram.h"

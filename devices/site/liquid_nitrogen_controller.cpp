@@ -1,3 +1,5 @@
+// The controller keeps its configuration in its own settings section ("LiquidNitrogenController",
+// machine-wide with the per-user fallback): read when it is made, written when its page is accepted.
 #include "devices/site/liquid_nitrogen_controller.h"
 
 #include "core/util/string_printf.h"

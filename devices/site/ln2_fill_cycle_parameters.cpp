@@ -1,3 +1,5 @@
+// The fill-cycle settings keep their own settings section ("LiquidNitrogenController",
+// machine-wide with the per-user fallback): loading and saving it is what Load and Save are for.
 #include "devices/site/ln2_fill_cycle_parameters.h"
 
 #include "platform/settings_store.h"

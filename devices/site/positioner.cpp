@@ -1,3 +1,5 @@
+// The positioner keeps its configuration in its own settings section ("Positioner", machine-wide
+// with the per-user fallback): read when it is made, written when its page is accepted.
 #include "devices/site/positioner.h"
 
 #include "core/util/progress_display.h"

@@ -1,3 +1,5 @@
+// The weather station keeps its configuration in its own settings section ("WeatherStation",
+// machine-wide with the per-user fallback): read when it is made, written when its page is accepted.
 #include "devices/site/weather_station.h"
 
 #include "devices/dispatch/dispatch_exception.h"

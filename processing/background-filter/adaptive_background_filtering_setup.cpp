@@ -1,3 +1,6 @@
+// The upwind limits of the set-up dialog keep their own settings section
+// ("AdaptiveBackgroundFilteringDialog", per user): the dialog starts from the limits last
+// accepted, not from the algorithm's parameters, and its OK remembers them there.
 #include "processing/background-filter/adaptive_background_filtering_setup.h"
 
 #include "platform/settings_store.h"

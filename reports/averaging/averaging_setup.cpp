@@ -1,10 +1,9 @@
 // Installing averaging window setups: from the macro language (checked here) and from the
-// setup sheet's pages (kept in the per-user profile).
+// setup sheet's pages (which the sheet keeps in the per-user profile).
 
 #include "reports/averaging/concentration_averager.h"
 
 #include "core/util/string_printf.h"
-#include "platform/settings_store.h"
 #include "platform/string_table.h"
 #include "platform/user_interaction.h"
 
@@ -25,16 +24,6 @@ bool Refuse(const std::string& text, CUserReport& report)
 {
     report.Box(text);
     return false;
-}
-
-std::string SectionOf(int window)
-{
-    return window == 0 ? "Averaging Window 1 Setup" : "Averaging Window 2 Setup";
-}
-
-std::string IntervalKey(int i, const char* what)
-{
-    return "Interval " + std::to_string(i + 1) + " " + what;
 }
 
 bool EqualNoCase(const std::string& a, const std::string& b)
@@ -125,59 +114,36 @@ bool CConcentrationAverager::AddAveragingWindow(int numberOfIntervals, int type,
     return true;
 }
 
-CAvgSetup CConcentrationAverager::LoadWindowSetup(int window) const
+CAvgSetup CConcentrationAverager::LoadWindowSetup(int window, const CStoredAveragingWindow& stored) const
 {
-    const std::string section = SectionOf(window);
-    const CAvgSetup defaults;
     CAvgSetup setup;
-    GetProfileInt(section, "Averaging Enabled", 0);
-    setup.type = GetProfileInt(section, "Averaging Type", defaults.type);
-    setup.numberOfIntervals = GetProfileInt(section, "Number of Intervals", defaults.numberOfIntervals);
-    for (int i = 0; i < CAvgSetup::kMaxIntervals; ++i) {
-        CAvgTimeSetup& interval = setup.intervals[i];
-        interval.units = GetProfileInt(section, IntervalKey(i, "Units"), 0);
-        interval.averagingTime = GetProfileInt(section, IntervalKey(i, "Averaging Time"), 0);
-        interval.start = GetProfileInt(section, IntervalKey(i, "Start Index"), 0);
-        interval.end = GetProfileInt(section, IntervalKey(i, "End Index"), 0);
-    }
+    setup.type = stored.setup.type;
+    setup.numberOfIntervals = stored.setup.numberOfIntervals;
+    setup.intervals = stored.setup.intervals;
     setup.fileName = m_fileNames.at(window);
     setup.writeToFile = m_write.at(window);
     return setup;
 }
 
-bool CConcentrationAverager::StoreWindowSetup(int window, const CAvgSetup& setup)
+bool CConcentrationAverager::StoreWindowSetup(int window, const CAvgSetup& setup, const CStoredAveragingWindow& stored)
 {
-    const std::string section = SectionOf(window);
     m_setups.at(window) = setup;
     m_on[window] = setup.numberOfIntervals > 0 ? 1 : 0;
     m_write[window] = setup.writeToFile ? 1 : 0;
 
-    // Changed when any stored value differs from the new setup.
-    bool changed = GetProfileInt(section, "Averaging Enabled", 0) != m_on[window] ||
-                   GetProfileInt(section, "Averaging Type", 0) != setup.type ||
-                   GetProfileInt(section, "Number of Intervals", 0) != setup.numberOfIntervals;
+    // Changed when any kept value differs from the new setup.
+    bool changed = stored.enabled != m_on[window] || stored.setup.type != setup.type ||
+                   stored.setup.numberOfIntervals != setup.numberOfIntervals;
     for (int i = 0; i < CAvgSetup::kMaxIntervals; ++i) {
         const CAvgTimeSetup& interval = setup.intervals[i];
-        changed = changed || GetProfileInt(section, IntervalKey(i, "Units"), 0) != interval.units ||
-                  GetProfileInt(section, IntervalKey(i, "Averaging Time"), 0) != interval.averagingTime ||
-                  GetProfileInt(section, IntervalKey(i, "Start Index"), 0) != interval.start ||
-                  GetProfileInt(section, IntervalKey(i, "End Index"), 0) != interval.end;
+        const CAvgTimeSetup& kept = stored.setup.intervals[i];
+        changed = changed || kept.units != interval.units || kept.averagingTime != interval.averagingTime ||
+                  kept.start != interval.start || kept.end != interval.end;
     }
     if (!EqualNoCase(setup.fileName, m_fileNames[window]) && m_write[window] && !setup.fileName.empty())
         m_reopen[window] = 1;
     m_restart[window] = changed ? 1 : 0;
     m_fileNames[window] = setup.fileName;
-
-    WriteProfileInt(section, "Averaging Enabled", m_on[window]);
-    WriteProfileInt(section, "Averaging Type", setup.type);
-    WriteProfileInt(section, "Number of Intervals", setup.numberOfIntervals);
-    for (int i = 0; i < CAvgSetup::kMaxIntervals; ++i) {
-        const CAvgTimeSetup& interval = setup.intervals[i];
-        WriteProfileInt(section, IntervalKey(i, "Units"), interval.units);
-        WriteProfileInt(section, IntervalKey(i, "Averaging Time"), interval.averagingTime);
-        WriteProfileInt(section, IntervalKey(i, "Start Index"), interval.start);
-        WriteProfileInt(section, IntervalKey(i, "End Index"), interval.end);
-    }
     UpdateBothOn();
     return m_on[window] != 0;
 }

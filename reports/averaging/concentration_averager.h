@@ -24,6 +24,14 @@ class CProcessingSourceParameters;
 class CResults;
 class CSelectedTimeZone;
 
+// A window's setup as the setup sheet keeps it (in the window's section of the per-user profile,
+// which the sheet reads and writes: views/averaging/averaging_profile.h); all zero when none was
+// kept. The file name and the write flag are not kept.
+struct CStoredAveragingWindow {
+    int enabled = 0;
+    CAvgSetup setup;
+};
+
 class CConcentrationAverager {
 public:
     static constexpr int kWindows = 2;
@@ -44,13 +52,13 @@ public:
                             const std::vector<CAvgTimeSetup>& intervals);
 
     // What the setup sheet does with a window's page after OK: the setup becomes the window's,
-    // the window is on when it has intervals, a changed setup restarts it at the next frame, a
-    // new file name makes a writing window create its file anew, and the setup is stored in the
-    // window's profile section. Returns the on flag.
-    bool StoreWindowSetup(int window, const CAvgSetup& setup);
-    // The setup the sheet shows for a window: the profile's values with the engine's file name
-    // and write flag.
-    CAvgSetup LoadWindowSetup(int window) const;
+    // the window is on when it has intervals, a setup that differs from the one kept (stored)
+    // restarts it at the next frame, and a new file name makes a writing window create its file
+    // anew. Returns the on flag; the sheet then keeps the on flag and the setup.
+    bool StoreWindowSetup(int window, const CAvgSetup& setup, const CStoredAveragingWindow& stored);
+    // The setup the sheet shows for a window: the kept setup with the engine's file name and
+    // write flag.
+    CAvgSetup LoadWindowSetup(int window, const CStoredAveragingWindow& stored) const;
     // The file-name checks of the sheet without automatic naming: every message that applies
     // goes into the report; false when any did.
     static bool CheckWindowFileNames(const CAvgSetup& window1, const CAvgSetup& window2, CUserReport& report);

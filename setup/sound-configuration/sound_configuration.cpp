@@ -1,3 +1,5 @@
+// The sound switches keep their own settings section (per user): the user's choice of which
+// events sound, read when the configuration is made and written when the dialog changes it.
 #include "setup/sound-configuration/sound_configuration.h"
 
 #include "platform/settings_store.h"

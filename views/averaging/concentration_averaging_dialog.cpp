@@ -6,6 +6,7 @@
 #include "plotting/widgets/help_topic.h"
 #include "plotting/widgets/persistent_file_dialog.h"
 #include "reports/averaging/concentration_averager.h"
+#include "views/averaging/averaging_profile.h"
 
 #include <QButtonGroup>
 #include <QCheckBox>
@@ -403,7 +404,7 @@ bool EditAveragingParameters(CConcentrationAverager& engine, bool automaticFileN
     CConcentrationAveragingDialog* pages[2] = {page1, page2};
     for (int w = 0; w < 2; ++w) {
         pages[w]->SetDataInterval(interval);
-        pages[w]->SetAveragingSetup(engine.LoadWindowSetup(w));
+        pages[w]->SetAveragingSetup(LoadAveragingWindowPage(engine, w));
     }
     for (;;) {
         const bool ok = runner ? runner(sheet, *page1, *page2) : sheet.exec() == QDialog::Accepted;
@@ -418,7 +419,7 @@ bool EditAveragingParameters(CConcentrationAverager& engine, bool automaticFileN
         ShowUserReport(refusals);
         if (namesFit) break;
     }
-    for (int w = 0; w < 2; ++w) engine.StoreWindowSetup(w, pages[w]->GetAveragingSetup());
+    for (int w = 0; w < 2; ++w) StoreAveragingWindowPage(engine, w, pages[w]->GetAveragingSetup());
     engine.UpdateBothOn();
     return true;
 }

@@ -12,6 +12,7 @@
 
 #include "app/document/document_event_target.h"
 #include "app/document/document_seams.h"
+#include "app/document/live/station_interferogram_environment.h"
 #include "core/interferogram/interferogram_environment.h"
 #include "devices/dispatch/ftir_device_dispatch.h"
 #include "devices/dispatch/ftir_events.h"
@@ -161,7 +162,7 @@ private:
     std::unique_ptr<CFtirDeviceDispatch> m_pFtir;
     std::map<const CKavDoc*, std::unique_ptr<CDocumentState>> m_states;
     std::unique_ptr<CPositionerFollower> m_follower;
-    CDefaultInterferogramEnvironment m_defaultEnvironment;
+    CStationInterferogramEnvironment m_defaultEnvironment;
     IInterferogramEnvironment* m_environment = &m_defaultEnvironment;
     int m_releasesUnderWay = 0;
     bool m_handOnWaiting = false;

@@ -10,6 +10,7 @@
 #include "core/spectra/frame_parameter_records.h"
 #include "core/spectra/processing_source_parameters.h"
 #include "core/util/kav_file.h"
+#include "platform/user_report.h"
 #include "results_test_support.h"
 #include "tests/support/shown_report.h"
 #include "tests/support/shown_results_report.h"
@@ -17,6 +18,7 @@
 
 #include <gtest/gtest.h>
 
+#include <cstdlib>
 #include <filesystem>
 
 namespace {
@@ -95,6 +97,24 @@ TEST(StoredResultsFiles, CurrentVersionReadsFrameByFrame)
     int64_t firstFrameTime = 0;
     ASSERT_TRUE(ReadResultsFirstFrameTime(StoredFile("three_frames_v1_17.rlt"), firstFrameTime, CShownReport()));
     EXPECT_EQ(firstFrameTime, 1772539500);
+}
+
+// The source parameters of a results file carry the frame time of its record 1, whatever the
+// program did before: asked in a fresh process (the threadsafe style runs this test alone in a
+// new one) that has made no results header yet.
+TEST(StoredResultsFiles, SourceParametersFindTheFirstFrameTimeInAFreshProcess)
+{
+    GTEST_FLAG_SET(death_test_style, "threadsafe");
+    const std::string path = StoredFile("three_frames_v1_17.rlt");
+    EXPECT_EXIT(
+        {
+            CProcessingSourceParameters parameters;
+            CUserReport report;
+            const bool read = ReadProcessingSourceParameters(path, parameters, report);
+            const CRecordedTimeZone& zone = parameters.Acquisition().TimeZone();
+            std::exit(read && zone.IsFirstFrameTimeFound() && zone.GetFirstFrameTime() == 1772539500 ? 0 : 1);
+        },
+        ::testing::ExitedWithCode(0), "");
 }
 
 TEST(StoredResultsFiles, CurrentVersionGrowsByAppending)

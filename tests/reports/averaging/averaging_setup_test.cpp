@@ -93,19 +93,21 @@ TEST(AveragingWindowPageTest, StoringASetupRestartsOnlyWhenItChanged)
     setup.writeToFile = 1;
     setup.fileName = box.Path("a.avg");
     setup.intervals[0] = CAvgTimeSetup(1, 2, 16, 24);
-    EXPECT_TRUE(engine.StoreWindowSetup(1, setup));
-    EXPECT_EQ(GetProfileInt("Averaging Window 2 Setup", "Averaging Enabled", -1), 1);
-    EXPECT_EQ(GetProfileInt("Averaging Window 2 Setup", "Interval 1 Start Index", -1), 16);
-    EXPECT_EQ(GetProfileInt("Averaging Window 2 Setup", "Interval 1 Units", -1), 1);
+    EXPECT_TRUE(engine.StoreWindowSetup(1, setup, {}));
+    EXPECT_TRUE(engine.IsOn(1));
 
-    const CAvgSetup loaded = engine.LoadWindowSetup(1);
+    // The page shows the kept setup with the engine's file name and write flag.
+    CStoredAveragingWindow kept{1, setup};
+    kept.setup.fileName = "/kept/elsewhere.avg";
+    kept.setup.writeToFile = 0;
+    const CAvgSetup loaded = engine.LoadWindowSetup(1, kept);
     EXPECT_EQ(loaded.type, 2);
     EXPECT_EQ(loaded.intervals[0].end, 24);
     EXPECT_EQ(loaded.fileName, box.Path("a.avg"));
     EXPECT_EQ(loaded.writeToFile, 1);
 
     CAvgSetup off;
-    EXPECT_FALSE(engine.StoreWindowSetup(1, off));
+    EXPECT_FALSE(engine.StoreWindowSetup(1, off, kept));
     EXPECT_FALSE(engine.IsOn(1));
 }
 

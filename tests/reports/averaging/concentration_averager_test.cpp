@@ -257,7 +257,7 @@ TEST_F(ContinuousAveragingTest, RestartAppendsAWindowHeader)
     Feed(At(3, 2, 10, 5), {{2.0}});
     CAvgSetup setup = engine.GetSetup(0);
     setup.intervals[0] = CAvgTimeSetup(1, 2, 0, 0);
-    EXPECT_TRUE(engine.StoreWindowSetup(0, setup));
+    EXPECT_TRUE(engine.StoreWindowSetup(0, setup, {}));
     Feed(At(3, 2, 10, 35), {{4.0}});
     Feed(At(3, 2, 12, 5), {{6.0}});
     const std::vector<std::string> lines = FileLines();
@@ -326,7 +326,7 @@ TEST_F(ContinuousAveragingTest, WindowWithoutAPositivePeriodNeverStarts)
     setup.numberOfIntervals = 1;
     setup.type = CAvgSetup::kContinuous;
     setup.intervals[0] = CAvgTimeSetup(0, 0, 0, 0);
-    EXPECT_TRUE(engine.StoreWindowSetup(0, setup));
+    EXPECT_TRUE(engine.StoreWindowSetup(0, setup, {}));
     Feed(At(3, 2, 10, 5), {{2.0}});
     Feed(At(3, 2, 12, 5), {{2.0}});
     EXPECT_TRUE(engine.IsOn(0));

@@ -2,8 +2,10 @@
 // over an averaging engine.
 
 #include "views/averaging/concentration_averaging_dialog.h"
+#include "views/averaging/averaging_profile.h"
 
 #include "core/results/automatic_file_names.h"
+#include "platform/settings_store.h"
 #include "platform/user_interaction.h"
 
 #include <QCheckBox>
@@ -198,8 +200,8 @@ TEST(AveragingSheet, RunsAgainUntilTheFileNamesPassThenStoresBothWindows)
     CConcentrationAverager engine;
     engine.SetCollectionInterval(30);
     // The windows' profile sections start empty, whatever ran before in this program.
-    engine.StoreWindowSetup(0, CAvgSetup());
-    engine.StoreWindowSetup(1, CAvgSetup());
+    StoreAveragingWindowPage(engine, 0, CAvgSetup());
+    StoreAveragingWindowPage(engine, 1, CAvgSetup());
     int runs = 0;
     const bool ok = EditAveragingParameters(engine, false, nullptr,
                                             [&](QDialog& sheet, CConcentrationAveragingDialog& w1,
@@ -244,8 +246,8 @@ TEST(AveragingSheet, EditsTheDocumentsAveragingSetup)
 {
     CTestSandbox sandbox; // settings stores of its own: parallel tests never share a profile
     CConcentrationAverager engine;
-    engine.StoreWindowSetup(0, CAvgSetup());
-    engine.StoreWindowSetup(1, CAvgSetup());
+    StoreAveragingWindowPage(engine, 0, CAvgSetup());
+    StoreAveragingWindowPage(engine, 1, CAvgSetup());
     CAutomaticFileNameScheduler scheduler;
     CAveragingSheetDialogs dialogs([](QDialog&, CConcentrationAveragingDialog& w1, CConcentrationAveragingDialog&) {
         EXPECT_FALSE(w1.GetSaveCheck()->isChecked());
@@ -256,4 +258,39 @@ TEST(AveragingSheet, EditsTheDocumentsAveragingSetup)
     EXPECT_TRUE(engine.IsOn(0));
     EXPECT_FALSE(engine.IsOn(1));
     EXPECT_EQ(engine.GetSetup(0).intervals[0].units, 1);
+}
+
+// The sheet keeps each window's setup in the window's profile section and shows it again with
+// the engine's file name and write flag.
+TEST(AveragingSheet, KeepsEachWindowInItsProfileSection)
+{
+    CTestSandbox sandbox;
+    CConcentrationAverager engine;
+    CAvgSetup setup;
+    setup.numberOfIntervals = 1;
+    setup.type = 2;
+    setup.writeToFile = 1;
+    setup.fileName = sandbox.Path("a.avg");
+    setup.intervals[0] = CAvgTimeSetup(1, 2, 16, 24);
+    EXPECT_TRUE(StoreAveragingWindowPage(engine, 1, setup));
+    EXPECT_EQ(GetProfileInt("Averaging Window 2 Setup", "Averaging Enabled", -1), 1);
+    EXPECT_EQ(GetProfileInt("Averaging Window 2 Setup", "Averaging Type", -1), 2);
+    EXPECT_EQ(GetProfileInt("Averaging Window 2 Setup", "Number of Intervals", -1), 1);
+    EXPECT_EQ(GetProfileInt("Averaging Window 2 Setup", "Interval 1 Units", -1), 1);
+    EXPECT_EQ(GetProfileInt("Averaging Window 2 Setup", "Interval 1 Averaging Time", -1), 2);
+    EXPECT_EQ(GetProfileInt("Averaging Window 2 Setup", "Interval 1 Start Index", -1), 16);
+    EXPECT_EQ(GetProfileInt("Averaging Window 2 Setup", "Interval 1 End Index", -1), 24);
+    EXPECT_EQ(GetProfileInt("Averaging Window 1 Setup", "Averaging Enabled", -1), -1);
+
+    const CAvgSetup loaded = LoadAveragingWindowPage(engine, 1);
+    EXPECT_EQ(loaded.type, 2);
+    EXPECT_EQ(loaded.numberOfIntervals, 1);
+    EXPECT_EQ(loaded.intervals[0].end, 24);
+    EXPECT_EQ(loaded.fileName, sandbox.Path("a.avg"));
+    EXPECT_EQ(loaded.writeToFile, 1);
+
+    EXPECT_FALSE(StoreAveragingWindowPage(engine, 1, CAvgSetup()));
+    EXPECT_FALSE(engine.IsOn(1));
+    EXPECT_EQ(GetProfileInt("Averaging Window 2 Setup", "Averaging Enabled", -1), 0);
+    EXPECT_EQ(GetProfileInt("Averaging Window 2 Setup", "Interval 1 Start Index", -1), 0);
 }

@@ -3,6 +3,7 @@
 
 #include "views/averaging/conc_history_view.h"
 #include "views/averaging/concentration_averaging_setup_view.h"
+#include "views/averaging/averaging_profile.h"
 
 #include "core/util/number_format.h"
 #include "tests/reports/averaging/averaging_fixture.h"
@@ -69,7 +70,7 @@ TEST_F(AveragingViewsTest, SetupSentences)
     specified.type = CAvgSetup::kInterval;
     specified.numberOfIntervals = 3;
     specified.intervals = {CAvgTimeSetup(1, 1, 47, 48), CAvgTimeSetup(0, 30, 2, 4), CAvgTimeSetup(2, 5, 10, 20)};
-    engine.StoreWindowSetup(1, specified);
+    StoreAveragingWindowPage(engine, 1, specified);
     setupView.ClearRecordedText();
     const QImage image = Draw(setupView);
     for (const char* text : {"Concentration averaging window 1:", "Continuously average every 60 minutes.",
@@ -95,7 +96,7 @@ TEST_F(AveragingViewsTest, AveragesTableWithOnlyTheSecondWindow)
 {
     Window(CAvgSetup::kContinuous, {CAvgTimeSetup(0, 60, 0, 0)});
     Window(CAvgSetup::kContinuous, {CAvgTimeSetup(0, 30, 0, 0)}, "w2.avg");
-    engine.StoreWindowSetup(0, CAvgSetup()); // the first window off
+    StoreAveragingWindowPage(engine, 0, CAvgSetup()); // the first window off
     engine.UpdateBothOn();
     Feed(At(3, 2, 10, 5), {{2.0}, {0.1, 0.5, 0.2, 1}});
     Feed(At(3, 2, 10, 15), {{4.0}, {0.1, 0.5, 0.2, 1}});

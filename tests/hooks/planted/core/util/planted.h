@@ -2,3 +2,4 @@
 class IPlanted;
 void InstallPlanted(IPlanted* planted);
 void SetPlantedChoice(int choice);
+void RegisterPlantedKind(int kind);

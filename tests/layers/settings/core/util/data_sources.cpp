@@ -1,0 +1,4 @@
+std::string GetDataSourceFolder()
+{
+    return GetMachineProfileString("DataSources", "Folder");
+}

@@ -1,0 +1,4 @@
+std::string Folder()
+{
+    return "/srv/";
+}

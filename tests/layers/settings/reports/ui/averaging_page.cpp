@@ -1,0 +1,4 @@
+int PageType()
+{
+    return GetProfileInt("Averaging Window 1 Setup", "Averaging Type", 0);
+}

@@ -1,0 +1,5 @@
+bool RunMacro(const std::string& path)
+{
+    ShowMessage("Error opening " + path);
+    return false;
+}

@@ -1,0 +1,4 @@
+void CRegionMapDialog::OnOK()
+{
+    ShowMessage("No region is chosen.");
+}

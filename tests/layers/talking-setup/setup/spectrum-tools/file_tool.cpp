@@ -1,0 +1,5 @@
+bool WriteSpectrumFile(const std::string& path)
+{
+    ShowStatusMessage("Creating " + path, true);
+    return true;
+}

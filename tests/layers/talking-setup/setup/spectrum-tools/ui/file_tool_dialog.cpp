@@ -1,0 +1,4 @@
+void CFileToolDialog::OnOK()
+{
+    ShowMessage("The file was not written.");
+}
