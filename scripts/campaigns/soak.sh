@@ -76,6 +76,10 @@ fi
   echo "frames: $frames in $elapsed s ($(( elapsed > 0 ? frames * 3600 / elapsed : 0 )) per hour)"
   echo "records read back: ${records:-0}"
   echo "RSS at frame 100: ${rss100:-n/a} kB; at frame 1000: ${rss1000:-n/a} kB; at the end: ${end_rss:-n/a} kB"
+  # The points a long run is judged by, those the run reached.
+  awk -F, '$1 == 100 || $1 == 1000 || $1 == 10000 || $1 == 20000 { printf "%s%s: %.1f MB", sep, $1, $3 / 1024; sep = ", " }
+           END { if (sep != "") print "" }' "$out/rss.csv" | sed 's/^/RSS at frames /'
+  [ -n "$rss1000" ] && [ -n "$end_rss" ] && echo "RSS after frame 1000: $(awk -v a="$rss1000" -v b="$end_rss" 'BEGIN { printf "%+.1f MB", (b - a) / 1024 }')"
   [ -n "$memory_verdict" ] || echo "memory: no verdict (fewer than 2000 frames, or --no-memory-verdict)"
   for f in "${failures[@]}"; do echo "FAIL: $f"; done
   [ ${#failures[@]} -eq 0 ] && echo "PASS"
