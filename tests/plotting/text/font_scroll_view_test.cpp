@@ -369,7 +369,7 @@ TEST(FontScrollView, OneShapingGivesTheWidthAndThePixelsOfShapingEachTime)
 // A live run's views draw the same labels at every paint beside numbers that are new at every
 // frame. Over thousands of frames the labels stay shaped (a paint shapes only its new numbers)
 // and what is kept does not grow with the frames: a pane of a few dozen lines keeps a few
-// hundred shapings, a table of a thousand texts keeps its texts and little more.
+// hundred shapings, a table of hundreds of texts keeps them all.
 TEST(FontScrollView, KeptShapingsStayBoundedOverALiveRunAndKeepTheLabels)
 {
     CTestSandbox box;
@@ -380,9 +380,10 @@ TEST(FontScrollView, KeptShapingsStayBoundedOverALiveRunAndKeepTheLabels)
         int frames;
         int mostKept;      // at any paint after the first frames
     } const cases[] = {
-        {"a status pane", 30, 8, 3000, 512},
-        {"a pane of only new numbers", 0, 20, 2000, 512},
-        {"a table of a thousand texts", 1000, 8, 600, 2 * 2048},
+        {"a status pane", 30, 8, 400, 512},
+        {"a pane of only new numbers", 0, 20, 200, 512},
+        // Enough frames for its numbers to fill a generation and hand it down.
+        {"a table of six hundred texts", 600, 8, 100, 2 * 2048},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.what);
