@@ -185,7 +185,7 @@ CFontScrollView::CShapedTexts* CFontScrollView::ShapedTextsOn(const QFont& font,
         if (found == m_shaped.end()) {
             // Fonts change only at the user's choice: a few entries, none kept for long unused.
             if (m_shaped.size() >= 8) m_shaped.erase(m_shaped.begin());
-            m_shaped.push_back(CShapedTexts{font, dpi.x(), dpi.y(), {}, {}, {}});
+            m_shaped.push_back(CShapedTexts{font, dpi.x(), dpi.y(), {}, {}, kMinGeneration, 0, {}});
             found = m_shaped.end() - 1;
         }
         m_lastShaped = static_cast<size_t>(found - m_shaped.begin());
@@ -198,17 +198,35 @@ CFontScrollView::CShapedText* CFontScrollView::ShapedOn(const QString& text, con
 {
     CShapedTexts* entry = ShapedTextsOn(font, device);
     if (!entry) return nullptr;
+    ++m_lookUpsThisPaint;
     auto shaped = entry->recent.find(text);
     if (shaped != entry->recent.end()) return &*shaped;
-    // A generation is a few hundred frames of a live run's panes: values that come back (a
-    // temperature, a gain) are still kept when they do.
-    if (entry->recent.size() >= 2048) {
+    if (entry->recent.size() >= entry->generation) {
+        // The next generation has room for what this one drew again, or what a paint draws,
+        // and as many new texts: values that come back (a temperature, a gain) are still kept
+        // when they do, and a paint of more texts than a generation makes the next one larger.
+        const int drawn = std::max({entry->takenOver, m_lookUpsThisPaint, m_lookUpsLastPaint});
+        entry->generation = std::clamp(2 * drawn, kMinGeneration, kMaxGeneration);
+        entry->takenOver = 0;
         entry->older = std::move(entry->recent);
         entry->recent.clear();
     }
-    auto kept = entry->older.constFind(text);
-    shaped = entry->recent.insert(text, kept != entry->older.constEnd() ? *kept : Shape(text, font, device));
-    return &*shaped;
+    auto kept = entry->older.find(text);
+    if (kept == entry->older.end()) {
+        ++m_shapingsMade;
+        return &*entry->recent.insert(text, Shape(text, font, device));
+    }
+    CShapedText taken = std::move(*kept);
+    entry->older.erase(kept);
+    ++entry->takenOver;
+    return &*entry->recent.insert(text, std::move(taken));
+}
+
+int CFontScrollView::KeptShapedTextCount() const
+{
+    qsizetype count = 0;
+    for (const CShapedTexts& entry : m_shaped) count += entry.recent.size() + entry.older.size();
+    return static_cast<int>(count);
 }
 
 QString CFontScrollView::ElidedText(const QString& text, const QFont& font, int width, const QPainter& painter) const
@@ -442,6 +460,7 @@ void CFontScrollView::DrawContents(QPainter& painter)
 {
     if (painter.device() == viewport()) m_viewportDpi = QPoint(viewport()->logicalDpiX(), viewport()->logicalDpiY());
     BoundPaint(painter);
+    m_lookUpsLastPaint = std::exchange(m_lookUpsThisPaint, 0);
     m_previousDrawnExtent = m_drawnExtent;
     const QPoint before = GetScrollPosition();
     m_drawnExtent = QSize(0, 0);

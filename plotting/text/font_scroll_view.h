@@ -102,6 +102,10 @@ public:
     // Whether the screen's texts are drawn from their kept shaping (the default) or shaped at
     // every paint as on a printer (tests compare the two).
     void SetKeepShapedText(bool keep) { m_keepShaped = keep; }
+    // How many shaped texts the view keeps, all fonts together, and how many texts it has
+    // shaped for keeping.
+    int KeptShapedTextCount() const;
+    int ShapingsMade() const { return m_shapingsMade; }
     // Whether a rectangle (contents coordinates) meets the part of the view the paint in progress
     // changes: a view leaves out what lies wholly outside it. Always true on a printed page.
     // A frame's update may ask for a few lines far apart: what lies between them is outside.
@@ -218,13 +222,23 @@ private:
     static CShapedText Shape(const QString& text, const QFont& font, QPaintDevice* device);
     // The texts drawn lately and those drawn before them: a text not drawn again for a
     // generation is let go, so that the numbers of a live run do not pile up while the texts
-    // drawn every frame stay shaped, and every look-up stays in a small table.
+    // drawn every frame stay shaped, and every look-up stays in a small table. A generation
+    // holds twice the texts it took over from the one before (those drawn in both) or twice
+    // the look-ups of a paint, between kMinGeneration and kMaxGeneration: a pane whose numbers
+    // change every frame keeps a few hundred shapings, not thousands, and a table that draws
+    // a thousand texts at every paint keeps them all.
+    static constexpr int kMinGeneration = 256;
+    static constexpr int kMaxGeneration = 2048;
     struct CShapedTexts {
         QFont font;
         int dpiX = 0;
         int dpiY = 0;
         QHash<QString, CShapedText> recent;
         QHash<QString, CShapedText> older;
+        // How many texts recent holds before it becomes older, and how many of them it took
+        // from older.
+        int generation = kMinGeneration;
+        int takenOver = 0;
         // Texts shortened to a width: the width and what is shown.
         QHash<QString, std::pair<int, QString>> elided;
     };
@@ -240,6 +254,11 @@ private:
     mutable size_t m_lastShaped = 0;
     QPoint m_viewportDpi;
     bool m_keepShaped = true;
+    // The texts looked up since the paint in progress or the last one began (with the updates
+    // measured after it), and in the paint before.
+    mutable int m_lookUpsThisPaint = 0;
+    mutable int m_lookUpsLastPaint = 0;
+    mutable int m_shapingsMade = 0;
 
     CLogFont m_logFont;
     FontChooser m_fontChooser;

@@ -3,7 +3,8 @@
 # off), sorvane's resident set sampled every 100 frames.
 #   scripts/campaigns/soak.sh [FRAMES (10000)] [--no-memory-verdict]
 # Results in build/campaigns/soak/: rss.csv (frame, seconds, VmRSS kB), summary.txt, the run's
-# station folder. Passes when the results file holds FRAMES records that read back, the status
+# station folder; the summary gives the RSS at frames 100, 1,000, 10,000 and 20,000 (those the
+# run reached) and its growth after frame 1,000. Passes when the results file holds FRAMES records that read back, the status
 # log shows no "Exception: " and (with 2000 frames or more, unless --no-memory-verdict) the RSS
 # at the end is within 5 MB of the RSS at frame 1000. Exit 77: skipped, saying why.
 set -uo pipefail
@@ -76,6 +77,10 @@ fi
   echo "frames: $frames in $elapsed s ($(( elapsed > 0 ? frames * 3600 / elapsed : 0 )) per hour)"
   echo "records read back: ${records:-0}"
   echo "RSS at frame 100: ${rss100:-n/a} kB; at frame 1000: ${rss1000:-n/a} kB; at the end: ${end_rss:-n/a} kB"
+  # The points a long run is judged by, those the run reached.
+  awk -F, '$1 == 100 || $1 == 1000 || $1 == 10000 || $1 == 20000 { printf "%s%s: %.1f MB", sep, $1, $3 / 1000; sep = ", " }
+           END { if (sep != "") print "" }' "$out/rss.csv" | sed 's/^/RSS at frames /'
+  [ -n "$rss1000" ] && [ -n "$end_rss" ] && echo "RSS after frame 1000: $(awk -v a="$rss1000" -v b="$end_rss" 'BEGIN { printf "%+.1f MB", (b - a) / 1000 }')"
   [ -n "$memory_verdict" ] || echo "memory: no verdict (fewer than 2000 frames, or --no-memory-verdict)"
   for f in "${failures[@]}"; do echo "FAIL: $f"; done
   [ ${#failures[@]} -eq 0 ] && echo "PASS"

@@ -366,6 +366,51 @@ TEST(FontScrollView, OneShapingGivesTheWidthAndThePixelsOfShapingEachTime)
     }
 }
 
+// A live run's views draw the same labels at every paint beside numbers that are new at every
+// frame. Over thousands of frames the labels stay shaped (a paint shapes only its new numbers)
+// and what is kept does not grow with the frames: a pane of a few dozen lines keeps a few
+// hundred shapings, a table of hundreds of texts keeps them all.
+TEST(FontScrollView, KeptShapingsStayBoundedOverALiveRunAndKeepTheLabels)
+{
+    CTestSandbox box;
+    struct Case {
+        const char* what;
+        int labels;        // drawn at every paint
+        int newPerFrame;   // numbers drawn once
+        int frames;
+        int mostKept;      // at any paint after the first frames
+    } const cases[] = {
+        {"a status pane", 30, 8, 400, 512},
+        {"a pane of only new numbers", 0, 20, 200, 512},
+        // Enough frames for its numbers to fill a generation and hand it down.
+        {"a table of six hundred texts", 600, 8, 100, 2 * 2048},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        CScriptedTextView view;
+        view.OnInitialUpdate();
+        const QFont font = view.GetScreenTextFont();
+        int frame = 0;
+        view.draw = [&](CScriptedTextView& v, QPainter& p) {
+            for (int i = 0; i < c.labels; ++i) v.OutputText(0, 0, QString("Label %1").arg(i), font, p);
+            for (int i = 0; i < c.newPerFrame; ++i)
+                v.OutputText(0, 0, QString("%1.%2 ppm").arg(frame).arg(i), font, p);
+        };
+        int largestKept = 0;
+        for (frame = 0; frame < c.frames; ++frame) {
+            const int before = view.ShapingsMade();
+            DrawOnScreen(view);
+            // A few paints to settle on a generation that holds every label.
+            if (frame >= 5) {
+                ASSERT_EQ(view.ShapingsMade() - before, c.newPerFrame) << "frame " << frame;
+                largestKept = std::max(largestKept, view.KeptShapedTextCount());
+            }
+        }
+        EXPECT_LE(largestKept, c.mostKept);
+        EXPECT_GE(largestKept, c.labels);
+    }
+}
+
 TEST(FontScrollView, FormattedTextDrawsSymbolCharactersAsGreekLetters)
 {
     CTestSandbox box;
