@@ -10,6 +10,7 @@
 // transform of each (least_ratio), which interference from other work inflates least.
 //   taskset -c 3 build-xxx/bench/fft/fft_bench --benchmark_filter=Ratio --benchmark_repetitions=5
 
+#include "bench/fft/side_by_side.h"
 #include "core/fft/fft_double.h"
 #include "core/fft/fft_float.h"
 #include "core/util/memory_pool.h"
@@ -129,13 +130,6 @@ void FftwDoubleForward(benchmark::State& state)
     fftw_free(out);
 }
 
-double ThreadSeconds()
-{
-    timespec t{};
-    clock_gettime(CLOCK_THREAD_CPUTIME_ID, &t);
-    return static_cast<double>(t.tv_sec) + 1e-9 * static_cast<double>(t.tv_nsec);
-}
-
 // Our float engine's packed real transform (the counterpart of FFTW's r2c) and FFTW's float r2c
 // (MEASURE plan, the values copied in), alternately, on the thread's processor clock.
 void FloatVersusFftw(benchmark::State& state)
@@ -147,31 +141,21 @@ void FloatVersusFftw(benchmark::State& state)
     float* in = fftwf_alloc_real(n);
     fftwf_complex* out = fftwf_alloc_complex(n / 2 + 1);
     fftwf_plan plan = fftwf_plan_dft_r2c_1d(n, in, out, FFTW_MEASURE);
-    double ours = 0.0, theirs = 0.0;
-    double oursLeast = 1e9, theirsLeast = 1e9;  // the fastest of each: what interference left alone
-    for (auto _ : state) {
-        const double t0 = ThreadSeconds();
-        std::copy(signal.begin(), signal.end(), work.begin());
-        fft.Forward(work.data());
-        benchmark::DoNotOptimize(work.data());
-        const double t1 = ThreadSeconds();
-        std::copy(signal.begin(), signal.end(), in);
-        fftwf_execute(plan);
-        benchmark::DoNotOptimize(out);
-        const double t2 = ThreadSeconds();
-        ours += t1 - t0;
-        theirs += t2 - t1;
-        oursLeast = std::min(oursLeast, t1 - t0);
-        theirsLeast = std::min(theirsLeast, t2 - t1);
-    }
+    TimeSideBySide(
+        state,
+        [&] {
+            std::copy(signal.begin(), signal.end(), work.begin());
+            fft.Forward(work.data());
+            benchmark::DoNotOptimize(work.data());
+        },
+        [&] {
+            std::copy(signal.begin(), signal.end(), in);
+            fftwf_execute(plan);
+            benchmark::DoNotOptimize(out);
+        });
     fftwf_destroy_plan(plan);
     fftwf_free(in);
     fftwf_free(out);
-    const double count = static_cast<double>(state.iterations());
-    state.counters["ours_us"] = 1e6 * ours / count;
-    state.counters["fftw_us"] = 1e6 * theirs / count;
-    state.counters["ratio"] = theirs > 0.0 ? ours / theirs : 0.0;
-    state.counters["least_ratio"] = theirsLeast > 0.0 ? oursLeast / theirsLeast : 0.0;
 }
 
 void DoubleVersusFftw(benchmark::State& state)
@@ -183,32 +167,22 @@ void DoubleVersusFftw(benchmark::State& state)
     double* in = fftw_alloc_real(n);
     fftw_complex* out = fftw_alloc_complex(n / 2 + 1);
     fftw_plan plan = fftw_plan_dft_r2c_1d(n, in, out, FFTW_MEASURE);
-    double ours = 0.0, theirs = 0.0;
-    double oursLeast = 1e9, theirsLeast = 1e9;  // the fastest of each: what interference left alone
-    for (auto _ : state) {
-        const double t0 = ThreadSeconds();
-        fft.SetRealInput(signal.data(), n);
-        fft.Forward();
-        benchmark::DoNotOptimize(fft.GetKind() == kFftRealInput ? static_cast<const void*>(fft.GetPackedOutput())
-                                                                 : static_cast<const void*>(fft.GetComplexOutput()));
-        const double t1 = ThreadSeconds();
-        std::copy(signal.begin(), signal.end(), in);
-        fftw_execute(plan);
-        benchmark::DoNotOptimize(out);
-        const double t2 = ThreadSeconds();
-        ours += t1 - t0;
-        theirs += t2 - t1;
-        oursLeast = std::min(oursLeast, t1 - t0);
-        theirsLeast = std::min(theirsLeast, t2 - t1);
-    }
+    TimeSideBySide(
+        state,
+        [&] {
+            fft.SetRealInput(signal.data(), n);
+            fft.Forward();
+            benchmark::DoNotOptimize(fft.GetKind() == kFftRealInput ? static_cast<const void*>(fft.GetPackedOutput())
+                                                                     : static_cast<const void*>(fft.GetComplexOutput()));
+        },
+        [&] {
+            std::copy(signal.begin(), signal.end(), in);
+            fftw_execute(plan);
+            benchmark::DoNotOptimize(out);
+        });
     fftw_destroy_plan(plan);
     fftw_free(in);
     fftw_free(out);
-    const double count = static_cast<double>(state.iterations());
-    state.counters["ours_us"] = 1e6 * ours / count;
-    state.counters["fftw_us"] = 1e6 * theirs / count;
-    state.counters["ratio"] = theirs > 0.0 ? ours / theirs : 0.0;
-    state.counters["least_ratio"] = theirsLeast > 0.0 ? oursLeast / theirsLeast : 0.0;
 }
 
 }  // namespace

@@ -6,6 +6,7 @@
 // SingleBeam/Ratio/... times the whole single beam of the station's frame (28671 samples) and
 // FFTW's float r2c of its padded length alternately, as Transform/Ratio/... does.
 
+#include "bench/fft/side_by_side.h"
 #include "core/fft/forman_phase_correction.h"
 #include "core/fft/mertz.h"
 #include "core/interferogram/interferogram.h"
@@ -90,13 +91,6 @@ void FftwReal(benchmark::State& state)
     fftwf_free(out);
 }
 
-double ThreadClockSeconds()
-{
-    timespec t{};
-    clock_gettime(CLOCK_THREAD_CPUTIME_ID, &t);
-    return static_cast<double>(t.tv_sec) + 1e-9 * static_cast<double>(t.tv_nsec);
-}
-
 // The whole single beam of a frame (Forman, one pass) and FFTW's float r2c of the length the
 // frame is padded to (twice the power of two at or above the sample count), alternately on the
 // thread's processor clock: the station's frame of 28671 samples is padded to 65536.
@@ -118,32 +112,22 @@ void SingleBeamVersusFftw(benchmark::State& state)
     float* in = fftwf_alloc_real(padded);
     fftwf_complex* out = fftwf_alloc_complex(padded / 2 + 1);
     fftwf_plan plan = fftwf_plan_dft_r2c_1d(padded, in, out, FFTW_MEASURE);
-    double ours = 0.0, theirs = 0.0;
-    double oursLeast = 1e9, theirsLeast = 1e9;  // the fastest of each: what interference left alone
-    for (auto _ : state) {
-        const double t0 = ThreadClockSeconds();
-        report.Clear();
-        if (!beam.ComputeFromInterferogram(ifg, 1, report)) state.SkipWithError("single beam failed");
-        benchmark::DoNotOptimize(beam.GetData());
-        const double t1 = ThreadClockSeconds();
-        std::fill(in + n, in + padded, 0.0f);
-        std::copy(samples.begin(), samples.end(), in);
-        fftwf_execute(plan);
-        benchmark::DoNotOptimize(out);
-        const double t2 = ThreadClockSeconds();
-        ours += t1 - t0;
-        theirs += t2 - t1;
-        oursLeast = std::min(oursLeast, t1 - t0);
-        theirsLeast = std::min(theirsLeast, t2 - t1);
-    }
+    TimeSideBySide(
+        state,
+        [&] {
+            report.Clear();
+            if (!beam.ComputeFromInterferogram(ifg, 1, report)) state.SkipWithError("single beam failed");
+            benchmark::DoNotOptimize(beam.GetData());
+        },
+        [&] {
+            std::fill(in + n, in + padded, 0.0f);
+            std::copy(samples.begin(), samples.end(), in);
+            fftwf_execute(plan);
+            benchmark::DoNotOptimize(out);
+        });
     fftwf_destroy_plan(plan);
     fftwf_free(in);
     fftwf_free(out);
-    const double count = static_cast<double>(state.iterations());
-    state.counters["ours_us"] = 1e6 * ours / count;
-    state.counters["fftw_us"] = 1e6 * theirs / count;
-    state.counters["ratio"] = theirs > 0.0 ? ours / theirs : 0.0;
-    state.counters["least_ratio"] = theirsLeast > 0.0 ? oursLeast / theirsLeast : 0.0;
 }
 
 }  // namespace
