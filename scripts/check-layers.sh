@@ -98,6 +98,32 @@ if [ -n "$violations" ]; then
   status=1
 fi
 
+# The lines (file:number:text) of the quiet folders, outside their ui/ folders, whose code (the
+# text before any "//") matches the extended regular expression.
+quiet_lines_matching()
+{
+  local pattern=$1 dir present=()
+  for dir in "${quiet[@]}"; do [ -d "$dir" ] && present+=("$dir"); done
+  [ ${#present[@]} -gt 0 ] || return 0
+  grep -rnE --include='*.h' --include='*.cpp' "$pattern" "${present[@]}" |
+    awk -F: '{ text = $0; sub(/^[^:]*:[^:]*:/, "", text); sub(/\/\/.*/, "", text);
+               if (text ~ /'"${pattern//\//\\/}"'/) print }' | grep -vE '(^|/)ui/' || true
+}
+# Of the lines, those of a file no entry names, one a line (an entry: the file, then ": " or
+# " | " and its reason).
+unlisted_lines() # LINES ENTRY...
+{
+  local lines=$1 line file entry listed
+  shift
+  while IFS= read -r line; do
+    [ -n "$line" ] || continue
+    file=${line%%:*}
+    listed=0
+    for entry in "$@"; do [ "${entry%%[: ]*}" = "$file" ] && listed=1; done
+    [ "$listed" = 1 ] || printf '%s\n' "$line"
+  done <<<"$lines"
+}
+
 # --- computations that talk to the user ---------------------------------------------------------
 quiet=(core processing macro analysis reports devices algorithm-set)
 # A folder of the windows' layers that keeps its dialogs in a ui/ subfolder computes outside it
@@ -115,31 +141,16 @@ still_talking=(
   "setup/spectrum-tools/spectrum_file_tool.cpp: the spectrum tool's transforms, SPC writing and worker threads still show their errors and status lines and pump events where they arise (the workers' are played back in order); they are to leave them in a CUserReport and take a progress/cancel object, with the dialogs in ui/ showing them"
   "setup/spectrum-tools/interferogram_file_tool.cpp: the interferogram tool's reads and writes (as the spectrum tool's)"
 )
-present=()
-for dir in "${quiet[@]}"; do [ -d "$dir" ] && present+=("$dir"); done
-calls=""
-if [ ${#present[@]} -gt 0 ]; then
-  # Comments left out: a line's text before any "//".
-  calls=$(grep -rnE --include='*.h' --include='*.cpp' "$talking" "${present[@]}" |
-            awk -F: '{ text = $0; sub(/^[^:]*:[^:]*:/, "", text); sub(/\/\/.*/, "", text);
-                       if (text ~ /'"${talking//\/\\}"'/) print }' | grep -vE '(^|/)ui/' || true)
-fi
-talkers=""
+calls=$(quiet_lines_matching "$talking")
+talkers=$(unlisted_lines "$calls" "${still_talking[@]}")
 stale=""
 for entry in "${still_talking[@]}"; do
   file=${entry%%:*}
   if [ -f "$file" ] && ! grep -q "^$file:" <<<"$calls"; then stale+="$file"$'\n'; fi
 done
-while IFS= read -r line; do
-  [ -n "$line" ] || continue
-  file=${line%%:*}
-  listed=0
-  for entry in "${still_talking[@]}"; do [ "${entry%%:*}" = "$file" ] && listed=1; done
-  [ "$listed" = 1 ] || talkers+="$line"$'\n'
-done <<<"$calls"
 if [ -n "$talkers" ]; then
-  printf '%s' "$talkers" | sed 's/$/   <- shows the user from below app\/ and the ui\/ folders: leave it in a CUserReport/'
-  echo "check-layers: $(printf '%s' "$talkers" | wc -l) call(s) that talk to the user from a computation" >&2
+  printf '%s\n' "$talkers" | sed 's/$/   <- shows the user from below app\/ and the ui\/ folders: leave it in a CUserReport/'
+  echo "check-layers: $(printf '%s\n' "$talkers" | wc -l) call(s) that talk to the user from a computation" >&2
   status=1
 fi
 if [ -n "$stale" ]; then
@@ -167,15 +178,8 @@ own_section=(
   "processing/background-filter/adaptive_background_filtering_setup.cpp | the limits the set-up dialog starts from and remembers on OK"
   "setup/sound-configuration/sound_configuration.cpp | the user's sound switches, read when made, written when the dialog changes them"
 )
-present=()
-for dir in "${quiet[@]}"; do [ -d "$dir" ] && present+=("$dir"); done
-reads=""
-if [ ${#present[@]} -gt 0 ]; then
-  reads=$(grep -rnE --include='*.h' --include='*.cpp' "$profile_calls" "${present[@]}" |
-            awk -v pattern="$profile_calls" -F: '{ text = $0; sub(/^[^:]*:[^:]*:/, "", text); sub(/\/\/.*/, "", text);
-                                                   if (text ~ pattern) print }' | grep -vE '(^|/)ui/' || true)
-fi
-unlisted=""
+reads=$(quiet_lines_matching "$profile_calls")
+unlisted=$(unlisted_lines "$reads" "${own_section[@]}")
 stale=""
 unsaid=""
 for entry in "${own_section[@]}"; do
@@ -184,16 +188,9 @@ for entry in "${own_section[@]}"; do
   if ! grep -q "^$file:" <<<"$reads"; then stale+="$file"$'\n'
   elif ! grep -q 'own settings section' "$file"; then unsaid+="$file"$'\n'; fi
 done
-while IFS= read -r line; do
-  [ -n "$line" ] || continue
-  file=${line%%:*}
-  listed=0
-  for entry in "${own_section[@]}"; do [ "${entry%% |*}" = "$file" ] && listed=1; done
-  [ "$listed" = 1 ] || unlisted+="$line"$'\n'
-done <<<"$reads"
 if [ -n "$unlisted" ]; then
-  printf '%s' "$unlisted" | sed 's/$/   <- reaches the settings store from below app\/ and the ui\/ folders: read it above and hand it in/'
-  echo "check-layers: $(printf '%s' "$unlisted" | wc -l) settings read(s) or write(s) in a computation" >&2
+  printf '%s\n' "$unlisted" | sed 's/$/   <- reaches the settings store from below app\/ and the ui\/ folders: read it above and hand it in/'
+  echo "check-layers: $(printf '%s\n' "$unlisted" | wc -l) settings read(s) or write(s) in a computation" >&2
   status=1
 fi
 if [ -n "$stale" ]; then
