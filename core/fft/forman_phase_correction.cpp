@@ -146,9 +146,8 @@ void CFormanPhaseCorrection::Pass()
     std::memcpy(m_work, buffer, sizeof(float) * M);
 }
 
-void CFormanPhaseCorrection::TransformToSpectrum(const float* interferogram, float* out)
+const float* CFormanPhaseCorrection::MirrorAndTransform(const float* interferogram)
 {
-    if (!interferogram || !out) ThrowFftMisuse("CFormanPhaseCorrection::TransformToSpectrum: no array");
     if (!m_mirror) ThrowFftMisuse("CFormanPhaseCorrection::TransformToSpectrum: buffers were freed");
     const int n = m_n;
     const int M = m_outputLength;
@@ -161,22 +160,30 @@ void CFormanPhaseCorrection::TransformToSpectrum(const float* interferogram, flo
     std::memset(m_mirror + tail, 0, sizeof(float) * (2 * M - 2 * tail + 1));
     float* mirrored = m_mirror + 2 * M;
     for (int j = 1; j < tail; ++j) mirrored[-j] = interferogram[b + j];
-    m_transform->Transform(m_mirror, out, kFftOutputRealParts);
-    const float scale = 1.0f / static_cast<float>(2 * M);
-    for (int k = 0; k < M; ++k) out[k] *= scale;
+    // The packed transform in place: its first M values are the real parts of bins 0 .. M - 1,
+    // the values the engine's real-parts output gives, without the engine's buffers.
+    m_transform->ForwardPacked(m_mirror, m_mirror);
+    return m_mirror;
+}
+
+void CFormanPhaseCorrection::TransformToSpectrum(const float* interferogram, float* out)
+{
+    if (!interferogram || !out) ThrowFftMisuse("CFormanPhaseCorrection::TransformToSpectrum: no array");
+    const float* realParts = MirrorAndTransform(interferogram);
+    const float scale = 1.0f / static_cast<float>(2 * m_outputLength);
+    for (int k = 0; k < m_outputLength; ++k) out[k] = realParts[k] * scale;
 }
 
 void CFormanPhaseCorrection::TransformCorrected(float* out) { TransformToSpectrum(m_work, out); }
 
 void CFormanPhaseCorrection::CorrectAndTransform(const float* data, double* out, int passes, int windowKind)
 {
-    // Every value of the spectrum is written by the transform.
-    CPoolBlock spectrum(*m_pool, static_cast<uint32_t>(m_outputLength), sizeof(float), false);
-    if (!spectrum.Get()) return;
-    Correct(data, passes, windowKind);
-    TransformCorrected(spectrum.Get());
     if (!out) ThrowFftMisuse("CFormanPhaseCorrection::CorrectAndTransform: no output");
-    for (int k = 0; k < m_outputLength; ++k) out[k] = spectrum.Get()[k];
+    Correct(data, passes, windowKind);
+    // Scaled in single precision, as TransformCorrected gives it, then widened.
+    const float* realParts = MirrorAndTransform(m_work);
+    const float scale = 1.0f / static_cast<float>(2 * m_outputLength);
+    for (int k = 0; k < m_outputLength; ++k) out[k] = static_cast<double>(realParts[k] * scale);
 }
 
 const float* CFormanPhaseCorrection::GetCorrectedInterferogram() const

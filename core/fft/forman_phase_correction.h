@@ -47,6 +47,9 @@ public:
 
 private:
     void Pass();
+    // The interferogram mirrored about its maximum into the mirror buffer and transformed there
+    // (packed: the real parts of bins 0 .. M - 1 first), unscaled.
+    const float* MirrorAndTransform(const float* interferogram);
 
     CWorkPool m_pool;                        // before the engines, which draw from it
     std::unique_ptr<CFftFloat> m_transform;  // 2M, real input
