@@ -6,6 +6,7 @@
 #include <cmath>
 #include <cstddef>
 #include <cstring>
+#include <atomic>
 #include <immintrin.h>
 
 // The stage loops are written so that the compiler vectorises them: split real and imaginary
@@ -1034,9 +1035,79 @@ FFT_INLINE void RealInverseHalf(const uint32_t* rev, const T* inRe, const T* inI
 FFT_DEFINE_VARIANTS(float)
 FFT_DEFINE_VARIANTS(double)
 
+// Single precision also in a copy for processors with 512-bit vectors: the same loops, whose
+// compiled-in vector loops then take 16 lanes instead of 8. The multiply-adds are fused
+// exactly where the AVX2 copy fuses them (the compiler fuses the same expressions whatever the
+// vector width; the written-out loops are the AVX2 ones), so both give the same bits.
+#define FFT_WIDE __attribute__((target("avx512f,avx512vl,avx512dq,avx512bw,avx2,fma,prefer-vector-width=512")))
+FFT_WIDE void AllStagesWide(float* re, float* im, int n, const StageArgs<float>* st, int c, IFftWorkHook* h)
+{
+    AllStages<float, true>(re, im, n, st, c, h);
+}
+FFT_WIDE void RealForwardWide(const CBitReversal& rev, const float* in, float* re, float* im, int N,
+                              const StageArgs<float>* st, int c, const float* wr, const float* wi, float* out,
+                              IFftWorkHook* h)
+{
+    RealForward<float, true>(rev, in, re, im, N, st, c, wr, wi, out, h);
+}
+FFT_WIDE void RealHalfWide(const CBitReversal& rev, const float* in, float* re, float* im, int N,
+                           const StageArgs<float>* st, int c, const float* wr, const float* wi, float* outRe,
+                           float* outIm, IFftWorkHook* h)
+{
+    RealForwardHalf<float, true>(rev, in, re, im, N, st, c, wr, wi, outRe, outIm, h);
+}
+FFT_WIDE void RealSpectrumWide(const CBitReversal& rev, const float* in, float* re, float* im, int N,
+                               const StageArgs<float>* st, int c, const float* wr, const float* wi, float* out,
+                               IFftWorkHook* h)
+{
+    RealForwardSpectrum<float, true>(rev, in, re, im, N, st, c, wr, wi, out, h);
+}
+FFT_WIDE void RealInverseWide(const uint32_t* rev, const float* inRe, const float* inIm, float* re, float* im, int N,
+                              const StageArgs<float>* st, int c, const float* wr, const float* wi, float* out)
+{
+    RealInverseHalf<float, true>(rev, inRe, inIm, re, im, N, st, c, wr, wi, out);
+}
+// Double precision keeps its AVX2 copy: its stage loops are the written-out 256-bit ones.
+void AllStagesWide(double* re, double* im, int n, const StageArgs<double>* st, int c, IFftWorkHook* h)
+{
+    AllStagesAvx2(re, im, n, st, c, h);
+}
+void RealForwardWide(const CBitReversal& rev, const double* in, double* re, double* im, int N,
+                     const StageArgs<double>* st, int c, const double* wr, const double* wi, double* out,
+                     IFftWorkHook* h)
+{
+    RealForwardAvx2(rev, in, re, im, N, st, c, wr, wi, out, h);
+}
+void RealHalfWide(const CBitReversal& rev, const double* in, double* re, double* im, int N,
+                  const StageArgs<double>* st, int c, const double* wr, const double* wi, double* outRe,
+                  double* outIm, IFftWorkHook* h)
+{
+    RealHalfAvx2(rev, in, re, im, N, st, c, wr, wi, outRe, outIm, h);
+}
+void RealSpectrumWide(const CBitReversal& rev, const double* in, double* re, double* im, int N,
+                      const StageArgs<double>* st, int c, const double* wr, const double* wi, double* out,
+                      IFftWorkHook* h)
+{
+    RealSpectrumAvx2(rev, in, re, im, N, st, c, wr, wi, out, h);
+}
+void RealInverseWide(const uint32_t* rev, const double* inRe, const double* inIm, double* re, double* im, int N,
+                     const StageArgs<double>* st, int c, const double* wr, const double* wi, double* out)
+{
+    RealInverseAvx2(rev, inRe, inIm, re, im, N, st, c, wr, wi, out);
+}
+
+std::atomic<bool> g_wideAllowed{true};
+bool HasWide()
+{
+    static const bool has = __builtin_cpu_supports("avx512f") && __builtin_cpu_supports("avx512vl") &&
+                            __builtin_cpu_supports("avx512dq") && __builtin_cpu_supports("avx512bw");
+    return has && g_wideAllowed.load(std::memory_order_relaxed) && HasAvx2();
+}
+
 template <class T>
 void AllStagesDispatch(T* re, T* im, int n, const StageArgs<T>* st, int c, IFftWorkHook* h)
 {
+    if (HasWide()) return AllStagesWide(re, im, n, st, c, h);
     HasAvx2() ? AllStagesAvx2(re, im, n, st, c, h) : AllStagesPlain(re, im, n, st, c, h);
 }
 
@@ -1044,6 +1115,7 @@ template <class T>
 void RealForwardDispatch(const CBitReversal& rev, const T* in, T* re, T* im, int N, const StageArgs<T>* st,
                          int c, const T* wr, const T* wi, T* out, IFftWorkHook* h)
 {
+    if (HasWide()) return RealForwardWide(rev, in, re, im, N, st, c, wr, wi, out, h);
     HasAvx2() ? RealForwardAvx2(rev, in, re, im, N, st, c, wr, wi, out, h)
               : RealForwardPlain(rev, in, re, im, N, st, c, wr, wi, out, h);
 }
@@ -1052,6 +1124,7 @@ template <class T>
 void RealHalfDispatch(const CBitReversal& rev, const T* in, T* re, T* im, int N, const StageArgs<T>* st, int c,
                       const T* wr, const T* wi, T* outRe, T* outIm, IFftWorkHook* h)
 {
+    if (HasWide()) return RealHalfWide(rev, in, re, im, N, st, c, wr, wi, outRe, outIm, h);
     HasAvx2() ? RealHalfAvx2(rev, in, re, im, N, st, c, wr, wi, outRe, outIm, h)
               : RealHalfPlain(rev, in, re, im, N, st, c, wr, wi, outRe, outIm, h);
 }
@@ -1060,6 +1133,7 @@ template <class T>
 void RealSpectrumDispatch(const CBitReversal& rev, const T* in, T* re, T* im, int N, const StageArgs<T>* st,
                           int c, const T* wr, const T* wi, T* out, IFftWorkHook* h)
 {
+    if (HasWide()) return RealSpectrumWide(rev, in, re, im, N, st, c, wr, wi, out, h);
     HasAvx2() ? RealSpectrumAvx2(rev, in, re, im, N, st, c, wr, wi, out, h)
               : RealSpectrumPlain(rev, in, re, im, N, st, c, wr, wi, out, h);
 }
@@ -1068,6 +1142,7 @@ template <class T>
 void RealInverseDispatch(const uint32_t* rev, const T* inRe, const T* inIm, T* re, T* im, int N,
                          const StageArgs<T>* st, int c, const T* wr, const T* wi, T* out)
 {
+    if (HasWide()) return RealInverseWide(rev, inRe, inIm, re, im, N, st, c, wr, wi, out);
     HasAvx2() ? RealInverseAvx2(rev, inRe, inIm, re, im, N, st, c, wr, wi, out)
               : RealInversePlain(rev, inRe, inIm, re, im, N, st, c, wr, wi, out);
 }
@@ -1078,6 +1153,10 @@ void RealInverseDispatch(const uint32_t* rev, const T* inRe, const T* inIm, T* r
 bool UseAvx2() { return UseAvx2Loops(); }
 
 void AllowAvx2(bool allowed) { AllowAvx2Loops(allowed); }
+
+bool UseAvx512() { return HasWide(); }
+
+void AllowAvx512(bool allowed) { g_wideAllowed.store(allowed, std::memory_order_relaxed); }
 
 namespace {
 // Where twiddle j of table k of a stage lies: double precision in blocks of four, single

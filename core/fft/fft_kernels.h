@@ -18,6 +18,11 @@ namespace fft_detail {
 // UseAvx2Loops (core/util/vector_dispatch.h), which the other vectorised loops follow.
 bool UseAvx2();
 void AllowAvx2(bool allowed);
+// Whether the single-precision loops run in their copy for 512-bit vectors (the processor has
+// AVX-512, and it and AVX2 have not been switched off); it gives the AVX2 copy's bits. Tests
+// switch it off to compare the two.
+bool UseAvx512();
+void AllowAvx512(bool allowed);
 
 // Lets long transforms hand control away now and then: Work is told how many butterflies or
 // table entries have been done since its last call; Stage after each of the log2 stages.
