@@ -91,6 +91,31 @@ void FftwReal(benchmark::State& state)
     fftwf_free(out);
 }
 
+// The station's frame of n samples (the class-0 axis: a laser sampling of 15798 cm-1 over 32768).
+void FillStationFrame(CInterferogram& ifg, const std::vector<float>& samples)
+{
+    const int n = static_cast<int>(samples.size());
+    ifg.GetSourceParameters().Axis().SetFrequencyAxis(15798.0 / 32768.0, n, 0.0, 1);
+    std::copy(samples.begin(), samples.end(), ifg.GetCollectionBuffer().GetData());
+    ifg.SetComputed(1);
+}
+
+// Our side of the ratio below alone, for profiling the single beam of the station's frame.
+void StationFrame(benchmark::State& state)
+{
+    const int n = static_cast<int>(state.range(0));
+    const auto samples = SceneInterferogram(n);
+    CInterferogram ifg;
+    FillStationFrame(ifg, samples);
+    CSingleBeam beam;
+    CUserReport report;
+    for (auto _ : state) {
+        report.Clear();
+        if (!beam.ComputeFromInterferogram(ifg, 1, report)) state.SkipWithError("single beam failed");
+        benchmark::DoNotOptimize(beam.GetData());
+    }
+}
+
 // The whole single beam of a frame (Forman, one pass) and FFTW's float r2c of the length the
 // frame is padded to (twice the power of two at or above the sample count), alternately on the
 // thread's processor clock: the station's frame of 28671 samples is padded to 65536.
@@ -99,10 +124,7 @@ void SingleBeamVersusFftw(benchmark::State& state)
     const int n = static_cast<int>(state.range(0));
     const auto samples = SceneInterferogram(n);
     CInterferogram ifg;
-    // The station's class-0 axis: n samples at a laser sampling of 15798 cm-1 over 32768.
-    ifg.GetSourceParameters().Axis().SetFrequencyAxis(15798.0 / 32768.0, n, 0.0, 1);
-    std::copy(samples.begin(), samples.end(), ifg.GetCollectionBuffer().GetData());
-    ifg.SetComputed(1);
+    FillStationFrame(ifg, samples);
     if (ifg.GetSourceParameters().Axis().GetPointCount() != n) state.SkipWithError("the frame is not of n samples");
     CSingleBeam beam;
     CUserReport report;
@@ -133,6 +155,7 @@ void SingleBeamVersusFftw(benchmark::State& state)
 }  // namespace
 
 BENCHMARK(SingleBeamVersusFftw)->Name("SingleBeam/Ratio/WholeFormanVersusFftwPadded")->Arg(28671);
+BENCHMARK(StationFrame)->Name("SingleBeam/Ours/StationFrame")->Arg(28671);
 BENCHMARK(Forman)->Name("SingleBeam/Ours/FormanOnePass")->Arg(16384)->Arg(32768);
 BENCHMARK(Mertz)->Name("SingleBeam/Ours/Mertz")->Arg(16384)->Arg(32768);
 BENCHMARK_CAPTURE(WholeSingleBeam, forman, 1)->Name("SingleBeam/Ours/WholeForman")->Arg(16384);
