@@ -27,6 +27,23 @@ int IndexOfMaxAbsPlain(const float* v, int n)
     return FirstIndexOf(v, n, peak);
 }
 
+// The first index from which |v| equals peak, eight at a time (the search ends at the first
+// match, which the compiler does not vectorise); 0 when none does.
+__attribute__((target("avx2,fma"))) int FirstIndexOfAvx2(const float* v, int n, float peak, bool magnitude)
+{
+    const __m256 sign = _mm256_set1_ps(magnitude ? -0.0f : 0.0f);
+    const __m256 wanted = _mm256_set1_ps(peak);
+    int i = 0;
+    for (; i + 8 <= n; i += 8) {
+        const __m256 x = _mm256_andnot_ps(sign, _mm256_loadu_ps(v + i));
+        const int hits = _mm256_movemask_ps(_mm256_cmp_ps(x, wanted, _CMP_EQ_OQ));
+        if (hits) return i + __builtin_ctz(static_cast<unsigned>(hits));
+    }
+    for (; i < n; ++i)
+        if ((magnitude ? std::fabs(v[i]) : v[i]) == peak) return i;
+    return -1;
+}
+
 __attribute__((target("avx2,fma"))) int IndexOfMaxAbsAvx2(const float* v, int n)
 {
     const __m256 sign = _mm256_set1_ps(-0.0f);
@@ -42,7 +59,8 @@ __attribute__((target("avx2,fma"))) int IndexOfMaxAbsAvx2(const float* v, int n)
         const float m = std::fabs(v[i]);
         if (m > peak) peak = m;
     }
-    return FirstIndexOf(v, n, peak);
+    const int first = FirstIndexOfAvx2(v, n, peak, true);
+    return first < 0 ? 0 : first;
 }
 
 int IndexOfMaxPlain(const float* v, int n)
@@ -66,9 +84,8 @@ __attribute__((target("avx2,fma"))) int IndexOfMaxAvx2(const float* v, int n)
         if (l > peak) peak = l;
     for (; i < n; ++i)
         if (v[i] > peak) peak = v[i];
-    for (int j = 0; j < n; ++j)
-        if (v[j] == peak) return j;
-    return IndexOfMaxPlain(v, n);  // not-a-number values: the plain search decides
+    const int first = FirstIndexOfAvx2(v, n, peak, false);
+    return first < 0 ? IndexOfMaxPlain(v, n) : first;  // none: not-a-number values, the plain search decides
 }
 
 template <class Dummy = void>

@@ -1,6 +1,7 @@
 #include "core/fft/convolution.h"
 #include "core/fft/fft_float.h"
 #include "core/fft/fft_kernels.h"
+#include "core/fft/fft_vector_ops.h"
 #include "core/fft/forman_phase_correction.h"
 #include "core/fft/mertz.h"
 #include "simulators/scene/scene_synthesiser.h"
@@ -11,6 +12,7 @@
 
 #include <cstring>
 #include <functional>
+#include <limits>
 #include <string>
 #include <vector>
 
@@ -148,4 +150,45 @@ TEST_F(WideKernels, SingleBeamsGiveTheAvx2Bits)
         });
         ExpectSameBits(wide, avx2, "convolution" + at);
     }
+}
+
+// The peak searches of the phase corrections find the first of equal peaks, also when the peak
+// lies in the last values after the whole vectors, has a negative sign (by magnitude), or sits
+// among not-a-number values; both copies of the loops.
+TEST(PeakSearch, FindsTheFirstOfEqualPeaks)
+{
+    const float nan = std::numeric_limits<float>::quiet_NaN();
+    struct Case {
+        const char* what;
+        std::vector<float> values;
+        int maxAbs;
+        int max;
+    };
+    std::vector<float> tail(19, 1.0f);
+    tail[17] = -3.0f;
+    tail[18] = 3.0f;
+    std::vector<float> ties(40, 0.5f);
+    ties[9] = ties[21] = ties[33] = 2.0f;
+    ties[30] = -2.0f;
+    std::vector<float> withNan(24, 1.0f);
+    withNan[3] = nan;
+    withNan[12] = 4.0f;
+    std::vector<float> negative(16, -1.0f);
+    negative[11] = -0.25f;
+    const Case cases[] = {
+        {"peaks after the last whole vector", tail, 17, 18},
+        {"equal peaks in several vectors", ties, 9, 9},
+        {"a not-a-number value before the peak", withNan, 12, 12},
+        {"all negative", negative, 0, 11},
+        {"a single value", {-5.0f}, 0, 0},
+    };
+    for (bool avx2 : {true, false}) {
+        fft_detail::AllowAvx2(avx2);
+        for (const Case& c : cases) {
+            const int n = static_cast<int>(c.values.size());
+            EXPECT_EQ(fft_detail::IndexOfMaxAbs(c.values.data(), n), c.maxAbs) << c.what << (avx2 ? " (AVX2)" : "");
+            EXPECT_EQ(fft_detail::IndexOfMax(c.values.data(), n), c.max) << c.what << (avx2 ? " (AVX2)" : "");
+        }
+    }
+    fft_detail::AllowAvx2(true);
 }
