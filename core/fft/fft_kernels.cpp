@@ -486,6 +486,70 @@ inline __attribute__((always_inline, target("avx2,fma"))) void TransposePairs(__
 // together: each cache line of the input is read once and its eight pairs go to the eight rows
 // (a line read for one row only would be evicted before the next row needs it, as the pairs of
 // a row lie a power of two apart and share a few cache sets).
+// The pairs of rows t .. t + 7 into those rows (rows of nL points); the rows' starts into r and i.
+inline __attribute__((always_inline, target("avx2,fma"))) void GatherEightRows(const CBitReversal& br,
+                                                                               const uint32_t* rowPairs,
+                                                                               const double* pairs, int t, float* re,
+                                                                               float* im, float** r, float** i)
+{
+    const int nL = 1 << br.lowBits;
+    const __m256i order = _mm256_set_epi32(7, 5, 3, 1, 6, 4, 2, 0);
+    for (int k = 0; k < 8; ++k) {
+        r[k] = re + static_cast<size_t>(br.revHigh[t + k]) * nL;
+        i[k] = im + static_cast<size_t>(br.revHigh[t + k]) * nL;
+    }
+    const double* rows = pairs + t;
+    for (int lo = 0; lo < nL; lo += 8) {
+        // a[j]: rows t .. t + 3 at lo + j; b[j]: rows t + 4 .. t + 7.
+        __m256d a[8], b[8];
+        for (int j = 0; j < 8; ++j) {
+            a[j] = _mm256_loadu_pd(rows + rowPairs[lo + j]);
+            b[j] = _mm256_loadu_pd(rows + rowPairs[lo + j] + 4);
+        }
+        TransposePairs(a[0], a[1], a[2], a[3]);
+        TransposePairs(a[4], a[5], a[6], a[7]);
+        TransposePairs(b[0], b[1], b[2], b[3]);
+        TransposePairs(b[4], b[5], b[6], b[7]);
+        for (int k = 0; k < 4; ++k) {
+            for (int half = 0; half < 2; ++half) {
+                const __m256d first = half ? b[k] : a[k], second = half ? b[k + 4] : a[k + 4];
+                const __m256 a2 = _mm256_permutevar8x32_ps(_mm256_castpd_ps(first), order);
+                const __m256 b2 = _mm256_permutevar8x32_ps(_mm256_castpd_ps(second), order);
+                _mm256_storeu_ps(r[k + 4 * half] + lo, _mm256_permute2f128_ps(a2, b2, 0x20));
+                _mm256_storeu_ps(i[k + 4 * half] + lo, _mm256_permute2f128_ps(a2, b2, 0x31));
+            }
+        }
+    }
+}
+
+// The pairs of row t alone into that row, and the row through the leaf.
+inline __attribute__((always_inline, target("avx2,fma"))) void GatherLeafOneRow(const CBitReversal& br,
+                                                                                const uint32_t* rowPairs,
+                                                                                const double* pairs, int t,
+                                                                                float* re, float* im,
+                                                                                const float* leafTwiddles)
+{
+    const int nL = 1 << br.lowBits;
+    const __m256i order = _mm256_set_epi32(7, 5, 3, 1, 6, 4, 2, 0);
+    float* r = re + static_cast<size_t>(br.revHigh[t]) * nL;
+    float* i = im + static_cast<size_t>(br.revHigh[t]) * nL;
+    const double* row = pairs + t;
+    for (int lo = 0; lo < nL; lo += 8) {
+        // Plain loads: hardware gathers are slow on processors with the gather mitigation.
+        const __m128d p0 = _mm_loadh_pd(_mm_load_sd(row + rowPairs[lo]), row + rowPairs[lo + 1]);
+        const __m128d p1 = _mm_loadh_pd(_mm_load_sd(row + rowPairs[lo + 2]), row + rowPairs[lo + 3]);
+        const __m128d p2 = _mm_loadh_pd(_mm_load_sd(row + rowPairs[lo + 4]), row + rowPairs[lo + 5]);
+        const __m128d p3 = _mm_loadh_pd(_mm_load_sd(row + rowPairs[lo + 6]), row + rowPairs[lo + 7]);
+        const __m256 a = _mm256_castpd_ps(_mm256_set_m128d(p1, p0));  // r0 i0 r1 i1 r2 i2 r3 i3
+        const __m256 b = _mm256_castpd_ps(_mm256_set_m128d(p3, p2));  // r4 i4 .. r7 i7
+        const __m256 a2 = _mm256_permutevar8x32_ps(a, order);  // r0 r1 r2 r3 i0 i1 i2 i3
+        const __m256 b2 = _mm256_permutevar8x32_ps(b, order);
+        _mm256_storeu_ps(r + lo, _mm256_permute2f128_ps(a2, b2, 0x20));
+        _mm256_storeu_ps(i + lo, _mm256_permute2f128_ps(a2, b2, 0x31));
+    }
+    Leaf16(r, i, nL, leafTwiddles);
+}
+
 __attribute__((target("avx2,fma"))) void GatherLeafAvx2(const CBitReversal& br, const uint32_t* rowPairs,
                                                       const float* in, float* re, float* im,
                                                       const float* leafTwiddles)
@@ -493,58 +557,123 @@ __attribute__((target("avx2,fma"))) void GatherLeafAvx2(const CBitReversal& br, 
     const int nL = 1 << br.lowBits;
     const int nH = 1 << br.highBits;
     const double* pairs = reinterpret_cast<const double*>(in);
-    const __m256i order = _mm256_set_epi32(7, 5, 3, 1, 6, 4, 2, 0);
     int t = 0;
     for (; t + 8 <= nH; t += 8) {
         float* r[8];
         float* i[8];
-        for (int k = 0; k < 8; ++k) {
-            r[k] = re + static_cast<size_t>(br.revHigh[t + k]) * nL;
-            i[k] = im + static_cast<size_t>(br.revHigh[t + k]) * nL;
-        }
-        const double* rows = pairs + t;
-        for (int lo = 0; lo < nL; lo += 8) {
-            // a[j]: rows t .. t + 3 at lo + j; b[j]: rows t + 4 .. t + 7.
-            __m256d a[8], b[8];
-            for (int j = 0; j < 8; ++j) {
-                a[j] = _mm256_loadu_pd(rows + rowPairs[lo + j]);
-                b[j] = _mm256_loadu_pd(rows + rowPairs[lo + j] + 4);
-            }
-            TransposePairs(a[0], a[1], a[2], a[3]);
-            TransposePairs(a[4], a[5], a[6], a[7]);
-            TransposePairs(b[0], b[1], b[2], b[3]);
-            TransposePairs(b[4], b[5], b[6], b[7]);
-            for (int k = 0; k < 4; ++k) {
-                for (int half = 0; half < 2; ++half) {
-                    const __m256d first = half ? b[k] : a[k], second = half ? b[k + 4] : a[k + 4];
-                    const __m256 a2 = _mm256_permutevar8x32_ps(_mm256_castpd_ps(first), order);
-                    const __m256 b2 = _mm256_permutevar8x32_ps(_mm256_castpd_ps(second), order);
-                    _mm256_storeu_ps(r[k + 4 * half] + lo, _mm256_permute2f128_ps(a2, b2, 0x20));
-                    _mm256_storeu_ps(i[k + 4 * half] + lo, _mm256_permute2f128_ps(a2, b2, 0x31));
-                }
-            }
-        }
+        GatherEightRows(br, rowPairs, pairs, t, re, im, r, i);
         for (int k = 0; k < 8; ++k) nL % 32 == 0 ? Leaf16Pairs(r[k], i[k], nL, leafTwiddles) : Leaf16(r[k], i[k], nL, leafTwiddles);
     }
-    for (; t < nH; ++t) {
-        float* r = re + static_cast<size_t>(br.revHigh[t]) * nL;
-        float* i = im + static_cast<size_t>(br.revHigh[t]) * nL;
-        const double* row = pairs + t;
-        for (int lo = 0; lo < nL; lo += 8) {
-            // Plain loads: hardware gathers are slow on processors with the gather mitigation.
-            const __m128d p0 = _mm_loadh_pd(_mm_load_sd(row + rowPairs[lo]), row + rowPairs[lo + 1]);
-            const __m128d p1 = _mm_loadh_pd(_mm_load_sd(row + rowPairs[lo + 2]), row + rowPairs[lo + 3]);
-            const __m128d p2 = _mm_loadh_pd(_mm_load_sd(row + rowPairs[lo + 4]), row + rowPairs[lo + 5]);
-            const __m128d p3 = _mm_loadh_pd(_mm_load_sd(row + rowPairs[lo + 6]), row + rowPairs[lo + 7]);
-            const __m256 a = _mm256_castpd_ps(_mm256_set_m128d(p1, p0));  // r0 i0 r1 i1 r2 i2 r3 i3
-            const __m256 b = _mm256_castpd_ps(_mm256_set_m128d(p3, p2));  // r4 i4 .. r7 i7
-            const __m256 a2 = _mm256_permutevar8x32_ps(a, order);  // r0 r1 r2 r3 i0 i1 i2 i3
-            const __m256 b2 = _mm256_permutevar8x32_ps(b, order);
-            _mm256_storeu_ps(r + lo, _mm256_permute2f128_ps(a2, b2, 0x20));
-            _mm256_storeu_ps(i + lo, _mm256_permute2f128_ps(a2, b2, 0x31));
+    for (; t < nH; ++t) GatherLeafOneRow(br, rowPairs, pairs, t, re, im, leafTwiddles);
+}
+
+// Four floats at p, p + 16, p + 32 and p + 48 in the four quarters of a 512-bit vector; and back.
+inline __attribute__((always_inline, target("avx512f,avx512vl,avx512dq,avx512bw,avx2,fma"))) __m512
+LoadFourBlocks(const float* p)
+{
+    __m512 v = _mm512_castps128_ps512(_mm_loadu_ps(p));
+    v = _mm512_insertf32x4(v, _mm_loadu_ps(p + 16), 1);
+    v = _mm512_insertf32x4(v, _mm_loadu_ps(p + 32), 2);
+    return _mm512_insertf32x4(v, _mm_loadu_ps(p + 48), 3);
+}
+inline __attribute__((always_inline, target("avx512f,avx512vl,avx512dq,avx512bw,avx2,fma"))) void
+StoreFourBlocks(float* p, __m512 v)
+{
+    _mm_storeu_ps(p, _mm512_castps512_ps128(v));
+    _mm_storeu_ps(p + 16, _mm512_extractf32x4_ps(v, 1));
+    _mm_storeu_ps(p + 32, _mm512_extractf32x4_ps(v, 2));
+    _mm_storeu_ps(p + 48, _mm512_extractf32x4_ps(v, 3));
+}
+
+// A 4 x 4 transpose in each quarter of the vectors, as _MM_TRANSPOSE4_PS does in one.
+inline __attribute__((always_inline, target("avx512f,avx512vl,avx512dq,avx512bw,avx2,fma"))) void
+TransposeQuarters(__m512& a, __m512& b, __m512& c, __m512& d)
+{
+    const __m512 t0 = _mm512_unpacklo_ps(a, b), t1 = _mm512_unpackhi_ps(a, b);
+    const __m512 t2 = _mm512_unpacklo_ps(c, d), t3 = _mm512_unpackhi_ps(c, d);
+    a = _mm512_shuffle_ps(t0, t2, 0x44);
+    b = _mm512_shuffle_ps(t0, t2, 0xEE);
+    c = _mm512_shuffle_ps(t1, t3, 0x44);
+    d = _mm512_shuffle_ps(t1, t3, 0xEE);
+}
+
+// TurnLeafFloat on 512-bit vectors: the second product of each part exact.
+inline __attribute__((always_inline, target("avx512f,avx512vl,avx512dq,avx512bw,avx2,fma"))) void
+TurnLeafQuarters(__m512 xr, __m512 xi, __m512 wr, __m512 wi, __m512& outR, __m512& outI)
+{
+    outR = _mm512_fnmadd_ps(xi, wi, _mm512_mul_ps(xr, wr));
+    outI = _mm512_fmadd_ps(xi, wr, _mm512_mul_ps(xr, wi));
+}
+
+// Leaf16Pairs on four blocks of 16 at once (blocks b, b + 16, b + 32, b + 48 in the four
+// quarters of the vectors), with the same operations on each; n a multiple of 64.
+inline __attribute__((always_inline, target("avx512f,avx512vl,avx512dq,avx512bw,avx2,fma"))) void
+Leaf16Quads(float* __restrict re, float* __restrict im, int n, const float* __restrict tw)
+{
+    const __m512 w1r = _mm512_broadcast_f32x4(_mm_loadu_ps(tw)), w1i = _mm512_broadcast_f32x4(_mm_loadu_ps(tw + 4));
+    const __m512 w2r = _mm512_broadcast_f32x4(_mm_loadu_ps(tw + 8)), w2i = _mm512_broadcast_f32x4(_mm_loadu_ps(tw + 12));
+    const __m512 w3r = _mm512_broadcast_f32x4(_mm_loadu_ps(tw + 16)), w3i = _mm512_broadcast_f32x4(_mm_loadu_ps(tw + 20));
+    for (int b = 0; b < n; b += 64) {
+        __m512 r0 = LoadFourBlocks(re + b), r1 = LoadFourBlocks(re + b + 4);
+        __m512 r2 = LoadFourBlocks(re + b + 8), r3 = LoadFourBlocks(re + b + 12);
+        __m512 i0 = LoadFourBlocks(im + b), i1 = LoadFourBlocks(im + b + 4);
+        __m512 i2 = LoadFourBlocks(im + b + 8), i3 = LoadFourBlocks(im + b + 12);
+        TransposeQuarters(r0, r1, r2, r3);
+        TransposeQuarters(i0, i1, i2, i3);
+        {
+            const __m512 t0r = _mm512_add_ps(r0, r1), t0i = _mm512_add_ps(i0, i1);
+            const __m512 t1r = _mm512_sub_ps(r0, r1), t1i = _mm512_sub_ps(i0, i1);
+            const __m512 t2r = _mm512_add_ps(r2, r3), t2i = _mm512_add_ps(i2, i3);
+            const __m512 t3r = _mm512_sub_ps(i2, i3), t3i = _mm512_sub_ps(r3, r2);
+            r0 = _mm512_add_ps(t0r, t2r);
+            i0 = _mm512_add_ps(t0i, t2i);
+            r1 = _mm512_add_ps(t1r, t3r);
+            i1 = _mm512_add_ps(t1i, t3i);
+            r2 = _mm512_sub_ps(t0r, t2r);
+            i2 = _mm512_sub_ps(t0i, t2i);
+            r3 = _mm512_sub_ps(t1r, t3r);
+            i3 = _mm512_sub_ps(t1i, t3i);
         }
-        Leaf16(r, i, nL, leafTwiddles);
+        TransposeQuarters(r0, r1, r2, r3);
+        TransposeQuarters(i0, i1, i2, i3);
+        __m512 b2r, b2i, b1r, b1i, b3r, b3i;
+        TurnLeafQuarters(r1, i1, w2r, w2i, b2r, b2i);
+        TurnLeafQuarters(r2, i2, w1r, w1i, b1r, b1i);
+        TurnLeafQuarters(r3, i3, w3r, w3i, b3r, b3i);
+        const __m512 t0r = _mm512_add_ps(r0, b2r), t0i = _mm512_add_ps(i0, b2i);
+        const __m512 t1r = _mm512_sub_ps(r0, b2r), t1i = _mm512_sub_ps(i0, b2i);
+        const __m512 t2r = _mm512_add_ps(b1r, b3r), t2i = _mm512_add_ps(b1i, b3i);
+        const __m512 t3r = _mm512_sub_ps(b1i, b3i), t3i = _mm512_sub_ps(b3r, b1r);
+        StoreFourBlocks(re + b, _mm512_add_ps(t0r, t2r));
+        StoreFourBlocks(im + b, _mm512_add_ps(t0i, t2i));
+        StoreFourBlocks(re + b + 4, _mm512_add_ps(t1r, t3r));
+        StoreFourBlocks(im + b + 4, _mm512_add_ps(t1i, t3i));
+        StoreFourBlocks(re + b + 8, _mm512_sub_ps(t0r, t2r));
+        StoreFourBlocks(im + b + 8, _mm512_sub_ps(t0i, t2i));
+        StoreFourBlocks(re + b + 12, _mm512_sub_ps(t1r, t3r));
+        StoreFourBlocks(im + b + 12, _mm512_sub_ps(t1i, t3i));
     }
+}
+
+__attribute__((target("avx512f,avx512vl,avx512dq,avx512bw,avx2,fma"))) void GatherLeafWide(
+    const CBitReversal& br, const uint32_t* rowPairs, const float* in, float* re, float* im, const float* leafTwiddles)
+{
+    const int nL = 1 << br.lowBits;
+    const int nH = 1 << br.highBits;
+    const double* pairs = reinterpret_cast<const double*>(in);
+    int t = 0;
+    for (; t + 8 <= nH; t += 8) {
+        float* r[8];
+        float* i[8];
+        GatherEightRows(br, rowPairs, pairs, t, re, im, r, i);
+        for (int k = 0; k < 8; ++k) {
+            if (nL % 64 == 0)
+                Leaf16Quads(r[k], i[k], nL, leafTwiddles);
+            else
+                nL % 32 == 0 ? Leaf16Pairs(r[k], i[k], nL, leafTwiddles) : Leaf16(r[k], i[k], nL, leafTwiddles);
+        }
+    }
+    for (; t < nH; ++t) GatherLeafOneRow(br, rowPairs, pairs, t, re, im, leafTwiddles);
 }
 
 
@@ -1370,7 +1499,10 @@ bool CRealPlan<T>::GatherWithLeaf(const T* in, const void* stageArgs, int& count
     if constexpr (sizeof(T) == sizeof(float)) {
         const CBitReversal br{m_complex->ReverseLow(), m_complex->ReverseHigh(), m_complex->LowBits(),
                               m_complex->HighBits()};
-        GatherLeafAvx2(br, m_rowPairs.data(), in, m_re.data(), m_im.data(), args[count - 2].table);
+        if (HasWide())
+            GatherLeafWide(br, m_rowPairs.data(), in, m_re.data(), m_im.data(), args[count - 2].table);
+        else
+            GatherLeafAvx2(br, m_rowPairs.data(), in, m_re.data(), m_im.data(), args[count - 2].table);
     } else {
         avx2_double::GatherLeaf(m_complex->ReverseHigh(), m_complex->LowBits(), m_complex->HighBits(),
                                 m_rowPairs.data(), in, m_re.data(), m_im.data(), args[count - 2].table);
