@@ -1,5 +1,7 @@
 #include "core/fft/apodisation.h"
 
+#include "core/fft/fft_kernels.h"
+
 #include <cmath>
 #include <cstring>
 #include <memory>
@@ -9,9 +11,10 @@ namespace {
 constexpr double kPi = 3.14159265358979323846;
 }
 
-void ApplyTriangularWindow(float* values, int count, int peak, float scale)
+namespace {
+
+inline __attribute__((always_inline)) void Triangle(float* values, int count, int peak, float scale)
 {
-    if (!values || count <= 0) return;
     const int rise = peak < count ? peak : count;
     // A one-point rise is the peak itself (its factor would be 0 / 0).
     const double up = peak > 1 ? static_cast<double>(scale) / (peak - 1) : 0.0;
@@ -23,6 +26,23 @@ void ApplyTriangularWindow(float* values, int count, int peak, float scale)
         const double down = static_cast<double>(scale) / (count - peak);
         for (int i = from; i < count; ++i) values[i] *= static_cast<float>(down * (count - 1 - i));
     }
+}
+
+void TrianglePlain(float* values, int count, int peak, float scale) { Triangle(values, count, peak, scale); }
+
+// The same products (no sum to fuse) eight doubles at a time.
+__attribute__((target("avx512f,avx512vl,avx512dq,avx512bw,avx2,fma,prefer-vector-width=512"))) void TriangleWide(
+    float* values, int count, int peak, float scale)
+{
+    Triangle(values, count, peak, scale);
+}
+
+}  // namespace
+
+void ApplyTriangularWindow(float* values, int count, int peak, float scale)
+{
+    if (!values || count <= 0) return;
+    fft_detail::UseAvx512() ? TriangleWide(values, count, peak, scale) : TrianglePlain(values, count, peak, scale);
 }
 
 void ApplySquaredParabolicWindow(float* values, int count)

@@ -128,7 +128,26 @@ __attribute__((target("avx2,fma"))) void ProjectAvx2(const float* p, const float
     }
 }
 
+inline __attribute__((always_inline)) void Scale(const float* __restrict values, float scale, int n,
+                                                double* __restrict out)
+{
+    for (int k = 0; k < n; ++k) out[k] = static_cast<double>(values[k] * scale);
+}
+
+void ScalePlain(const float* values, float scale, int n, double* out) { Scale(values, scale, n, out); }
+
+__attribute__((target("avx512f,avx512vl,avx512dq,avx512bw,avx2,fma,prefer-vector-width=512"))) void ScaleWide(
+    const float* values, float scale, int n, double* out)
+{
+    Scale(values, scale, n, out);
+}
+
 }  // namespace
+
+void ScaleToDoubles(const float* values, float scale, int n, double* out)
+{
+    UseAvx512() ? ScaleWide(values, scale, n, out) : ScalePlain(values, scale, n, out);
+}
 
 int IndexOfMaxAbs(const float* values, int n)
 {

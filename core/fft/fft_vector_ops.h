@@ -11,5 +11,7 @@ int IndexOfMax(const float* values, int n);
 // out[k] = (Re P_k Re X_k + Im P_k Im X_k) / |P_k| for k = 1 .. F/2 - 1 (Re X_k when P_k = 0),
 // from the packed real transforms p and x of length F.
 void ProjectOnPhase(const float* p, const float* x, int F, double* out);
+// out[k] = values[k] x scale, rounded to single precision, for k = 0 .. n - 1, as doubles.
+void ScaleToDoubles(const float* values, float scale, int n, double* out);
 
 }  // namespace fft_detail

@@ -183,7 +183,7 @@ void CFormanPhaseCorrection::CorrectAndTransform(const float* data, double* out,
     // Scaled in single precision, as TransformCorrected gives it, then widened.
     const float* realParts = MirrorAndTransform(m_work);
     const float scale = 1.0f / static_cast<float>(2 * m_outputLength);
-    for (int k = 0; k < m_outputLength; ++k) out[k] = static_cast<double>(realParts[k] * scale);
+    fft_detail::ScaleToDoubles(realParts, scale, m_outputLength, out);
 }
 
 const float* CFormanPhaseCorrection::GetCorrectedInterferogram() const
