@@ -43,6 +43,7 @@ allowed=(
   "setter core/util/app_paths.h SetProgramFolder | facts of the process (see g_mutex)"
   "setter core/util/app_paths.h SetStartDirectory | facts of the process (see g_mutex)"
   "global core/util/vector_dispatch.cpp g_allowed | what the processor can do is a fact of the process; the switch lets a test compare the two loops"
+  "global core/fft/fft_kernels.cpp g_wideAllowed | as g_allowed: whether the processor has 512-bit vectors is a fact of the process; the switch lets a test compare the wide loops with the AVX2 ones"
   "global devices/dispatch/ftir_events.cpp g_nextHandle | a counter that keeps event handles unique in the process"
   "global setup/chemical-database/recordset.cpp g_nextConnection | a counter that keeps database connection names unique in the process"
   "global plotting/widgets/drag_and_drop_list_box.cpp g_drag | the one drag the desktop allows at a time, shared by the list boxes it moves between"
