@@ -243,3 +243,31 @@ TEST(FormanPhaseCorrection, SpectrumOfTheMirroredInterferogramIsItsCosineSum)
             << c.points << " points, maximum at " << c.peak << ": the earlier transform shows through";
     }
 }
+
+// The single beam's road (correct, transform and widen in one call) gives the values of the
+// steps taken one by one, to the bit, on frames whose transform lengths start with a radix-2
+// stage and frames whose do not; and an engine that corrected a longer frame first leaves
+// nothing behind.
+TEST(FormanPhaseCorrection, CorrectAndTransformGivesTheStepsValues)
+{
+    for (int points : {1000, 2048, 28671}) {
+        CSceneSettings s;
+        s.pointCount = points;
+        s.waterAmount = 1.0;
+        s.zpdShift = 0.3;
+        const auto ifg = CSceneSynthesiser(s).Interferogram(256, 2.0);
+        CFormanPhaseCorrection steps(points);
+        steps.Correct(ifg.data(), 1, kFormanSquaredParabolicWindow);
+        std::vector<float> spectrum(steps.GetOutputLength());
+        steps.TransformCorrected(spectrum.data());
+
+        CFormanPhaseCorrection road(points);
+        std::vector<double> out(road.GetOutputLength(), 7.0);
+        std::vector<float> other(points);
+        for (int j = 0; j < points; ++j) other[j] = ifg[(j * 7) % points];
+        road.CorrectAndTransform(other.data(), out.data(), 2, kFormanHannWindow);
+        road.CorrectAndTransform(ifg.data(), out.data(), 1, kFormanSquaredParabolicWindow);
+        for (size_t k = 0; k < out.size(); ++k)
+            ASSERT_EQ(out[k], static_cast<double>(spectrum[k])) << points << " points, bin " << k;
+    }
+}
