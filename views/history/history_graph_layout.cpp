@@ -232,8 +232,10 @@ CHistoryFrameWindow ChooseFrameWindow(int first, bool positioned, int framesPerW
     const int n = std::min(framesPerWindow, slotCount);
     CHistoryFrameWindow window;
     if (positioned) {
-        window.first = first;
-        window.last = std::min(first + n - 1, slotCount);
+        // Within the history, which a live run's moves on as frames come.
+        const int lastFrame = historyFirst + slotCount - 1;
+        window.first = std::clamp(first, historyFirst, std::max(historyFirst, lastFrame));
+        window.last = std::min(window.first + n - 1, lastFrame);
     } else {
         window.first = std::min(std::max(historyFirst, current), std::max(historyFirst, historyFirst + slotCount - n));
         window.last = window.first + n - 1;

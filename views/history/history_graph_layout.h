@@ -34,7 +34,8 @@ struct CHistoryFrameWindow {
 };
 
 // The window of frames over a history of slotCount frames from historyFirst: where the user put
-// it (positioned), else following the current frame until the last full window.
+// it (positioned; kept within the history), else following the current frame until the last full
+// window.
 CHistoryFrameWindow ChooseFrameWindow(int first, bool positioned, int framesPerWindow, int historyFirst,
                                       int slotCount, int current);
 

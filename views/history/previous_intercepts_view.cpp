@@ -257,6 +257,7 @@ CHistoryGraphLayout CPreviousInterceptsView::LayOut(const QFont& horizontal, con
     // The frames shown.
     m_frameCount = T;
     const int F = history->GetFirstFrame();
+    m_historyFirst = F;
     const int C = document->GetCurrentFrame();
     const CHistoryFrameWindow window = ChooseFrameWindow(m_firstFrame, m_horizontallyPositioned, m_framesPerWindow, F, T, C);
     m_firstFrame = window.first;
@@ -569,8 +570,8 @@ bool CPreviousInterceptsView::HandleCommand(int id, ECommandSource source)
     case ID_CONTRACT_HORIZONTALLY:
         if (m_framesPerWindow < m_frameCount) {
             m_framesPerWindow += step;
-            if (m_firstFrame + m_framesPerWindow > m_frameCount)
-                m_firstFrame = std::max(1, m_frameCount - m_framesPerWindow);
+            if (m_firstFrame + m_framesPerWindow > LastHistoryFrame())
+                m_firstFrame = std::max(m_historyFirst, LastHistoryFrame() - m_framesPerWindow);
             Repaint();
         }
         return true;
@@ -592,25 +593,25 @@ bool CPreviousInterceptsView::HandleCommand(int id, ECommandSource source)
         Repaint();
         return true;
     case ID_PAGE_LEFT:
-        m_firstFrame = std::max(1, m_firstFrame - step);
+        m_firstFrame = std::max(m_historyFirst, m_firstFrame - step);
         m_horizontallyPositioned = true;
         Repaint();
         return true;
     case ID_PAGE_RIGHT:
         if (!IsLastPageShown()) {
-            m_firstFrame = std::min(m_firstFrame + step, m_frameCount);
+            m_firstFrame = std::min(m_firstFrame + step, LastHistoryFrame());
             m_horizontallyPositioned = true;
             Repaint();
         }
         return true;
     case ID_SCROLL_LEFT:
-        m_firstFrame = std::max(1, m_firstFrame - 1);
+        m_firstFrame = std::max(m_historyFirst, m_firstFrame - 1);
         m_horizontallyPositioned = true;
         Repaint();
         return true;
     case ID_SCROLL_RIGHT:
         if (!IsLastPageShown()) {
-            m_firstFrame = std::min(m_firstFrame + 1, m_frameCount);
+            m_firstFrame = std::min(m_firstFrame + 1, LastHistoryFrame());
             m_horizontallyPositioned = true;
             Repaint();
         }
@@ -685,7 +686,7 @@ bool CPreviousInterceptsView::UpdateCommandUi(int id, CCommandUi& ui)
         return true;
     case ID_SCALE_VERTICALLY: ui.enabled = m_verticallyZoomed; return true;
     case ID_PAGE_LEFT:
-    case ID_SCROLL_LEFT: ui.enabled = m_firstFrame > 1; return true;
+    case ID_SCROLL_LEFT: ui.enabled = m_firstFrame > m_historyFirst; return true;
     case ID_PAGE_RIGHT:
     case ID_SCROLL_RIGHT: ui.enabled = !IsLastPageShown(); return true;
     case ID_EXPAND_VERTICALLY: ui.enabled = std::abs(m_top) >= kMinimumSpan && m_frameCount > 0; return true;

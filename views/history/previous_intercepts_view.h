@@ -65,7 +65,9 @@ public:
     // The page step of a window width: max(10, trunc(10^trunc(float(log10 w) - 0.5))).
     static int ComputeStep(int framesPerWindow);
     int GetStep() const { return ComputeStep(m_framesPerWindow); }
-    bool IsLastPageShown() const { return m_firstFrame + m_framesPerWindow >= m_frameCount; }
+    bool IsLastPageShown() const { return m_firstFrame + m_framesPerWindow >= LastHistoryFrame(); }
+    // The history's last frame (a live run's history keeps its last frames only: its first moves on).
+    int LastHistoryFrame() const { return m_historyFirst + m_frameCount - 1; }
 
     void ZoomInVertically();
     void ZoomOutVertically();
@@ -157,6 +159,7 @@ private:
     double m_top = 5.0;
     int m_framesPerWindow = kDefaultFramesPerWindow;
     int m_frameCount = 0;
+    int m_historyFirst = 1;
     int m_firstFrame = 1;
     int m_lastFrame = kDefaultFramesPerWindow;
     bool m_showBdlAsZero = true;

@@ -30,6 +30,10 @@ TEST(HistoryGraphLayout, TheWindowOfFrames)
         {"a history that moved on (kept frames 401..600)", 1, false, 50, 401, 200, 590, 551, 600},
         {"where the user put it", 60, true, 50, 1, 200, 190, 60, 109},
         {"put near the end: a part window", 180, true, 50, 1, 200, 190, 180, 200},
+        // A live run's history keeps its last frames only (here 201..300).
+        {"put inside a history that moved on", 241, true, 50, 201, 100, 300, 241, 290},
+        {"put before what the history still keeps", 150, true, 50, 201, 100, 300, 201, 250},
+        {"put past the history's end", 420, true, 50, 201, 100, 300, 300, 300},
     };
     for (const auto& c : cases) {
         const CHistoryFrameWindow w =
