@@ -188,6 +188,12 @@ CHistoryLegendLayout PlaceLegend(const CHistoryGraphLayout& l, const CHistoryGra
         }
         if (listed < displayed.size()) {
             legend.more = fm.elidedText(moreText(displayed.size() - listed), Qt::ElideRight, std::max(gap, plotWidth - x - gap));
+            // A row too short for its first name and what ends it: the name gives way, so that
+            // the names left out are never left without their "+N more".
+            if (legend.more.isEmpty() && listed > static_cast<size_t>(firstOfLast)) {
+                listed = firstOfLast;
+                legend.more = fm.elidedText(moreText(displayed.size() - listed), Qt::ElideRight, std::max(gap, plotWidth - 2 * gap));
+            }
             for (size_t i = listed; i < displayed.size(); ++i)
                 legend.moreTip += (legend.moreTip.isEmpty() ? "" : "\n") + QString::fromStdString(displayed[i]);
         }
@@ -212,7 +218,9 @@ CHistoryLegendLayout PlaceLegend(const CHistoryGraphLayout& l, const CHistoryGra
             y += l.charHeight;
         }
     }
-    legend.moreAt = QPoint(x, y);
+    // After the last name listed, or at the start of the last row when it lists none.
+    const bool lastRowEmpty = legend.rows > 0 && static_cast<int>(listed) - 1 < (legend.rows > 1 ? rowEnds[legend.rows - 2] + 1 : 0);
+    legend.moreAt = lastRowEmpty ? QPoint(l.plotLeft + gap, legendTop + (legend.rows - 1) * l.charHeight) : QPoint(x, y);
     return legend;
 }
 } // namespace

@@ -110,23 +110,29 @@ CHistoryGraphLayout Content(const std::vector<std::string>& names, int frames, i
 } // namespace
 
 // For each window size and legend, every part keeps its place: the plot inside the window (once
-// it is wide enough for the least plot), the value labels beside its divisions, the frame labels
+// it is wide enough for the least plot; else it scrolls sideways), the value labels beside its divisions, the frame labels
 // under them, the current frame's box on the frame row, the rows of labels above the legend, the
 // legend's names inside its box and inside the part of the window in sight, those left out
 // named by "+N more".
 TEST(HistoryGraphLayout, PartsKeepTheirPlacesInWindowsOfAnySize)
 {
+    // allListed: the window has room for every name (the plot gives up height for them);
+    // scrolls: narrower than the least plot, which then scrolls sideways under a legend that
+    // keeps to the part in sight.
     const struct {
         QSize size;
         std::vector<std::string> names;
+        bool allListed, scrolls;
     } cases[] = {
-        {{700, 450}, Names(2, "Gas")},
-        {{700, 450}, Names(20, "Hydrogen chloride")},
-        {{1200, 800}, Names(20, "Gas")},
-        {{390, 200}, Names(8, "Sulfur hexafluoride")},
-        {{390, 160}, Names(8, "Carbon monoxide")},
-        {{330, 300}, Names(4, "Ethylene glycol monomethyl ether")},
-        {{900, 260}, Names(12, "Nitrous oxide")},
+        {{700, 450}, Names(2, "Gas"), true, false},
+        {{700, 450}, Names(20, "Hydrogen chloride"), true, false},
+        {{1200, 800}, Names(20, "Gas"), true, false},
+        {{390, 200}, Names(8, "Sulfur hexafluoride"), false, false},
+        {{390, 160}, Names(8, "Carbon monoxide"), false, false},
+        {{330, 300}, Names(4, "Ethylene glycol monomethyl ether"), true, false},
+        {{900, 260}, Names(12, "Nitrous oxide"), true, false},
+        {{240, 300}, Names(6, "Nitrous oxide"), true, true},
+        {{200, 150}, Names(6, "Methane"), false, true},
     };
     for (const auto& c : cases) {
         const std::string what = std::to_string(c.size.width()) + "x" + std::to_string(c.size.height()) + ", " +
@@ -149,8 +155,11 @@ TEST(HistoryGraphLayout, PartsKeepTheirPlacesInWindowsOfAnySize)
         EXPECT_GT(l.yDivision, 0) << what;
         EXPECT_GT(l.plotLeft, l.unitsTitleHeight + l.margin) << what;
         EXPECT_GE(l.PlotTop(), 0) << what;
-        EXPECT_LT(l.PlotRight(), c.size.width()) << what;
         EXPECT_LE(l.PlotRight(), l.width) << what;
+        if (c.scrolls)
+            EXPECT_GE(l.PlotRight(), c.size.width()) << what;
+        else
+            EXPECT_LT(l.PlotRight(), c.size.width()) << what;
 
         // The value labels: bottom to top, 0 to the top of the axis, left of it, the top one whole.
         ASSERT_EQ(l.valueTexts.size(), 6u) << what;
@@ -180,9 +189,8 @@ TEST(HistoryGraphLayout, PartsKeepTheirPlacesInWindowsOfAnySize)
         EXPECT_GE(legend.top, l.LabelRowTop(1) + l.charHeight) << what;
         EXPECT_LE(legend.bottom, c.size.height()) << what << ": the legend's last row is cut";
         EXPECT_EQ(legend.bottom - legend.top, legend.rows * l.charHeight) << what;
-        EXPECT_LE(legend.rect.right(), c.size.width()) << what;
+        EXPECT_LT(legend.rect.right(), c.size.width()) << what << ": names cut by the window's right edge";
         ASSERT_EQ(legend.at.size(), legend.shown.size()) << what;
-        ASSERT_FALSE(legend.shown.empty()) << what;
         for (size_t i = 0; i < legend.shown.size(); ++i) {
             const QRect name(legend.at[i], QSize(legend.advances[i], l.charHeight));
             EXPECT_TRUE(legend.rect.contains(name)) << what << ": " << legend.shown[i].toStdString();
@@ -193,7 +201,9 @@ TEST(HistoryGraphLayout, PartsKeepTheirPlacesInWindowsOfAnySize)
         // Every chemical is in sight: listed, or named in the tip of what ends the legend.
         const QStringList folded = legend.moreTip.isEmpty() ? QStringList() : legend.moreTip.split('\n');
         EXPECT_EQ(legend.shown.size() + folded.size(), c.names.size()) << what;
-        EXPECT_EQ(legend.more.isEmpty(), folded.isEmpty()) << what;
+        EXPECT_EQ(legend.more.isEmpty(), folded.isEmpty()) << what << ": names left out without a word";
+        if (!legend.more.isEmpty()) EXPECT_TRUE(legend.rect.contains(legend.moreAt)) << what;
+        if (c.allListed) EXPECT_TRUE(folded.isEmpty()) << what << ": names folded in a window with room for them";
         for (size_t i = legend.shown.size(); i < c.names.size(); ++i)
             EXPECT_TRUE(folded.contains(QString::fromStdString(c.names[i]))) << what;
     }
