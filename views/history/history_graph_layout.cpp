@@ -328,7 +328,7 @@ int CHistoryGraphLayout::ValueLabelRight() const { return plotLeft - 2 * std::ma
 
 QColor CHistoryGraphLayout::TraceColor(size_t i) const
 {
-    if (!greyChemical.empty() && i < names.size() && names[i] == greyChemical) return QColor(192, 192, 192);
+    if (!greyChemical.empty() && i < names.size() && names[i] == greyChemical) return HistoryGraphGrey();
     return chemicalColors[i % std::min<size_t>(32, chemicalColors.size())];
 }
 

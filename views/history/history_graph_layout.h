@@ -23,6 +23,8 @@ class QPaintDevice;
 
 // The smallest value range of the axis: the float 1e-7.
 inline constexpr double kHistoryMinimumSpan = static_cast<double>(1e-7f);
+// The plot's and the legend's fill, which is also the blink's grey.
+inline QColor HistoryGraphGrey() { return QColor(192, 192, 192); }
 
 // trunc(v + 0.5) of a pixel offset, held within the int range; a non-finite offset never
 // reaches a pixel (callers skip such values), 0 is answered for safety.

@@ -9,8 +9,7 @@
 #include <cmath>
 
 namespace {
-// The plot's and the legend's fill, and the blink's grey.
-const QColor kGraphGrey(192, 192, 192);
+const QColor kGraphGrey = HistoryGraphGrey();
 // The dark band behind a legend name too light to read on the grey.
 const QColor kLegendBand(48, 48, 48);
 

@@ -11,9 +11,9 @@
 // PaintHistoryGraph's (history_graph_paint.h).
 
 #include "plotting/text/chemical_sort_font_scroll_view.h"
+#include "plotting/widgets/color_ref.h"
 #include "views/history/history_graph_data.h"
 #include "views/history/history_graph_layout.h"
-#include "plotting/widgets/color_ref.h"
 
 #include <QColor>
 #include <QFont>
@@ -50,7 +50,6 @@ public:
     static constexpr int kMinimumFramesPerWindow = 10;
     // The smallest value range of the axis: the float 1e-7.
     static constexpr double kMinimumSpan = kHistoryMinimumSpan;
-    static constexpr COLORREF kPlotGrey = MakeColorRef(192, 192, 192);
 
     explicit CPreviousInterceptsView(QWidget* parent = nullptr);
     ~CPreviousInterceptsView() override;
