@@ -3,7 +3,7 @@
 // document's history and its own list of displayed chemicals), and the tool bar of the history
 // graph frames: the plot commands, the chemical order commands and the single-chemical combo.
 
-#include "plotting/graph/previous_intercepts_view.h"
+#include "views/history/previous_intercepts_view.h"
 #include "plotting/spectrum/spectrum_tool_bar.h"
 
 #include <QFont>

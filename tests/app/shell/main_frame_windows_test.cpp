@@ -19,7 +19,7 @@
 #include "views/status/status_view.h"
 #include "plotting/frame/kav_frame.h"
 #include "plotting/graph/line_graphics.h"
-#include "plotting/graph/previous_intercepts_view.h"
+#include "views/history/previous_intercepts_view.h"
 #include "plotting/widgets/data_tip_window.h"
 #include "plotting/widgets/display_element_colors.h"
 #include "plotting/widgets/progress_tool_bar.h"

@@ -122,6 +122,43 @@ TEST(HistoryGraphWindow, FollowsTheCurrentFrameUntilTheLastFullWindow)
     EXPECT_TRUE(Enabled(f.view, ID_PAGE_RIGHT));
 }
 
+// A live run's history keeps only its last frames, so that its first frame moves on: paging and
+// scrolling along it show its frames and their traces, and stop at its ends.
+TEST(HistoryGraphWindow, PagesAlongAHistoryThatKeepsOnlyItsLastFrames)
+{
+    CHistoryFixture f(0, {"CO"});
+    f.document.History().SetCapacity(100);
+    for (int frame = 1; frame <= 300; ++frame)
+        f.document.History().AddFrameResult("CO", frame, 1700000000 + 60 * frame, 1, 30.0f, 0.5f,
+                                            CConcentrationHistoryChemicalInformation(1.0 + frame % 3, 0.1, 0.1, 0));
+    f.document.SetCurrentFrame(300);
+    ASSERT_EQ(f.document.History().GetFirstFrame(), 201);
+    const QColor trace = ToQColor(f.view.GetChemicalColor(0));
+    DrawGraph(f.view);
+    EXPECT_EQ(f.view.GetFirstFrame(), 251);
+    EXPECT_FALSE(Enabled(f.view, ID_PAGE_RIGHT));
+    const struct {
+        int command, repeat, first, last;
+        bool left, right;
+    } steps[] = {
+        {ID_PAGE_LEFT, 1, 241, 290, true, true},  {ID_SCROLL_LEFT, 1, 240, 289, true, true},
+        {ID_SCROLL_RIGHT, 1, 241, 290, true, true}, {ID_PAGE_LEFT, 5, 201, 250, false, true},
+        {ID_SCROLL_LEFT, 1, 201, 250, false, true}, {ID_PAGE_RIGHT, 5, 251, 300, true, false},
+    };
+    for (const auto& s : steps) {
+        for (int i = 0; i < s.repeat; ++i) f.view.HandleCommand(s.command);
+        const QImage image = DrawGraph(f.view);
+        const std::string what = std::to_string(s.command) + " to " + std::to_string(s.first);
+        EXPECT_EQ(f.view.GetFirstFrame(), s.first) << what;
+        EXPECT_EQ(f.view.GetLastFrame(), s.last) << what;
+        EXPECT_EQ(Enabled(f.view, ID_PAGE_LEFT), s.left) << what;
+        EXPECT_EQ(Enabled(f.view, ID_PAGE_RIGHT), s.right) << what;
+        const QRect plot(f.view.GetPlotLeft() + 1, f.view.GetPlotBottom() - 5 * f.view.GetYDivision() + 1,
+                         5 * f.view.GetXDivision() - 2, 5 * f.view.GetYDivision() - 2);
+        EXPECT_GT(CountColor(image, trace, plot), 5 * f.view.GetXDivision()) << what << ": the trace is drawn";
+    }
+}
+
 TEST(HistoryGraphWindow, ContractAndExpandHorizontally)
 {
     CHistoryFixture small(3, {"CO"});

@@ -5,11 +5,15 @@
 // on a legend name blinks that trace; a click on a frame shows that frame's weather in a tip.
 // Derived views say where the history and the tool bar's chemical combo come from, which list
 // of chemicals is shown and whether the value axis is signed.
+// The widget keeps what the user chose (the window of frames, the zoom, the blinking) and
+// answers the commands and clicks; what it reads of the history is CHistoryGraphData's, where
+// the parts go is LayOutHistoryGraph's (history_graph_layout.h) and the drawing is
+// PaintHistoryGraph's (history_graph_paint.h).
 
-#include "plotting/graph/history_graph_layout.h"
-#include "plotting/graph/history_trace_shape.h"
 #include "plotting/text/chemical_sort_font_scroll_view.h"
 #include "plotting/widgets/color_ref.h"
+#include "views/history/history_graph_data.h"
+#include "views/history/history_graph_layout.h"
 
 #include <QColor>
 #include <QFont>
@@ -17,11 +21,8 @@
 #include <QRect>
 #include <QString>
 
-#include <functional>
 #include <memory>
 #include <optional>
-#include <QFontMetrics>
-
 #include <string>
 #include <utility>
 #include <vector>
@@ -32,8 +33,9 @@ class QComboBox;
 class QPaintDevice;
 class QTimer;
 
-// Over 60 members: the history graph keeps its series per chemical, axes, data tips and the history
-// menu's commands together; they share the one sorted chemical list.
+// Over 60 members: the history graph's window keeps the user's choices (window of frames, zoom,
+// blinking), the weather tip and the history menu's commands together, with the getters the tool
+// bar and tests read them by; they share the one sorted chemical list.
 class CPreviousInterceptsView : public CChemicalSortFontScrollView {
     Q_OBJECT
 public:
@@ -47,8 +49,7 @@ public:
     static constexpr int kDefaultFramesPerWindow = 50;
     static constexpr int kMinimumFramesPerWindow = 10;
     // The smallest value range of the axis: the float 1e-7.
-    static constexpr double kMinimumSpan = static_cast<double>(1e-7f);
-    static constexpr COLORREF kPlotGrey = MakeColorRef(192, 192, 192);
+    static constexpr double kMinimumSpan = kHistoryMinimumSpan;
 
     explicit CPreviousInterceptsView(QWidget* parent = nullptr);
     ~CPreviousInterceptsView() override;
@@ -63,7 +64,9 @@ public:
     // The page step of a window width: max(10, trunc(10^trunc(float(log10 w) - 0.5))).
     static int ComputeStep(int framesPerWindow);
     int GetStep() const { return ComputeStep(m_framesPerWindow); }
-    bool IsLastPageShown() const { return m_firstFrame + m_framesPerWindow >= m_frameCount; }
+    bool IsLastPageShown() const { return m_firstFrame + m_framesPerWindow >= LastHistoryFrame(); }
+    // The history's last frame (a live run's history keeps its last frames only: its first moves on).
+    int LastHistoryFrame() const { return m_historyFirst + m_frameCount - 1; }
 
     void ZoomInVertically();
     void ZoomOutVertically();
@@ -133,124 +136,29 @@ protected:
     bool event(QEvent* event) override;
 
 private:
-    struct CTracePoint;
-    // The history's entries of the displayed chemicals over the frames shown, read once and kept
-    // until the document changes or another window or list is drawn (blinking repaints reuse it).
-    struct CCachedEntry {
-        enum EState : uint8_t { kNoEntry, kEntry, kExcluded };
-        float concentration = 0.0f;
-        float detectionLimit = 0.0f;
-        EState state = kNoEntry;
-    };
-    struct CTraceCache {
-        const CConcentrationHistory* history = nullptr;
-        int first = 0, last = -1, slotCount = -1, historyFirst = 0;
-        std::vector<std::string> names;
-        std::vector<char> frameValid;
-        std::vector<std::vector<CCachedEntry>> entries;
-        bool valid = false;
-    };
-    // Per frame of the window, a hash of what the cache holds there.
-    const std::vector<uint64_t>& HashFrames();
-    void ReadTraceCache(const CConcentrationHistory& history, const std::vector<std::string>& displayed);
-    // The frames of one pixel column [begin, end) and, of all but its first, whether each is a
-    // value and their lowest, highest and last value.
-    struct CColumn {
-        size_t begin = 0, end = 0;
-        bool restAreValues = true;
-        double restMin = 1e300, restMax = -1e300, restLast = 0.0;
-    };
-    struct CColumnKey {
-        unsigned generation;
-        int first, last, lastX, firstX;
-        bool showBdlAsZero, lowConfidence;
-        int axisMode;
-        double factor;
-        bool operator==(const CColumnKey&) const = default;
-    };
-    struct CColumnCache {
-        std::vector<std::optional<CColumnKey>> keys;
-        std::vector<std::vector<CColumn>> columns;
-    };
-    // isValue(k, v): whether frame k of the window is a value, and which (called per frame, so a
-    // template rather than a std::function).
-    template <typename IsValue>
-    const std::vector<CColumn>& ColumnsOf(size_t index, const std::vector<int>& xs, double factor,
-                                          const IsValue& isValue);
-
-    // What a trace's pixels are computed from: its shape is kept while they hold.
-    struct CTraceShapeKey {
-        unsigned generation;
-        int first, last, plotLeft, plotBottom, xDivision, yDivision, framesPerWindow;
-        double top, bottom, divisionValue;
-        bool showBdlAsZero, lowConfidence;
-        int axisMode;
-        double factor;
-        int radius;
-        bool operator==(const CTraceShapeKey&) const = default;
-    };
-    struct CTraceShapes {
-        std::vector<std::optional<CTraceShapeKey>> keys;
-        std::vector<CHistoryTraceShape> shapes;
-    };
-    // Computes displayed chemical i's trace over the frames at xs, its values times factor.
-    void BuildTraceShape(CHistoryTraceShape& shape, size_t i, const std::vector<int>& xs, double factor, int r);
-
     void CopyChemicalColors();
     void Repaint();
     // Asks for a paint of what the graph's layout changed since the screen's.
     void RepaintChanges();
     // Lays the graph out for that device and fonts without painting it: the frames shown, the
-    // value range, the plot and the labels under it (sets the members the drawing reads).
+    // value range, the plot and the labels under it (and keeps the window's and the axis's
+    // choices and the plot's place, which commands and clicks read).
     CHistoryGraphLayout LayOut(const QFont& horizontal, const QFont& vertical, QPaintDevice* device, int margin,
                                bool printing);
-    // The range of the displayed chemicals over the frames shown, in the view's units.
+    // The range of the displayed chemicals over the frames shown, in the view's units: the value
+    // axis follows it unless zoomed.
     void FindValueRange(CConcentrationHistory& history, const std::vector<std::string>& displayed);
-    // The range of a displayed chemical's finite values over the frames shown, as the history's
-    // range searches give it; false when it has no entry there.
-    bool FindChemicalRange(size_t index, bool includeInvalid, float& low, float& high) const;
-    // legendNames: the legend's names, whose rows the screen layout leaves room for below the
-    // plot, so that a window shows its legend without scrolling.
-    // Returns the width the graph takes.
-    int ComputeLayout(const QFont& font, const QFontMetrics& fm, QPaintDevice* device, const QString& lastFrameText, int margin,
-                      bool printing, const std::vector<std::string>& legendNames = {});
-    // The legend's names as shown (shortened to elideWidth) and their advances in the font's
-    // metrics, kept while the font, the device's resolution, the width and the names hold.
-    struct CLegendNames {
-        QFont font;
-        int dpiX = 0, dpiY = 0, elideWidth = 0;
-        std::vector<std::string> names;
-        std::vector<QString> shown;
-        std::vector<int> advances;
-    };
-    const CLegendNames& LegendNames(const QFont& font, const QPaintDevice* device, const std::vector<std::string>& names,
-                                    int elideWidth);
-    // The rows the legend takes over a plot of that width.
-    int LegendRowCount(const QFont& font, QPaintDevice* device, const std::vector<std::string>& names,
-                       int plotWidth);
-    void DrawAxes(QPainter& painter);
-    void DrawValueLabels(QPainter& painter, const QFont& font);
-    // One row of labels under the divisions; a label that would touch `keepClear` (the current
-    // frame's box) is left out.
-    void DrawLabelRow(QPainter& painter, const QFont& font, int row, const std::vector<QString>& texts,
-                      const QRect& keepClear = QRect());
-    // areas: where each trace was drawn (none: not recorded).
-    void DrawTraces(QPainter& painter, CConcentrationHistory& history, const std::vector<std::string>& displayed,
-                    bool printing, std::vector<QRect>* areas);
-    // nameAreas: where each displayed chemical's name was drawn (none: not recorded).
-    int DrawLegend(QPainter& painter, const QFont& font, const std::vector<std::string>& displayed,
-                   std::vector<QRect>* nameAreas);
     void ShowWeather(int frame, const QPoint& globalPoint);
-    // Whether a legend name in that colour stands on a dark band.
-    bool NeedsLegendBand(const QColor& color) const;
-    QColor TraceColor(int index, const std::string& name) const;
+    // Whether a legend name in that colour stands on a dark band (answered once per colour: the
+    // legend is drawn at every frame).
+    bool NeedsBand(const QColor& color);
 
     int m_valueAxisMode = 0;
     std::vector<COLORREF> m_chemicalColors;
     double m_top = 5.0;
-    int m_displayedCount = 0;
     int m_framesPerWindow = kDefaultFramesPerWindow;
     int m_frameCount = 0;
+    int m_historyFirst = 1;
     int m_firstFrame = 1;
     int m_lastFrame = kDefaultFramesPerWindow;
     bool m_showBdlAsZero = true;
@@ -259,10 +167,6 @@ private:
     QFont m_verticalScreenFont;
     QFont m_verticalPrinterFont;
     QFont m_horizontalPrinterFont;
-    int m_unitsTitleWidth = 0;
-    int m_unitsTitleHeight = 0;
-    int m_charWidth = 0;
-    int m_charHeight = 0;
     double m_bottom = 0.0;
     double m_dataMaximum = 0.0;
     double m_dataMinimum = 0.0;
@@ -275,41 +179,14 @@ private:
     std::unique_ptr<CDataTipWindow> m_weatherTip;
     bool m_blinking = false;
     QRect m_legendRect;
-    // How low the legend may reach on the screen (0: no limit, as on a printed page).
-    int m_legendBottomLimit = 0;
-    // The bottom of the part of the view in sight without scrolling (0 on a printed page).
-    int m_inSightBottom = 0;
-    // The width the legend's rows take (the plot's, or less in a window narrower than it).
-    int m_legendRowWidth = 0;
     std::string m_blinkingChemical;
     bool m_blinkPhase = false;
     QTimer* m_blinkTimer = nullptr;
     std::vector<QRect> m_legendNameRects;
     QString m_weatherValues;
-    CTraceCache m_cache;
-    CColumnCache m_columnCache;
-    CTraceShapes m_traceShapes;
-    // Each displayed chemical's range of values over the window (none: no entry there), per
-    // reading of the window and the settings that choose the values.
-    struct CRangeCache {
-        bool valid = false;
-        unsigned generation = 0;
-        bool includeInvalid = false, showBdlAsZero = false;
-        std::vector<std::optional<std::pair<float, float>>> ranges;
-    };
-    CRangeCache m_rangeCache;
-    std::vector<CLegendNames> m_legendNames;
-    struct CLastFrameMeasure {
-        QString text;
-        QFont font;
-        int dpiY = 0;
-        int advance = 0;
-    };
-    CLastFrameMeasure m_lastFrameMeasure;
-    mutable std::vector<std::pair<QRgb, bool>> m_legendBands;
-    unsigned m_cacheGeneration = 0;
-    std::vector<uint64_t> m_frameHashes;
-    unsigned m_frameHashesGeneration = 0;
+    CHistoryGraphData m_data;
+    CHistoryGraphMeasures m_measures;
+    std::vector<std::pair<QRgb, bool>> m_legendBands;
     std::optional<CHistoryGraphLayout> m_screenLayout;
     CHistoryGraphPaintedAreas m_painted;
     // A paint of part of the graph was asked for since the last paint.

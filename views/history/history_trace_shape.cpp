@@ -1,4 +1,4 @@
-#include "plotting/graph/history_trace_shape.h"
+#include "views/history/history_trace_shape.h"
 
 #include <QPainter>
 
