@@ -23,6 +23,7 @@
 #include <memory>
 #include <optional>
 #include <string>
+#include <vector>
 
 class CLiveRunCoordinator;
 class CInterferogram;
@@ -67,8 +68,9 @@ public:
     void OnFtirProgress(CKavDoc& document, const CRawData& raw, const CCalibrationBlock& calibration);
     void WaitForNextCollection(CKavDoc& document, int minimumMs);
     // A frame was collected and kept, before the FTIR is released: the place of the work that
-    // follows a frame of a live run (a peak amplitude search moves to its next grid point).
-    virtual void OnFrameCollected(CKavDoc& /*document*/) {}
+    // follows a frame of a live run (a peak amplitude search moves to its next grid point). A
+    // device server that failed in it is its answer: the frame's work ends there, the run goes on.
+    virtual CDeviceStatus OnFrameCollected(CKavDoc& /*document*/) { return {}; }
     // Seconds of one collection of the document's interferogram.
     static float GetScanDuration(int scans, int resolutionClass);
 
@@ -85,8 +87,15 @@ public:
     }
     IInterferogramEnvironment& InterferogramEnvironment() const { return *m_environment; }
 
-    // The FTIR driver (made when missing); null when the server cannot be attached.
+    // The FTIR driver (made when missing, waiting for the server); null when the server cannot
+    // be attached.
     CFtirDeviceDispatch* GetFtir();
+    // The FTIR driver without waiting for the server: done gets it (null: the server cannot be
+    // attached, logged) once it is made, through the event loop on the bus, at once when it is
+    // there already or the factory makes it at once. One driver is asked for at a time: calls
+    // meanwhile get the same. Not called once the live collection is gone.
+    using FtirReady = std::function<void(CFtirDeviceDispatch*)>;
+    void ConnectFtirLater(FtirReady done);
     // The document's event window (made when missing).
     CFtirEventHandler& GetEventHandler(CKavDoc& document);
     short GetAllocationId(const CKavDoc& document) const;
@@ -109,6 +118,9 @@ private:
     // The FTIR goes to the next document waiting for it, once the releases under way are sent.
     void HandOnFtir();
     void DropFtir(const std::string& why);
+    // A driver the factory made (none: its error is logged) becomes the one in use, unless one
+    // was made meanwhile.
+    void TakeFtir(std::unique_ptr<CFtirDeviceDispatch> driver, const std::string& error);
     // A collection whose end will not come ends as a time-out does.
     void EndLostCollection(CKavDoc& document);
     void OnFtirServerLost();
@@ -123,11 +135,18 @@ private:
     // Goes on with the step after an answer (through the coordinator, which leaves the step once
     // no answer is awaited); a failed device server skips the frame.
     void Resume(CKavDoc& document, const std::function<void()>& step);
-    // One call of the allocation: asked now, its answer handed to then, whose result (none: it
-    // asked the next call) ends the allocation.
+    // Whether a call needs the driver in use, or goes on without one (dropped meanwhile).
+    enum class EDriver { kInUse, kMayBeDropped };
+    // One call of the allocation: asked now of the driver in use, its answer handed to then, whose
+    // result (none: it asked the next call) ends the allocation. The call of a driver dropped
+    // since its server failed fails as that server.
     template <typename T>
-    void AskFtir(CKavDoc& document, const AllocationDone& done, const std::function<void(DeviceAnswerHandler<T>)>& ask,
-                 std::function<std::optional<int>(T)> then);
+    void AskFtir(CKavDoc& document, const AllocationDone& done,
+                 const std::function<void(CFtirDeviceDispatch*, DeviceAnswerHandler<T>)>& ask,
+                 std::function<std::optional<int>(T)> then, EDriver driver = EDriver::kInUse);
+    // A server that failed a call of the allocation: the driver dropped, the status line said;
+    // the allocation's outcome.
+    int FtirServerFailed(const std::string& why);
     // What follows the allocation's calls: the digitiser's constants asked at a run's first
     // frame (none: they are asked, the answers end the allocation), then PrepareRun.
     std::optional<int> FinishAllocation(CKavDoc& document, const AllocationDone& done);
@@ -144,12 +163,13 @@ private:
                                void (ISiteDevices::*attach)(std::function<void(ISiteDevices::AttachEnd)>),
                                std::function<void(std::function<void(bool)>)> connect, const char* failText, int next);
     int FailPreparation(CKavDoc& document, const char* text);
-    // The driver in use; throws as a lost server does when it was dropped.
-    CFtirDeviceDispatch& Ftir();
     void SkipFrame(CKavDoc& document, int minimumMs);
     // A failed FTIR bus call before the collection started: drop the driver, skip the frame.
     void SkipFrameForFtirFailure(CKavDoc& document, const std::string& why);
     void EndStep(CKavDoc& document);
+    // A device server failed at the end of the collection: this frame's work ends, not the run,
+    // and the FTIR driver is made again by the next step in case it was the FTIR's.
+    void EndFrameOnDeviceFailure(CKavDoc& document, const std::string& why, bool frameTaken);
     void EndCycleOnClose(CKavDoc& document, CDocumentState& state);
     bool WaitForWeather(CKavDoc& document, CDocumentState& state);
     // Stamps the weather reading; a failed weather server leaves the frame without weather.
@@ -160,6 +180,9 @@ private:
     bool m_onBus;
     IDispatchFactory* m_dispatch;
     std::unique_ptr<CFtirDeviceDispatch> m_pFtir;
+    // The driver is being made without waiting; who waits for it.
+    bool m_ftirComing = false;
+    std::vector<FtirReady> m_ftirWaiting;
     std::map<const CKavDoc*, std::unique_ptr<CDocumentState>> m_states;
     std::unique_ptr<CPositionerFollower> m_follower;
     CStationInterferogramEnvironment m_defaultEnvironment;
