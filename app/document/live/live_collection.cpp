@@ -88,6 +88,20 @@ void WithPreparationBoxes(bool failureShown, const std::function<void()>& show)
     show();
 }
 
+// A driver the factory made (none: its error is logged) becomes the one in use, unless one was
+// made meanwhile (a dialog that waited for it); its server's end is heard by lost.
+void TakeDriver(std::unique_ptr<CFtirDeviceDispatch>& inUse, std::unique_ptr<CFtirDeviceDispatch> made,
+                const std::string& error, std::function<void()> lost)
+{
+    if (inUse)
+        return;
+    inUse = std::move(made);
+    if (!inUse && !error.empty())
+        WriteStatusLog("FTIR server: " + error);
+    if (inUse)
+        inUse->SetServerLostHandler(std::move(lost));
+}
+
 } // namespace
 
 // Everything the live step keeps per document.
@@ -277,44 +291,36 @@ CFtirDeviceDispatch* CLiveCollection::GetFtir()
             driver = m_dispatch->CreateFtirDeviceDispatch(error);
         else
             error = "The FTIR server is not available";
-        TakeFtir(std::move(driver), error);
+        TakeDriver(m_pFtir, std::move(driver), error, [this] { OnFtirServerLost(); });
     }
     return m_pFtir.get();
 }
 
-void CLiveCollection::ConnectFtirLater(FtirReady done)
+void CLiveCollection::ConnectFtirLater(std::function<void(CFtirDeviceDispatch*)> done)
 {
     if (m_pFtir) {
         done(m_pFtir.get());
         return;
     }
-    m_ftirWaiting.push_back(std::move(done));
-    if (std::exchange(m_ftirComing, true))
+    if (m_ftirWaiting) {
+        m_ftirWaiting->push_back(std::move(done));
         return;
+    }
+    m_ftirWaiting.emplace(1, std::move(done));
     const auto made = [this, alive = m_alive](std::unique_ptr<CFtirDeviceDispatch> driver, const std::string& error) {
         if (!*alive)
             return;
-        m_ftirComing = false;
-        TakeFtir(std::move(driver), error);
-        for (const FtirReady& waiting : std::exchange(m_ftirWaiting, {}))
-            waiting(m_pFtir.get());
+        TakeDriver(m_pFtir, std::move(driver), error, [this] { OnFtirServerLost(); });
+        // Each waiting step goes on with the driver in use (none: the server cannot be attached).
+        std::vector<std::function<void(CFtirDeviceDispatch*)>> waiting = std::move(*m_ftirWaiting);
+        m_ftirWaiting.reset();
+        for (const auto& ready : waiting)
+            ready(m_pFtir.get());
     };
     if (m_dispatch)
         m_dispatch->CreateFtirDeviceDispatchLater(made);
     else
         made(nullptr, "The FTIR server is not available");
-}
-
-void CLiveCollection::TakeFtir(std::unique_ptr<CFtirDeviceDispatch> driver, const std::string& error)
-{
-    // A driver made meanwhile (a dialog that waited for it) stays the one in use.
-    if (m_pFtir)
-        return;
-    m_pFtir = std::move(driver);
-    if (!m_pFtir && !error.empty())
-        WriteStatusLog("FTIR server: " + error);
-    if (m_pFtir)
-        m_pFtir->SetServerLostHandler([this] { OnFtirServerLost(); });
 }
 
 void CLiveCollection::DropFtir(const std::string& why)
@@ -498,7 +504,7 @@ void CLiveCollection::AllocateFtir(CKavDoc& document, AllocationDone done)
     ConnectFtirLater([this, &document, &state, alive = state.alive, done](CFtirDeviceDispatch* ftir) {
         if (!*alive)
             return;
-        Resume(document, [&] {
+        m_runs.ContinueStep(document, [&] {
             if (!ftir) {
                 ShowMessage("Error attaching to the FTIR server");
                 done(-1);
@@ -541,7 +547,7 @@ std::optional<int> CLiveCollection::CAllocationSteps::Allocated(CLiveCollection&
         }, [](const CUserReport& report) -> std::optional<int> {
             ShowUserReport(report);
             return -1;
-        }, EDriver::kMayBeDropped);
+        }, true);
         return std::nullopt;
     }
     live.AskFtir<short>(document, done, [](CFtirDeviceDispatch* ftir, DeviceAnswerHandler<short> on) { ftir->GetAllocationIdLater(on); },
@@ -584,35 +590,33 @@ std::optional<int> CLiveCollection::CAllocationSteps::Notified(CLiveCollection& 
     return live.FinishAllocation(document, done);
 }
 
-int CLiveCollection::FtirServerFailed(const std::string& why)
-{
-    DropFtir(why);
-    ShowStatusMessage("Error preparing for the next collection", true);
-    return kAllocationServerFailed;
-}
-
 template <typename T>
 void CLiveCollection::AskFtir(CKavDoc& document, const AllocationDone& done,
                               const std::function<void(CFtirDeviceDispatch*, DeviceAnswerHandler<T>)>& ask,
-                              std::function<std::optional<int>(T)> then, EDriver driver)
+                              std::function<std::optional<int>(T)> then, bool withoutDriver)
 {
     CDocumentState& state = State(document);
     m_runs.AwaitAnswer(document);
     // A server that fails ends the allocation as a refusal does, said on the status line only.
-    DeviceAnswerHandler<T> answered = [this, &document, &state, alive = state.alive, done,
+    const auto serverFailed = [this](const std::string& why) {
+        DropFtir(why);
+        ShowStatusMessage("Error preparing for the next collection", true);
+        return kAllocationServerFailed;
+    };
+    DeviceAnswerHandler<T> answered = [this, &document, &state, alive = state.alive, done, serverFailed,
                                        then = std::move(then)](const CDeviceAnswer<T>& answer) {
         if (!*alive)
             return;
-        Resume(document, [&] {
+        m_runs.ContinueStep(document, [&] {
             std::optional<int> result;
             WithPreparationBoxes(state.preparationFailureShown, [&] {
-                result = answer.Failed() ? FtirServerFailed(answer.failure->what()) : then(answer.value);
+                result = answer.Failed() ? serverFailed(answer.failure->what()) : then(answer.value);
             });
             if (result)
                 done(*result);
         });
     };
-    if (!m_pFtir && driver == EDriver::kInUse) {
+    if (!m_pFtir && !withoutDriver) {
         answered(FtirDroppedAnswer<T>());
         return;
     }
@@ -622,9 +626,11 @@ void CLiveCollection::AskFtir(CKavDoc& document, const AllocationDone& done,
 std::optional<int> CLiveCollection::FinishAllocation(CKavDoc& document, const AllocationDone& done)
 {
     CDocumentState& state = State(document);
-    // A driver dropped meanwhile fails the allocation as its server's failure.
-    if (!m_pFtir)
-        return FtirServerFailed(FtirDroppedAnswer<short>().failure->what());
+    // A driver dropped meanwhile fails the allocation as its server's failure: the call finds none.
+    if (!m_pFtir) {
+        AskFtir<short>(document, done, nullptr, nullptr);
+        return std::nullopt;
+    }
     if (document.State().run.CurrentFrame() != 0 || !document.Reads().GetSignalInterferogram())
         return PrepareRun(document, done);
     // A run's first frame takes the digitiser's full scale, count then voltage, from the server.
@@ -717,7 +723,7 @@ void CLiveCollection::AttachSiteDeviceLater(CKavDoc& document, const AllocationD
     // The preparation goes on after an answer, inside the step, its boxes as the allocation's; a
     // result ends the allocation.
     const auto resume = [this, &document, &state, done](const std::function<std::optional<int>()>& step) {
-        Resume(document, [&] {
+        m_runs.ContinueStep(document, [&] {
             std::optional<int> result;
             WithPreparationBoxes(state.preparationFailureShown, [&] { result = step(); });
             if (result)
@@ -809,7 +815,7 @@ void CLiveCollection::SkipFrame(CKavDoc& document, int minimumMs)
     m_runs.AwaitAnswer(document);
     ReleaseAllocation(state.allocationId, [this, &document, alive = state.alive, goOn] {
         if (*alive)
-            Resume(document, goOn);
+            m_runs.ContinueStep(document, goOn);
     });
 }
 
@@ -847,8 +853,6 @@ void CLiveCollection::RunStep(CKavDoc& document)
     }
     AllocateFtir(document, [this, &document](int allocation) { RunStepWithFtir(document, allocation); });
 }
-
-void CLiveCollection::Resume(CKavDoc& document, const std::function<void()>& step) { m_runs.ContinueStep(document, step); }
 
 void CLiveCollection::RunStepWithFtir(CKavDoc& document, int allocation)
 {
@@ -892,7 +896,7 @@ void CLiveCollection::RunStepWithFtir(CKavDoc& document, int allocation)
         m_runs.AwaitAnswer(document);
         m_devices.liquidNitrogen->PollStepLater(m_runs.IsStopRequested(document), [this, &document, alive = state.alive] {
             if (*alive)
-                Resume(document, [&] { RunFillStep(document); });
+                m_runs.ContinueStep(document, [&] { RunFillStep(document); });
         });
         return;
     }
@@ -1015,7 +1019,7 @@ void CLiveCollection::RunStepAfterFill(CKavDoc& document)
     m_runs.AwaitAnswer(document);
     const auto started = [this, &document, &state, alive = state.alive](const CDeviceAnswer<short>& answer) {
         if (*alive)
-            Resume(document, [&] { OnCollectionStarted(document, answer); });
+            m_runs.ContinueStep(document, [&] { OnCollectionStarted(document, answer); });
     };
     if (!m_pFtir) {
         started(FtirDroppedAnswer<short>());
@@ -1052,7 +1056,7 @@ void CLiveCollection::OnCollectionStarted(CKavDoc& document, const CDeviceAnswer
                              [this, &document, alive = state.alive](const CUserReport& report) {
             if (!*alive)
                 return;
-            Resume(document, [&] {
+            m_runs.ContinueStep(document, [&] {
                 ShowUserReport(report);
                 Deallocate(document);
                 EndStep(document);
@@ -1265,11 +1269,21 @@ void CLiveCollection::OnCollectionComplete(CKavDoc& document)
         }
         if (hasFrame)
             state.preparationFailureShown = false;
-        if (hasFrame) {
-            if (const CDeviceStatus status = OnFrameCollected(document); status.Failed()) {
-                EndFrameOnDeviceFailure(document, status.failure->what(), frameTaken);
-                return;
-            }
+        if (const CDeviceStatus status = hasFrame ? OnFrameCollected(document) : CDeviceStatus{}; status.Failed()) {
+            // A device server that failed in the work after the frame ends this frame's work, not
+            // the run; the FTIR driver is made again by the next step in case it was the FTIR's.
+            const std::string why = status.failure->what();
+            DropFtir(why);
+            m_runs.EndStep(document);
+            ShowStatusMessage(Printf("Frame %d: a device server failed at the end of the collection (",
+                                     document.State().run.CurrentFrame()) +
+                                  why + "); the run goes on",
+                              true);
+            HandOnFtir();
+            if (document.State().run.IsContinuing())
+                WaitForNextCollection(document, 1000);
+            EndStep(document);
+            return;
         }
 
         Deallocate(document);
@@ -1290,23 +1304,6 @@ void CLiveCollection::OnCollectionComplete(CKavDoc& document)
         EndStep(document);
         document.RunControl().StopProcessing("Stop due to unhandled exception", true);
     }
-}
-
-void CLiveCollection::EndFrameOnDeviceFailure(CKavDoc& document, const std::string& why, bool frameTaken)
-{
-    DropFtir(why);
-    // The frame's work ends here, wherever the failure found it.
-    m_runs.EndStep(document);
-    ShowStatusMessage(Printf("Frame %d: a device server failed at the end of the collection (",
-                             document.State().run.CurrentFrame()) +
-                          why + "); the run goes on",
-                      true);
-    if (!frameTaken)
-        document.RunControl().DropFrameCollection();
-    HandOnFtir();
-    if (document.State().run.IsContinuing())
-        WaitForNextCollection(document, 1000);
-    EndStep(document);
 }
 
 void CLiveCollection::StampWeather(CInterferogram& interferogram)

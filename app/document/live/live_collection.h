@@ -94,8 +94,7 @@ public:
     // attached, logged) once it is made, through the event loop on the bus, at once when it is
     // there already or the factory makes it at once. One driver is asked for at a time: calls
     // meanwhile get the same. Not called once the live collection is gone.
-    using FtirReady = std::function<void(CFtirDeviceDispatch*)>;
-    void ConnectFtirLater(FtirReady done);
+    void ConnectFtirLater(std::function<void(CFtirDeviceDispatch*)> done);
     // The document's event window (made when missing).
     CFtirEventHandler& GetEventHandler(CKavDoc& document);
     short GetAllocationId(const CKavDoc& document) const;
@@ -118,9 +117,6 @@ private:
     // The FTIR goes to the next document waiting for it, once the releases under way are sent.
     void HandOnFtir();
     void DropFtir(const std::string& why);
-    // A driver the factory made (none: its error is logged) becomes the one in use, unless one
-    // was made meanwhile.
-    void TakeFtir(std::unique_ptr<CFtirDeviceDispatch> driver, const std::string& error);
     // A collection whose end will not come ends as a time-out does.
     void EndLostCollection(CKavDoc& document);
     void OnFtirServerLost();
@@ -132,21 +128,14 @@ private:
     // The positioner and the collection's start.
     void RunStepAfterFill(CKavDoc& document);
     void OnCollectionStarted(CKavDoc& document, const CDeviceAnswer<short>& answer);
-    // Goes on with the step after an answer (through the coordinator, which leaves the step once
-    // no answer is awaited); a failed device server skips the frame.
-    void Resume(CKavDoc& document, const std::function<void()>& step);
-    // Whether a call needs the driver in use, or goes on without one (dropped meanwhile).
-    enum class EDriver { kInUse, kMayBeDropped };
     // One call of the allocation: asked now of the driver in use, its answer handed to then, whose
-    // result (none: it asked the next call) ends the allocation. The call of a driver dropped
-    // since its server failed fails as that server.
+    // result (none: it asked the next call) ends the allocation. Without a driver (dropped since
+    // its server failed) the call fails as that server, unless it goes on without one
+    // (withoutDriver: ask is given none).
     template <typename T>
     void AskFtir(CKavDoc& document, const AllocationDone& done,
                  const std::function<void(CFtirDeviceDispatch*, DeviceAnswerHandler<T>)>& ask,
-                 std::function<std::optional<int>(T)> then, EDriver driver = EDriver::kInUse);
-    // A server that failed a call of the allocation: the driver dropped, the status line said;
-    // the allocation's outcome.
-    int FtirServerFailed(const std::string& why);
+                 std::function<std::optional<int>(T)> then, bool withoutDriver = false);
     // What follows the allocation's calls: the digitiser's constants asked at a run's first
     // frame (none: they are asked, the answers end the allocation), then PrepareRun.
     std::optional<int> FinishAllocation(CKavDoc& document, const AllocationDone& done);
@@ -167,9 +156,6 @@ private:
     // A failed FTIR bus call before the collection started: drop the driver, skip the frame.
     void SkipFrameForFtirFailure(CKavDoc& document, const std::string& why);
     void EndStep(CKavDoc& document);
-    // A device server failed at the end of the collection: this frame's work ends, not the run,
-    // and the FTIR driver is made again by the next step in case it was the FTIR's.
-    void EndFrameOnDeviceFailure(CKavDoc& document, const std::string& why, bool frameTaken);
     void EndCycleOnClose(CKavDoc& document, CDocumentState& state);
     bool WaitForWeather(CKavDoc& document, CDocumentState& state);
     // Stamps the weather reading; a failed weather server leaves the frame without weather.
@@ -180,9 +166,8 @@ private:
     bool m_onBus;
     IDispatchFactory* m_dispatch;
     std::unique_ptr<CFtirDeviceDispatch> m_pFtir;
-    // The driver is being made without waiting; who waits for it.
-    bool m_ftirComing = false;
-    std::vector<FtirReady> m_ftirWaiting;
+    // While the driver is being made without waiting: who waits for it.
+    std::optional<std::vector<std::function<void(CFtirDeviceDispatch*)>>> m_ftirWaiting;
     std::map<const CKavDoc*, std::unique_ptr<CDocumentState>> m_states;
     std::unique_ptr<CPositionerFollower> m_follower;
     CStationInterferogramEnvironment m_defaultEnvironment;
