@@ -12,6 +12,8 @@
 # in a CUserReport (platform/user_report.h) that its caller in app/ or a ui/ folder shows, and long
 # loops take a progress object. The status log is not the user: WriteStatusLog stays allowed.
 #
+# Fails too when code above a layer catches the exception that layer throws (see the end).
+#
 # Fails too when such code reads or writes the settings stores itself (the per-user profile or
 # the machine-wide store): what a computation needs of them is read above it and handed in (its
 # options object). A class that keeps its own settings section by design (a counter, a device's
@@ -201,4 +203,23 @@ if [ -n "$unsaid" ]; then
   printf '%s' "$unsaid" | sed 's/$/ is listed in own_section but does not say it keeps its "own settings section"/'
   status=1
 fi
+# --- a layer's exceptions caught above it -------------------------------------------------------
+# An exception a layer throws is caught in that layer and turned into its status: a device
+# server's failure (CDispatchException, thrown by a driver's blocking calls) is caught in devices/
+# and handed up as the failure of an answer (devices/dispatch/device_answer.h), which the code
+# above reads. Each entry: the exception, then the folder that catches it.
+layer_exceptions=(
+  "CDispatchException devices"
+)
+for entry in "${layer_exceptions[@]}"; do
+  exception=${entry%% *}
+  layer=${entry#* }
+  caught=$(grep -rnE --include='*.h' --include='*.cpp' "catch[[:space:]]*\\([^)]*\\b${exception}\\b" "${present[@]}" |
+             grep -vE "^${layer}/" || true)
+  if [ -n "$caught" ]; then
+    printf '%s\n' "$caught" | sed "s|\$|   <- catches ${exception} above ${layer}/: read the answer ${layer}/ hands up|"
+    echo "check-layers: $(printf '%s\n' "$caught" | wc -l) catch(es) of ${exception} outside ${layer}/" >&2
+    status=1
+  fi
+done
 exit "$status"

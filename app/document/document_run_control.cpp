@@ -80,7 +80,7 @@ void CDocumentRunControl::OnStart()
 {
     if (IsLiveRun()) {
         if (!m_runState.IsBusy() && !m_station.IsAnyDocumentBusy())
-            m_station.LiveRuns().StartAll();
+            StartLiveRuns(m_station.LiveRuns(), true);
         return;
     }
     if (!m_runState.IsBusy())
@@ -91,7 +91,7 @@ void CDocumentRunControl::OnStep()
 {
     if (IsLiveRun()) {
         if (!m_runState.IsBusy() && !m_station.IsAnyDocumentBusy())
-            m_station.LiveRuns().StepAll();
+            StartLiveRuns(m_station.LiveRuns(), false);
         return;
     }
     if (!m_runState.IsBusy())
@@ -147,10 +147,29 @@ bool CDocumentRunControl::CheckReadyToStart()
     return ready;
 }
 
+void CDocumentRunControl::StartLiveRuns(CLiveRunCoordinator& runs, bool continuous)
+{
+    CFtirQueue& queue = runs.Queue();
+    for (CKavDoc* document : queue.TakeDocumentsToStart(continuous ? CFtirQueue::kStartAll : CFtirQueue::kStepAll))
+        if (queue.IsStartable(document))  // not closed or changed by an earlier one's start
+            document->RunControl().StartLiveRun(runs, continuous);
+}
+
+bool CDocumentRunControl::StartLiveRun(bool continuous) { return StartLiveRun(m_station.LiveRuns(), continuous); }
+
+bool CDocumentRunControl::StartLiveRun(CLiveRunCoordinator& runs, bool continuous)
+{
+    runs.BeginRun(m_doc);
+    if (!ArmRun(continuous))
+        return false;
+    RunLiveStep(runs);
+    return true;
+}
+
 bool CDocumentRunControl::StartProcessing()
 {
     if (IsLiveRun())
-        return m_station.LiveRuns().Start(m_doc, true);
+        return StartLiveRun(true);
     if (!ArmRun(true))
         return false;
     OnDocumentTimer();
@@ -160,7 +179,7 @@ bool CDocumentRunControl::StartProcessing()
 bool CDocumentRunControl::StepProcessing()
 {
     if (IsLiveRun())
-        return m_station.LiveRuns().Start(m_doc, false);
+        return StartLiveRun(false);
     if (!ArmRun(false))
         return false;
     OnDocumentTimer();
@@ -186,7 +205,7 @@ bool CDocumentRunControl::ArmRun(bool continuous)
         m_runState.PlayForward();
     } else {
         if (m_profile.kind == kProcessingDocument && m_profile.fromFile && !m_profile.openedFromFile && !m_runState.IsProcessingPrepared()) {
-            if (!PrepareProcessing() || !m_doc.OutputFiles().StartOutputFiles()) {
+            if (!PrepareRun()) {
                 m_runState.EndStep();
                 return false;
             }
@@ -233,7 +252,7 @@ void CDocumentRunControl::StopProcessing(const std::string& reason, bool report)
 void CDocumentRunControl::OnDocumentTimer()
 {
     if (IsLiveRun()) {
-        m_station.LiveRuns().Step(m_doc);
+        RunLiveStep(m_station.LiveRuns());
         return;
     }
     if (!EnterStep())
@@ -245,6 +264,21 @@ void CDocumentRunControl::OnDocumentTimer()
         return;
     }
     LeaveStep();
+}
+
+void CDocumentRunControl::RunLiveStep(CLiveRunCoordinator& runs)
+{
+    if (EnterStep())
+        runs.RunStep(m_doc, LiveStep());
+}
+
+CLiveStep CDocumentRunControl::LiveStep()
+{
+    return CLiveStep{
+        .prepareRun = [this] { return PrepareRun(); },
+        .leave = [this] { LeaveStep(); },
+        .fail = [this](const std::exception& exception) { FailStep(exception); },
+    };
 }
 
 bool CDocumentRunControl::EnterStep()
@@ -518,6 +552,11 @@ void CDocumentRunControl::MoveToFrame(int frame)
     m_runState.PlayOneFrame(target == 1 ? 1 : 0);
     OnDocumentTimer();
     m_runState.EndSingleFrame();
+}
+
+bool CDocumentRunControl::PrepareRun()
+{
+    return PrepareProcessing() && m_doc.OutputFiles().StartOutputFiles();
 }
 
 bool CDocumentRunControl::PrepareProcessing()

@@ -8,9 +8,12 @@
 #include "app/document/document_event_target.h"
 #include "app/document/document_links.h"
 #include "app/document/document_run_state.h"
+#include "app/document/live_step.h"
 
 #include <exception>
 #include <string>
+
+class CLiveRunCoordinator;
 
 class CDocumentRunControl : public CDocumentLinks, public IDocumentEventSink {
 public:
@@ -47,12 +50,23 @@ public:
     // Start and Step of this document alone (a live one through the live runs' coordinator).
     bool StartProcessing();
     bool StepProcessing();
+    // Start all (continuous) or Step all of the station's live documents, the queued ones first:
+    // none when one of them is not ready (its box names it); each one's run control starts it.
+    static void StartLiveRuns(CLiveRunCoordinator& runs, bool continuous);
+    // Start (continuous) or Step of this live document: a stop asked before is forgotten, the run
+    // is armed and its first step is handed to the live runs' coordinator; false when the
+    // document was not ready.
+    bool StartLiveRun(bool continuous);
     void StopProcessing(const std::string& reason, bool report);
     void StartRemoteRefreshTimer();
     void MoveToFrame(int frame);
     bool CheckReadyToStart();
     bool ReadSourceFrame();
     bool PrepareProcessing();
+    // The processing prepared and the output files begun, at a run's start (false, said, when
+    // either failed): by the arming of a run that processes a file, and by a live step once the
+    // FTIR is allocated (CLiveStep::prepareRun).
+    bool PrepareRun();
     // The results file is among the saved kinds of a processing document.
     bool IsResultsKindSaved() const;
 
@@ -69,7 +83,8 @@ public:
     bool ArmRun(bool continuous);
     // One step, as the timer or the first step of a run makes it: EnterStep (false: no step
     // now: the run stopped), the step itself, LeaveStep
-    // (the next step's timer, the run state shown); a step that throws ends with FailStep.
+    // (the next step's timer, the run state shown); a step that throws ends with FailStep. A live
+    // step is handed on entered, with these ends (LiveStep).
     bool EnterStep();
     void LeaveStep();
     void FailStep(const std::exception& exception);
@@ -113,6 +128,12 @@ public:
 private:
     // It collects from the FTIR and is not played back: its steps are the live runs'.
     bool IsLiveRun() const;
+    // Start or Step of this live document on the coordinator (the station's, or the one Start
+    // all was given on).
+    bool StartLiveRun(CLiveRunCoordinator& runs, bool continuous);
+    // A live step: entered here, then handed to the live runs' coordinator with its ends.
+    void RunLiveStep(CLiveRunCoordinator& runs);
+    CLiveStep LiveStep();
     // The step of a document played back or processing a file.
     void DoProcessingStep();
     void PlaybackStep();

@@ -30,32 +30,30 @@ ILiveCollection& CLiveRunCoordinator::Live() const
     return m_liveSource ? m_liveSource() : *m_none;
 }
 
-void CLiveRunCoordinator::RunAll(int mode)
+void CLiveRunCoordinator::StartAll() { CDocumentRunControl::StartLiveRuns(*this, true); }
+
+void CLiveRunCoordinator::StepAll() { CDocumentRunControl::StartLiveRuns(*this, false); }
+
+void CLiveRunCoordinator::RunStep(CKavDoc& document, CLiveStep step)
 {
-    for (CKavDoc* document : m_queue.TakeDocumentsToStart(mode))
-        if (m_queue.IsStartable(document))  // not closed or changed by an earlier one's start
-            Start(*document, mode == CFtirQueue::kStartAll);
+    m_runs[&document].step = step;
+    // The step's own ends, kept here: a document that closes inside its step is forgotten.
+    if (RunInStep(document, step, [&] { Live().DoProcessingStep(document); }) && !IsAwaitingAnswer(document) &&
+        step.leave)
+        step.leave();
 }
 
-bool CLiveRunCoordinator::Start(CKavDoc& document, bool continuous)
+bool CLiveRunCoordinator::PrepareRun(const CKavDoc& document)
 {
-    BeginRun(document);
-    if (!document.RunControl().ArmRun(continuous))
+    const auto found = m_runs.find(&document);
+    if (found == m_runs.end() || !found->second.step.prepareRun)
         return false;
-    Step(document);
-    return true;
+    // A copy: the preparation may end the run, which may change what is kept here.
+    const std::function<bool()> prepare = found->second.step.prepareRun;
+    return prepare();
 }
 
-void CLiveRunCoordinator::Step(CKavDoc& document)
-{
-    CDocumentRunControl& control = document.RunControl();
-    if (!control.EnterStep())
-        return;
-    if (RunInStep(document, [&] { Live().DoProcessingStep(document); }) && !IsAwaitingAnswer(document))
-        control.LeaveStep();
-}
-
-bool CLiveRunCoordinator::RunInStep(CKavDoc& document, const std::function<void()>& step)
+bool CLiveRunCoordinator::RunInStep(CKavDoc& document, const CLiveStep& ends, const std::function<void()>& step)
 {
     SetInStep(document, true);
     try {
@@ -64,7 +62,8 @@ bool CLiveRunCoordinator::RunInStep(CKavDoc& document, const std::function<void(
         SetInStep(document, false);
         if (auto found = m_runs.find(&document); found != m_runs.end())
             found->second.awaitingAnswer = false;
-        document.RunControl().FailStep(exception);
+        if (ends.fail)
+            ends.fail(exception);
         return false;
     }
     SetInStep(document, false);
@@ -98,8 +97,9 @@ void CLiveRunCoordinator::ContinueStep(CKavDoc& document, const std::function<vo
         step();
         return;
     }
-    if (RunInStep(document, step) && !IsAwaitingAnswer(document))
-        document.RunControl().LeaveStep();
+    const CLiveStep ends = found->second.step;
+    if (RunInStep(document, ends, step) && !IsAwaitingAnswer(document) && ends.leave)
+        ends.leave();
 }
 
 void CLiveRunCoordinator::CompleteCollection(CKavDoc& document) { Live().OnCollectionComplete(document); }

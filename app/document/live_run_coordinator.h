@@ -4,14 +4,16 @@
 // with whether a Stop was asked of it. The live collection made over it moves a document from
 // phase to phase as its step goes (each transition checks the phase it comes from and logs one
 // that does not fit: the run goes on as its step says); the run control asks it whether a frame
-// is being collected or a stop is pending. A live document's Start and Step come here from its
-// run control; the coordinator has the run control arm the run and drives the step itself: the
-// run control enters the step, the live collection runs it, the run control leaves it. The
-// timer's later steps, the end of a collection, a Stop and a close come the same way. It points
-// at the documents and owns none; a document that closes is forgotten at once.
+// is being collected or a stop is pending. A live document's step comes here from its run
+// control already entered (its run armed first when it is a Start or Step), with what the run
+// control does at the step's later moments (live_step.h); the coordinator has the live collection
+// run it and ends it with the step's own leave once no answer is awaited. The end of a
+// collection, a Stop and a close come the same way. It points at the documents and owns none; a
+// document that closes is forgotten at once.
 
 #include "app/document/ftir_queue.h"
 #include "app/document/live_run_phase.h"
+#include "app/document/live_step.h"
 
 #include <functional>
 #include <initializer_list>
@@ -39,12 +41,11 @@ public:
     void DetachLiveCollection(const ILiveCollection& live);
 
     // --- the commands of every live document (the queued ones first) -------------------------
-    void StartAll() { RunAll(CFtirQueue::kStartAll); }
-    void StepAll() { RunAll(CFtirQueue::kStepAll); }
+    // Start all and Step all as Control > Start and Step give them (each document's run control
+    // arms its run and hands its first step here): for a caller that holds the station only.
+    void StartAll();
+    void StepAll();
     void StopAll() { m_queue.StopAllDocuments(); }
-    // Start (continuous) or Step of one live document: a stop asked before is forgotten, the run
-    // control arms the run and its first step runs now; false when the document was not ready.
-    bool Start(CKavDoc& document, bool continuous);
     // The FTIR was released: under Start all the first document waiting for it runs its step.
     void HandOnFtir() { m_queue.StartNextWaitingDocument(); }
 
@@ -68,15 +69,18 @@ public:
     void Forget(const CKavDoc& document);
 
     // --- the live step of a document, handed on to the live collection ------------------------
-    // One step (the first of a Start, or its timer's): entered and left by the run control,
-    // run by the live collection; a step that throws is ended by the run control.
-    void Step(CKavDoc& document);
+    // One step (the first of a Start, or its timer's), entered by the run control, run by the
+    // live collection and ended with the step's leave (its fail when it throws).
+    void RunStep(CKavDoc& document, CLiveStep step);
+    // The step's preparation of the run (CLiveStep::prepareRun), at the moment the live collection
+    // reaches it; false when it failed or no step of the document is under way.
+    bool PrepareRun(const CKavDoc& document);
     // The collection-complete event, an FTIR error or the completion delay ended the collection.
     void CompleteCollection(CKavDoc& document);
     // The step asked a device without waiting (AwaitAnswer): it goes on with the answer
-    // (ContinueStep), and the run control leaves it only once no answer is awaited. An answer
-    // that came at once, inside the step, just goes on; one from the event loop is run as Step
-    // runs the live step (a step that throws is ended by the run control). An answer the step no
+    // (ContinueStep), and it is left only once no answer is awaited. An answer that came at once,
+    // inside the step, just goes on; one from the event loop is run as RunStep runs the live step
+    // (a step that throws ends with the step's fail). An answer the step no
     // longer waits for (it ended otherwise, the document closed) is dropped.
     void AwaitAnswer(const CKavDoc& document);
     bool IsAwaitingAnswer(const CKavDoc& document) const;
@@ -115,11 +119,12 @@ private:
         // The step waits for a device's answer; the step is being run now.
         bool awaitingAnswer = false;
         bool inStep = false;
+        // The step under way, as its run control handed it.
+        CLiveStep step;
     };
-    void RunAll(int mode);
     // Runs the live step (or what follows an answer) with the step marked as being run; false
-    // when it threw (the run control has ended it).
-    bool RunInStep(CKavDoc& document, const std::function<void()>& step);
+    // when it threw (the step's fail has ended it).
+    bool RunInStep(CKavDoc& document, const CLiveStep& ends, const std::function<void()>& step);
     void SetInStep(const CKavDoc& document, bool inStep);
     bool IsAt(const CKavDoc& document, ELiveRunPhase devicePhase) const;
     // Moves the document to the phase; from a phase not in allowed the move is logged (and made).

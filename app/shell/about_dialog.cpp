@@ -1,7 +1,6 @@
 #include "app/shell/about_dialog.h"
 
 #include "app/shell/service_seams.h"
-#include "devices/dispatch/dispatch_exception.h"
 #include "devices/dispatch/ftir_device_dispatch.h"
 #include "platform/status_reporting.h"
 #include "app/shell/splash_window.h"
@@ -24,13 +23,11 @@ CAboutDlg::CAboutDlg(CFtirDeviceDispatch* ftirServer, IChemicalDatabase* chemica
     // Without a connection the server is not asked at all.
     QString ftir = QStringLiteral("n/a");
     if (ftirServer) {
-        try {
-            const int major = ftirServer->GetVersionMajor();
-            const int minor = ftirServer->GetVersionMinor();
-            ftir = QString::asprintf("%d.%d", major, minor);
-        } catch (const CDispatchException& error) {
-            WriteStatusLog(std::string("FTIR server version not read: ") + error.what());
-        }
+        const CDeviceAnswer<CFtirServerVersion> version = ftirServer->ReadVersion(false);
+        if (version.Failed())
+            WriteStatusLog(std::string("FTIR server version not read: ") + version.failure->what());
+        else
+            ftir = QString::asprintf("%d.%d", version.value.major, version.value.minor);
     }
     m_ftirVersion = new QLabel(ftir, this);
     m_ftirVersion->setObjectName("FtirDriverVersion");

@@ -4,7 +4,6 @@
 
 #include "app/document/document_manager.h"
 #include "app/document/ui/timer_view.h"
-#include "devices/dispatch/dispatch_exception.h"
 #include "devices/dispatch/ftir_device_dispatch.h"
 #include "app/shell/document_commands.h"
 #include "app/shell/main_frame.h"
@@ -165,12 +164,12 @@ bool CKavApp::InitInstance(const std::vector<std::string>& arguments)
         CFtirDeviceDispatch* ftir = frame->GetStation().GetFtirDispatch();
         if (!ftir)
             return std::nullopt;
-        try {
-            return ftir->GetLaserWavenumber();
-        } catch (const CDispatchException& error) {
-            WriteStatusLog(std::string("FTIR laser wavenumber not read: ") + error.what());
+        const CDeviceAnswer<double> wavenumber = ftir->ReadLaserWavenumber();
+        if (wavenumber.Failed()) {
+            WriteStatusLog(std::string("FTIR laser wavenumber not read: ") + wavenumber.failure->what());
             return std::nullopt;
         }
+        return wavenumber.value;
     });
     if (auto* macros = dynamic_cast<CStationMacroInterpreter*>(m_seams.macroInterpreter.get()))
         macros->Attach(*m_mainFrame, dynamic_cast<CDocumentManager*>(m_seams.documents.get()));

@@ -205,10 +205,11 @@ bool CMainFrame::Create()
     m_station->CreateLiveCollection(m_deviceWindows->m_HardwareState);
     // The status view's hardware gains come from the FTIR server.
     m_ui.SetStatusViewHardwareGainSource([this](int gain, CStatusViewSources::HardwareGainAnswer answer) {
-        CFtirDeviceDispatch* ftir = m_station->GetFtirDispatch();
-        if (!ftir) return answer(std::nullopt);
-        ftir->GetHardwareGainLater(static_cast<short>(gain), [answer](const CDeviceAnswer<double>& reply) {
-            answer(reply.Failed() ? std::nullopt : std::optional<double>(reply.value));
+        m_station->ConnectFtirDispatchLater([gain, answer](CFtirDeviceDispatch* ftir) {
+            if (!ftir) return answer(std::nullopt);
+            ftir->GetHardwareGainLater(static_cast<short>(gain), [answer](const CDeviceAnswer<double>& reply) {
+                answer(reply.Failed() ? std::nullopt : std::optional<double>(reply.value));
+            });
         });
     });
     m_deviceWindows->StartDisplays();

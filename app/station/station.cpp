@@ -88,21 +88,33 @@ CFtirDeviceDispatch* CStation::GetFtirDispatch() const
     return m_liveCollection ? m_liveCollection->GetFtir() : nullptr;
 }
 
+void CStation::ConnectFtirDispatchLater(std::function<void(CFtirDeviceDispatch*)> done)
+{
+    if (m_liveCollection)
+        m_liveCollection->ConnectFtirLater(std::move(done));
+    else
+        done(nullptr);
+}
+
 void CStation::ConnectFtirServer(bool failureToLog, bool launchFileServer, const std::string& fileServerPath)
 {
-    if (!GetFtirDispatch()) {
-        if (failureToLog)
-            ShowStatusMessage("Error attaching to the FTIR server", true);
+    // The FTIR server is attached without waiting for it; what follows comes with its answer, in
+    // the same order.
+    ConnectFtirDispatchLater([this, failureToLog, launchFileServer, fileServerPath](CFtirDeviceDispatch* ftir) {
+        if (!ftir) {
+            if (failureToLog)
+                ShowStatusMessage("Error attaching to the FTIR server", true);
+            else
+                ShowMessage("Error attaching to the FTIR server");
+        }
+        if (!launchFileServer)
+            return;
+        CProcessInformation process;
+        if (m_launchProcess(fileServerPath, true, true, process))
+            m_fileServerProcessId = process.processId;
         else
-            ShowMessage("Error attaching to the FTIR server");
-    }
-    if (!launchFileServer)
-        return;
-    CProcessInformation process;
-    if (m_launchProcess(fileServerPath, true, true, process))
-        m_fileServerProcessId = process.processId;
-    else
-        WriteStatusLog("The file server program " + fileServerPath + " could not be started.");
+            WriteStatusLog("The file server program " + fileServerPath + " could not be started.");
+    });
 }
 
 void CStation::StopFileServer()

@@ -119,9 +119,13 @@ public:
     CStationSiteDevices* GetSiteDevices() const { return m_siteDevices; }
     // The FTIR server's driver, made when missing; null when the server cannot be attached.
     CFtirDeviceDispatch* GetFtirDispatch() const;
-    // Reports a missing FTIR server (to the log, or in a box) and, when asked to, starts the
-    // file-server program the FTIR configuration names.
+    // Attaches the FTIR server without waiting for it; once it has answered, reports a missing
+    // server (to the log, or in a box) and, when asked to, starts the file-server program the
+    // FTIR configuration names.
     void ConnectFtirServer(bool failureToLog, bool launchFileServer, const std::string& fileServerPath);
+    // The FTIR driver without waiting for its server (CLiveCollection::ConnectFtirLater); null
+    // without a live collection.
+    void ConnectFtirDispatchLater(std::function<void(CFtirDeviceDispatch*)> done);
     // The file-server program started (process id -1 when none); Stop ends it.
     int GetFileServerProcessId() const { return m_fileServerProcessId; }
     void StopFileServer();

@@ -17,6 +17,13 @@ struct CDeviceAnswer {
     bool Failed() const { return failure.has_value(); }
 };
 
+// The outcome of device work that answers nothing but whether a server failed in it.
+struct CDeviceStatus {
+    std::optional<CDispatchException> failure;
+
+    bool Failed() const { return failure.has_value(); }
+};
+
 template <typename T>
 using DeviceAnswerHandler = std::function<void(const CDeviceAnswer<T>&)>;
 

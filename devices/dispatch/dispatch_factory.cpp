@@ -71,3 +71,8 @@ std::unique_ptr<CFtirDeviceDispatch> CBusDispatchFactory::CreateFtirDeviceDispat
 {
     return Make<CBusFtirDeviceDispatch, CFtirDeviceDispatch>(m_timeoutMs, error);
 }
+
+void CBusDispatchFactory::CreateFtirDeviceDispatchLater(FtirMade done)
+{
+    MakeLater<CBusFtirDeviceDispatch, CFtirDeviceDispatch>(m_timeoutMs, std::move(done));
+}

@@ -43,6 +43,14 @@ public:
         error = "The FTIR server is not available";
         return nullptr;
     }
+    // The FTIR server's driver made without waiting for its server, as the others; here at once.
+    using FtirMade = std::function<void(std::unique_ptr<CFtirDeviceDispatch>, const std::string&)>;
+    virtual void CreateFtirDeviceDispatchLater(FtirMade done)
+    {
+        std::string error;
+        std::unique_ptr<CFtirDeviceDispatch> driver = CreateFtirDeviceDispatch(error);
+        done(std::move(driver), error);
+    }
 };
 
 // Drivers on the session bus, each call limited to timeoutMs.
@@ -57,6 +65,8 @@ public:
     void CreateLn2ControllerDispatchLater(Ln2ControllerMade done) override;
     std::unique_ptr<CDcsDispatch> CreateDcsDispatch(std::string& error) override;
     std::unique_ptr<CFtirDeviceDispatch> CreateFtirDeviceDispatch(std::string& error) override;
+    // The document asked for through the event loop (the server started by the bus meanwhile).
+    void CreateFtirDeviceDispatchLater(FtirMade done) override;
 
 private:
     int m_timeoutMs;

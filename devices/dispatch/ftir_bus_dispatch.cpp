@@ -10,7 +10,12 @@ QVariant ShortArg(short value) { return QVariant::fromValue<short>(value); }
 } // namespace
 
 CBusFtirDeviceDispatch::CBusFtirDeviceDispatch(int timeoutMs, const QDBusConnection& bus)
-    : m_client("Brantis", timeoutMs, bus), m_bus(bus)
+    : m_client(kServer, timeoutMs, bus), m_bus(bus)
+{
+}
+
+CBusFtirDeviceDispatch::CBusFtirDeviceDispatch(const QDBusMessage& created, int timeoutMs, const QDBusConnection& bus)
+    : m_client(kServer, created, timeoutMs, bus), m_bus(bus)
 {
 }
 

@@ -11,8 +11,12 @@ class QDBusServiceWatcher;
 
 class CBusFtirDeviceDispatch : public CFtirDeviceDispatch {
 public:
+    static constexpr const char* kServer = "Brantis";
     explicit CBusFtirDeviceDispatch(int timeoutMs = CBusDocumentClient::kDefaultTimeoutMs,
                                     const QDBusConnection& bus = QDBusConnection::sessionBus());
+    // On the document of CreateDocument's reply (CBusDocumentClient::AskForDocument).
+    CBusFtirDeviceDispatch(const QDBusMessage& created, int timeoutMs,
+                           const QDBusConnection& bus = QDBusConnection::sessionBus());
     ~CBusFtirDeviceDispatch() override;
 
     bool IsAllocated(short alloc) override;

@@ -46,6 +46,28 @@ std::string GetFtirErrorText(int code)
     }
 }
 
+CDeviceAnswer<CFtirServerVersion> CFtirDeviceDispatch::ReadVersion(bool withRevision)
+{
+    CDeviceAnswer<CFtirServerVersion> answer;
+    AnswerNow<CFtirServerVersion>([this, withRevision] {
+        CFtirServerVersion version;
+        version.major = GetVersionMajor();
+        version.minor = GetVersionMinor();
+        if (withRevision)
+            version.revision = GetVersionRevision();
+        return version;
+    }, [&answer](const CDeviceAnswer<CFtirServerVersion>& read) { answer = read; });
+    return answer;
+}
+
+CDeviceAnswer<double> CFtirDeviceDispatch::ReadLaserWavenumber()
+{
+    CDeviceAnswer<double> answer;
+    AnswerNow<double>([this] { return GetLaserWavenumber(); },
+                      [&answer](const CDeviceAnswer<double>& read) { answer = read; });
+    return answer;
+}
+
 namespace {
 // The boxes of an FTIR error, the counters' box when they were read.
 void AddFtirErrorBoxes(const std::string& context, int code, const CFtirTimeoutCounters* counters, CUserReport& report)

@@ -227,26 +227,34 @@ bool CWeatherStation::IsDataReady()
 
 CWeatherReadings CWeatherStation::TakeReadings()
 {
-    CWeatherReadings r;
-    if (!m_server.IsAttached()) return r;
-    try {
-        if (!m_server->IsDataReady()) return r;
-        r.date = m_server->GetReadingDate();
-        r.time = m_server->GetReadingTime();
-        r.seconds = m_server->GetReadingSeconds();
-        r.value12 = m_server->GetValue12();
-        r.temperature = m_server->GetTemperature();
-        r.humidity = m_server->GetHumidity();
-        r.windSpeed = m_server->GetWindSpeed();
-        r.windDirection = m_server->GetWindDirection();
-        r.windDirectionStdDev = m_server->GetWindDirectionStdDev();
-        r.pressure = m_server->GetPressure();
+    const CDeviceAnswer<CWeatherReadings> readings = ReadReadings();
+    if (!readings.Failed()) return readings.value;
+    ServerFailed(*readings.failure);
+    return CWeatherReadings();
+}
+
+CDeviceAnswer<CWeatherReadings> CWeatherStation::ReadReadings()
+{
+    CDeviceAnswer<CWeatherReadings> answer;
+    if (!m_server.IsAttached()) return answer;
+    CWeatherStationDispatch& server = *m_server.Get();
+    AnswerNow<CWeatherReadings>([&server] {
+        CWeatherReadings r;
+        if (!server.IsDataReady()) return r;
+        r.date = server.GetReadingDate();
+        r.time = server.GetReadingTime();
+        r.seconds = server.GetReadingSeconds();
+        r.value12 = server.GetValue12();
+        r.temperature = server.GetTemperature();
+        r.humidity = server.GetHumidity();
+        r.windSpeed = server.GetWindSpeed();
+        r.windDirection = server.GetWindDirection();
+        r.windDirectionStdDev = server.GetWindDirectionStdDev();
+        r.pressure = server.GetPressure();
         r.ready = true;
-    } catch (const CDispatchException& e) {
-        ServerFailed(e);
-        r = CWeatherReadings();
-    }
-    return r;
+        return r;
+    }, [&answer](const CDeviceAnswer<CWeatherReadings>& read) { answer = read; });
+    return answer;
 }
 
 std::vector<std::string> CWeatherStation::GetStationKindNames()

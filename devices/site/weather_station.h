@@ -101,6 +101,10 @@ public:
     void PollLater(std::function<void()> done);
     // The readings of the finished collection (not ready when the server failed: status 4).
     CWeatherReadings TakeReadings();
+    // The same readings with the server's failure as the answer, the device left as it is (the
+    // caller decides what a failure does to it); not ready, without a failure, when no server is
+    // attached.
+    CDeviceAnswer<CWeatherReadings> ReadReadings();
 
     // The kind names of the server, an empty one as "Unknown weather station kind (%d)"; none
     // when the server cannot be attached (the attach's box is then in Report()).

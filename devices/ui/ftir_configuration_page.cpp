@@ -2,7 +2,6 @@
 
 #include "core/util/program_path.h"
 #include "core/util/string_printf.h"
-#include "devices/dispatch/dispatch_exception.h"
 #include "devices/dispatch/ftir_device_dispatch.h"
 #include "platform/settings_store.h"
 #include "platform/status_reporting.h"
@@ -80,14 +79,15 @@ void CFtirEcotConfigurationDialog::OnFixedConfiguration()
         ShowMessage("Error attaching to the FTIR server");
         return;
     }
-    try {
-        ShowMessage(StringPrintf("FTIR configuration:\n\nFTIR server version = %d.%d.%d\nLaser wavenumber = %.2f\n",
-                                 m_pFtir->GetVersionMajor(), m_pFtir->GetVersionMinor(), m_pFtir->GetVersionRevision(),
-                                 m_pFtir->GetLaserWavenumber()),
-                    MessageIcon::Information);
-    } catch (const CDispatchException& e) {
-        ShowMessage(std::string("Error attaching to the FTIR server\n\n") + e.what());
+    const CDeviceAnswer<CFtirServerVersion> version = m_pFtir->ReadVersion(true);
+    const CDeviceAnswer<double> wavenumber = version.Failed() ? CDeviceAnswer<double>{} : m_pFtir->ReadLaserWavenumber();
+    if (const auto& failure = version.Failed() ? version.failure : wavenumber.failure) {
+        ShowMessage(std::string("Error attaching to the FTIR server\n\n") + failure->what());
+        return;
     }
+    ShowMessage(StringPrintf("FTIR configuration:\n\nFTIR server version = %d.%d.%d\nLaser wavenumber = %.2f\n",
+                             version.value.major, version.value.minor, version.value.revision, wavenumber.value),
+                MessageIcon::Information);
 }
 
 void CFtirEcotConfigurationDialog::OnBrowse()

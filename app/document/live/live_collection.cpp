@@ -88,23 +88,18 @@ void WithPreparationBoxes(bool failureShown, const std::function<void()>& show)
     show();
 }
 
-// Asks a call without waiting; a call that fails at once is answered as its failure.
-template <typename T, typename Ask, typename Then>
-void AskWithoutWaiting(const Ask& ask, const Then& then)
+// A driver the factory made (none: its error is logged) becomes the one in use, unless one was
+// made meanwhile (a dialog that waited for it); its server's end is heard by lost.
+void TakeDriver(std::unique_ptr<CFtirDeviceDispatch>& inUse, std::unique_ptr<CFtirDeviceDispatch> made,
+                const std::string& error, std::function<void()> lost)
 {
-    auto answered = std::make_shared<bool>(false);
-    try {
-        ask(DeviceAnswerHandler<T>([answered, then](const CDeviceAnswer<T>& answer) {
-            *answered = true;
-            then(answer);
-        }));
-    } catch (const CDispatchException& failure) {
-        if (*answered)
-            throw;
-        CDeviceAnswer<T> answer;
-        answer.failure = failure;
-        then(answer);
-    }
+    if (inUse)
+        return;
+    inUse = std::move(made);
+    if (!inUse && !error.empty())
+        WriteStatusLog("FTIR server: " + error);
+    if (inUse)
+        inUse->SetServerLostHandler(std::move(lost));
 }
 
 } // namespace
@@ -291,16 +286,41 @@ CFtirDeviceDispatch* CLiveCollection::GetFtir()
 {
     if (!m_pFtir) {
         std::string error;
+        std::unique_ptr<CFtirDeviceDispatch> driver;
         if (m_dispatch)
-            m_pFtir = m_dispatch->CreateFtirDeviceDispatch(error);
+            driver = m_dispatch->CreateFtirDeviceDispatch(error);
         else
             error = "The FTIR server is not available";
-        if (!m_pFtir && !error.empty())
-            WriteStatusLog("FTIR server: " + error);
-        if (m_pFtir)
-            m_pFtir->SetServerLostHandler([this] { OnFtirServerLost(); });
+        TakeDriver(m_pFtir, std::move(driver), error, [this] { OnFtirServerLost(); });
     }
     return m_pFtir.get();
+}
+
+void CLiveCollection::ConnectFtirLater(std::function<void(CFtirDeviceDispatch*)> done)
+{
+    if (m_pFtir) {
+        done(m_pFtir.get());
+        return;
+    }
+    if (m_ftirWaiting) {
+        m_ftirWaiting->push_back(std::move(done));
+        return;
+    }
+    m_ftirWaiting.emplace(1, std::move(done));
+    const auto made = [this, alive = m_alive](std::unique_ptr<CFtirDeviceDispatch> driver, const std::string& error) {
+        if (!*alive)
+            return;
+        TakeDriver(m_pFtir, std::move(driver), error, [this] { OnFtirServerLost(); });
+        // Each waiting step goes on with the driver in use (none: the server cannot be attached).
+        std::vector<std::function<void(CFtirDeviceDispatch*)>> waiting = std::move(*m_ftirWaiting);
+        m_ftirWaiting.reset();
+        for (const auto& ready : waiting)
+            ready(m_pFtir.get());
+    };
+    if (m_dispatch)
+        m_dispatch->CreateFtirDeviceDispatchLater(made);
+    else
+        made(nullptr, "The FTIR server is not available");
 }
 
 void CLiveCollection::DropFtir(const std::string& why)
@@ -374,15 +394,13 @@ void CLiveCollection::ReleaseAllocation(short allocationId, const std::function<
         if (m_releasesUnderWay == 0 && std::exchange(m_handOnWaiting, false))
             m_runs.HandOnFtir();
     };
-    AskWithoutWaiting<bool>([driver, allocationId](DeviceAnswerHandler<bool> on) { driver->IsAllocatedLater(allocationId, on); },
-                         [this, driver, allocationId, alive = m_alive, end](const CDeviceAnswer<bool>& held) {
+    driver->IsAllocatedLater(allocationId, [this, driver, allocationId, alive = m_alive, end](const CDeviceAnswer<bool>& held) {
         // A driver dropped meanwhile (its server failed) has nothing left to release.
         if (!*alive || held.Failed() || !held.value || m_pFtir.get() != driver) {
             end(held.failure);
             return;
         }
-        AskWithoutWaiting<short>([driver, allocationId](DeviceAnswerHandler<short> on) { driver->DeallocateLater(allocationId, on); },
-                              [end](const CDeviceAnswer<short>& answer) { end(answer.failure); });
+        driver->DeallocateLater(allocationId, [end](const CDeviceAnswer<short>& answer) { end(answer.failure); });
     });
 }
 
@@ -401,12 +419,11 @@ void CLiveCollection::StopCollection(CKavDoc& document)
         return;
     // The stop goes without waiting; the collection's end event follows it. A failure drops the
     // driver it came from, if that is still the one in use.
-    AskWithoutWaiting<short>([driver, &document, this](DeviceAnswerHandler<short> on) {
-        driver->StopCollectionLater(State(document).allocationId, on);
-    }, [this, driver, alive = m_alive](const CDeviceAnswer<short>& answer) {
-        if (*alive && answer.Failed() && m_pFtir.get() == driver)
-            DropFtir(answer.failure->what());
-    });
+    driver->StopCollectionLater(State(document).allocationId,
+                                [this, driver, alive = m_alive](const CDeviceAnswer<short>& answer) {
+                                    if (*alive && answer.Failed() && m_pFtir.get() == driver)
+                                        DropFtir(answer.failure->what());
+                                });
 }
 
 void CLiveCollection::ForgetDocument(CKavDoc& document)
@@ -481,14 +498,25 @@ struct CLiveCollection::CAllocationSteps {
 void CLiveCollection::AllocateFtir(CKavDoc& document, AllocationDone done)
 {
     CDocumentState& state = State(document);
-    CFtirDeviceDispatch* ftir = GetFtir();
-    if (!ftir) {
-        ShowMessage("Error attaching to the FTIR server");
-        done(-1);
-        return;
-    }
-    AskFtir<bool>(document, done, [ftir, &state](DeviceAnswerHandler<bool> on) { ftir->IsAllocatedLater(state.allocationId, on); },
-                  [this, &document, done](bool held) { return CAllocationSteps::Held(*this, document, done, held); });
+    // The driver is made without waiting when there is none (the server may be started by the
+    // bus meanwhile); the step goes on with it.
+    m_runs.AwaitAnswer(document);
+    ConnectFtirLater([this, &document, &state, alive = state.alive, done](CFtirDeviceDispatch* ftir) {
+        if (!*alive)
+            return;
+        m_runs.ContinueStep(document, [&] {
+            if (!ftir) {
+                ShowMessage("Error attaching to the FTIR server");
+                done(-1);
+                return;
+            }
+            AskFtir<bool>(document, done,
+                          [&state](CFtirDeviceDispatch* driver, DeviceAnswerHandler<bool> on) {
+                              driver->IsAllocatedLater(state.allocationId, on);
+                          },
+                          [this, &document, done](bool held) { return CAllocationSteps::Held(*this, document, done, held); });
+        });
+    });
 }
 
 std::optional<int> CLiveCollection::CAllocationSteps::Held(CLiveCollection& live, CKavDoc& document, const Done& done,
@@ -497,7 +525,8 @@ std::optional<int> CLiveCollection::CAllocationSteps::Held(CLiveCollection& live
     if (held)
         return live.FinishAllocation(document, done);
     CDocumentState& state = live.State(document);
-    live.AskFtir<short>(document, done, [&live, &state](DeviceAnswerHandler<short> on) { live.Ftir().AllocateLater(state.allocationId, on); },
+    live.AskFtir<short>(document, done,
+                        [&state](CFtirDeviceDispatch* ftir, DeviceAnswerHandler<short> on) { ftir->AllocateLater(state.allocationId, on); },
                    [&live, &document, done](short result) { return CAllocationSteps::Allocated(live, document, done, result); });
     return std::nullopt;
 }
@@ -511,16 +540,17 @@ std::optional<int> CLiveCollection::CAllocationSteps::Allocated(CLiveCollection&
     }
     if (result != 0) {
         // A time-out's counters are asked without waiting; the boxes come with them.
-        live.AskFtir<CUserReport>(document, done, [&live, result](DeviceAnswerHandler<CUserReport> on) {
-            ReportFtirErrorLater("An error occurred when allocating the FTIR.", result, live.m_pFtir.get(),
+        // A driver dropped meanwhile gives the boxes without its counters.
+        live.AskFtir<CUserReport>(document, done, [result](CFtirDeviceDispatch* ftir, DeviceAnswerHandler<CUserReport> on) {
+            ReportFtirErrorLater("An error occurred when allocating the FTIR.", result, ftir,
                                  [on](const CUserReport& report) { on(CDeviceAnswer<CUserReport>{report, {}}); });
         }, [](const CUserReport& report) -> std::optional<int> {
             ShowUserReport(report);
             return -1;
-        });
+        }, true);
         return std::nullopt;
     }
-    live.AskFtir<short>(document, done, [&live](DeviceAnswerHandler<short> on) { live.Ftir().GetAllocationIdLater(on); },
+    live.AskFtir<short>(document, done, [](CFtirDeviceDispatch* ftir, DeviceAnswerHandler<short> on) { ftir->GetAllocationIdLater(on); },
                    [&live, &document, done](short id) { return CAllocationSteps::Identified(live, document, done, id); });
     return std::nullopt;
 }
@@ -542,8 +572,8 @@ std::optional<int> CLiveCollection::CAllocationSteps::Identified(CLiveCollection
     if (live.m_onBus && !state.busObject)
         state.busObject = std::make_unique<CFtirEventsBusObject>(state.handler);
     live.AskFtir<short>(document, done,
-                   [&live, &state](DeviceAnswerHandler<short> on) {
-                       live.Ftir().SetNotifyWindowLater(state.allocationId, state.handler.GetHandle(), on);
+                   [&state](CFtirDeviceDispatch* ftir, DeviceAnswerHandler<short> on) {
+                       ftir->SetNotifyWindowLater(state.allocationId, state.handler.GetHandle(), on);
                    },
                    [&live, &document, done](short notified) { return CAllocationSteps::Notified(live, document, done, notified); });
     return std::nullopt;
@@ -560,66 +590,52 @@ std::optional<int> CLiveCollection::CAllocationSteps::Notified(CLiveCollection& 
     return live.FinishAllocation(document, done);
 }
 
-CFtirDeviceDispatch& CLiveCollection::Ftir()
-{
-    if (!m_pFtir)
-        throw CDispatchException("Sorvane.Dispatch.ServerLost", "the FTIR server left the bus");
-    return *m_pFtir;
-}
-
 template <typename T>
 void CLiveCollection::AskFtir(CKavDoc& document, const AllocationDone& done,
-                              const std::function<void(DeviceAnswerHandler<T>)>& ask,
-                              std::function<std::optional<int>(T)> then)
+                              const std::function<void(CFtirDeviceDispatch*, DeviceAnswerHandler<T>)>& ask,
+                              std::function<std::optional<int>(T)> then, bool withoutDriver)
 {
     CDocumentState& state = State(document);
+    m_runs.AwaitAnswer(document);
     // A server that fails ends the allocation as a refusal does, said on the status line only.
     const auto serverFailed = [this](const std::string& why) {
         DropFtir(why);
         ShowStatusMessage("Error preparing for the next collection", true);
         return kAllocationServerFailed;
     };
-    // An answer may come at once, inside the call: what the step does next is then not the
-    // call's failure.
-    auto answered = std::make_shared<bool>(false);
-    m_runs.AwaitAnswer(document);
-    try {
-        ask([this, &document, &state, alive = state.alive, answered, serverFailed, done,
-             then = std::move(then)](const CDeviceAnswer<T>& answer) {
-            *answered = true;
-            if (!*alive)
-                return;
-            Resume(document, [&] {
-                std::optional<int> result;
-                WithPreparationBoxes(state.preparationFailureShown, [&] {
-                    try {
-                        if (answer.Failed())
-                            throw *answer.failure;
-                        result = then(answer.value);
-                    } catch (const CDispatchException& e) {
-                        result = serverFailed(e.what());
-                    }
-                });
-                if (result)
-                    done(*result);
+    DeviceAnswerHandler<T> answered = [this, &document, &state, alive = state.alive, done, serverFailed,
+                                       then = std::move(then)](const CDeviceAnswer<T>& answer) {
+        if (!*alive)
+            return;
+        m_runs.ContinueStep(document, [&] {
+            std::optional<int> result;
+            WithPreparationBoxes(state.preparationFailureShown, [&] {
+                result = answer.Failed() ? serverFailed(answer.failure->what()) : then(answer.value);
             });
+            if (result)
+                done(*result);
         });
-    } catch (const CDispatchException& e) {
-        if (*answered)
-            throw;
-        Resume(document, [&] { done(serverFailed(e.what())); });
+    };
+    if (!m_pFtir && !withoutDriver) {
+        answered(FtirDroppedAnswer<T>());
+        return;
     }
+    ask(m_pFtir.get(), answered);
 }
 
 std::optional<int> CLiveCollection::FinishAllocation(CKavDoc& document, const AllocationDone& done)
 {
     CDocumentState& state = State(document);
-    Ftir(); // a driver dropped meanwhile fails the allocation as its server's failure
+    // A driver dropped meanwhile fails the allocation as its server's failure: the call finds none.
+    if (!m_pFtir) {
+        AskFtir<short>(document, done, nullptr, nullptr);
+        return std::nullopt;
+    }
     if (document.State().run.CurrentFrame() != 0 || !document.Reads().GetSignalInterferogram())
         return PrepareRun(document, done);
     // A run's first frame takes the digitiser's full scale, count then voltage, from the server.
-    AskFtir<int32_t>(document, done, [this, &state](DeviceAnswerHandler<int32_t> on) {
-        Ftir().GetFullScaleCountLater(state.allocationId, on);
+    AskFtir<int32_t>(document, done, [&state](CFtirDeviceDispatch* ftir, DeviceAnswerHandler<int32_t> on) {
+        ftir->GetFullScaleCountLater(state.allocationId, on);
     }, [this, &document, done](int32_t count) { return CAllocationSteps::FullScaleCount(*this, document, done, count); });
     return std::nullopt;
 }
@@ -630,8 +646,8 @@ std::optional<int> CLiveCollection::CAllocationSteps::FullScaleCount(CLiveCollec
     if (CInterferogram* interferogram = document.Reads().GetSignalInterferogram())
         interferogram->GetSourceParameters().Acquisition().Instrument().SetFullScaleCount(count);
     CDocumentState& state = live.State(document);
-    live.AskFtir<float>(document, done, [&live, &state](DeviceAnswerHandler<float> on) {
-        live.Ftir().GetFullScaleVoltageLater(state.allocationId, on);
+    live.AskFtir<float>(document, done, [&state](CFtirDeviceDispatch* ftir, DeviceAnswerHandler<float> on) {
+        ftir->GetFullScaleVoltageLater(state.allocationId, on);
     }, [&live, &document, done](float voltage) { return CAllocationSteps::FullScaleVoltage(live, document, done, voltage); });
     return std::nullopt;
 }
@@ -649,8 +665,9 @@ std::optional<int> CLiveCollection::PrepareRun(CKavDoc& document, const Allocati
     CInterferogram* interferogram = document.Reads().GetSignalInterferogram();
     if ((document.Reads().GetDocumentKind() == kProcessingDocument && !document.Reads().IsOpenedFromFile()) ||
         (interferogram && interferogram->IsAlignmentMode())) {
-        if (!document.State().run.IsProcessingPrepared() &&
-            (!document.RunControl().PrepareProcessing() || !document.OutputFiles().StartOutputFiles())) {
+        // The run's preparation and files come with the step: made only now that the FTIR is the
+        // document's.
+        if (!document.State().run.IsProcessingPrepared() && !m_runs.PrepareRun(document)) {
             Deallocate(document);
             return -1;
         }
@@ -706,7 +723,7 @@ void CLiveCollection::AttachSiteDeviceLater(CKavDoc& document, const AllocationD
     // The preparation goes on after an answer, inside the step, its boxes as the allocation's; a
     // result ends the allocation.
     const auto resume = [this, &document, &state, done](const std::function<std::optional<int>()>& step) {
-        Resume(document, [&] {
+        m_runs.ContinueStep(document, [&] {
             std::optional<int> result;
             WithPreparationBoxes(state.preparationFailureShown, [&] { result = step(); });
             if (result)
@@ -798,7 +815,7 @@ void CLiveCollection::SkipFrame(CKavDoc& document, int minimumMs)
     m_runs.AwaitAnswer(document);
     ReleaseAllocation(state.allocationId, [this, &document, alive = state.alive, goOn] {
         if (*alive)
-            Resume(document, goOn);
+            m_runs.ContinueStep(document, goOn);
     });
 }
 
@@ -815,14 +832,7 @@ void CLiveCollection::SkipFrameForFtirFailure(CKavDoc& document, const std::stri
     SkipFrame(document, 1000);
 }
 
-void CLiveCollection::DoProcessingStep(CKavDoc& document)
-{
-    try {
-        RunStep(document);
-    } catch (const CDispatchException& e) {
-        SkipFrameForFtirFailure(document, e.what());
-    }
-}
+void CLiveCollection::DoProcessingStep(CKavDoc& document) { RunStep(document); }
 
 void CLiveCollection::RunStep(CKavDoc& document)
 {
@@ -842,17 +852,6 @@ void CLiveCollection::RunStep(CKavDoc& document)
         return;
     }
     AllocateFtir(document, [this, &document](int allocation) { RunStepWithFtir(document, allocation); });
-}
-
-void CLiveCollection::Resume(CKavDoc& document, const std::function<void()>& step)
-{
-    m_runs.ContinueStep(document, [&] {
-        try {
-            step();
-        } catch (const CDispatchException& e) {
-            SkipFrameForFtirFailure(document, e.what());
-        }
-    });
 }
 
 void CLiveCollection::RunStepWithFtir(CKavDoc& document, int allocation)
@@ -897,7 +896,7 @@ void CLiveCollection::RunStepWithFtir(CKavDoc& document, int allocation)
         m_runs.AwaitAnswer(document);
         m_devices.liquidNitrogen->PollStepLater(m_runs.IsStopRequested(document), [this, &document, alive = state.alive] {
             if (*alive)
-                Resume(document, [&] { RunFillStep(document); });
+                m_runs.ContinueStep(document, [&] { RunFillStep(document); });
         });
         return;
     }
@@ -1018,22 +1017,16 @@ void CLiveCollection::RunStepAfterFill(CKavDoc& document)
     state.startPending = true;
     state.completionWaitsForStart = false;
     m_runs.AwaitAnswer(document);
-    auto answered = std::make_shared<bool>(false);
-    try {
-        Ftir().StartCollectionLater(state.allocationId, calibrationScan, automaticGain, gain, points,
-                                    static_cast<short>(scans),
-                                    [this, &document, &state, alive = state.alive, answered](const CDeviceAnswer<short>& answer) {
-                                        *answered = true;
-                                        if (*alive)
-                                            Resume(document, [&] { OnCollectionStarted(document, answer); });
-                                    });
-    } catch (const CDispatchException& e) {
-        if (*answered)
-            throw;
-        CDeviceAnswer<short> failed;
-        failed.failure = e;
-        Resume(document, [&] { OnCollectionStarted(document, failed); });
+    const auto started = [this, &document, &state, alive = state.alive](const CDeviceAnswer<short>& answer) {
+        if (*alive)
+            m_runs.ContinueStep(document, [&] { OnCollectionStarted(document, answer); });
+    };
+    if (!m_pFtir) {
+        started(FtirDroppedAnswer<short>());
+        return;
     }
+    m_pFtir->StartCollectionLater(state.allocationId, calibrationScan, automaticGain, gain, points, static_cast<short>(scans),
+                                  started);
 }
 
 void CLiveCollection::OnCollectionStarted(CKavDoc& document, const CDeviceAnswer<short>& answer)
@@ -1063,7 +1056,7 @@ void CLiveCollection::OnCollectionStarted(CKavDoc& document, const CDeviceAnswer
                              [this, &document, alive = state.alive](const CUserReport& report) {
             if (!*alive)
                 return;
-            Resume(document, [&] {
+            m_runs.ContinueStep(document, [&] {
                 ShowUserReport(report);
                 Deallocate(document);
                 EndStep(document);
@@ -1276,8 +1269,22 @@ void CLiveCollection::OnCollectionComplete(CKavDoc& document)
         }
         if (hasFrame)
             state.preparationFailureShown = false;
-        if (hasFrame)
-            OnFrameCollected(document);
+        if (const CDeviceStatus status = hasFrame ? OnFrameCollected(document) : CDeviceStatus{}; status.Failed()) {
+            // A device server that failed in the work after the frame ends this frame's work, not
+            // the run; the FTIR driver is made again by the next step in case it was the FTIR's.
+            const std::string why = status.failure->what();
+            DropFtir(why);
+            m_runs.EndStep(document);
+            ShowStatusMessage(Printf("Frame %d: a device server failed at the end of the collection (",
+                                     document.State().run.CurrentFrame()) +
+                                  why + "); the run goes on",
+                              true);
+            HandOnFtir();
+            if (document.State().run.IsContinuing())
+                WaitForNextCollection(document, 1000);
+            EndStep(document);
+            return;
+        }
 
         Deallocate(document);
         HandOnFtir();
@@ -1287,22 +1294,6 @@ void CLiveCollection::OnCollectionComplete(CKavDoc& document)
             document.Windows().ClearBeamBlock(document.Reads().GetPathName());
             ShowStatusMessage("All operations stopped", true);
         }
-        EndStep(document);
-    } catch (const CDispatchException& e) {
-        // A device server that failed at the end of the collection ends this frame's work, not
-        // the run; the FTIR driver is made again by the next step in case it was the FTIR's.
-        DropFtir(e.what());
-        // The frame's work ends here, wherever the failure found it.
-        m_runs.EndStep(document);
-        ShowStatusMessage(Printf("Frame %d: a device server failed at the end of the collection (",
-                                 document.State().run.CurrentFrame()) +
-                              e.what() + "); the run goes on",
-                          true);
-        if (!frameTaken)
-            document.RunControl().DropFrameCollection();
-        HandOnFtir();
-        if (document.State().run.IsContinuing())
-            WaitForNextCollection(document, 1000);
         EndStep(document);
     } catch (const std::exception& exception) {
         ReportUnhandledStepException(exception);
@@ -1318,17 +1309,24 @@ void CLiveCollection::OnCollectionComplete(CKavDoc& document)
 void CLiveCollection::StampWeather(CInterferogram& interferogram)
 {
     CWeatherStation* weather = m_devices.weather;
-    try {
-        CUserReport report;
-        interferogram.StampWeatherData(weather ? weather->GetDispatch() : nullptr, *m_environment, report);
+    CUserReport report;
+    // The station's readings are read first, as the stamp reads them, unless the weather is
+    // entered by hand (the server is then not asked).
+    CDeviceAnswer<CWeatherReadings> readings;
+    const bool manual = interferogram.GetSourceParameters().Acquisition().Weather().GetUseManualWeather();
+    if (weather && !manual)
+        readings = weather->ReadReadings();
+    if (!readings.Failed()) {
+        interferogram.StampWeatherData(weather && !manual ? &readings.value : nullptr, *m_environment, report);
         ShowUserReport(report);
-    } catch (const CDispatchException& e) {
-        // The frame keeps its scans without weather, as when the data are not ready.
-        interferogram.GetScanHeader().SetWeatherValid(0);
-        WriteStatusLog(std::string("Weather station server failed; the frame has no weather data: ") + e.what());
-        if (weather)
-            weather->SetDeviceStatus(CWeatherStation::kStatusDeviceError);
+        return;
     }
+    // The frame keeps its scans and its time without weather, as when the data are not ready.
+    interferogram.StampWeatherData(nullptr, *m_environment, report);
+    interferogram.GetScanHeader().SetWeatherValid(0);
+    WriteStatusLog(std::string("Weather station server failed; the frame has no weather data: ") +
+                   readings.failure->what());
+    weather->SetDeviceStatus(CWeatherStation::kStatusDeviceError);
 }
 
 void CLiveCollection::WaitForNextCollection(CKavDoc& document, int minimumMs)

@@ -23,6 +23,7 @@
 #include <memory>
 #include <optional>
 #include <string>
+#include <vector>
 
 class CLiveRunCoordinator;
 class CInterferogram;
@@ -67,8 +68,9 @@ public:
     void OnFtirProgress(CKavDoc& document, const CRawData& raw, const CCalibrationBlock& calibration);
     void WaitForNextCollection(CKavDoc& document, int minimumMs);
     // A frame was collected and kept, before the FTIR is released: the place of the work that
-    // follows a frame of a live run (a peak amplitude search moves to its next grid point).
-    virtual void OnFrameCollected(CKavDoc& /*document*/) {}
+    // follows a frame of a live run (a peak amplitude search moves to its next grid point). A
+    // device server that failed in it is its answer: the frame's work ends there, the run goes on.
+    virtual CDeviceStatus OnFrameCollected(CKavDoc& /*document*/) { return {}; }
     // Seconds of one collection of the document's interferogram.
     static float GetScanDuration(int scans, int resolutionClass);
 
@@ -85,8 +87,14 @@ public:
     }
     IInterferogramEnvironment& InterferogramEnvironment() const { return *m_environment; }
 
-    // The FTIR driver (made when missing); null when the server cannot be attached.
+    // The FTIR driver (made when missing, waiting for the server); null when the server cannot
+    // be attached.
     CFtirDeviceDispatch* GetFtir();
+    // The FTIR driver without waiting for the server: done gets it (null: the server cannot be
+    // attached, logged) once it is made, through the event loop on the bus, at once when it is
+    // there already or the factory makes it at once. One driver is asked for at a time: calls
+    // meanwhile get the same. Not called once the live collection is gone.
+    void ConnectFtirLater(std::function<void(CFtirDeviceDispatch*)> done);
     // The document's event window (made when missing).
     CFtirEventHandler& GetEventHandler(CKavDoc& document);
     short GetAllocationId(const CKavDoc& document) const;
@@ -120,14 +128,14 @@ private:
     // The positioner and the collection's start.
     void RunStepAfterFill(CKavDoc& document);
     void OnCollectionStarted(CKavDoc& document, const CDeviceAnswer<short>& answer);
-    // Goes on with the step after an answer (through the coordinator, which leaves the step once
-    // no answer is awaited); a failed device server skips the frame.
-    void Resume(CKavDoc& document, const std::function<void()>& step);
-    // One call of the allocation: asked now, its answer handed to then, whose result (none: it
-    // asked the next call) ends the allocation.
+    // One call of the allocation: asked now of the driver in use, its answer handed to then, whose
+    // result (none: it asked the next call) ends the allocation. Without a driver (dropped since
+    // its server failed) the call fails as that server, unless it goes on without one
+    // (withoutDriver: ask is given none).
     template <typename T>
-    void AskFtir(CKavDoc& document, const AllocationDone& done, const std::function<void(DeviceAnswerHandler<T>)>& ask,
-                 std::function<std::optional<int>(T)> then);
+    void AskFtir(CKavDoc& document, const AllocationDone& done,
+                 const std::function<void(CFtirDeviceDispatch*, DeviceAnswerHandler<T>)>& ask,
+                 std::function<std::optional<int>(T)> then, bool withoutDriver = false);
     // What follows the allocation's calls: the digitiser's constants asked at a run's first
     // frame (none: they are asked, the answers end the allocation), then PrepareRun.
     std::optional<int> FinishAllocation(CKavDoc& document, const AllocationDone& done);
@@ -144,8 +152,6 @@ private:
                                void (ISiteDevices::*attach)(std::function<void(ISiteDevices::AttachEnd)>),
                                std::function<void(std::function<void(bool)>)> connect, const char* failText, int next);
     int FailPreparation(CKavDoc& document, const char* text);
-    // The driver in use; throws as a lost server does when it was dropped.
-    CFtirDeviceDispatch& Ftir();
     void SkipFrame(CKavDoc& document, int minimumMs);
     // A failed FTIR bus call before the collection started: drop the driver, skip the frame.
     void SkipFrameForFtirFailure(CKavDoc& document, const std::string& why);
@@ -160,6 +166,8 @@ private:
     bool m_onBus;
     IDispatchFactory* m_dispatch;
     std::unique_ptr<CFtirDeviceDispatch> m_pFtir;
+    // While the driver is being made without waiting: who waits for it.
+    std::optional<std::vector<std::function<void(CFtirDeviceDispatch*)>>> m_ftirWaiting;
     std::map<const CKavDoc*, std::unique_ptr<CDocumentState>> m_states;
     std::unique_ptr<CPositionerFollower> m_follower;
     CStationInterferogramEnvironment m_defaultEnvironment;

@@ -131,8 +131,23 @@ public:
         else
             fake = std::make_unique<CFakeFtirDeviceDispatch>();
         fake->holder = sharedHolder;
+        fake->allocateResult = refuseAllocation;
         current = fake.get();
         return fake;
+    }
+    // Held: the driver asked for without waiting is made when the test says (MakeHeld).
+    void CreateFtirDeviceDispatchLater(FtirMade done) override
+    {
+        ++askedLater;
+        if (!holdCreation)
+            return IDispatchFactory::CreateFtirDeviceDispatchLater(std::move(done));
+        heldCreation = std::move(done);
+    }
+    void MakeHeld()
+    {
+        std::string error;
+        std::unique_ptr<CFtirDeviceDispatch> driver = CreateFtirDeviceDispatch(error);
+        std::exchange(heldCreation, nullptr)(std::move(driver), error);
     }
     std::nullptr_t Fail(std::string& error)
     {
@@ -147,6 +162,11 @@ public:
     bool holdAnswers = false;
     HeldAnswers answers;
     short sharedHolder = 0;
+    // Non-zero: each driver's Allocate answers it.
+    short refuseAllocation = 0;
+    bool holdCreation = false;
+    int askedLater = 0;
+    FtirMade heldCreation;
 };
 
 class LiveCollection : public ::testing::Test {
@@ -313,6 +333,56 @@ TEST_F(LiveCollection, NoServerAttachedFailsThePreparationAndTheNextCycleAttache
     EXPECT_TRUE(rig.doc->RunControl().IsCollectingFrame());
 }
 
+// The FTIR's driver is made without waiting for its server: a step that finds none waits for it
+// with its document busy and nothing asked of the FTIR, a step of another document meanwhile
+// waits for the same driver, and each step goes on once it is made (or says the server is missing).
+TEST_F(LiveCollection, TheFtirDriverIsMadeWithoutWaitingAndTheStepsGoOnWithIt)
+{
+    for (const bool refused : {false, true}) {
+        const char* name = refused ? "no server" : "made";
+        CTestSandbox box;
+        CDocumentRig a, b;
+        Share(a);
+        Share(b);
+        SetUpLiveCollection(*a.doc, 60);
+        SetUpLiveCollection(*b.doc, 60);
+        documents = {a.doc.get(), b.doc.get()};
+        factory = {};
+        factory.holdCreation = true;
+        factory.refuse = refused;
+        liveParts.Install(nullptr);
+        auto live = std::make_unique<CLiveCollection>(runs, CLiveCollection::CSiteDeviceSet{}, false, &factory);
+        collection = live.get();
+        liveParts.Install(std::move(live));
+
+        ASSERT_TRUE(a.doc->RunControl().StartProcessing()) << name;
+        ASSERT_TRUE(b.doc->RunControl().StartProcessing()) << name;
+        EXPECT_EQ(factory.askedLater, 1) << name << ": one driver asked for";
+        EXPECT_EQ(factory.created, 0) << name;
+        EXPECT_TRUE(a.doc->Reads().IsBusy() && b.doc->Reads().IsBusy()) << name << ": the steps wait for the driver";
+        EXPECT_TRUE(box.recorder.BoxTexts().empty()) << name;
+
+        factory.MakeHeld();
+        if (!refused) {
+            EXPECT_TRUE(a.doc->RunControl().IsCollectingFrame()) << name;
+            EXPECT_EQ(runs.Queue().GetQueue(), std::vector<CKavDoc*>{b.doc.get()}) << name << ": b finds the FTIR a's";
+            EXPECT_FALSE(b.doc->Reads().IsBusy()) << name;
+            EXPECT_TRUE(box.recorder.BoxTexts().empty()) << name;
+        } else {
+            const std::string attach = "Error attaching to the FTIR server";
+            const std::string preparing = "Error preparing for the next collection";
+            EXPECT_EQ(box.recorder.BoxTexts(), (std::vector<std::string>{attach, preparing, attach, preparing})) << name;
+            EXPECT_EQ(log.Count("FTIR server: no server"), 1) << name;
+            EXPECT_FALSE(a.doc->Reads().IsBusy() || b.doc->Reads().IsBusy()) << name;
+            EXPECT_EQ(a.doc->Reads().GetRunMode(), kRunRunning) << name << ": the next cycle tries again";
+        }
+        runs.Close(*a.doc);
+        runs.Close(*b.doc);
+        liveParts.Install(nullptr);
+    }
+    documents = {rig.doc.get()};
+}
+
 TEST_F(LiveCollection, TakenFtirQueuesTheDocumentOnceWithoutABox)
 {
     collection->GetFtir();
@@ -324,6 +394,65 @@ TEST_F(LiveCollection, TakenFtirQueuesTheDocumentOnceWithoutABox)
     EXPECT_EQ(log.Count("Waiting until FTIR is available for document " + rig.doc->Opening().GetTitleBase()), 2);
     EXPECT_FALSE(rig.doc->Reads().IsBusy());
     EXPECT_FALSE(rig.target.IsTimerSet(IDocumentEventTarget::kTickTimer));
+}
+
+// A run that computes results is prepared, and its files begun, by the step its run control
+// hands on, once the FTIR is the document's and before its collection starts: a step queued
+// behind another document, refused or without a server prepares nothing, so it makes no file.
+TEST_F(LiveCollection, TheRunIsPreparedOnlyOnceTheFtirIsAllocated)
+{
+    const std::vector<std::string> allocated = {"IsAllocated", "Allocate", "GetAllocationId", "SetNotifyWindow",
+                                                "GetFullScaleCount", "GetFullScaleVoltage"};
+    struct Case {
+        const char* name;
+        std::function<void(CFtirFactory&)> setUp;
+        bool prepares;
+        // What the preparation answers.
+        bool prepared;
+        bool started;
+    };
+    const Case cases[] = {
+        {"allocated", [](CFtirFactory&) {}, true, true, true},
+        {"preparation failed", [](CFtirFactory&) {}, true, false, false},
+        {"queued behind another document", [](CFtirFactory& f) { f.sharedHolder = 99; }, false, false, false},
+        {"allocation refused", [](CFtirFactory& f) { f.refuseAllocation = -4; }, false, false, false},
+        {"no FTIR server", [](CFtirFactory& f) { f.refuse = true; }, false, false, false},
+    };
+    for (const Case& c : cases) {
+        CTestSandbox box;
+        CDocumentRig other;
+        Share(other);
+        SetUpLiveCollection(*other.doc, 60);
+        CKavDocTestAccess::SetState(*other.doc, kProcessingDocument, false, kRunRunning, 0, true);
+        documents = {other.doc.get()};
+        factory = {};
+        c.setUp(factory);
+        liveParts.Install(nullptr);
+        auto live = std::make_unique<CLiveCollection>(runs, CLiveCollection::CSiteDeviceSet{}, false, &factory);
+        collection = live.get();
+        liveParts.Install(std::move(live));
+
+        int preparations = 0;
+        std::vector<std::string> callsBefore;
+        CLiveStep step;
+        step.prepareRun = [&] {
+            ++preparations;
+            callsBefore = factory.current ? factory.current->calls : std::vector<std::string>{};
+            return c.prepared;
+        };
+        runs.RunStep(*other.doc, step);
+        EXPECT_EQ(preparations, c.prepares ? 1 : 0) << c.name;
+        if (c.prepares)
+            EXPECT_EQ(callsBefore, allocated) << c.name << ": prepared once the allocation is over";
+        EXPECT_EQ(factory.current && factory.current->Count("StartCollection") == 1, c.started) << c.name;
+        if (c.prepares && !c.prepared) {
+            EXPECT_EQ(factory.current->Count("Deallocate"), 1) << c.name << ": the FTIR goes back";
+            EXPECT_EQ(box.recorder.BoxTexts(), std::vector<std::string>{"Error preparing for the next collection"})
+                << c.name;
+        }
+        runs.Forget(*other.doc);
+    }
+    documents = {rig.doc.get()};
 }
 
 TEST_F(LiveCollection, StartInProgressWaitsForTheRunningCollectionAndOtherErrorsStop)
@@ -1233,10 +1362,12 @@ TEST_F(LiveCollection, ABusFailureAfterAFrameLeavesTheRunGoingOn)
     class CFailingAfterFrame : public CLiveCollection {
     public:
         using CLiveCollection::CLiveCollection;
-        void OnFrameCollected(CKavDoc&) override
+        CDeviceStatus OnFrameCollected(CKavDoc&) override
         {
+            CDeviceStatus status;
             if (fail)
-                throw CDispatchException("org.freedesktop.DBus.Error.NoReply", "MoveToPosition got no reply");
+                status.failure = CDispatchException("org.freedesktop.DBus.Error.NoReply", "MoveToPosition got no reply");
+            return status;
         }
         bool fail = true;
     };

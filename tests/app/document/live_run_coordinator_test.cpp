@@ -205,16 +205,16 @@ TEST_F(LiveRunCoordinator, TheLiveCollectionMadeOverItIsDrivenElseTheStationsEls
     CRecordingLive other("moving", calls);
     CLiveRunCoordinator driven([this] { return documents; }, [&]() -> ILiveCollection& { return stations; });
 
-    driven.Step(*rig.doc);
+    driven.RunStep(*rig.doc, {});
     driven.AttachLiveCollection(made);
-    driven.Step(*rig.doc);
+    driven.RunStep(*rig.doc, {});
     driven.CompleteCollection(*rig.doc);
     driven.DetachLiveCollection(other);  // not the attached one: nothing changes
     driven.ReleaseFtir(*rig.doc);
     EXPECT_FALSE(driven.WriteCollectionStartTime(*rig.doc)) << "the header that could not be rewritten is said";
     EXPECT_FALSE(driven.IsPositionerMoving(*rig.doc));
     driven.DetachLiveCollection(made);
-    driven.Step(*rig.doc);
+    driven.RunStep(*rig.doc, {});
     EXPECT_EQ(calls, (std::vector<std::string>{"station step", "made step", "made collection complete", "made release",
                                                 "made start time", "station step"}));
     driven.AttachLiveCollection(other);
@@ -222,7 +222,7 @@ TEST_F(LiveRunCoordinator, TheLiveCollectionMadeOverItIsDrivenElseTheStationsEls
 
     // Neither: the step says the FTIR server is not there and stops the document.
     CLiveRunCoordinator bare([this] { return documents; });
-    bare.Step(*rig.doc);
+    bare.RunStep(*rig.doc, {});
     EXPECT_EQ(sandbox.recorder.BoxTexts(), std::vector<std::string>{"The FTIR server is not available"});
     EXPECT_TRUE(log.Has("Stop collection since starting collection failed"));
 }

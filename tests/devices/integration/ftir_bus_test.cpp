@@ -3,6 +3,7 @@
 // injected errors, a slow call and a server that ends mid-collection.
 
 #include "devices/dispatch/dispatch_exception.h"
+#include "devices/dispatch/dispatch_factory.h"
 #include "devices/dispatch/ftir_bus_dispatch.h"
 #include "devices/dispatch/ftir_events.h"
 #include "core/util/raw_data.h"
@@ -247,6 +248,48 @@ TEST_F(FtirBus, TheTimeOutCountersAndAGainAskedWithoutWaitingAnswerAsTheBlocking
     EXPECT_TRUE(counters.Failed());
     EXPECT_EQ(calls(), (std::vector<int>{before[0] + 1, before[1], before[2], before[3]}));
     Control("Brantis", "ClearFaults");
+}
+
+// The driver asked for without waiting comes through the event loop and answers as one made
+// waiting does; its reads of the fixed configuration answer a refused call as its failure, with
+// the bus error's text, instead of throwing it.
+TEST_F(FtirBus, TheDriverMadeWithoutWaitingAnswersAndItsReadsCarryAFailure)
+{
+    CBusDispatchFactory factory(5000);
+    std::unique_ptr<CFtirDeviceDispatch> made;
+    std::string error;
+    bool answered = false;
+    factory.CreateFtirDeviceDispatchLater([&](std::unique_ptr<CFtirDeviceDispatch> driver, const std::string& e) {
+        made = std::move(driver);
+        error = e;
+        answered = true;
+    });
+    EXPECT_FALSE(answered) << "answered through the event loop";
+    ASSERT_TRUE(WaitUntil([&] { return answered; }, 10000));
+    ASSERT_TRUE(made) << error;
+    const CDeviceAnswer<CFtirServerVersion> version = made->ReadVersion(true);
+    ASSERT_FALSE(version.Failed()) << version.failure->what();
+    EXPECT_EQ(version.value.major, 3);
+    EXPECT_EQ(version.value.minor, 2);
+    EXPECT_EQ(version.value.revision, 7);
+    const CDeviceAnswer<double> wavenumber = made->ReadLaserWavenumber();
+    ASSERT_FALSE(wavenumber.Failed());
+    EXPECT_DOUBLE_EQ(wavenumber.value, 15798.0);
+
+    for (const char* method : {"GetVersionMinor", "GetLaserWavenumber"}) {
+        ASSERT_EQ(Control("Brantis", "SetMethodFault", {QString(method), QString("refuse"), 0}).type(),
+                  QDBusMessage::ReplyMessage);
+        const CDeviceAnswer<CFtirServerVersion> refusedVersion = made->ReadVersion(false);
+        const CDeviceAnswer<double> refusedWavenumber = made->ReadLaserWavenumber();
+        const bool versionRefused = std::string(method) == "GetVersionMinor";
+        EXPECT_EQ(refusedVersion.Failed(), versionRefused) << method;
+        EXPECT_EQ(refusedWavenumber.Failed(), !versionRefused) << method;
+        const auto& failure = versionRefused ? refusedVersion.failure : refusedWavenumber.failure;
+        ASSERT_TRUE(failure.has_value()) << method;
+        EXPECT_FALSE(failure->GetErrorName().empty()) << method;
+        EXPECT_NE(std::string(failure->what()).find(failure->GetErrorName()), std::string::npos) << method;
+        Control("Brantis", "ClearFaults");
+    }
 }
 
 TEST_F(FtirBus, ASlowCallFailsAtTheTimeLimit)

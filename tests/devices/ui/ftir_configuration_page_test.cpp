@@ -74,6 +74,24 @@ TEST_F(FtirConfigurationPage, FixedConfigurationShowsTheServersVersionAndLaser)
     EXPECT_EQ(page.PathEdit()->text().toStdString(), CFtirEcotConfiguration::GetDefaultPath());
 }
 
+// A server that fails any of the reads: the box says so with the bus error's text, and no
+// configuration is shown.
+TEST_F(FtirConfigurationPage, AFailedReadShowsTheServersErrorText)
+{
+    for (const char* method : {"GetVersionMajor", "GetVersionRevision", "GetLaserWavenumber"}) {
+        CTestSandbox box;
+        CFakeFtirDeviceDispatch ftir;
+        ftir.failOn = method;
+        CFtirEcotConfigurationDialog page(&ftir, true, "x");
+        page.OnFixedConfiguration();
+        EXPECT_EQ(box.recorder.BoxTexts(),
+                  std::vector<std::string>{std::string("Error attaching to the FTIR server\n\n"
+                                                       "org.freedesktop.DBus.Error.NoReply: ") +
+                                           method + " got no reply"})
+            << method;
+    }
+}
+
 TEST_F(FtirConfigurationPage, OkWritesBothValuesAndCancelWritesNothing)
 {
     {
