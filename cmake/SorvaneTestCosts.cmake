@@ -52,7 +52,8 @@ set(_sorvane_test_costs
     ClassMembers.RefusesAHeaderClangCannotReadAmongOthers=10 ClassMembers.EachHeaderOfAUnitCountsItsOwnClasses=6
     ClassMembers.RefusesALargeClassWithoutReason=5 ClassMembers.AReasonPassesALargeClass=4
     ClassMembers.RefusesAHeaderClangCannotRead=4
-    UnattendedRun=8 MainFrameWindowsTest=7 PnnDemoData=6 DocumentWindowsTest=5 MolForm=5 Program=5
+    UnattendedRunResultsFolder=24 UnattendedRunReady=11 UnattendedRunWatchdog=9 UnattendedRunStart=3
+    UnattendedRunFirstDocument=2 MainFrameWindowsTest=7 PnnDemoData=6 DocumentWindowsTest=5 MolForm=5 Program=5
     CrashSafety=5 LibrarySearchRun=5 LibrarySearchViewsTest=5 TwiddleCache=4 FrameMacroRun=4
     NumberFormat=4 KavApp=4 GoldenDemo.DemoRunNumbers=4 DemoRun=4 AllNamesTaken=4
     Each/MacroProcedure=4 Rollover=4)

@@ -6,6 +6,7 @@
 #include <QDBusServiceWatcher>
 #include <QTimer>
 
+#include <algorithm>
 #include <cstdio>
 #include <unistd.h>
 
@@ -70,7 +71,8 @@ bool CSimulatorBus::ParseFault(const QString& name, Fault& fault)
 {
     static const QMap<QString, Fault> kFaults{{"none", Fault::None},     {"refuse", Fault::Refuse},
                                               {"slow", Fault::Slow},     {"silent", Fault::Silent},
-                                              {"exit", Fault::Exit},     {"absent", Fault::Absent}};
+                                              {"exit", Fault::Exit},     {"absent", Fault::Absent},
+                                              {"hold", Fault::Hold}};
     const auto it = kFaults.find(name.toLower());
     if (it == kFaults.end()) return false;
     fault = *it;
@@ -85,6 +87,30 @@ bool CSimulatorBus::SetMethodFault(const QString& method, const QString& fault, 
     if (kind == Fault::None) m_faults.remove(method);
     else m_faults.insert(method, SFault{kind, milliseconds});
     return true;
+}
+
+void CSimulatorBus::ClearMethodFaults()
+{
+    m_faults.clear();
+    ReleaseHeld(-1);
+}
+
+QStringList CSimulatorBus::GetHeldCalls() const
+{
+    QStringList methods;
+    for (const SHeld& held : m_held)
+        methods.push_back(held.method);
+    return methods;
+}
+
+int CSimulatorBus::ReleaseHeld(int count)
+{
+    const int released = count < 0 ? static_cast<int>(m_held.size()) : std::min(count, static_cast<int>(m_held.size()));
+    for (int k = 0; k < released; ++k) {
+        SHeld held = m_held.takeFirst();
+        held.connection.send(held.reply);
+    }
+    return released;
 }
 
 bool CSimulatorBus::handleMessage(const QDBusMessage& message, const QDBusConnection& connection)
@@ -186,6 +212,10 @@ void CSimulatorBus::Reply(const QDBusMessage& message, const QDBusConnection& co
     }
     m_currentCall = QDBusMessage();
     if (message.isReplyRequired() == false) return;
+    if (fault.fault == Fault::Hold) {
+        m_held.push_back(SHeld{message.member(), connection, reply});
+        return;
+    }
     if (fault.fault == Fault::Slow && fault.milliseconds > 0) {
         QDBusConnection bus = connection;
         QTimer::singleShot(fault.milliseconds, this, [bus, reply]() mutable { bus.send(reply); });

@@ -9,8 +9,9 @@
 //
 // Any method of the "X.Document" interface can be given a fault: "refuse" (an error reply),
 // "slow" (the reply comes after the given milliseconds), "silent" (no reply at all), "exit"
-// (the process ends at once, without a reply) or "absent" (UnknownMethod, as from a server
-// without it). A method that answers several others' values at once (a device's whole state)
+// (the process ends at once, without a reply), "absent" (UnknownMethod, as from a server
+// without it) or "hold" (the call is carried out, its reply kept until ReleaseHeld: a test sees
+// what its caller does while the answer is on its way, however slow the machine). A method that answers several others' values at once (a device's whole state)
 // takes the fault of the first of them that has one, as if they were asked in turn. A call
 // whose arguments do not match the method's signature gets InvalidArgs; an unknown method
 // UnknownMethod. The calls of each document method are counted.
@@ -46,7 +47,7 @@ using BusMethodHandler = std::function<QList<QVariant>(const QList<QVariant>& ar
 class CSimulatorBus : public QDBusVirtualObject {
     Q_OBJECT
 public:
-    enum class Fault { None, Refuse, Slow, Silent, Exit, Absent };
+    enum class Fault { None, Refuse, Slow, Silent, Exit, Absent, Hold };
 
     CSimulatorBus(const QString& serverName, QObject* parent = nullptr);
     ~CSimulatorBus() override;
@@ -68,10 +69,16 @@ public:
     // The process ends when the last document is released.
     void SetExitWhenUnused(bool on) { m_exitWhenUnused = on; }
 
-    // Fault names: "none", "refuse", "slow", "silent", "exit", "absent". False for an unknown
-    // name or method.
+    // Fault names: "none", "refuse", "slow", "silent", "exit", "absent", "hold". False for an
+    // unknown name or method.
     bool SetMethodFault(const QString& method, const QString& fault, int milliseconds);
-    void ClearMethodFaults() { m_faults.clear(); }
+    // Clears the faults; the replies held are sent (no caller is left waiting for ever).
+    void ClearMethodFaults();
+    // The methods of the calls whose replies are held now, oldest first.
+    QStringList GetHeldCalls() const;
+    // Sends the replies of the count oldest held calls (all of them when count < 0), in the order
+    // the calls came; how many were sent.
+    int ReleaseHeld(int count);
     static bool ParseFault(const QString& name, Fault& fault);
 
     int GetDocumentCount() const { return m_documents.size(); }
@@ -109,6 +116,12 @@ private:
     QMap<QString, SMethod> m_controlMethods;
     QMap<QString, SFault> m_faults;
     QMap<QString, int> m_calls;
+    struct SHeld {
+        QString method;
+        QDBusConnection connection;
+        QDBusMessage reply;
+    };
+    QList<SHeld> m_held;
     QMap<QString, QString> m_documents; // path -> owner's unique name
     int m_nextDocument = 1;
     bool m_exitWhenUnused = false;

@@ -92,6 +92,12 @@ void CSimulatorHost::AddCommonControlMethods()
     m_bus.AddControlMethod("GetMethodCalls", "s", "i", [this](const QList<QVariant>& args) {
         return QList<QVariant>{m_bus.GetMethodCalls(ArgumentString(args, 0))};
     });
+    m_bus.AddControlMethod("GetHeldCalls", "", "as", [this](const QList<QVariant>&) {
+        return QList<QVariant>{m_bus.GetHeldCalls()};
+    });
+    m_bus.AddControlMethod("ReleaseHeld", "i", "i", [this](const QList<QVariant>& args) {
+        return QList<QVariant>{m_bus.ReleaseHeld(ArgumentInt(args, 0))};
+    });
     m_bus.AddControlMethod("ClearFaults", "", "", [this](const QList<QVariant>&) {
         m_bus.ClearMethodFaults();
         return QList<QVariant>{};

@@ -11,8 +11,10 @@
 // values are read by the simulator from its sections.
 //
 // Control methods of every simulator ("X.Simulator" on "/X"): SetMethodFault(s method,
-// s fault, i milliseconds), GetMethodCalls(s method) -> i, ClearFaults(), SetTimeScale(d),
-// GetTimeScale() -> d, Quit().
+// s fault, i milliseconds), GetMethodCalls(s method) -> i, GetHeldCalls() -> as (the methods
+// of the calls whose replies a "hold" fault keeps, oldest first), ReleaseHeld(i count) -> i
+// (sends the count oldest held replies, all when below 0; how many), ClearFaults() (the held
+// replies sent), SetTimeScale(d), GetTimeScale() -> d, Quit().
 // --bus-activated (the service file's command): the program ends with its last document.
 // Every simulator ends when its bus goes away.
 

@@ -1,5 +1,8 @@
 // An unattended station that cannot do its job ends with a status its service manager can tell
 // apart, saying why once; one that can tells a service manager waiting for it that it is ready.
+// Each suite starts the program a few times and is run by ctest as a test of its own (with
+// SORVANE_TEST_BATCHES a suite is one process): all of them in one would run for minutes on a
+// loaded machine.
 
 #include "core/util/file_creation.h"
 #include "core/util/kav_file.h"
@@ -23,6 +26,13 @@
 #include <gtest/gtest.h>
 
 namespace {
+
+// Bounds of the waits for the program on a machine loaded to several times its cores; each wait
+// ends as soon as what it waits for happens. A station ends by itself (at its start, or once its
+// run has stopped) within kStationEndsMs; a running station does the next thing the test waits
+// for (says it is ready, writes its first records) within kStationDoesMs.
+constexpr int kStationEndsMs = 180000;
+constexpr int kStationDoesMs = 120000;
 
 // The program, unattended and offscreen, as its service runs it: its home and logs in home,
 // with the arguments; NOTIFY_SOCKET when notify is not empty.
@@ -56,16 +66,16 @@ size_t Count(const std::string& text, const std::string& part)
     return n;
 }
 
-// Waits until the condition holds, the process ends or a minute passes (without a condition:
-// two minutes for the end); whether it holds. The process's output and what it says on the
+// Waits until the condition holds, the process ends or kStationDoesMs pass (without a condition:
+// kStationEndsMs for the end); whether it holds. The process's output and what it says on the
 // notification socket are read meanwhile, as a service manager reads them.
 bool WaitFor(QProcess& process, CNotifySocket& notify, const std::function<bool()>& holds = {})
 {
-    process.waitForStarted(10000);
+    process.waitForStarted(kStationDoesMs);
     QElapsedTimer waited;
     waited.start();
     const auto done = [&] { return holds ? holds() : process.state() != QProcess::Running; };
-    while (!done() && process.state() == QProcess::Running && waited.elapsed() < (holds ? 60000 : 120000)) {
+    while (!done() && process.state() == QProcess::Running && waited.elapsed() < (holds ? kStationDoesMs : kStationEndsMs)) {
         process.waitForFinished(20);
         notify.Received();
     }
@@ -105,7 +115,7 @@ std::string AfterReady(const std::string& received)
 
 } // namespace
 
-TEST(UnattendedRun, AStationThatCannotStartItsMacroEndsWithItsStatus)
+TEST(UnattendedRunStart, AStationThatCannotStartItsMacroEndsWithItsStatus)
 {
     struct SCase {
         const char* name;
@@ -129,7 +139,7 @@ TEST(UnattendedRun, AStationThatCannotStartItsMacroEndsWithItsStatus)
         QProcess process;
         StartUnattended(process, box.Dir(), {QString::fromStdString("-StartIn:" + box.Dir()), QString::fromStdString(macro)},
                         box.Path("notify"));
-        ASSERT_TRUE(process.waitForFinished(60000)) << RunLog(box.Dir());
+        ASSERT_TRUE(process.waitForFinished(kStationEndsMs)) << RunLog(box.Dir());
         const std::string said = process.readAllStandardError().toStdString();
         EXPECT_EQ(process.exitStatus(), QProcess::NormalExit);
         EXPECT_EQ(process.exitCode(), 66) << said;
@@ -144,7 +154,7 @@ TEST(UnattendedRun, AStationThatCannotStartItsMacroEndsWithItsStatus)
 
 // The document the macro makes cannot create its results file: the station tells the fault the
 // program handed it, and the run ends with 73 instead of processing into nothing.
-TEST(UnattendedRun, AResultsFileThatCannotBeCreatedEndsTheStationWithItsStatus)
+TEST(UnattendedRunFirstDocument, AResultsFileThatCannotBeCreatedEndsTheStationWithItsStatus)
 {
     CTestSandbox box;
     const std::string data = std::string(SORVANE_BUILD_DIR) + "/data/";
@@ -157,7 +167,7 @@ TEST(UnattendedRun, AResultsFileThatCannotBeCreatedEndsTheStationWithItsStatus)
                               "Start();\nWait();\n"));
     QProcess process;
     StartUnattended(process, box.Dir(), {QString::fromStdString("-StartIn:" + box.Dir()), QString::fromStdString(box.Path("run.mac"))});
-    ASSERT_TRUE(process.waitForFinished(60000)) << RunLog(box.Dir());
+    ASSERT_TRUE(process.waitForFinished(kStationEndsMs)) << RunLog(box.Dir());
     const std::string said = process.readAllStandardError().toStdString();
     EXPECT_EQ(process.exitCode(), 73) << said;
     EXPECT_EQ(Count(said, "The unattended run cannot go on: an output file cannot be created (cannot create " + results), 1u)
@@ -168,7 +178,7 @@ TEST(UnattendedRun, AResultsFileThatCannotBeCreatedEndsTheStationWithItsStatus)
 // unattended station keeps it, ends as before and says so in this system's words, with no
 // text meant for another system. (Which process holds a file is named where a creation gives
 // way to it: FileHolders.)
-TEST(UnattendedRun, AResultsFileAnotherProcessWritesIsKeptAndTheStationEnds)
+TEST(UnattendedRunFirstDocument, AResultsFileAnotherProcessWritesIsKeptAndTheStationEnds)
 {
     CTestSandbox box;
     const std::string data = std::string(SORVANE_BUILD_DIR) + "/data/";
@@ -186,7 +196,7 @@ TEST(UnattendedRun, AResultsFileAnotherProcessWritesIsKeptAndTheStationEnds)
                               "Start();\nWait();\n"));
     QProcess process;
     StartUnattended(process, box.Dir(), {QString::fromStdString("-StartIn:" + box.Dir()), QString::fromStdString(box.Path("run.mac"))});
-    ASSERT_TRUE(process.waitForFinished(60000)) << RunLog(box.Dir());
+    ASSERT_TRUE(process.waitForFinished(kStationEndsMs)) << RunLog(box.Dir());
     const std::string said = process.readAllStandardError().toStdString();
     const std::string log = RunLog(box.Dir());
     // Its first document was not made.
@@ -200,7 +210,7 @@ TEST(UnattendedRun, AResultsFileAnotherProcessWritesIsKeptAndTheStationEnds)
 // A macro whose first document is refused before it is made (its saved kinds share a path, a
 // kind names no path, its source cannot be processed) ends the station with the status of a
 // document not made, saying why once; it used to leave the station running with nothing to do.
-TEST(UnattendedRun, AFirstDocumentRefusedBeforeItIsMadeEndsTheStation)
+TEST(UnattendedRunFirstDocument, AFirstDocumentRefusedBeforeItIsMadeEndsTheStation)
 {
     struct SCase {
         const char* name;
@@ -228,7 +238,7 @@ TEST(UnattendedRun, AFirstDocumentRefusedBeforeItIsMadeEndsTheStation)
                                   "Start();\nWait();\n"));
         QProcess process;
         StartUnattended(process, box.Dir(), {QString::fromStdString("-StartIn:" + box.Dir()), QString::fromStdString(box.Path("run.mac"))});
-        ASSERT_TRUE(process.waitForFinished(60000)) << RunLog(box.Dir());
+        ASSERT_TRUE(process.waitForFinished(kStationEndsMs)) << RunLog(box.Dir());
         const std::string said = process.readAllStandardError().toStdString();
         EXPECT_EQ(process.exitCode(), 70) << said;
         EXPECT_EQ(Count(said, "The unattended run cannot go on: the macro's "), 1u) << said;
@@ -237,13 +247,13 @@ TEST(UnattendedRun, AFirstDocumentRefusedBeforeItIsMadeEndsTheStation)
     }
 }
 
-TEST(UnattendedRun, AMissingWorkingFolderEndsTheStationAtOnce)
+TEST(UnattendedRunStart, AMissingWorkingFolderEndsTheStationAtOnce)
 {
     CTestSandbox box;
     const std::string gone = box.Path("gone");
     QProcess process;
     StartUnattended(process, box.Dir(), {QString::fromStdString("-StartIn:" + gone), QString::fromStdString(box.Path("run.mac"))});
-    ASSERT_TRUE(process.waitForFinished(30000));
+    ASSERT_TRUE(process.waitForFinished(kStationEndsMs));
     EXPECT_EQ(process.exitCode(), 74);
     EXPECT_NE(process.readAllStandardError().toStdString().find("the working folder " + gone + " does not exist"),
               std::string::npos);
@@ -253,7 +263,7 @@ TEST(UnattendedRun, AMissingWorkingFolderEndsTheStationAtOnce)
 
 // A station whose macro runs says it is ready, once its event loop runs; the working folder taken
 // away under it then ends it (the watch looks every 10 s).
-TEST(UnattendedRun, AStationThatRunsIsReadyAndEndsWhenItsFolderGoes)
+TEST(UnattendedRunReady, AStationThatRunsIsReadyAndEndsWhenItsFolderGoes)
 {
     CTestSandbox box;
     const std::string folder = box.Path("station");
@@ -264,16 +274,16 @@ TEST(UnattendedRun, AStationThatRunsIsReadyAndEndsWhenItsFolderGoes)
     QProcess process;
     StartUnattended(process, box.Dir(), {QString::fromStdString("-StartIn:" + folder), QString::fromStdString(folder + "/idle.mac")},
                     box.Path("notify"));
-    ASSERT_TRUE(process.waitForStarted(10000));
+    ASSERT_TRUE(process.waitForStarted(kStationDoesMs));
     QElapsedTimer waited;
     waited.start();
-    while (notify.Received().find("READY=1") == std::string::npos && waited.elapsed() < 30000 &&
+    while (notify.Received().find("READY=1") == std::string::npos && waited.elapsed() < kStationDoesMs &&
            process.state() == QProcess::Running)
         QThread::msleep(50);
     ASSERT_NE(notify.Received().find("READY=1"), std::string::npos) << process.readAllStandardError().toStdString();
     EXPECT_EQ(process.state(), QProcess::Running);
     QDir(QString::fromStdString(folder)).removeRecursively();
-    ASSERT_TRUE(process.waitForFinished(60000));
+    ASSERT_TRUE(process.waitForFinished(kStationEndsMs));
     const std::string said = process.readAllStandardError().toStdString();
     EXPECT_EQ(process.exitCode(), 74) << said;
     EXPECT_NE(said.find("the working folder " + folder + " does not exist"), std::string::npos) << said;
@@ -283,7 +293,7 @@ TEST(UnattendedRun, AStationThatRunsIsReadyAndEndsWhenItsFolderGoes)
 // statement that makes a document, no statement at all) is refused before anything runs: no
 // document, no results file, never ready, status 65 and one line that says where. It used to say
 // it was ready, answer its own error box, leave an empty results file and idle for ever.
-TEST(UnattendedRun, AMacroThatDoesNotParseEndsTheStationBeforeItIsReady)
+TEST(UnattendedRunStart, AMacroThatDoesNotParseEndsTheStationBeforeItIsReady)
 {
     struct SCase {
         const char* name;
@@ -311,7 +321,7 @@ TEST(UnattendedRun, AMacroThatDoesNotParseEndsTheStationBeforeItIsReady)
         QProcess process;
         StartUnattended(process, box.Dir(), {QString::fromStdString("-StartIn:" + box.Dir()), QString::fromStdString(macro)},
                         box.Path("notify"), "2000000");
-        ASSERT_TRUE(process.waitForFinished(60000)) << RunLog(box.Dir());
+        ASSERT_TRUE(process.waitForFinished(kStationEndsMs)) << RunLog(box.Dir());
         const std::string said = process.readAllStandardError().toStdString();
         EXPECT_EQ(process.exitCode(), 65) << said;
         EXPECT_EQ(Count(said, "The unattended run cannot go on: the macro does not parse ("), 1u) << said;
@@ -325,7 +335,7 @@ TEST(UnattendedRun, AMacroThatDoesNotParseEndsTheStationBeforeItIsReady)
 // and ends with 75 once nothing runs or waits any more, saying why; it feeds it no more from
 // the moment it says so. (Without one, as the headless scripts run it, such a station keeps
 // running: AStationThatRunsIsReadyAndEndsWhenItsFolderGoes.)
-TEST(UnattendedRun, AStationFeedsTheWatchdogWhileItWorksAndEndsOnceItsRunHasStopped)
+TEST(UnattendedRunWatchdog, AStationFeedsTheWatchdogWhileItWorksAndEndsOnceItsRunHasStopped)
 {
     CTestSandbox box;
     ASSERT_TRUE(MakeRun(box.Path("run"), 40));
@@ -356,7 +366,9 @@ TEST(UnattendedRun, AStationFeedsTheWatchdogWhileItWorksAndEndsOnceItsRunHasStop
                               "has ended and no document runs); ending with exit status 75"),
                   1u)
             << said;
-        if (!c.done.empty()) EXPECT_GT(FileSize(c.done), kResultsHeaderBytes);
+        if (!c.done.empty()) {
+            EXPECT_GT(FileSize(c.done), kResultsHeaderBytes);
+        }
         const std::string heard = AfterReady(notify.Received());
         const size_t last = heard.find("STATUS=The unattended run cannot go on");
         ASSERT_NE(last, std::string::npos) << heard;
@@ -369,7 +381,7 @@ TEST(UnattendedRun, AStationFeedsTheWatchdogWhileItWorksAndEndsOnceItsRunHasStop
 // files there; taken away a second time, or when it cannot be made (a file in its place), the
 // station ends with 72. A results file removed from a folder that stays stops the run for good:
 // 75. Each says why once.
-TEST(UnattendedRun, AResultsFolderTakenAwayIsMadeAgainOnceOrEndsTheStation)
+TEST(UnattendedRunResultsFolder, AResultsFolderTakenAwayIsMadeAgainOnceOrEndsTheStation)
 {
     CTestSandbox runs;
     ASSERT_TRUE(MakeRun(runs.Path("run"), 600));

@@ -1,7 +1,7 @@
 // The liquid-nitrogen controller's calls beyond a frame's readings go without waiting: a fill's
 // start and stop commands, the fill status read again once a fill is seen starting, and the
-// reattach after the server failed. With each of them slow, the GUI thread's timer never stands
-// still for one, and the fill and the frames still come.
+// reattach after the server failed. With the servers holding each answer until the test has seen
+// its caller still waiting for it, the fill and the frames still come.
 
 #include "tests/app/station-bus/station_bus_fixture.h"
 
@@ -10,15 +10,10 @@
 #include "devices/site/liquid_nitrogen_controller.h"
 #include "devices/site/weather_station.h"
 
-#include <QElapsedTimer>
-#include <QTimer>
-
 #include <algorithm>
 #include <cmath>
 
 namespace {
-
-constexpr int kSlowMs = 400;
 
 class StationLn2Bus : public CStationBusFixture {
 protected:
@@ -33,20 +28,6 @@ protected:
     {
         return frame->GetStation().GetSiteDevices()->GetHardwareState().GetLiquidNitrogenController();
     }
-    // The longest the GUI thread's 20 ms timer waited between two ticks until `until` holds
-    // (false when it did not within limitMs).
-    bool LongestGapUntil(const std::function<bool()>& until, qint64& longestGap, int limitMs = kFrameLimitMs)
-    {
-        QElapsedTimer sinceTick;
-        longestGap = 0;
-        QTimer ticker;
-        ticker.callOnTimeout([&] { longestGap = std::max(longestGap, sinceTick.restart()); });
-        sinceTick.start();
-        ticker.start(20);
-        const bool held = WaitUntil(until, limitMs);
-        longestGap = std::max(longestGap, sinceTick.elapsed());
-        return held;
-    }
     void StopRun(CKavDoc* run)
     {
         run->RunControl().StopProcessing("test over", true);
@@ -55,13 +36,12 @@ protected:
 };
 
 // A low dewar is filled before the first frame: the start, the fill status read while it
-// fills and the stop each answer slowly.
+// fills and the stop each held by the server.
 TEST_F(StationLn2Bus, AFillsStartAndStopDoNotHoldTheGuiThread)
 {
     // Ten times the computer's clock, 2 % a simulated second: a pulse of at most 10 s fills it.
-    WriteSimIni("colvey.ini", QString("[Simulator]\nTimeScale=10\n[Colvey]\nDetectorLevel=8\nSupplyLevel=80\nFillRate=2\n"
-                                      "CommandDelayMs=20\n[MethodFaults]\nSetFillStatus=slow:%1\nGetFillStatus=slow:%1\n")
-                                  .arg(kSlowMs));
+    WriteSimIni("colvey.ini", "[Simulator]\nTimeScale=10\n[Colvey]\nDetectorLevel=8\nSupplyLevel=80\nFillRate=2\n"
+                              "CommandDelayMs=20\n[MethodFaults]\nSetFillStatus=hold\nGetFillStatus=hold\n");
     WriteMachineProfileInt("LiquidNitrogenController", "NumberOfSecondsToFill", 10);
     WriteMachineProfileInt("LiquidNitrogenController", "NumberOfSecondsToWait", 1);
     CKavDoc* run = Ln2Document("fill.dat");
@@ -73,11 +53,9 @@ TEST_F(StationLn2Bus, AFillsStartAndStopDoNotHoldTheGuiThread)
     ASSERT_TRUE(ln2->AttachServer());
     ASSERT_TRUE(ln2->Connect());
 
-    qint64 longestGap = 0;
     ASSERT_TRUE(run->RunControl().StartProcessing());
-    ASSERT_TRUE(LongestGapUntil([&] { return run->Reads().GetCurrentFrame() >= 1; }, longestGap)) << Recent();
-    RecordProperty("longestGapMs", static_cast<int>(longestGap));
-    EXPECT_LT(longestGap, kSlowMs * 3 / 4) << "the GUI thread waited for an LN2 call";
+    ASSERT_TRUE(WaitAnswering({"Colvey"}, [&] { return run->Reads().GetCurrentFrame() >= 1; })) << Recent();
+    EXPECT_TRUE(AnsweredEach(TakeAnswered(), {"SetFillStatus", "GetFillStatus"}));
     // The fill is stopped by the station or by the controller (once full), as the steps fall.
     for (const char* line : {"Commanded liquid nitrogen fill to start for cycle 1", "Liquid nitrogen fill started",
                              "SetFillStatus succeeded on attempt 1", "Detector dewar full at check after fill"})
@@ -91,32 +69,27 @@ TEST_F(StationLn2Bus, AFillsStartAndStopDoNotHoldTheGuiThread)
 }
 
 // The server refuses a reading mid-run: the frame goes on without the controller, and the next
-// frame attaches it again (a new server, its document, its initialization each slow) without
+// frame attaches it again (a new server, its document, its initialization each held) without
 // the GUI thread waiting.
 TEST_F(StationLn2Bus, AReattachAfterAFailureDoesNotHoldTheGuiThread)
 {
-    WriteSimIni("colvey.ini", QString("[Simulator]\nTimeScale=10\n[Colvey]\nDetectorLevel=60\nCommandDelayMs=20\n"
-                                      "[MethodFaults]\nCreateDocument=slow:%1\nIsInitialized=slow:%1\nInitialize=slow:%1\n")
-                                  .arg(kSlowMs));
+    WriteSimIni("colvey.ini", "[Simulator]\nTimeScale=10\n[Colvey]\nDetectorLevel=60\nCommandDelayMs=20\n"
+                              "[MethodFaults]\nCreateDocument=hold\nIsInitialized=hold\nInitialize=hold\n");
     CKavDoc* run = Ln2Document("reattach.dat");
     ASSERT_NE(run, nullptr);
     ASSERT_TRUE(run->RunControl().StartProcessing());
-    ASSERT_TRUE(WaitForFrames(run, 1)) << Recent();
+    ASSERT_TRUE(WaitAnswering({"Colvey"}, [&] { return FramesDone(run, 1); })) << Recent();
+    TakeAnswered();
     CLiquidNitrogenController* ln2 = Ln2();
     ASSERT_NE(ln2, nullptr);
     ASSERT_EQ(ln2->GetDeviceStatus(), CLiquidNitrogenController::kStatusNormal) << Recent();
 
     ASSERT_EQ(Control("Colvey", "SetMethodFault", {QString("ReadStateValues"), QString("refuse"), 0}).type(),
               QDBusMessage::ReplyMessage);
-    qint64 longestGap = 0;
-    ASSERT_TRUE(LongestGapUntil([&] { return Logged("Liquid nitrogen controller server is back."); }, longestGap))
-        << Recent();
+    ASSERT_TRUE(WaitAnswering({"Colvey"}, [&] { return Logged("Liquid nitrogen controller server is back."); })) << Recent();
     const int framesBack = run->Reads().GetCurrentFrame();
-    qint64 gapAfter = 0;
-    ASSERT_TRUE(LongestGapUntil([&] { return run->Reads().GetCurrentFrame() >= framesBack + 1; }, gapAfter)) << Recent();
-    longestGap = std::max(longestGap, gapAfter);
-    RecordProperty("longestGapMs", static_cast<int>(longestGap));
-    EXPECT_LT(longestGap, kSlowMs * 3 / 4) << "the GUI thread waited for the reattach";
+    ASSERT_TRUE(WaitAnswering({"Colvey"}, [&] { return run->Reads().GetCurrentFrame() >= framesBack + 1; })) << Recent();
+    EXPECT_TRUE(AnsweredEach(TakeAnswered(), {"CreateDocument", "IsInitialized", "Initialize"}));
     EXPECT_TRUE(Logged("Liquid nitrogen controller server failed: Sorvane.Simulator.Error.Refused")) << Recent();
     EXPECT_EQ(ln2->GetDeviceStatus(), CLiquidNitrogenController::kStatusNormal);
     EXPECT_TRUE(ln2->IsConnected());
@@ -126,25 +99,22 @@ TEST_F(StationLn2Bus, AReattachAfterAFailureDoesNotHoldTheGuiThread)
 }
 
 // A run's first frame attaches and connects the weather station and the controller, each
-// server's document, its IsInitialized and its Initialize slow, without the GUI thread waiting;
+// server's document, its IsInitialized and its Initialize held, without the GUI thread waiting;
 // the frame then has both, and the weather station's readings.
 TEST_F(StationLn2Bus, TheFirstFramesAttachOfTheSiteDevicesDoesNotHoldTheGuiThread)
 {
-    const QString slow =
-        QString("[MethodFaults]\nCreateDocument=slow:%1\nIsInitialized=slow:%1\nInitialize=slow:%1\n").arg(kSlowMs);
-    WriteSimIni("colvey.ini", "[Simulator]\nTimeScale=10\n[Colvey]\nDetectorLevel=60\nCommandDelayMs=20\n" + slow);
-    WriteSimIni("wendrel.ini", "[Simulator]\nTimeScale=10\n[Wendrel]\nTemperature=50\n" + slow);
+    const QString held = "[MethodFaults]\nCreateDocument=hold\nIsInitialized=hold\nInitialize=hold\n";
+    WriteSimIni("colvey.ini", "[Simulator]\nTimeScale=10\n[Colvey]\nDetectorLevel=60\nCommandDelayMs=20\n" + held);
+    WriteSimIni("wendrel.ini", "[Simulator]\nTimeScale=10\n[Wendrel]\nTemperature=50\n" + held);
     CKavDoc* run = Ln2Document("attach.dat");
     ASSERT_NE(run, nullptr);
     CInterferogram& interferogram = *run->Reads().GetSignalInterferogram();
     interferogram.GetSourceParameters().Acquisition().Weather().SetUseManualWeather(0);
-    qint64 longestGap = 0;
     ASSERT_TRUE(run->RunControl().StartProcessing());
-    ASSERT_TRUE(LongestGapUntil([&] { return run->Reads().GetCurrentFrame() >= 1 && !run->RunControl().IsCollectingFrame(); },
-                                longestGap))
-        << Recent();
-    RecordProperty("longestGapMs", static_cast<int>(longestGap));
-    EXPECT_LT(longestGap, kSlowMs * 3 / 4) << "the GUI thread waited for a site device's attach";
+    ASSERT_TRUE(WaitAnswering({"Colvey", "Wendrel"}, [&] { return FramesDone(run, 1); })) << Recent();
+    const std::vector<std::string> attach = TakeAnswered();
+    EXPECT_EQ(std::count(attach.begin(), attach.end(), "CreateDocument"), 2) << "one document of each server";
+    EXPECT_EQ(std::count(attach.begin(), attach.end(), "IsInitialized"), 2);
     CWeatherStation* weather = frame->GetStation().GetSiteDevices()->GetHardwareState().GetWeatherStation();
     ASSERT_NE(weather, nullptr);
     EXPECT_TRUE(weather->IsConnected());
@@ -157,23 +127,19 @@ TEST_F(StationLn2Bus, TheFirstFramesAttachOfTheSiteDevicesDoesNotHoldTheGuiThrea
     EXPECT_TRUE(sandbox.recorder.BoxTexts().empty()) << sandbox.recorder.BoxTexts().front();
 }
 
-// A weather station whose server (its document slow to come) refuses its first question fails the
+// A weather station whose server (its document held) refuses its first question fails the
 // first frame's preparation with the boxes and lines of the attach that waited, in the same order,
 // without the GUI thread waiting; the run goes on.
 TEST_F(StationLn2Bus, AFirstFrameWhoseWeatherStationCannotBeAttachedSaysSoAsBefore)
 {
-    WriteSimIni("wendrel.ini", QString("[Simulator]\nTimeScale=10\n[MethodFaults]\nCreateDocument=slow:%1\n"
-                                       "IsInitialized=refuse\n").arg(kSlowMs));
+    WriteSimIni("wendrel.ini", "[Simulator]\nTimeScale=10\n[MethodFaults]\nCreateDocument=hold\nIsInitialized=refuse\n");
     CKavDoc* run = NewLiveDocument(kCollectionDocument, "noweather.dat", kSaveInterferogram);
     ASSERT_NE(run, nullptr);
     run->Reads().GetSignalInterferogram()->GetSourceParameters().Acquisition().Weather().SetUseManualWeather(0);
-    qint64 longestGap = 0;
     ASSERT_TRUE(run->RunControl().StartProcessing());
-    ASSERT_TRUE(LongestGapUntil([&] { return sandbox.recorder.BoxTexts().size() >= 2 && !run->Reads().IsBusy(); },
-                                longestGap, 20000))
+    ASSERT_TRUE(WaitAnswering({"Wendrel"}, [&] { return sandbox.recorder.BoxTexts().size() >= 2 && !run->Reads().IsBusy(); }))
         << Recent();
-    RecordProperty("longestGapMs", static_cast<int>(longestGap));
-    EXPECT_LT(longestGap, kSlowMs * 3 / 4) << "the GUI thread waited for the weather station";
+    EXPECT_TRUE(AnsweredEach(TakeAnswered(), {"CreateDocument"}));
     const std::vector<std::string> boxes = sandbox.recorder.BoxTexts();
     EXPECT_EQ(boxes, (std::vector<std::string>{"Weather station initialization failed.",
                                                "Error preparing for the next collection"}));

@@ -2,7 +2,8 @@
 // What the station bus tests share: a main frame with its documents on a session bus that
 // starts the simulators on demand (brantis-sim with a steady carbon monoxide scene at time
 // scale 100, the demo library as the reference library), live documents made as File New
-// makes them, and positioner-sim (StartPositionerSim) for the tests that move the positioner.
+// makes them, positioner-sim (StartPositionerSim) for the tests that move the positioner, and
+// the calls a simulator holds answered once the test has seen their callers still waiting.
 
 #include "app/document/document_manager.h"
 #include "app/document/kav_doc.h"
@@ -17,16 +18,44 @@
 #include "app/windows/document_windows.h"
 #include "core/interferogram/interferogram.h"
 #include "data/demo-library/demo_library.h"
+#include "devices/dispatch/bus_reply_receiver.h"
 #include "platform/settings_store.h"
 #include "tests/devices/integration/bus_test_support.h"
 #include "tests/support/reference_library_root.h"
 
 #include <QProcess>
+#include <QStringList>
 
+#include <algorithm>
+#include <functional>
+#include <initializer_list>
 #include <memory>
 #include <string>
+#include <utility>
+#include <vector>
 
 constexpr int kFrameLimitMs = 60000;
+
+// A call a simulator holds lasts as long as the test takes to look at the station, which on a
+// loaded machine may pass the drivers' usual limit (5 s); that limit is not what these tests are
+// about (FtirBus.ASlowCallFailsAtTheTimeLimit is).
+constexpr int kHeldCallLimitMs = 60000;
+
+// Whether each of the methods is among those answered.
+inline ::testing::AssertionResult AnsweredEach(const std::vector<std::string>& answered,
+                                               std::initializer_list<const char*> methods)
+{
+    std::string all;
+    for (const std::string& method : answered)
+        all += " " + method;
+    for (const char* method : methods)
+        if (std::find(answered.begin(), answered.end(), method) == answered.end())
+            return ::testing::AssertionFailure() << method << " was never held; answered:" << all;
+    return ::testing::AssertionSuccess();
+}
+
+// Class-0 scans of 1.7 s last 17 ms here; the scene holds carbon monoxide and water.
+inline const QString kBrantisIni = "[Simulator]\nTimeScale=100\n[Brantis]\nGas=Carbon monoxide\nAmount=0\nNoise=5\n";
 
 class COpenedDatabase : public IChemicalDatabase {
 public:
@@ -43,8 +72,7 @@ protected:
         BusTestBase::SetUp();
         // A server of an earlier test told to end may take long to leave the bus on a loaded machine.
         ASSERT_TRUE(WaitUntil([] { return !ServerRunning("Brantis"); }, 60000)) << "left over: Brantis";
-        // Class-0 scans of 1.7 s last 17 ms here; the scene holds carbon monoxide and water.
-        WriteSimIni("brantis.ini", "[Simulator]\nTimeScale=100\n[Brantis]\nGas=Carbon monoxide\nAmount=0\nNoise=5\n");
+        WriteSimIni("brantis.ini", kBrantisIni);
         WriteMachineProfileInt("FtirConfiguration", "LaunchFtpServer", 0);
         // The simulated FTIR's laser, as the station's configuration gives it.
         SetApplicationLaserWaveNumber(kDemoLaserWaveNumber);
@@ -58,7 +86,7 @@ protected:
         seams.documents = std::make_unique<CDocumentManager>(
             CDocumentHosts{}, [](CDocumentHosts host) { return std::make_unique<CTimerView>(host); });
         seams.chemicalDatabase = std::make_unique<COpenedDatabase>();
-        seams.dispatch = &bus;
+        seams.dispatch = &patientBus;
         frame = std::make_unique<CMainFrame>(seams, stations, ui);
         ASSERT_TRUE(frame->Create());
         frame->ConnectServices();
@@ -67,6 +95,10 @@ protected:
     }
     void TearDown() override
     {
+        // What a test left held goes out, so the station's documents can end.
+        for (const char* server : {"Brantis", "Colvey", "Wendrel"})
+            if (ServerRunning(server))
+                Control(server, "ClearFaults");
         if (frame) {
             frame->GetStation().LiveRuns().StopAll();
             WaitUntil([&] { return frame->GetStation().AreAllDocumentsIdle(); }, 10000);
@@ -75,6 +107,51 @@ protected:
         }
         StopPositionerSim(positionerSim);
         BusTestBase::TearDown();
+    }
+
+    // Answers the calls the servers hold now (HoldMethods, or "Method=hold" in a simulator's INI
+    // file), each once the test has seen its caller still waiting for it on this thread's event
+    // loop: the GUI thread runs (this test runs on it) while the answer is on its way. A driver
+    // that waited for its answer itself would hold the thread until its limit and give up on the
+    // call, which then has nobody waiting for it. A server not running is not asked (the
+    // question would start it).
+    void AnswerHeldCalls(const std::vector<QString>& servers)
+    {
+        std::vector<std::pair<QString, QStringList>> held;
+        qsizetype calls = 0;
+        for (const QString& server : servers)
+            if (ServerRunning(server)) {
+                held.emplace_back(server, HeldCalls(server));
+                calls += held.back().second.size();
+            }
+        if (calls == 0)
+            return;
+        std::string names;
+        for (const auto& [server, methods] : held)
+            names += " " + methods.join(" ").toStdString();
+        EXPECT_GE(CBusReplyReceiver::Waiting(), calls) << "the GUI thread waited for one of" << names << "\n" << Recent();
+        for (const auto& [server, methods] : held) {
+            EXPECT_EQ(ReleaseHeld(server, static_cast<int>(methods.size())), methods.size());
+            for (const QString& method : methods)
+                answered.push_back(method.toStdString());
+        }
+    }
+    // Waits until the condition holds, answering the servers' held calls meanwhile.
+    bool WaitAnswering(const std::vector<QString>& servers, const std::function<bool()>& condition,
+                       int limitMs = kFrameLimitMs)
+    {
+        return WaitUntil(
+            [&] {
+                AnswerHeldCalls(servers);
+                return condition();
+            },
+            limitMs);
+    }
+    // The methods answered since the last call, in order.
+    std::vector<std::string> TakeAnswered() { return std::exchange(answered, {}); }
+    bool FramesDone(CKavDoc* document, int frames) const
+    {
+        return document->Reads().GetCurrentFrame() >= frames && !document->RunControl().IsCollectingFrame();
     }
 
     // A live document of a kind (0 background, 1 collection, 2 collect and process) with its
@@ -106,9 +183,7 @@ protected:
     }
     bool WaitForFrames(CKavDoc* document, int frames, int limitMs = kFrameLimitMs)
     {
-        return WaitUntil(
-            [&] { return document->Reads().GetCurrentFrame() >= frames && !document->RunControl().IsCollectingFrame(); },
-            limitMs);
+        return WaitUntil([&] { return FramesDone(document, frames); }, limitMs);
     }
     bool Logged(const std::string& part) const { return journal.Has(part); }
     // The last lines of the status log and the status texts, for a failure's message.
@@ -136,6 +211,9 @@ protected:
         return parts;
     }
 
+    // The drivers the station gets: on the session bus, with room for held calls.
+    CBusDispatchFactory patientBus{kHeldCallLimitMs};
+    std::vector<std::string> answered;
     CServiceSeams seams;
     CRemoteViewCollection stations;
     CUiServices ui{WithDisk()};

@@ -1,8 +1,9 @@
 // The station on its session bus: a main frame with its documents, the FTIR server brantis-sim
 // started on demand. A background and then a known mix are collected from the same simulator
 // and the mix reads back within its uncertainties; two documents share the FTIR through the
-// queue; a stop ends a collection in flight at once; a server killed mid-run leaves no document busy and the run goes on after the bus
-// starts it again; a server slow to answer the FTIR calls of a frame does not hold the GUI thread.
+// queue; a stop ends a collection in flight at once; a server killed mid-run leaves no document
+// busy and the run goes on after the bus starts it again; the device calls of a frame, answered
+// only when the test says so, never hold the GUI thread.
 
 #include "tests/app/station-bus/station_bus_fixture.h"
 
@@ -16,14 +17,20 @@
 #include "core/util/kav_file.h"
 #include "processing/execution/algorithms_execution.h"
 
-#include <QElapsedTimer>
-#include <QTimer>
+#include <QStringList>
 
 #include <algorithm>
 #include <cmath>
+#include <functional>
+#include <initializer_list>
+#include <string>
 #include <utility>
+#include <vector>
 
 namespace {
+
+// A collection of this many scans (17 ms each) lasts minutes: what ends it is the test's stop.
+constexpr short kLongCollectionScans = 20000;
 
 class StationBus : public CStationBusFixture {};
 
@@ -78,64 +85,43 @@ TEST_F(StationBus, TwoDocumentsShareTheFtirThroughTheQueue)
 
 TEST_F(StationBus, AStopWhileCollectingEndsTheCollectionAtOnce)
 {
-    // 300 scans of 17 ms: a collection of five seconds, stopped as soon as it runs.
+    // A collection of minutes, stopped as soon as it runs: the server's completion ends it, long
+    // before its own end or its time limit (the bound is for a loaded machine).
     CKavDoc* run = NewLiveDocument(kCollectionDocument, "long.dat", kSaveInterferogram);
     ASSERT_NE(run, nullptr);
-    run->Reads().GetSignalInterferogram()->GetSourceParameters().Acquisition().Instrument().SetCoadditionCount(300);
+    run->Reads().GetSignalInterferogram()->GetSourceParameters().Acquisition().Instrument().SetCoadditionCount(
+        kLongCollectionScans);
     ASSERT_TRUE(run->RunControl().StartProcessing());
-    ASSERT_TRUE(WaitUntil([&] { return run->RunControl().IsCollectingFrame(); }, 10000));
-    QElapsedTimer stopping;
-    stopping.start();
+    ASSERT_TRUE(WaitUntil([&] { return run->RunControl().IsCollectingFrame(); }, kFrameLimitMs));
     run->RunControl().StopProcessing("test over", true);
-    ASSERT_TRUE(WaitUntil([&] { return !run->Reads().IsBusy(); }, 10000));
-    EXPECT_LT(stopping.elapsed(), 2000) << "the server's completion ends it, not the collection's time limit";
+    ASSERT_TRUE(WaitUntil([&] { return !run->Reads().IsBusy(); }, kFrameLimitMs));
     EXPECT_FALSE(run->RunControl().IsCollectingFrame());
     EXPECT_EQ(run->Reads().GetRunMode(), kRunStopped);
     EXPECT_TRUE(sandbox.recorder.BoxTexts().empty()) << sandbox.recorder.BoxTexts().front();
 }
 
 // The FTIR's calls (allocation, event window, the first frame's full scale, start, stop and
-// release) go without waiting: with the server slow to answer each of them, the GUI thread's
-// timer never stands still for a call, through the first frames, a frame whose allocation fails
-// (its release asked on the failure's way) and a Stop in mid-collection. The scans that come
-// before the start's answer are kept, the first frame takes the server's full scale, and a
+// release) go without waiting: with the server holding each answer until the test has seen its
+// caller still waiting for it, the run goes through the first frames, a frame whose allocation
+// fails (its release asked on the failure's way) and a Stop in mid-collection. The scans that
+// come before the start's answer are kept, the first frame takes the server's full scale, and a
 // failure says what it said before, in the same order.
 TEST_F(StationBus, TheFtirCallsOfAFrameDoNotHoldTheGuiThread)
 {
-    CKavDoc* run = NewLiveDocument(kCollectionDocument, "slow.dat", kSaveInterferogram);
+    CKavDoc* run = NewLiveDocument(kCollectionDocument, "held.dat", kSaveInterferogram);
     ASSERT_NE(run, nullptr);
     auto& instrument = run->Reads().GetSignalInterferogram()->GetSourceParameters().Acquisition().Instrument();
     instrument.SetFullScaleCount(0);
     instrument.SetFullScaleVoltage(0.0f);
-    constexpr int kSlowMs = 400;
-    ASSERT_TRUE(SlowMethods("Brantis", {"IsAllocated", "Allocate", "GetAllocationId", "SetNotifyWindow", "GetFullScaleCount",
-                               "GetFullScaleVoltage", "StartCollection", "StopCollection", "Deallocate", "GetHardwareGain"}, kSlowMs));
-    // The longest the GUI thread's 20 ms timer waited between two ticks, in each part.
-    QElapsedTimer sinceTick;
-    qint64 longestGap = 0;
-    QTimer ticker;
-    ticker.callOnTimeout([&] {
-        longestGap = std::max(longestGap, sinceTick.restart());
-    });
-    const auto restartGap = [&] {
-        const qint64 gap = longestGap;
-        longestGap = 0;
-        return gap;
-    };
-    sinceTick.start();
-    ticker.start(20);
-    QElapsedTimer start;
-    start.start();
+    ASSERT_TRUE(HoldMethods("Brantis", {"IsAllocated", "Allocate", "GetAllocationId", "SetNotifyWindow", "GetFullScaleCount",
+                               "GetFullScaleVoltage", "StartCollection", "StopCollection", "Deallocate", "GetHardwareGain"}));
     ASSERT_TRUE(run->RunControl().StartProcessing());
-    EXPECT_LT(start.elapsed(), kSlowMs / 2) << "the Start waited for the server";
-    ASSERT_TRUE(WaitForFrames(run, 2)) << run->Reads().GetCurrentFrame() << "\n" << Recent();
-    const qint64 framesGap = restartGap();
-    RecordProperty("framesGapMs", static_cast<int>(framesGap));
-    EXPECT_LT(framesGap, kSlowMs * 3 / 4) << "the GUI thread waited for an FTIR call of the first frames";
+    ASSERT_TRUE(WaitAnswering({"Brantis"}, [&] { return FramesDone(run, 2); })) << run->Reads().GetCurrentFrame() << "\n" << Recent();
+    EXPECT_TRUE(AnsweredEach(TakeAnswered(), {"IsAllocated", "Allocate", "GetAllocationId", "SetNotifyWindow",
+                                              "GetFullScaleCount", "GetFullScaleVoltage", "StartCollection", "GetHardwareGain"}));
     EXPECT_EQ(instrument.GetFullScaleCount(), 262144);
     EXPECT_EQ(instrument.GetFullScaleVoltage(), 10.0f);
     EXPECT_EQ(MethodCalls("Brantis", "GetFullScaleCount"), 1) << "read at the first frame only";
-    EXPECT_GE(MethodCalls("Brantis", "GetHardwareGain"), 1) << "the status panel's hardware gain";
     EXPECT_FALSE(Logged("while not collecting")) << Recent();
     EXPECT_GT(run->Reads().GetSignalInterferogram()->GetScanHeader().GetScansCoAdded(), 0);
     ASSERT_TRUE(sandbox.recorder.BoxTexts().empty()) << sandbox.recorder.BoxTexts().front();
@@ -143,14 +129,12 @@ TEST_F(StationBus, TheFtirCallsOfAFrameDoNotHoldTheGuiThread)
     // The next allocations fail: the frame is skipped once the release's question is answered.
     const size_t logBefore = journal.log.size();
     Control("Brantis", "SetErrorCode", {QString("Allocate"), QVariant::fromValue<short>(-4)});
-    ASSERT_TRUE(WaitUntil([&] { return sandbox.recorder.BoxTexts().size() >= 2 && !run->Reads().IsBusy(); }, 20000))
+    ASSERT_TRUE(WaitAnswering({"Brantis"}, [&] { return sandbox.recorder.BoxTexts().size() >= 2 && !run->Reads().IsBusy(); }))
         << Recent();
     const int framesAtFailure = run->Reads().GetCurrentFrame();
     Control("Brantis", "SetErrorCode", {QString("Allocate"), QVariant::fromValue<short>(0)});
-    ASSERT_TRUE(WaitForFrames(run, framesAtFailure + 1)) << Recent();
-    const qint64 failureGap = restartGap();
-    RecordProperty("failureGapMs", static_cast<int>(failureGap));
-    EXPECT_LT(failureGap, kSlowMs * 3 / 4) << "the GUI thread waited for an FTIR call of the failed frame";
+    ASSERT_TRUE(WaitAnswering({"Brantis"}, [&] { return FramesDone(run, framesAtFailure + 1); })) << Recent();
+    EXPECT_TRUE(AnsweredEach(TakeAnswered(), {"IsAllocated", "Allocate", "Deallocate"}));
     const std::vector<std::string> boxes = sandbox.recorder.BoxTexts();
     ASSERT_GE(boxes.size(), 2u);
     EXPECT_EQ(boxes[0], "An error occurred when allocating the FTIR. FTIR device error:\n\nFTIR device allocation failed.");
@@ -168,53 +152,45 @@ TEST_F(StationBus, TheFtirCallsOfAFrameDoNotHoldTheGuiThread)
     EXPECT_LT(next(waiting, "Starting data collection for frame"), lines.size()) << Recent();
     EXPECT_FALSE(Logged("FTIR server connection dropped")) << Recent();
 
-    // A Stop in mid-collection (one of five seconds): the stop goes to the server without waiting.
-    instrument.SetCoadditionCount(300);
-    ASSERT_TRUE(WaitUntil([&] { return run->RunControl().IsCollectingFrame(); }, 20000)) << Recent();
+    // A Stop in mid-collection (one that would last minutes): the stop goes to the server
+    // without waiting.
+    instrument.SetCoadditionCount(kLongCollectionScans);
+    ASSERT_TRUE(WaitAnswering({"Brantis"}, [&] { return run->RunControl().IsCollectingFrame(); })) << Recent();
     const int stopsBefore = MethodCalls("Brantis", "StopCollection");
+    TakeAnswered();
     run->RunControl().StopProcessing("test over", true);
-    ASSERT_TRUE(WaitUntil([&] { return !run->Reads().IsBusy(); }, 20000)) << Recent();
-    ticker.stop();
-    const qint64 stopGap = restartGap();
-    RecordProperty("stopGapMs", static_cast<int>(stopGap));
-    EXPECT_LT(stopGap, kSlowMs * 3 / 4) << "the GUI thread waited for the FTIR's stop";
+    ASSERT_TRUE(WaitAnswering({"Brantis"}, [&] { return !run->Reads().IsBusy() && HeldCalls("Brantis").isEmpty(); })) << Recent();
+    EXPECT_TRUE(AnsweredEach(TakeAnswered(), {"StopCollection"}));
     EXPECT_EQ(MethodCalls("Brantis", "StopCollection"), stopsBefore + 1);
     Control("Brantis", "ClearFaults");
     EXPECT_EQ(sandbox.recorder.BoxTexts().size(), 2u) << sandbox.recorder.BoxTexts().back();
 }
 
 // After an FTIR time-out (error -12) the server's four time-out counters are read without waiting:
-// with each of them slow, the GUI thread's timer never stands still for them, and the boxes come as
-// before, the counters' box after the error's, at the allocation (the frame is skipped, the run goes
-// on) and at the start (the run stops).
+// with the server holding each of their answers until the test has seen its caller still waiting
+// for it, the boxes come as before, the counters' box after the error's, at the allocation (the
+// frame is skipped, the run goes on) and at the start (the run stops).
 TEST_F(StationBus, TheTimeOutCountersDoNotHoldTheGuiThread)
 {
     CKavDoc* run = NewLiveDocument(kCollectionDocument, "timeout.dat", kSaveInterferogram);
     ASSERT_NE(run, nullptr);
-    constexpr int kSlowMs = 400;
-    ASSERT_TRUE(SlowMethods("Brantis", {"GetTimeoutCalibrationLoopCount", "GetTimeoutStartScanLoopCount",
-                               "GetLastTimeoutDelayCount", "GetLastTimeoutMaximumDelayCount"}, kSlowMs));
-    QElapsedTimer sinceTick;
-    qint64 longestGap = 0;
-    QTimer ticker;
-    ticker.callOnTimeout([&] { longestGap = std::max(longestGap, sinceTick.restart()); });
+    ASSERT_TRUE(HoldMethods("Brantis", {"GetTimeoutCalibrationLoopCount", "GetTimeoutStartScanLoopCount",
+                               "GetLastTimeoutDelayCount", "GetLastTimeoutMaximumDelayCount"}));
     const std::string counters = "Additional information for FTIR timeout:\n  Timeout calibration loop count = 100\n"
                                  "  Timeout start scan loop count = 101\n  Last timeout delay count = 102\n"
                                  "  Last timeout maximum delay count = 103";
     const std::string timedOut = "FTIR device error:\n\n" + GetFtirErrorText(kFtirTimeout);
+    const std::vector<std::string> counterMethods = {"GetTimeoutCalibrationLoopCount", "GetTimeoutStartScanLoopCount",
+                                                     "GetLastTimeoutDelayCount", "GetLastTimeoutMaximumDelayCount"};
 
     // At the allocation: the frame is skipped once the boxes are shown, and the next one collects.
     Control("Brantis", "SetErrorCode", {QString("Allocate"), QVariant::fromValue<short>(kFtirTimeout)});
-    sinceTick.start();
-    ticker.start(20);
     ASSERT_TRUE(run->RunControl().StartProcessing());
-    ASSERT_TRUE(WaitUntil([&] { return sandbox.recorder.BoxTexts().size() >= 3 && !run->Reads().IsBusy(); }, 20000))
+    ASSERT_TRUE(WaitAnswering({"Brantis"}, [&] { return sandbox.recorder.BoxTexts().size() >= 3 && !run->Reads().IsBusy(); }))
         << Recent();
     Control("Brantis", "SetErrorCode", {QString("Allocate"), QVariant::fromValue<short>(0)});
-    ASSERT_TRUE(WaitForFrames(run, 1)) << Recent();
-    const qint64 allocationGap = std::exchange(longestGap, 0);
-    RecordProperty("allocationGapMs", static_cast<int>(allocationGap));
-    EXPECT_LT(allocationGap, kSlowMs * 3 / 4) << "the GUI thread waited for the time-out counters";
+    ASSERT_TRUE(WaitAnswering({"Brantis"}, [&] { return FramesDone(run, 1); })) << Recent();
+    EXPECT_EQ(TakeAnswered(), counterMethods) << "one after another, each once";
     std::vector<std::string> boxes = sandbox.recorder.BoxTexts();
     ASSERT_EQ(boxes.size(), 3u) << boxes.back();
     EXPECT_EQ(boxes[0], "An error occurred when allocating the FTIR. " + timedOut);
@@ -225,12 +201,9 @@ TEST_F(StationBus, TheTimeOutCountersDoNotHoldTheGuiThread)
     // At the start: the run stops, the FTIR released once the boxes are shown.
     Control("Brantis", "SetErrorCode", {QString("StartCollection"), QVariant::fromValue<short>(kFtirTimeout)});
     const int releasesBefore = MethodCalls("Brantis", "Deallocate");
-    ASSERT_TRUE(WaitUntil([&] { return sandbox.recorder.BoxTexts().size() >= 5 && !run->Reads().IsBusy(); }, 20000))
+    ASSERT_TRUE(WaitAnswering({"Brantis"}, [&] { return sandbox.recorder.BoxTexts().size() >= 5 && !run->Reads().IsBusy(); }))
         << Recent();
-    ticker.stop();
-    const qint64 startGap = std::exchange(longestGap, 0);
-    RecordProperty("startGapMs", static_cast<int>(startGap));
-    EXPECT_LT(startGap, kSlowMs * 3 / 4) << "the GUI thread waited for the time-out counters";
+    EXPECT_EQ(TakeAnswered(), counterMethods) << "one after another, each once";
     boxes = sandbox.recorder.BoxTexts();
     ASSERT_EQ(boxes.size(), 5u) << boxes.back();
     EXPECT_EQ(boxes[3], "An error occurred when starting the FTIR data collection. " + timedOut);
@@ -242,8 +215,8 @@ TEST_F(StationBus, TheTimeOutCountersDoNotHoldTheGuiThread)
 }
 
 // The liquid-nitrogen controller's calls of a frame (the reading of its state values, the wait for
-// it, the values) go without waiting: with each of them slow, the GUI thread's timer never stands
-// still for one, and the frames come with the controller's readings.
+// it, the values) go without waiting: with the controller holding each answer until the test has
+// seen its caller still waiting for it, the frames come with the controller's readings.
 TEST_F(StationBus, TheLn2CallsOfAFrameDoNotHoldTheGuiThread)
 {
     WriteSimIni("colvey.ini", "[Simulator]\nTimeScale=10\n[Colvey]\nDetectorLevel=60\nCommandDelayMs=20\n");
@@ -256,28 +229,48 @@ TEST_F(StationBus, TheLn2CallsOfAFrameDoNotHoldTheGuiThread)
     CLiquidNitrogenController* ln2 = frame->GetStation().GetSiteDevices()->GetHardwareState().GetLiquidNitrogenController();
     ASSERT_NE(ln2, nullptr);
     ASSERT_TRUE(ln2->AreReadingsValid()) << Recent();
-    constexpr int kSlowMs = 400;
-    ASSERT_TRUE(SlowMethods("Colvey", {"ReadStateValues", "IsCommandComplete", "AreStateValuesValid", "GetStateValues"}, kSlowMs));
+    ASSERT_TRUE(HoldMethods("Colvey", {"ReadStateValues", "IsCommandComplete", "AreStateValuesValid", "GetStateValues"}));
     const int64_t readBefore = ln2->GetReadingsTime();
     const int framesBefore = run->Reads().GetCurrentFrame();
-    // The longest the GUI thread's 20 ms timer waited between two ticks.
-    QElapsedTimer sinceTick;
-    qint64 longestGap = 0;
-    QTimer ticker;
-    ticker.callOnTimeout([&] { longestGap = std::max(longestGap, sinceTick.restart()); });
-    sinceTick.start();
-    ticker.start(20);
-    ASSERT_TRUE(WaitForFrames(run, framesBefore + 2)) << Recent();
-    ticker.stop();
-    RecordProperty("longestGapMs", static_cast<int>(longestGap));
-    EXPECT_LT(longestGap, kSlowMs * 3 / 4) << "the GUI thread waited for an LN2 call";
-    EXPECT_GE(MethodCalls("Colvey", "GetStateValues"), 2);
+    const int valuesBefore = MethodCalls("Colvey", "GetStateValues");
+    ASSERT_TRUE(WaitAnswering({"Colvey"}, [&] { return FramesDone(run, framesBefore + 2); })) << Recent();
+    EXPECT_TRUE(AnsweredEach(TakeAnswered(), {"ReadStateValues", "IsCommandComplete", "AreStateValuesValid", "GetStateValues"}));
+    EXPECT_GE(MethodCalls("Colvey", "GetStateValues"), valuesBefore + 2);
     EXPECT_EQ(ln2->GetDeviceStatus(), CLiquidNitrogenController::kStatusNormal);
     EXPECT_GE(ln2->GetReadingsTime(), readBefore);
     EXPECT_EQ(std::round(ln2->GetDetectorLevel()), 60.0f);
+    Control("Colvey", "ClearFaults");
     run->RunControl().StopProcessing("test over", true);
     ASSERT_TRUE(WaitUntil([&] { return !run->Reads().IsBusy(); }, 20000)) << Recent();
-    Control("Colvey", "ClearFaults");
+    EXPECT_TRUE(sandbox.recorder.BoxTexts().empty()) << sandbox.recorder.BoxTexts().front();
+}
+
+// Whether the drivers' factory makes the FTIR driver without waiting for its server.
+template <typename Factory>
+constexpr bool kFtirDriverMadeLater = requires { &Factory::CreateFtirDeviceDispatchLater; };
+
+// The FTIR driver made again mid-run (its server ended; the bus starts it again) is asked for
+// without waiting: with the new server holding its CreateDocument answer until the test has seen
+// the station still waiting for it, the run goes on with the new server.
+TEST_F(StationBus, AnFtirServerStartedAgainMidRunDoesNotHoldTheGuiThread)
+{
+    if constexpr (!kFtirDriverMadeLater<CBusDispatchFactory>)
+        GTEST_SKIP() << "the FTIR driver is still made with a blocking CreateDocument; this case holds once the "
+                        "factory makes it without waiting (CreateFtirDeviceDispatchLater)";
+    CKavDoc* run = NewLiveDocument(kCollectionDocument, "again.dat", kSaveInterferogram);
+    ASSERT_NE(run, nullptr);
+    ASSERT_TRUE(run->RunControl().StartProcessing());
+    ASSERT_TRUE(WaitForFrames(run, 1)) << Recent();
+    // The server the bus starts next holds its documents' making.
+    WriteSimIni("brantis.ini", kBrantisIni + "[MethodFaults]\nCreateDocument=hold\n");
+    ASSERT_EQ(Control("Brantis", "SetFault", {QString("exit-mid-collection"), true}).type(), QDBusMessage::ReplyMessage);
+    ASSERT_TRUE(WaitUntil([&] { return Logged("FTIR collection timed out !"); }, kFrameLimitMs)) << Recent();
+    const int after = run->Reads().GetCurrentFrame();
+    ASSERT_TRUE(WaitAnswering({"Brantis"}, [&] { return FramesDone(run, after + 2); })) << Recent();
+    EXPECT_TRUE(AnsweredEach(TakeAnswered(), {"CreateDocument"}));
+    EXPECT_EQ(run->Reads().GetRunMode(), kRunRunning);
+    run->RunControl().StopProcessing("test over", true);
+    ASSERT_TRUE(WaitUntil([&] { return !run->Reads().IsBusy(); }, kFrameLimitMs)) << Recent();
     EXPECT_TRUE(sandbox.recorder.BoxTexts().empty()) << sandbox.recorder.BoxTexts().front();
 }
 

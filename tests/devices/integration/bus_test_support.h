@@ -22,6 +22,7 @@
 #include <QFile>
 #include <QMap>
 #include <QProcess>
+#include <QStringList>
 #include <QThread>
 #include <QTimer>
 
@@ -31,7 +32,6 @@
 #include <string>
 #include <vector>
 
-constexpr int kControlTimeoutMs = 3000;
 
 // The texts of the boxes a device left in its report.
 inline std::vector<std::string> ReportBoxTexts(const CUserReport& report)
@@ -47,6 +47,9 @@ inline std::vector<std::string> ReportBoxTexts(const CUserReport& report)
 // simulator's answer.
 constexpr int kServerEndMs = 60000;
 constexpr int kAnswerMs = 30000;
+// A simulator's control call (a fault, a parameter, a count) and the bus's own calls wait as long:
+// what they take is nothing a test measures.
+constexpr int kControlTimeoutMs = kAnswerMs;
 
 inline bool WaitUntil(const std::function<bool()>& condition, int limitMs)
 {
@@ -84,14 +87,41 @@ inline QDBusMessage Control(const QString& server, const QString& method, const 
     return QDBusConnection::sessionBus().call(m, QDBus::Block, kControlTimeoutMs);
 }
 
+// Gives each of the document methods of a running simulator the fault (ms for "slow").
+inline ::testing::AssertionResult FaultMethods(const QString& server, std::initializer_list<const char*> methods,
+                                               const QString& fault, int ms = 0)
+{
+    for (const char* method : methods)
+        if (Control(server, "SetMethodFault", {QString(method), fault, ms}).type() != QDBusMessage::ReplyMessage)
+            return ::testing::AssertionFailure() << server.toStdString() << " refused the fault " << fault.toStdString()
+                                                 << " of " << method;
+    return ::testing::AssertionSuccess();
+}
+
 // Slows each of the document methods of a running simulator by ms: the answer comes that much
 // later, as from a busy server.
 inline ::testing::AssertionResult SlowMethods(const QString& server, std::initializer_list<const char*> methods, int ms)
 {
-    for (const char* method : methods)
-        if (Control(server, "SetMethodFault", {QString(method), QString("slow"), ms}).type() != QDBusMessage::ReplyMessage)
-            return ::testing::AssertionFailure() << server.toStdString() << " refused to slow " << method;
-    return ::testing::AssertionSuccess();
+    return FaultMethods(server, methods, "slow", ms);
+}
+
+// Each call of the document methods of a running simulator is carried out and its reply kept
+// until ReleaseHeld: the caller's answer is on its way for as long as the test wants.
+inline ::testing::AssertionResult HoldMethods(const QString& server, std::initializer_list<const char*> methods)
+{
+    return FaultMethods(server, methods, "hold");
+}
+
+// The methods of the calls whose replies a running simulator holds now, oldest first.
+inline QStringList HeldCalls(const QString& server)
+{
+    return Control(server, "GetHeldCalls").arguments().value(0).toStringList();
+}
+
+// Sends the replies of the count oldest held calls (all when count < 0); how many were sent.
+inline int ReleaseHeld(const QString& server, int count = -1)
+{
+    return Control(server, "ReleaseHeld", {count}).arguments().value(0).toInt();
 }
 
 // The calls a running simulator's document method has had.

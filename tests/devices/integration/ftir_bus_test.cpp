@@ -1,6 +1,6 @@
 // The FTIR driver and the FTIR event window against brantis-sim on the station's bus: the
 // server started on demand, a frame's calls and blocks in order, the server's checks and
-// injected errors, a slow call and a server that ends mid-collection.
+// injected errors, a slow call, a held call and a server that ends mid-collection.
 
 #include "devices/dispatch/dispatch_exception.h"
 #include "devices/dispatch/dispatch_factory.h"
@@ -8,6 +8,9 @@
 #include "devices/dispatch/ftir_events.h"
 #include "core/util/raw_data.h"
 #include "tests/devices/integration/bus_test_support.h"
+
+#include <QDBusObjectPath>
+#include <QDBusPendingCall>
 
 #include <memory>
 
@@ -314,6 +317,50 @@ TEST_F(FtirBus, AServerThatEndsMidCollectionFailsTheNextCallAndStartsAgainOnDema
     ftir = std::make_unique<CBusFtirDeviceDispatch>();
     EXPECT_DOUBLE_EQ(ftir->GetLaserWavenumber(), 15798.0);
     EXPECT_FALSE(ftir->IsAllocated(1));
+}
+
+// A call given the "hold" fault is carried out at once and answered only when the test releases
+// it, the oldest first; a call of another method after it is answered meanwhile, and clearing the
+// faults sends what is still held.
+TEST_F(FtirBus, AHeldCallIsAnsweredOnlyWhenReleased)
+{
+    QDBusConnection session = QDBusConnection::sessionBus();
+    const QDBusMessage created = session.call(
+        QDBusMessage::createMethodCall("Brantis.Document", "/Brantis", "Brantis.Document", "CreateDocument"), QDBus::Block,
+        kAnswerMs);
+    ASSERT_EQ(created.type(), QDBusMessage::ReplyMessage) << created.errorMessage().toStdString();
+    const QString document = created.arguments().value(0).value<QDBusObjectPath>().path();
+    const auto call = [&](const char* method) {
+        return QDBusMessage::createMethodCall(created.service(), document, "Brantis.Document", method);
+    };
+    ASSERT_EQ(Control("Brantis", "SetMethodFault", {QString("GetVersionMajor"), QString("hold"), 0}).type(),
+              QDBusMessage::ReplyMessage);
+    QDBusPendingCall first = session.asyncCall(call("GetVersionMajor"), kAnswerMs);
+    QDBusPendingCall second = session.asyncCall(call("GetVersionMajor"), kAnswerMs);
+    ASSERT_TRUE(WaitUntil([] { return HeldCalls("Brantis").size() == 2; }, kAnswerMs)) << HeldCalls("Brantis").join(' ').toStdString();
+    EXPECT_EQ(MethodCalls("Brantis", "GetVersionMajor"), 2);
+    // The server takes the calls in order: the answer of a later call comes after any answer of
+    // the held ones would have.
+    const QDBusMessage minor = session.call(call("GetVersionMinor"), QDBus::Block, kAnswerMs);
+    ASSERT_EQ(minor.type(), QDBusMessage::ReplyMessage);
+    EXPECT_EQ(minor.arguments().value(0).toInt(), 2);
+    EXPECT_FALSE(first.isFinished());
+    EXPECT_FALSE(second.isFinished());
+
+    EXPECT_EQ(ReleaseHeld("Brantis", 1), 1);
+    first.waitForFinished();
+    ASSERT_FALSE(first.isError()) << first.error().message().toStdString();
+    EXPECT_EQ(first.reply().arguments().value(0).toInt(), 3);
+    EXPECT_EQ(HeldCalls("Brantis"), QStringList{"GetVersionMajor"});
+    EXPECT_FALSE(second.isFinished());
+
+    Control("Brantis", "ClearFaults");
+    second.waitForFinished();
+    ASSERT_FALSE(second.isError()) << second.error().message().toStdString();
+    EXPECT_EQ(second.reply().arguments().value(0).toInt(), 3);
+    EXPECT_TRUE(HeldCalls("Brantis").isEmpty());
+    EXPECT_EQ(ReleaseHeld("Brantis"), 0);
+    session.send(call("Release"));
 }
 
 } // namespace

@@ -177,6 +177,9 @@ TEST_F(Ln2Bus, ASlowCallTimesOut)
 {
     CBusDispatchFactory quick(1000);
     dispatch = &quick;
+    // The server's start is not the call that times out: on a loaded machine it takes longer than
+    // the limit (and a start cut short would leave the server to come up under the next test).
+    ASSERT_TRUE(ServerStarted("Colvey"));
     ASSERT_TRUE(Device().AttachServer());
     ASSERT_TRUE(Device().Connect());
     ASSERT_EQ(Control("Colvey", "SetMethodFault", {"ReadStateValues", "slow", 2500}).type(), QDBusMessage::ReplyMessage);
