@@ -14,9 +14,10 @@
 # would not get its cost; that folder holds none).
 set(_sorvane_test_costs
     # campaigns, the installed station, the bus tests
-    Campaign.KillServers=35 Campaign.PositionerLink=31 Install.InstalledStationRunsHeadless=11
-    Campaign.Kill9Creation=13 Campaign.Kill9=10 Campaign.DiskFull=14 Campaign.HeadlessSixFrames=13
-    TovadrexBusIntegration=15 Campaign.Kill9CreationCollection=2 AppBus=4 ProcessDemo.FromAFreshProfile=3
+    Campaign.KillServers=37 Campaign.PositionerLink=31 Campaign.OutputDoors=22
+    Install.InstalledStationRunsHeadless=11 Campaign.Kill9Creation=17 Campaign.Kill9=10 Campaign.DiskFull=14
+    Campaign.HeadlessSixFrames=13
+    TovadrexBusIntegration=15 Campaign.Kill9CreationCollection=4 AppBus=4 ProcessDemo.FromAFreshProfile=3
     # the bus tests that run beside others, one at a time (their lock)
     StationBus.PeakSearch=17 StationBus.Warnings=11
     DemoStationRun.ANeaTestRunsItsOwnDocumentAloneAndStampsEachFrame=8
@@ -26,7 +27,7 @@ set(_sorvane_test_costs
     DemoStationRun.SigtermWhileAFrameIsProcessedEndsCleanly=2
     DemoStationRun.ClosingTheWindowWhileAFrameIsProcessedEndsCleanly=2
     # the members of every class of the product, counted by clang
-    ClassMembers=21
+    ClassMembers=31
     # every source of the fuzz targets' clang build read by clang (its own threads, one per core)
     ClangSyntax=155
     # GoogleTest cases of several seconds
@@ -45,7 +46,8 @@ set(_sorvane_test_costs
     TovadrexDocumentTest=24 MenusTest=7 FollowerTest=8 TerminationSignals=5 OpenerTest=4
     MainFrameDocumentsTest=2 DamagedFiles=2 FftFloat=3 FftDouble=2
     # scripts and packaging against stand-ins (a few hundred processes each), the program's doors
-    InstallDepsFreshMachine=40 Macros/Doors=30 Package.ServiceWrapper=20
+    InstallDepsFreshMachine=40 Macros/Doors=30 Macros/DoorsKeep=11 Macros/DoorsNames=8 Macros/DoorsHeld=6
+    Package.ServiceWrapper=20
     HelpBoxInFrontUnderAWindowManager=12 ScriptsNameTheFailedStep=4 Package.ServiceUnits=4
     Install.ConsoleStartsWithoutADisplay=4 Help.EveryTopicHasAPage=4
     # the clang cases of the member counter, suites of several seconds

@@ -13,7 +13,8 @@
 # build/), after its build: a unity unit includes the moc files the build writes. A unit whose
 # sources all lie outside the folders is left out (the tests and benchmarks only gcc builds).
 # The gcc precompiled header a unit names is replaced by a clang one of the same headers, made
-# once for each set of flags; clang's warnings are not asked for (gcc's are the build's).
+# once for each kind of unit (its flags but include folders and defines); clang's warnings are
+# not asked for (gcc's are the build's).
 # CLANG_CHECK_JOBS units at once (default: one per core it may use). Ends 0 when clang accepts every unit,
 # 1 with clang's first messages for each unit it refuses, 77 without clang++.
 set -euo pipefail
@@ -85,7 +86,9 @@ def ours(source):
     return any(rel == f or rel.startswith(f + "/") for f in folders)
 
 
-units = []     # (file, directory, clang arguments without the precompiled header, header or None)
+STANDARD = os.path.join(root, "cmake", "pch", "std.h")
+units = []     # (file, directory, clang arguments without the precompiled header, header or None,
+               # whether the header is the unit's own)
 for entry in entries:
     args = shlex.split(entry["command"]) if "command" in entry else list(entry["arguments"])
     if "c++-header" in args:
@@ -111,7 +114,14 @@ for entry in entries:
             header, skip = args[i + 1], True
         else:
             flags.append(a)
-    units.append((path, entry["directory"], flags, header))
+    # A C++ unit without a precompiled header of its own is lent the standard one (the standard
+    # headers the build precompiles for most units, which every such unit includes anyway): read
+    # before the unit, they change nothing it declares, and a unit's own missing include is gcc's
+    # to find, with the same library headers.
+    own = header is not None
+    if header is None and path.endswith((".cpp", ".cxx", ".cc")):
+        header = STANDARD
+    units.append((path, entry["directory"], flags, header, own))
 if not units:
     fail("no unit of " + " ".join(folders) + (f" that {len(targets)} targets compile" if targets else "")
          + " in compile_commands.json")
@@ -126,11 +136,34 @@ def run(cmd, cwd):
     return p.returncode, p.stdout
 
 
-# One clang precompiled header for each header and set of flags that several units share; a
-# unit alone with its flags reads the headers themselves (clang would take the gcc one for its
-# own if it were named).
+# One clang precompiled header for each gcc header and kind of unit (the flags but the include
+# folders and defines: language, optimisation, position-independent code) that several units
+# share. The units of a kind differ mostly in their include folders and defines, so one header
+# per kind serves all of them: it names every include folder of its units and only the defines
+# all of them have (clang refuses a header whose define differs from the unit's; a unit adds its
+# own). Each unit still finds its own includes through its own folders. A unit alone of its kind
+# reads the headers themselves (clang would take the gcc one for its own if it were named).
+def split_flags(flags):
+    """(kind, folders, defines) of a unit's flags: the include folders and the defines apart."""
+    kind, folders, defines, i = [], [], [], 0
+    while i < len(flags):
+        a = flags[i]
+        if a in ("-I", "-isystem", "-iquote", "-idirafter", "-D") and i + 1 < len(flags):
+            (defines if a == "-D" else folders).append((a, flags[i + 1]))
+            i += 2
+            continue
+        if a.startswith("-D"):
+            defines.append((a,))
+        elif a.startswith(("-I", "-isystem", "-iquote", "-idirafter")):
+            folders.append((a,))
+        else:
+            kind.append(a)
+        i += 1
+    return kind, folders, defines
+
+
 def pch_key(header, cwd, flags):
-    return hashlib.sha1("\0".join([header, cwd] + flags).encode()).hexdigest()[:16]
+    return hashlib.sha1("\0".join([header, cwd] + split_flags(flags)[0]).encode()).hexdigest()[:16]
 
 
 def headers_of(header):
@@ -138,15 +171,18 @@ def headers_of(header):
         return re.findall(r'^\s*#\s*include\s+"([^"]+)"', f.read(), re.M)
 
 
-sharing = {}
-for path, cwd, flags, header in units:
+kinds = {}
+for path, cwd, flags, header, own in units:
     if header:
-        key = pch_key(header, cwd, flags)
-        sharing[key] = sharing.get(key, 0) + 1
+        kinds.setdefault(pch_key(header, cwd, flags), (header, cwd, []))[2].append(flags)
 pch = {}
-for path, cwd, flags, header in units:
-    if header and sharing[pch_key(header, cwd, flags)] > 1:
-        pch.setdefault(pch_key(header, cwd, flags), (header, cwd, flags))
+for key, (header, cwd, members) in kinds.items():
+    if len(members) < 2:
+        continue
+    parts = [split_flags(f) for f in members]
+    paths = list(dict.fromkeys(w for _, fs, _ in parts for w in fs))
+    defines = [w for w in parts[0][2] if all(w in p[2] for p in parts[1:])]
+    pch[key] = (header, cwd, parts[0][0] + [x for w in paths + defines for x in w])
 
 
 def make_pch(item):
@@ -165,11 +201,11 @@ with ThreadPoolExecutor(jobs) as pool:
 
 
 def check(unit):
-    path, cwd, flags, header = unit
+    path, cwd, flags, header, own = unit
     extra = []
     if header and pch_key(header, cwd, flags) in made:
         extra = ["-include-pch", made[pch_key(header, cwd, flags)]]
-    elif header:
+    elif header and own:
         extra = [a for h in headers_of(header) for a in ("-include", h)]
     code, text = run(base + flags + extra + ["-fsyntax-only", path], cwd)
     return path, code, text
