@@ -21,7 +21,7 @@ namespace {
 
 constexpr int kResolutionCount = 7;
 
-// The report's messages after those of `to`, the outcome given back.
+// Adds the messages of `from` to `to` and gives the result back, for a call tested where it is made.
 bool PassedOn(bool result, const CUserReport& from, CUserReport& to)
 {
     to.Append(from);

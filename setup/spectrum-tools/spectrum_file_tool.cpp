@@ -50,7 +50,7 @@ bool OpenForReading(CKavFile& file, const std::string& path, CUserReport& report
     return false;
 }
 
-// The report's messages after those of `to`, the outcome given back.
+// Adds the messages of `from` to `to` and gives the result back, for a call tested where it is made.
 bool Passed(bool result, const CUserReport& from, CUserReport& to)
 {
     to.Append(from);
