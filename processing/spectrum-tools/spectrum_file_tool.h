@@ -16,9 +16,9 @@
 // calling thread in the order of a run frame by frame, so messages, progress, Stop and the
 // files written are those of that run.
 
-#include "setup/spectrum-tools/interferogram_file_tool.h"
-#include "setup/spectrum-tools/spectrum_output_names.h"
-#include "setup/spectrum-tools/tool_checks.h"
+#include "processing/spectrum-tools/interferogram_file_tool.h"
+#include "processing/spectrum-tools/spectrum_output_names.h"
+#include "processing/spectrum-tools/tool_checks.h"
 
 #include <memory>
 #include <string>
