@@ -127,7 +127,7 @@ unlisted_lines() # LINES ENTRY...
 # --- computations that talk to the user ---------------------------------------------------------
 quiet=(core processing macro analysis reports devices algorithm-set)
 # A folder of the windows' layers that keeps its dialogs in a ui/ subfolder computes outside it
-# (the spectrum tools, the sound configuration): that part is quiet too.
+# (the sound configuration): that part is quiet too.
 while IFS= read -r uiFolder; do quiet+=("${uiFolder%/ui}"); done < <(find setup views plotting view-document -type d -name ui 2>/dev/null | sort)
 # UserInteraction() itself counts: through it come the boxes, the status bar, the sounds and the
 # event pump.
