@@ -25,8 +25,7 @@ set(SORVANE_TEST_UNIT_PROGRAMS sorvane_devices_tests sorvane_positioner_server_t
     sorvane_analysis_qt_tests sorvane_plotting_qt_tests sorvane_app_qt_tests
     sorvane_core_tests sorvane_analysis_tests sorvane_devices_qt_tests
     sorvane_app_tests sorvane_data_tests sorvane_data_qt_tests sorvane_integration_tests
-    sorvane_positioner_server_qt_tests sorvane_processing_qt_tests sorvane_reports_qt_tests
-    sorvane_setup_tests)
+    sorvane_positioner_server_qt_tests sorvane_processing_qt_tests sorvane_reports_qt_tests)
 # Test folders (paths from the top folder) compiled alone, for a name that another folder of
 # their program defines too. None at present.
 set(SORVANE_TEST_UNITS_ALONE)

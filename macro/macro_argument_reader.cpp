@@ -1,7 +1,6 @@
 #include "macro/macro_argument_reader.h"
 
 #include "platform/string_table.h"
-#include "platform/user_interaction.h"
 
 #include <cctype>
 
@@ -37,7 +36,7 @@ CMacroArgumentReader::CMacroArgumentReader(const CMacroInterpreter& interpreter,
 void CMacroArgumentReader::ReportTypeError(int index, int32_t type) const
 {
     m_interpreter.ReportError("Cannot convert parameter " + std::to_string(index + 1) + " (" +
-                              m_arguments[index].GetName() + ") to a " + CSymbol::GetTypeName(type) + " type.");
+                              m_arguments[index].GetName() + ") to a " + CSymbol::GetTypeName(type, m_interpreter.Report()) + " type.");
 }
 
 bool CMacroArgumentReader::Short(int index, int16_t& value) const
@@ -189,7 +188,7 @@ bool CMacroArgumentReader::Read(SFileChangeSynchronizationTime& out) const
     if (!String(0, text)) return false;
     if (!ParseTimeOfDay(text, out.hours, out.minutes)) {
         // The string alone, without the macro's place: it speaks of the value, not the text.
-        ShowMessage(LoadStringResource(2153));
+        m_interpreter.Report().Box(LoadStringResource(2153));
         return false;
     }
     return true;

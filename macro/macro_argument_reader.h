@@ -1,8 +1,8 @@
 #pragma once
 // Reads the parsed arguments of one procedure into their types. The parser has checked the
 // kinds of values already; what can still fail is a value that does not fit where it goes (a
-// float or a 16-bit number out of range, a bad time of day). A failure shows its located
-// message and the procedure is not carried out.
+// float or a 16-bit number out of range, a bad time of day). A failure reports its located
+// message in the interpreter's report and the procedure is not carried out.
 
 #include "macro/macro_interpreter.h"
 #include "macro/macro_procedures.h"

@@ -2,7 +2,6 @@
 
 #include "macro/built_in_symbols.h"
 #include "macro/macro_argument_reader.h"
-#include "platform/user_interaction.h"
 
 namespace {
 
@@ -87,7 +86,7 @@ EMacroRunResult ExecuteMacro(CMacroInterpreter& interpreter, CMacroProcedures& p
         const SMacroFunctionDeclaration* declaration = FindMacroProcedure(name);
         if (!declaration) {
             // A value function written as a statement parses, but is nothing to carry out.
-            ShowMessage("Internal parser error: parser returned unrecognized procedure name " + name);
+            interpreter.Report().Box("Internal parser error: parser returned unrecognized procedure name " + name);
             interpreter.Close();
             return EMacroRunResult::Ended;
         }

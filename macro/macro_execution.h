@@ -8,7 +8,7 @@
 #include <cstdint>
 
 enum class EMacroRunResult {
-    Ended,    // the file ended, an error was shown or a procedure failed: the file is closed
+    Ended,    // the file ended, an error was reported or a procedure failed: the file is closed
     Waiting,  // a procedure waits for "Complete": the file stays open
 };
 

@@ -1,7 +1,6 @@
 #include "macro/macro_interpreter.h"
 
 #include "macro/macro_procedures.h"
-#include "platform/user_interaction.h"
 
 #include <charconv>
 #include <cstdio>
@@ -56,7 +55,7 @@ std::string CMacroInterpreter::FormatLocation() const
 void CMacroInterpreter::ShowError(const std::string& text) const
 {
     m_lastError = text;
-    ShowMessage(text);
+    m_report.Box(text);
 }
 
 void CMacroInterpreter::ReportError(const std::string& text) const
@@ -96,7 +95,7 @@ bool CMacroInterpreter::Open(const std::string& path)
     m_path = path;
     m_inMemory = false;
     m_text.clear();
-    return m_scanner.Open(path);
+    return OpenScanner();
 }
 
 bool CMacroInterpreter::OpenText(const std::string& name, const std::string& text)
@@ -110,7 +109,14 @@ bool CMacroInterpreter::OpenText(const std::string& name, const std::string& tex
 bool CMacroInterpreter::Reset()
 {
     m_scanner.Close();
-    return m_inMemory ? m_scanner.OpenText(m_path, m_text) : m_scanner.Open(m_path);
+    return m_inMemory ? m_scanner.OpenText(m_path, m_text) : OpenScanner();
+}
+
+bool CMacroInterpreter::OpenScanner()
+{
+    if (m_scanner.Open(m_path)) return true;
+    m_report.Box(m_scanner.GetOpenError());
+    return false;
 }
 
 int CMacroInterpreter::CheckFile(const std::string& path)
@@ -193,9 +199,9 @@ bool CMacroInterpreter::ParseCall(int16_t code, const std::string& name, CMacroA
         }
         if (!ConvertArgument(code, text, arguments[count], depth)) return false;
         if (const CSymbol* parameter = m_symbols.Find(CSymbolTable::MakeParameterKey(name, count))) {
-            if (!AreTypesCompatible(arguments[count].GetType(), parameter->GetType())) {
+            if (!AreTypesCompatible(arguments[count].GetType(), parameter->GetType(), m_report)) {
                 ReportError("Cannot convert parameter " + std::to_string(count + 1) + " (" + text + ")" +
-                            " to a " + CSymbol::GetTypeName(parameter->GetType()) + " type.");
+                            " to a " + CSymbol::GetTypeName(parameter->GetType(), m_report) + " type.");
                 return false;
             }
         }
@@ -343,7 +349,7 @@ bool CMacroInterpreter::EvaluateFunction(const std::string& name, const CMacroAr
     return true;
 }
 
-bool CMacroInterpreter::AreTypesCompatible(int32_t argumentType, int32_t parameterType)
+bool CMacroInterpreter::AreTypesCompatible(int32_t argumentType, int32_t parameterType, CUserReport& report)
 {
     switch (argumentType) {
     case kTypeInteger:
@@ -352,6 +358,6 @@ bool CMacroInterpreter::AreTypesCompatible(int32_t argumentType, int32_t paramet
     case kTypeString: return parameterType == kTypeString;
     case kTypeFunction: return false;
     }
-    ShowMessage("Internal parser error: Unrecognized token value");
+    report.Box("Internal parser error: Unrecognized token value");
     return false;
 }

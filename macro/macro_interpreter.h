@@ -1,14 +1,17 @@
 #pragma once
 // Parses a macro one statement at a time: a procedure name and its typed arguments, checked
 // against the procedure's parameters, with constants replaced by their values, value functions
-// evaluated and the defaults of left-out optional parameters filled in. Every error is shown
-// at once as one OK box that names the file and line, and the statement's parse fails.
+// evaluated and the defaults of left-out optional parameters filled in. Every error becomes one
+// box that names the file and line, in the interpreter's report (ReportTo), and the statement's
+// parse fails. The interpreter shows nothing itself.
 
 #include "macro/macro_scanner.h"
 #include "macro/symbol.h"
 #include "macro/symbol_table.h"
+#include "platform/user_report.h"
 
 #include <array>
+#include <utility>
 #include <string>
 
 class CMacroProcedures;
@@ -20,7 +23,7 @@ using CMacroArguments = std::array<CSymbol, kMaxMacroArguments>;
 
 // Results of CMacroInterpreter::ParseStatement and CheckFile.
 enum : int {
-    kParseFailed = 0,     // an error was shown
+    kParseFailed = 0,     // an error was reported
     kParseStatement = 1,  // a statement was parsed
     kParseEndOfFile = 3,  // the file ended where a statement would start
 };
@@ -37,7 +40,7 @@ public:
 
     // Parses the next statement. Returns kParseStatement with the name, the arguments (the
     // supplied ones, then the defaults of the optional parameters left out) and both counts;
-    // kParseEndOfFile; or kParseFailed after showing the error.
+    // kParseEndOfFile; or kParseFailed after reporting the error.
     int ParseStatement(std::string& name, CMacroArguments& arguments, int& countWithDefaults,
                        int& suppliedCount);
 
@@ -46,13 +49,13 @@ public:
     // kParseFailed when it is not or cannot be opened.
     int CheckFile(const std::string& path);
     int CheckText(const std::string& name, const std::string& text);
-    // Of the last check: the statements it parsed, and the text of the error it showed (empty
+    // Of the last check: the statements it parsed, and the text of the error it reported (empty
     // when none).
     int CheckedStatementCount() const { return m_checkedStatements; }
     const std::string& LastError() const { return m_lastError; }
 
-    // The macro file being run: opened by Open (the error shown on failure), parsed from its
-    // first line again by Reset.
+    // The macro file being run: opened by Open (the scanner's error reported on failure), parsed
+    // from its first line again by Reset.
     bool Open(const std::string& path);
     bool OpenText(const std::string& name, const std::string& text);
     bool Reset();
@@ -64,18 +67,26 @@ public:
     CMacroScanner& GetScanner() { return m_scanner; }
     const CSymbolTable& GetSymbolTable() const { return m_symbols; }
 
+    // Where the errors go: the runner that faces the user hands a report that shows each message
+    // as it arises (ShownAtOnceReport), so that an error is seen as its statement fails, before
+    // the run goes on or stops. By default the report keeps them.
+    void ReportTo(CUserReport report) { m_report = std::move(report); }
+    CUserReport& Report() const { return m_report; }
+
     // "<path>, line <n>: " with the scanner's current line.
     std::string FormatLocation() const;
-    // Shows the location followed by the text, as one OK box.
+    // Reports the location followed by the text, as one OK box.
     void ReportError(const std::string& text) const;
-    // Shows "Number <name> is out of range." at the location.
+    // Reports "Number <name> is out of range." at the location.
     void ReportOutOfRange(const CSymbol& symbol) const;
 
-    // Whether an argument of one type can be given for a parameter of the other.
-    static bool AreTypesCompatible(int32_t argumentType, int32_t parameterType);
+    // Whether an argument of one type can be given for a parameter of the other; a type the
+    // language does not know is an internal error, reported.
+    static bool AreTypesCompatible(int32_t argumentType, int32_t parameterType, CUserReport& report);
 
 private:
     int CheckOpened();
+    bool OpenScanner();
     void ShowError(const std::string& text) const;
     bool ReadToken(int16_t& code, std::string& text);
     void ReportSyntaxError(int16_t code, const std::string& text, const std::string& expected) const;
@@ -92,4 +103,5 @@ private:
     std::string m_text;  // an in-memory macro, for Reset
     int m_checkedStatements = 0;
     mutable std::string m_lastError;
+    mutable CUserReport m_report;
 };

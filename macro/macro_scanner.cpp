@@ -2,7 +2,6 @@
 
 #include "platform/regular_file.h"
 #include "platform/status_reporting.h"
-#include "platform/user_interaction.h"
 
 #include <algorithm>
 #include <cerrno>
@@ -161,6 +160,7 @@ void CMacroScanner::Close()
     m_lineLength = 0;
     m_position = 0;
     m_error.clear();
+    m_openError.clear();
     m_errorLocated = false;
     m_refusal.clear();
 }
@@ -177,9 +177,9 @@ bool CMacroScanner::Open(const std::string& path)
         const int error = errno;
         if (fd >= 0) ::close(fd);
         if (kind != EFileKind::Missing && kind != EFileKind::Regular)
-            ShowMessage("Error opening " + path + ": it is " + DescribeFileKind(kind) + ", not a macro file.");
+            m_openError = "Error opening " + path + ": it is " + DescribeFileKind(kind) + ", not a macro file.";
         else
-            ShowMessage("Error opening " + path + ", " + GetSystemErrorText(error));
+            m_openError = "Error opening " + path + ", " + GetSystemErrorText(error);
         return false;
     }
     m_file = file;

@@ -40,8 +40,9 @@ public:
     CMacroScanner(const CMacroScanner&) = delete;
     CMacroScanner& operator=(const CMacroScanner&) = delete;
 
-    // Closes a file still open and opens the path for reading. On failure shows
-    // "Error opening <path>, <error text>" and returns false. On success reads the first line.
+    // Closes a file still open and opens the path for reading. On failure returns false and
+    // GetOpenError says "Error opening <path>, <error text>" (or names what the path is when it
+    // is not a regular file). On success reads the first line.
     bool Open(const std::string& path);
     // The same over a text held in memory; name stands for the path in messages.
     bool OpenText(const std::string& name, const std::string& text);
@@ -56,6 +57,8 @@ public:
     // After kTokenReadError: the message ("Line longer than 255 characters." or
     // "Error reading <path>, <cause>") and whether it names the line itself.
     const std::string& GetError() const { return m_error; }
+    // After a failed Open: why it failed.
+    const std::string& GetOpenError() const { return m_openError; }
     // After a kTokenUnknown token: why the scan took nothing longer, naming the character it
     // stopped at (e.g. "the string stops at byte 0xFF, which is not UTF-8 text").
     const std::string& GetRefusal() const { return m_refusal; }
@@ -84,6 +87,7 @@ private:
     int m_lineNumber = 0;
 
     std::string m_error;
+    std::string m_openError;
     bool m_errorLocated = false;
     std::string m_refusal;
 

@@ -1,6 +1,6 @@
 #include "macro/symbol.h"
 
-#include "platform/user_interaction.h"
+#include "platform/user_report.h"
 
 #include <cfloat>
 #include <cmath>
@@ -125,7 +125,7 @@ bool CSymbol::GetFunctionInfo(SFunctionInfo& info) const
     return true;
 }
 
-std::string CSymbol::GetTypeName(int32_t type)
+std::string CSymbol::GetTypeName(int32_t type, CUserReport& report)
 {
     switch (type) {
     case kTypeInteger: return "integer";
@@ -134,6 +134,6 @@ std::string CSymbol::GetTypeName(int32_t type)
     case kTypeString: return "string";
     case kTypeFunction: return "function";
     }
-    ShowMessage("Unrecognized symbol type");
+    report.Box("Unrecognized symbol type");
     return "unknown";
 }

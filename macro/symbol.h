@@ -6,6 +6,8 @@
 #include <cstdint>
 #include <string>
 
+class CUserReport;
+
 enum ESymbolScope : int32_t {
     kScopeValue = 0,      // literal or computed value
     kScopeConstant = 1,   // built-in constant
@@ -60,9 +62,9 @@ public:
     bool GetString(std::string& value) const;
     bool GetFunctionInfo(SFunctionInfo& info) const;
 
-    // "integer", "float", "character", "string", "function"; any other code shows the box
+    // "integer", "float", "character", "string", "function"; any other code reports the box
     // "Unrecognized symbol type" and gives "unknown".
-    static std::string GetTypeName(int32_t type);
+    static std::string GetTypeName(int32_t type, CUserReport& report);
 
 private:
     CSymbol(std::string name, int32_t scope, int32_t type) : m_name(std::move(name)), m_scope(scope), m_type(type) {}

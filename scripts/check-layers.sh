@@ -129,19 +129,15 @@ unlisted_lines() # LINES ENTRY...
 # --- computations that talk to the user ---------------------------------------------------------
 quiet=(core processing macro analysis reports devices algorithm-set)
 # A folder of the windows' layers that keeps its dialogs in a ui/ subfolder computes outside it
-# (the spectrum tools, the sound configuration): that part is quiet too.
+# (the sound configuration): that part is quiet too.
 while IFS= read -r uiFolder; do quiet+=("${uiFolder%/ui}"); done < <(find setup views plotting view-document -type d -name ui 2>/dev/null | sort)
-talking='(^|[^A-Za-z0-9_])(ShowMessage|ShowMessageBox|ShowErrorWithLocation|ShowErrorTextWithLocation|ShowStatusMessage|ShowFileIoError|ShowFileIoErrorText|ShowUserReport|ShowAndClearUserReport|ShowUserReportAndPass|PumpMessages)[[:space:]]*\('
-# Files that still talk, each with the reason it waits; a file listed here that has gone quiet
-# must leave the list.
+# UserInteraction() itself counts: through it come the boxes, the status bar, the sounds and the
+# event pump.
+talking='(^|[^A-Za-z0-9_])(ShowMessage|ShowMessageBox|ShowErrorWithLocation|ShowErrorTextWithLocation|ShowStatusMessage|ShowFileIoError|ShowFileIoErrorText|ShowUserReport|ShowAndClearUserReport|ShowUserReportAndPass|PumpMessages|UserInteraction)[[:space:]]*\('
+# Files that talk by design, each with its reason; a file listed here that has gone quiet must
+# leave the list.
 still_talking=(
-  "macro/macro_interpreter.cpp: a macro's syntax and run-time errors are shown as the statement fails, before the run goes on or stops; the interpreter is to leave them in a CUserReport its runner in app/macro shows at the same point"
-  "macro/macro_scanner.cpp: the open failure of an included macro file (as the interpreter's errors)"
-  "macro/macro_argument_reader.cpp: a refused argument (as the interpreter's errors)"
-  "macro/macro_execution.cpp: an internal parser error (a procedure name the table does not know)"
-  "macro/symbol.cpp: an internal error (a symbol of no known type)"
-  "setup/spectrum-tools/spectrum_file_tool.cpp: the spectrum tool's transforms, SPC writing and worker threads still show their errors and status lines and pump events where they arise (the workers' are played back in order); they are to leave them in a CUserReport and take a progress/cancel object, with the dialogs in ui/ showing them"
-  "setup/spectrum-tools/interferogram_file_tool.cpp: the interferogram tool's reads and writes (as the spectrum tool's)"
+  "setup/sound-configuration/sound_configuration.cpp: sounds the configured alarms through the user interaction; sounding them is what the class is for"
 )
 calls=$(quiet_lines_matching "$talking")
 talkers=$(unlisted_lines "$calls" "${still_talking[@]}")

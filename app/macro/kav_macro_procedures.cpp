@@ -57,6 +57,8 @@ CKavMacroProcedures::CKavMacroProcedures(IMacroHost& host, const CLaserWaveNumbe
       m_lastUserStopTime(ComputerLocalFieldsToTimeT(1971, 1, 1, 0, 0, 0))
 {
     m_interpreter.SetProcedures(this);
+    // A macro's errors are seen as its statement fails, before the run goes on or stops.
+    m_interpreter.ReportTo(ShownAtOnceReport());
 }
 
 // --- commands ---------------------------------------------------------------------------------

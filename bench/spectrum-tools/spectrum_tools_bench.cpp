@@ -11,8 +11,9 @@
 #include "core/util/float_array.h"
 #include "core/util/kav_file.h"
 #include "platform/user_interaction.h"
-#include "setup/spectrum-tools/interferogram_file_tool.h"
-#include "setup/spectrum-tools/spectrum_file_tool.h"
+#include "platform/user_report.h"
+#include "processing/spectrum-tools/interferogram_file_tool.h"
+#include "processing/spectrum-tools/spectrum_file_tool.h"
 #include "simulators/scene/scene_synthesiser.h"
 
 #include <benchmark/benchmark.h>
@@ -106,8 +107,9 @@ void BM_CreateSpectrumFiles(benchmark::State& state)
     tool.SetLookAheadThreads(static_cast<int>(state.range(1)));
     CCallback callback;
     callback.SetPumpMessages(false);
+    CUserReport dropped([](const CUserMessage&) {});
     for (auto _ : state) {
-        const SSpectrumRunResult result = tool.Run(r, callback);
+        const SSpectrumRunResult result = tool.Run(r, callback, dropped);
         if (result.outcome != EToolOutcome::Completed || result.subfilesWritten != std::vector<int> {kFrames})
             state.SkipWithError("the run did not write every spectrum");
     }
@@ -133,9 +135,10 @@ void BM_CreateInterferogramFiles(benchmark::State& state)
     r.last = kFrames;
     CCallback callback;
     callback.SetPumpMessages(false);
+    CUserReport dropped([](const CUserMessage&) {});
     int64_t bytes = 0;
     for (auto _ : state) {
-        const SInterferogramRunResult result = RunCreateInterferogramFiles(r, callback);
+        const SInterferogramRunResult result = RunCreateInterferogramFiles(r, callback, dropped);
         if (result.outcome != EToolOutcome::Completed) state.SkipWithError("the run failed");
         for (const auto& f : result.files) bytes += static_cast<int64_t>(std::filesystem::file_size(f.path));
     }

@@ -53,6 +53,13 @@ public:
     std::string MakeDefaultResultsFilePath(const std::string& name) override { return "/r/" + name + ".rlt"; }
 };
 
+size_t BoxCount(const CUserReport& report)
+{
+    size_t boxes = 0;
+    for (const CUserMessage& message : report.Messages()) boxes += message.kind == CUserMessage::kBox ? 1 : 0;
+    return boxes;
+}
+
 } // namespace
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
@@ -65,11 +72,15 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
     }();
     const std::string text(reinterpret_cast<const char*>(data), size);
 
+    // The interpreter keeps its errors in its report and shows none.
     CRecordingInteraction recorder;
     CScopedUserInteraction install(recorder);
+    CUserReport& report = interpreter->Report();
+    report.Clear();
 
     const int result = interpreter->CheckText("fuzz.mac", text);
-    const size_t boxes = recorder.BoxTexts().size();
+    const size_t boxes = BoxCount(report);
+    if (!recorder.BoxTexts().empty()) std::abort();
     if (result != kParseFailed && result != kParseEndOfFile) std::abort();
     if (result == kParseFailed && boxes != 1) std::abort();
     if (result == kParseEndOfFile && boxes != 0) std::abort();
@@ -77,13 +88,13 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
 
     // Run it as the application would, resuming after each wait, a bounded number of rounds
     // (ResetMacro repeats a macro for ever).
-    recorder.Clear();
+    report.Clear();
     interpreter->OpenText("fuzz.mac", text);
     EMacroRunResult run = EMacroRunResult::Waiting;
     for (int round = 0; round < 64 && run == EMacroRunResult::Waiting; ++round)
         run = ExecuteMacro(*interpreter, procedures);
     if (run == EMacroRunResult::Ended && interpreter->IsOpen()) std::abort();
-    if (recorder.BoxTexts().size() > 1) std::abort();
+    if (BoxCount(report) > 1 || !recorder.BoxTexts().empty()) std::abort();
     interpreter->Close();
     return 0;
 }

@@ -1,6 +1,7 @@
 #include "macro/macro_argument_reader.h"
 #include "macro/macro_execution.h"
 #include "tests/macro/fake_macro_procedures.h"
+#include "tests/support/shown_report.h"
 #include "tests/support/test_support.h"
 
 #include <gtest/gtest.h>
@@ -10,14 +11,15 @@ namespace {
 class MacroArguments : public ::testing::Test {
 protected:
     void SetUp() override { interpreter.SetProcedures(&procedures); }
-    // Runs one statement and gives the boxes it showed.
+    // Runs one statement and gives the boxes it reported (it shows none itself).
     std::vector<std::string> Run(const std::string& statement)
     {
-        sandbox.recorder.Clear();
+        interpreter.Report().Clear();
         procedures.calls.clear();
         interpreter.OpenText("m.mac", statement);
         ExecuteMacro(interpreter, procedures);
-        return sandbox.recorder.BoxTexts();
+        EXPECT_TRUE(sandbox.recorder.BoxTexts().empty()) << statement;
+        return ReportBoxes(interpreter.Report());
     }
 
     CTestSandbox sandbox;

@@ -1,5 +1,6 @@
 #include "macro/macro_execution.h"
 #include "tests/macro/fake_macro_procedures.h"
+#include "tests/support/shown_report.h"
 #include "tests/support/test_support.h"
 
 #include <gtest/gtest.h>
@@ -15,6 +16,13 @@ protected:
         return ExecuteMacro(interpreter, procedures);
     }
     using Calls = std::vector<std::string>;
+    // The boxes of the interpreter's report: the statement loop and the parser show none
+    // themselves.
+    std::vector<std::string> Boxes() const
+    {
+        EXPECT_TRUE(sandbox.recorder.BoxTexts().empty());
+        return ReportBoxes(interpreter.Report());
+    }
 
     CTestSandbox sandbox;
     CFakeMacroProcedures procedures;
@@ -37,7 +45,7 @@ TEST_F(MacroExecution, NextProceduresGoOnAndWaitsReturnWithTheFileOpen)
     EXPECT_EQ(ExecuteMacro(interpreter, procedures), EMacroRunResult::Ended);
     EXPECT_EQ(procedures.calls.back(), "RunAlignment");
     EXPECT_FALSE(interpreter.IsOpen());
-    EXPECT_TRUE(sandbox.recorder.BoxTexts().empty());
+    EXPECT_TRUE(Boxes().empty());
 }
 
 TEST_F(MacroExecution, EveryWaitingProcedureWaits)
@@ -63,7 +71,7 @@ TEST_F(MacroExecution, ParseErrorsEndTheMacroWithoutCarryingOutTheStatement)
     EXPECT_EQ(Run("Start();\nDelay(1, 2);\nStart();\n"), EMacroRunResult::Ended);
     EXPECT_EQ(procedures.calls, (Calls{"Start"}));
     EXPECT_FALSE(interpreter.IsOpen());
-    EXPECT_EQ(sandbox.recorder.BoxTexts().size(), 1u);
+    EXPECT_EQ(Boxes().size(), 1u);
 }
 
 TEST_F(MacroExecution, AValueFunctionAsAStatementPassesTheCheckButNotTheRun)
@@ -71,7 +79,7 @@ TEST_F(MacroExecution, AValueFunctionAsAStatementPassesTheCheckButNotTheRun)
     EXPECT_EQ(interpreter.CheckText("m.mac", "DataToSave();\n"), kParseEndOfFile);
     EXPECT_EQ(Run("DataToSave();\nStart();\n"), EMacroRunResult::Ended);
     EXPECT_TRUE(procedures.calls.empty());
-    EXPECT_EQ(sandbox.recorder.BoxTexts(),
+    EXPECT_EQ(Boxes(),
               std::vector<std::string>{
                   "Internal parser error: parser returned unrecognized procedure name DataToSave"});
     EXPECT_FALSE(interpreter.IsOpen());
@@ -94,7 +102,7 @@ TEST_F(MacroExecution, ResetMacroStartsAgainThroughTheEventLoop)
     ASSERT_EQ(std::remove(path.c_str()), 0);
     EXPECT_EQ(ExecuteMacro(interpreter, procedures), EMacroRunResult::Ended);
     EXPECT_FALSE(interpreter.IsOpen());
-    EXPECT_EQ(sandbox.recorder.BoxTexts(),
+    EXPECT_EQ(Boxes(),
               std::vector<std::string>{"Error opening " + path + ", No such file or directory"});
 }
 
@@ -110,11 +118,11 @@ TEST_F(MacroExecution, OutOfRangeArgumentsEndTheMacroBeforeTheProcedure)
          "Enter a file change synchronization time in the form HH:MM from 0:00 to 23:59."},
     };
     for (const auto& c : cases) {
-        sandbox.recorder.Clear();
+        interpreter.Report().Clear();
         procedures.calls.clear();
         EXPECT_EQ(Run(c.statement + "\nStart();"), EMacroRunResult::Ended) << c.statement;
         EXPECT_TRUE(procedures.calls.empty()) << c.statement;
-        EXPECT_EQ(sandbox.recorder.BoxTexts(), std::vector<std::string>{c.message}) << c.statement;
+        EXPECT_EQ(Boxes(), std::vector<std::string>{c.message}) << c.statement;
         EXPECT_FALSE(interpreter.IsOpen());
     }
 }
@@ -126,7 +134,7 @@ TEST_F(MacroExecution, SixteenBitCountOutOfRangeInTheCorpusIsRefusedWhenRun)
     ASSERT_TRUE(interpreter.Open(path));
     EXPECT_EQ(ExecuteMacro(interpreter, procedures), EMacroRunResult::Ended);
     EXPECT_TRUE(procedures.calls.empty());
-    EXPECT_EQ(sandbox.recorder.BoxTexts(), std::vector<std::string>{path + ", line 2: Number 70000 is out of range."});
+    EXPECT_EQ(Boxes(), std::vector<std::string>{path + ", line 2: Number 70000 is out of range."});
 }
 
 TEST_F(MacroExecution, EveryProcedureReachesTheApplication)
@@ -139,7 +147,7 @@ TEST_F(MacroExecution, EveryProcedureReachesTheApplication)
     while (result == EMacroRunResult::Waiting && procedures.calls.back() != "ResetMacro" && ++rounds < 10)
         result = ExecuteMacro(interpreter, procedures);
     EXPECT_EQ(result, EMacroRunResult::Waiting);
-    EXPECT_TRUE(sandbox.recorder.BoxTexts().empty()) << sandbox.recorder.BoxTexts()[0];
+    EXPECT_TRUE(Boxes().empty()) << Boxes()[0];
     EXPECT_EQ(procedures.calls.size(), 28u);
     std::set<std::string> distinct(procedures.calls.begin(), procedures.calls.end());
     EXPECT_EQ(distinct.size(), 28u);

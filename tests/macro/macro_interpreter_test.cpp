@@ -1,5 +1,6 @@
 #include "macro/macro_interpreter.h"
 #include "tests/macro/fake_macro_procedures.h"
+#include "tests/support/shown_report.h"
 #include "tests/support/test_support.h"
 
 #include <gtest/gtest.h>
@@ -34,11 +35,18 @@ protected:
         interpreter.OpenText("m.mac", text);
         return Next();
     }
-    std::string OnlyBox() const
+    // The boxes in the interpreter's report; the interpreter itself shows none.
+    std::vector<std::string> Boxes(const CMacroInterpreter& of) const
     {
-        const auto boxes = sandbox.recorder.BoxTexts();
+        EXPECT_TRUE(sandbox.recorder.BoxTexts().empty());
+        return ReportBoxes(of.Report());
+    }
+    std::string OnlyBox(const CMacroInterpreter& of) const
+    {
+        const auto boxes = Boxes(of);
         return boxes.size() == 1 ? boxes[0] : "(" + std::to_string(boxes.size()) + " boxes)";
     }
+    std::string OnlyBox() const { return OnlyBox(interpreter); }
 
     CTestSandbox sandbox;
     CFakeMacroProcedures procedures;
@@ -86,7 +94,7 @@ TEST_F(MacroParse, CorpusFilesFailWithTheirLocatedMessage)
          "DataToSave cannot take the path \"a,b.dat\": a path in the list of data to save must not hold a comma."},
     };
     for (const auto& c : cases) {
-        sandbox.recorder.Clear();
+        interpreter.Report().Clear();
         const std::string path = Corpus(c.file);
         EXPECT_EQ(interpreter.CheckFile(path), kParseFailed) << c.file;
         EXPECT_EQ(OnlyBox(), path + ", line " + std::to_string(c.line) + ": " + c.message) << c.file;
@@ -107,7 +115,7 @@ TEST_F(MacroParse, WellFormedFileParsesStatementByStatement)
 {
     const std::string path = Corpus("ok.mac");
     EXPECT_EQ(interpreter.CheckFile(path), kParseEndOfFile);
-    EXPECT_TRUE(sandbox.recorder.BoxTexts().empty());
+    EXPECT_TRUE(Boxes(interpreter).empty());
     EXPECT_FALSE(interpreter.IsOpen());
 
     ASSERT_TRUE(interpreter.Open(path));
@@ -129,7 +137,7 @@ TEST_F(MacroParse, WellFormedFileParsesStatementByStatement)
 
     EXPECT_EQ(Next().result, kParseEndOfFile);
     EXPECT_EQ(Next().result, kParseEndOfFile);
-    EXPECT_TRUE(sandbox.recorder.BoxTexts().empty());
+    EXPECT_TRUE(Boxes(interpreter).empty());
 }
 
 TEST_F(MacroParse, ValueFunctionArgumentAndDefaultsOfOptionalParameters)
@@ -201,7 +209,7 @@ TEST_F(MacroParse, StringsHoldUtf8TextAndARefusedCharacterIsNamed)
         {"Start(\xFF);", "expected literal or identifier, got byte 0xFF"},
     };
     for (const auto& c : bad) {
-        sandbox.recorder.Clear();
+        interpreter.Report().Clear();
         EXPECT_EQ(interpreter.CheckText("m.mac", c.text), kParseFailed) << c.text;
         const std::string box = OnlyBox();
         EXPECT_NE(box.find(c.message), std::string::npos) << c.text << " gave " << box;
@@ -238,7 +246,7 @@ TEST_F(MacroParse, LiteralConversions)
         }
     }
     for (const std::string literal : {"2147483648", "4_294_967_296", "1e400", "-1.5e-400"}) {
-        sandbox.recorder.Clear();
+        interpreter.Report().Clear();
         EXPECT_EQ(First("TruncateSavedData(" + literal + ", 0);").result, kParseFailed) << literal;
         EXPECT_EQ(OnlyBox(), "m.mac, line 1: Number " + literal + " is out of range.");
     }
@@ -271,7 +279,7 @@ TEST_F(MacroParse, ArgumentListsAndTheirSyntaxErrors)
         {"Delay(1, 'x', 3);", "Cannot convert parameter 2 ('x') to a integer type."},
     };
     for (const auto& c : cases) {
-        sandbox.recorder.Clear();
+        interpreter.Report().Clear();
         int result = interpreter.CheckText("m.mac", c.text);
         EXPECT_EQ(result, kParseFailed) << c.text;
         const std::string box = OnlyBox();
@@ -287,7 +295,7 @@ TEST_F(MacroParse, TwentyArgumentsAtMost)
     Parsed p = First(twenty + ");");
     EXPECT_EQ(p.result, kParseFailed);  // 20 are held, but the procedure takes 14
     EXPECT_NE(OnlyBox().find("20 actual parameters were supplied."), std::string::npos) << OnlyBox();
-    sandbox.recorder.Clear();
+    interpreter.Report().Clear();
     EXPECT_EQ(First(twenty + "1);").result, kParseFailed);
     EXPECT_EQ(OnlyBox(), "m.mac, line 1: Syntax error, too many parameters");
 }
@@ -298,7 +306,7 @@ TEST_F(MacroParse, CheckResults)
     EXPECT_EQ(interpreter.CheckText("m.mac", ""), kParseEndOfFile);
     // A value function written as a statement is well formed; running it is refused later.
     EXPECT_EQ(interpreter.CheckText("m.mac", "DataToSave();"), kParseEndOfFile);
-    EXPECT_TRUE(sandbox.recorder.BoxTexts().empty());
+    EXPECT_TRUE(Boxes(interpreter).empty());
 
     // A file that cannot be opened is not a well-formed empty macro.
     const std::string missing = sandbox.Path("none.mac");
@@ -306,7 +314,7 @@ TEST_F(MacroParse, CheckResults)
     EXPECT_EQ(OnlyBox(), "Error opening " + missing + ", No such file or directory");
 
     // The check stops at the first error.
-    sandbox.recorder.Clear();
+    interpreter.Report().Clear();
     EXPECT_EQ(interpreter.CheckText("m.mac", "Start();\nstop();\nstart();\n"), kParseFailed);
     EXPECT_EQ(OnlyBox(), "m.mac, line 2: Undefined procedure: stop");
 }
@@ -315,7 +323,7 @@ TEST_F(MacroParse, ValueFunctionsNeedTheApplicationForDefaultPaths)
 {
     CMacroInterpreter alone;
     EXPECT_EQ(alone.CheckText("m.mac", "Open(DefaultResultsFilePath(\"x\"));"), kParseFailed);
-    EXPECT_EQ(OnlyBox(), "m.mac, line 1: Function DefaultResultsFilePath is undefined.");
+    EXPECT_EQ(OnlyBox(alone), "m.mac, line 1: Function DefaultResultsFilePath is undefined.");
 }
 
 TEST_F(MacroParse, NestingUpToTheLimit)

@@ -136,14 +136,14 @@ TEST(MacroScanner, LineLengthLimitStopsTheScanWithAnError)
     }
 }
 
-TEST(MacroScanner, OpenFailureAndReadFailureAreShown)
+TEST(MacroScanner, OpenFailureSaysWhyAndShowsNothing)
 {
     CTestSandbox box;
     CMacroScanner scanner;
     EXPECT_FALSE(scanner.Open(box.Path("missing.mac")));
     EXPECT_FALSE(scanner.IsOpen());
-    EXPECT_EQ(box.recorder.BoxTexts(),
-              std::vector<std::string>{"Error opening " + box.Path("missing.mac") + ", No such file or directory"});
+    EXPECT_EQ(scanner.GetOpenError(), "Error opening " + box.Path("missing.mac") + ", No such file or directory");
+    EXPECT_TRUE(box.recorder.BoxTexts().empty());
     int16_t code;
     std::string text;
     scanner.NextToken(code, text);
@@ -166,8 +166,8 @@ TEST(MacroScanner, WhatIsNotARegularFileIsRefusedAtOnce)
         CMacroScanner scanner;
         EXPECT_FALSE(scanner.Open(path));
         EXPECT_FALSE(scanner.IsOpen());
-        EXPECT_EQ(box.recorder.BoxTexts(),
-                  std::vector<std::string>{"Error opening " + path + ": it is " + kind + ", not a macro file."});
+        EXPECT_EQ(scanner.GetOpenError(), "Error opening " + path + ": it is " + kind + ", not a macro file.");
+        EXPECT_TRUE(box.recorder.BoxTexts().empty());
     }
 }
 

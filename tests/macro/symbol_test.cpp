@@ -1,4 +1,5 @@
 #include "macro/symbol.h"
+#include "tests/support/shown_report.h"
 #include "tests/support/test_support.h"
 
 #include <gtest/gtest.h>
@@ -82,12 +83,14 @@ TEST(Symbol, StringsCharactersAndFunctions)
 TEST(Symbol, TypeNames)
 {
     CTestSandbox box;
-    EXPECT_EQ(CSymbol::GetTypeName(kTypeInteger), "integer");
-    EXPECT_EQ(CSymbol::GetTypeName(kTypeFloat), "float");
-    EXPECT_EQ(CSymbol::GetTypeName(kTypeCharacter), "character");
-    EXPECT_EQ(CSymbol::GetTypeName(kTypeString), "string");
-    EXPECT_EQ(CSymbol::GetTypeName(kTypeFunction), "function");
+    CUserReport report;
+    EXPECT_EQ(CSymbol::GetTypeName(kTypeInteger, report), "integer");
+    EXPECT_EQ(CSymbol::GetTypeName(kTypeFloat, report), "float");
+    EXPECT_EQ(CSymbol::GetTypeName(kTypeCharacter, report), "character");
+    EXPECT_EQ(CSymbol::GetTypeName(kTypeString, report), "string");
+    EXPECT_EQ(CSymbol::GetTypeName(kTypeFunction, report), "function");
+    EXPECT_TRUE(report.IsEmpty());
+    EXPECT_EQ(CSymbol::GetTypeName(9, report), "unknown");
+    EXPECT_EQ(ReportBoxes(report), std::vector<std::string>{"Unrecognized symbol type"});
     EXPECT_TRUE(box.recorder.BoxTexts().empty());
-    EXPECT_EQ(CSymbol::GetTypeName(9), "unknown");
-    EXPECT_EQ(box.recorder.BoxTexts(), std::vector<std::string>{"Unrecognized symbol type"});
 }

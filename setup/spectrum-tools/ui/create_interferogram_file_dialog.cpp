@@ -3,9 +3,11 @@
 #include "platform/settings_store.h"
 #include "platform/status_reporting.h"
 #include "platform/user_interaction.h"
+#include "platform/user_questions.h"
+#include "platform/user_report.h"
 #include "plotting/widgets/persistent_file_dialog.h"
 #include "plotting/widgets/bound_boxes.h"
-#include "setup/spectrum-tools/spectrum_output_names.h"
+#include "processing/spectrum-tools/spectrum_output_names.h"
 
 #include <QApplication>
 #include <QCheckBox>
@@ -106,7 +108,8 @@ CCreateInterferogramFileDialog::CCreateInterferogramFileDialog(QWidget* parent, 
 
 void CCreateInterferogramFileDialog::UpdateInput()
 {
-    const SInterferogramInputInfo info = ReadInterferogramInputInfo(m_request.inputPath);
+    CUserReport shown = ShownAtOnceReport();
+    const SInterferogramInputInfo info = ReadInterferogramInputInfo(m_request.inputPath, shown);
     if (!info.ok) {
         m_inputPath->setText(QStringLiteral("No file selected"));
         m_resolution->setText(QStringLiteral("      "));
@@ -156,7 +159,9 @@ void CCreateInterferogramFileDialog::ChooseOutput(const std::string& path)
 void CCreateInterferogramFileDialog::OnCreate()
 {
     if (!ReadIntBox(m_first, 1, 32767, m_request.first) || !ReadIntBox(m_last, 1, 32767, m_request.last)) return;
-    const SToolCheck check = CheckInterferogramRequest(m_request);
+    CUserReport shown = ShownAtOnceReport();
+    CInteractionQuestions questions;
+    const SToolCheck check = CheckInterferogramRequest(m_request, shown, questions);
     if (!check.ok) {
         FocusOn(check.focus);
         return;
@@ -168,7 +173,7 @@ void CCreateInterferogramFileDialog::OnCreate()
                         m_request.resolutions[static_cast<size_t>(i)] ? 1 : 0);
     BeginRun("Converting:");
     QApplication::setOverrideCursor(Qt::WaitCursor);
-    RunCreateInterferogramFiles(m_request, Callback());
+    RunCreateInterferogramFiles(m_request, Callback(), shown);
     QApplication::restoreOverrideCursor();
     EndRun();
 }

@@ -4,6 +4,8 @@
 #include "platform/settings_store.h"
 #include "platform/status_reporting.h"
 #include "platform/user_interaction.h"
+#include "platform/user_questions.h"
+#include "platform/user_report.h"
 #include "plotting/widgets/bound_boxes.h"
 #include "plotting/widgets/persistent_file_dialog.h"
 #include "plotting/widgets/persistent_folder_dialog.h"
@@ -287,7 +289,8 @@ void CLibDlg::TypeChanged(int type)
 void CLibDlg::UpdateBackground()
 {
     m_backgroundPath->setText(QString::fromStdString(m_request.backgroundPath));
-    const int count = ReadDataFileFrameCount(m_request.backgroundPath);
+    CUserReport shown = ShownAtOnceReport();
+    const int count = ReadDataFileFrameCount(m_request.backgroundPath, shown);
     if (count < 0) {
         m_request.backgroundPath.clear();
         m_backgroundCount = 0;
@@ -308,7 +311,8 @@ void CLibDlg::UpdateSignal(bool newSelection)
         m_signalRange->setEnabled(false);
         return;
     }
-    const int count = m_request.signalFiles.empty() ? -1 : ReadDataFileFrameCount(m_request.signalFiles.front());
+    CUserReport shown = ShownAtOnceReport();
+    const int count = m_request.signalFiles.empty() ? -1 : ReadDataFileFrameCount(m_request.signalFiles.front(), shown);
     if (count < 0) {
         m_request.signalFiles.clear();
         m_signalCount = 0;
@@ -407,7 +411,10 @@ void CLibDlg::OnCreate()
     if (!ReadBoxes()) return;
     CloseButton()->setEnabled(false);
     QApplication::setOverrideCursor(Qt::WaitCursor);
-    const SToolCheck check = m_tool.Check(m_request);
+    // The tool's messages are shown as they arise, while the checks and the run go on.
+    CUserReport shown = ShownAtOnceReport();
+    CInteractionQuestions questions;
+    const SToolCheck check = m_tool.Check(m_request, shown, questions);
     QApplication::restoreOverrideCursor();
     CloseButton()->setEnabled(true);
     if (!check.ok) {
@@ -416,9 +423,10 @@ void CLibDlg::OnCreate()
     }
     BeginRun("Computing:");
     QApplication::setOverrideCursor(Qt::WaitCursor);
-    const SSpectrumRunResult result = m_tool.Run(m_request, Callback());
+    const SSpectrumRunResult result = m_tool.Run(m_request, Callback(), shown);
     QApplication::restoreOverrideCursor();
     if (result.outcome == EToolOutcome::Completed) {
+        UserInteraction().PlaySound("SystemDefault");
         m_request.firstSignal = result.firstSignal;
         m_request.lastSignal = result.lastSignal;
         m_firstSignal->setText(IntText(result.firstSignal));

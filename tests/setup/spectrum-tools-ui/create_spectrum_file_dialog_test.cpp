@@ -6,6 +6,7 @@
 #include "core/util/file.h"
 #include "core/util/float_array.h"
 #include "core/util/kav_file.h"
+#include "core/util/progress_display.h"
 #include "platform/settings_store.h"
 #include "tests/support-qt/qt_test_environment.h"
 #include "tests/support/test_support.h"
@@ -126,6 +127,8 @@ TEST(CreateSpectrumFileDialog, ARunWritesTheSpectraAndThenTheProfile)
     dialog.Box(EToolFocus::TruncateEndBox)->setText("3000.5");
     dialog.CreateButton()->click();
     EXPECT_EQ(box.recorder.LastStatus(), "Spectrum file(s) created");
+    // The default beep once the run is done.
+    EXPECT_EQ(box.recorder.Sounds(), std::vector<std::string> {"SystemDefault"});
     EXPECT_TRUE(FileExists(box.Path("out.spc")));
     EXPECT_EQ(GetProfileInt(kDialogSection, "SpectrumType", 0), 1);
     EXPECT_EQ(GetProfileString(kDialogSection, "SingleBeamMethod"), "Mertz");
@@ -142,7 +145,9 @@ TEST(CreateSpectrumFileDialog, StopDuringTheBackgroundLeavesTheProfileAlone)
     CScopedUserInteraction install(stopper);
     WriteRun(box.Path("run.dat"), 3);
     WriteRun(box.Path("run.bgd"), 3);
-    CLibDlg dialog;
+    // As the program's display: the pumps go to the interaction in place, which presses Stop.
+    CProgressDisplay display([] { UserInteraction().PumpMessages(); });
+    CLibDlg dialog(nullptr, &display);
     dialog.show();
     dialog.ChooseBackground(box.Path("run.bgd"));
     dialog.Box(EToolFocus::LastBackgroundBox)->setText("3");

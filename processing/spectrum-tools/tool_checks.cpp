@@ -1,4 +1,4 @@
-#include "setup/spectrum-tools/tool_checks.h"
+#include "processing/spectrum-tools/tool_checks.h"
 
 #include "core/util/output_path_check.h"
 

@@ -1,4 +1,4 @@
-#include "setup/spectrum-tools/spectrum_file_tool.h"
+#include "processing/spectrum-tools/spectrum_file_tool.h"
 
 #include "core/fft/fft_errors.h"
 #include "core/fft/forman_phase_correction.h"
@@ -20,7 +20,8 @@
 #include "core/util/kav_file.h"
 #include "core/util/string_printf.h"
 #include "platform/status_reporting.h"
-#include "platform/user_interaction.h"
+#include "platform/string_table.h"
+#include "platform/user_questions.h"
 #include "platform/user_report.h"
 #include "processing/alignment/water_line_alignment.h"
 
@@ -41,12 +42,19 @@ constexpr uint8_t kSingleBeamYType = 130;
 constexpr int kOldSpcFormat = 0;
 constexpr size_t kOldSubfileCountOffset = 34;
 
-bool OpenForReading(CKavFile& file, const std::string& path)
+bool OpenForReading(CKavFile& file, const std::string& path, CUserReport& report)
 {
     CFileException error;
     if (file.Open(path, CFile::modeRead | CFile::shareDenyNone, &error)) return true;
-    ShowMessage("Error occurred opening file \n\n" + path + "\n\n" + GetFileExceptionText(error.m_cause));
+    report.Box("Error occurred opening file \n\n" + path + "\n\n" + GetFileExceptionText(error.m_cause));
     return false;
+}
+
+// Adds the messages of `from` to `to` and gives the result back, for a call tested where it is made.
+bool Passed(bool result, const CUserReport& from, CUserReport& to)
+{
+    to.Append(from);
+    return result;
 }
 
 bool IsFolder(const std::string& path)
@@ -73,13 +81,13 @@ bool WriteOldSpcSubfileCount(const std::string& path, int count)
 }
 
 // What computing a single beam on a worker thread would have done on the calling thread, in
-// order: messages pumped, Stop asked, progress, status texts, log lines and sounds. A box (or
-// anything else that asks the user) cannot be answered there: the frame is then computed
-// again on the calling thread.
+// order: events pumped, Stop asked, progress and the messages of the run's report. What needs
+// the calling thread (a single beam made anew, the future scan time warning) cannot be done
+// there: the frame is then computed again on the calling thread.
 struct SStep {
-    enum class Kind { Pump, CancelCheck, Advance, Status, Log, Sound };
+    enum class Kind { Pump, CancelCheck, Advance, Message };
     Kind kind;
-    std::string text;
+    CUserMessage message;   // of a Message
 };
 
 struct SStepRecord {
@@ -97,52 +105,32 @@ bool Cancelled(const CCallback& callback)
     return false;
 }
 
-// Stand-ins for the user interaction, the status log and the future scan time warning while
-// single beams are computed ahead: the calling thread's calls pass through, a worker's are
-// recorded.
-class CAheadInteraction final : public IUserInteraction {
-public:
-    explicit CAheadInteraction(IUserInteraction& caller) : m_caller(caller) {}
-    void SetStatusText(const std::string& text) override
-    {
-        if (t_record) t_record->steps.push_back({SStep::Kind::Status, text});
-        else m_caller.SetStatusText(text);
-    }
-    MessageAnswer ShowMessageBox(const std::string& text, MessageButtons buttons, MessageIcon icon,
-                                 const std::string& caption) override
-    {
-        if (!t_record) return m_caller.ShowMessageBox(text, buttons, icon, caption);
-        t_record->callerOnly = true;
-        return buttons == MessageButtons::Ok ? MessageAnswer::Ok : MessageAnswer::Cancel;
-    }
-    void PlaySound(const std::string& eventName) override
-    {
-        if (t_record) t_record->steps.push_back({SStep::Kind::Sound, eventName});
-        else m_caller.PlaySound(eventName);
-    }
-    void PumpMessages() override
-    {
-        if (t_record) t_record->steps.push_back({SStep::Kind::Pump, {}});
-        else m_caller.PumpMessages();
-    }
+// Lets the user interface handle what is waiting, through the run's progress object.
+void PumpEvents(CCallback& callback)
+{
+    if (t_record)
+        t_record->steps.push_back({SStep::Kind::Pump, {}});
+    else
+        callback.PumpEvents();
+}
 
-private:
-    IUserInteraction& m_caller;
-};
+// A worker's report: each message goes into the record of its frame, in order with the rest.
+CUserReport RecordingReport(SStepRecord& record)
+{
+    return CUserReport([&record](const CUserMessage& message) {
+        record.steps.push_back({SStep::Kind::Message, message});
+    });
+}
 
-class CAheadLogSink final : public IStatusLogSink {
-public:
-    explicit CAheadLogSink(IStatusLogSink* caller) : m_caller(caller) {}
-    void Write(const std::string& text) override
-    {
-        if (t_record) t_record->steps.push_back({SStep::Kind::Log, text});
-        else if (m_caller) m_caller->Write(text);
+// One message of a worker's record, added to the run's report as it was made.
+void AddMessage(const CUserMessage& message, CUserReport& report)
+{
+    switch (message.kind) {
+    case CUserMessage::kBox: report.Box(message.text, message.icon); break;
+    case CUserMessage::kStatusLine: report.StatusLine(message.text, message.log); break;
+    case CUserMessage::kLogLine: report.LogLine(message.text); break;
     }
-    IStatusLogSink* Caller() const { return m_caller; }
-
-private:
-    IStatusLogSink* m_caller;
-};
+}
 
 // The warning of the workers' interferograms: on a worker the frame is left to the calling
 // thread, which shows it through the program's warning.
@@ -176,14 +164,15 @@ std::unique_ptr<CSpectrum> NewSpectrumOfType(int type, const CInterferogram& sou
 }
 
 // Forms the spectrum from the signal single beam against the background (or reference) one.
-void FormSpectrum(int type, CSpectrum& spectrum, const CSingleBeam* signal, const CSingleBeam* against)
+void FormSpectrum(int type, CSpectrum& spectrum, const CSingleBeam* signal, const CSingleBeam* against,
+                  CUserReport& report)
 {
-    CUserReport report;
+    CUserReport formed;
     if (IsType(type, ESpectrumToolType::Transmittance))
-        static_cast<CTransmittance&>(spectrum).ComputeFromSingleBeams(signal, against, report);
+        static_cast<CTransmittance&>(spectrum).ComputeFromSingleBeams(signal, against, formed);
     else
-        static_cast<CAbsorbance&>(spectrum).ComputeFromSingleBeams(signal, against, true, report);
-    ShowUserReport(report);
+        static_cast<CAbsorbance&>(spectrum).ComputeFromSingleBeams(signal, against, true, formed);
+    report.Append(formed);
 }
 
 // A worker a core, up to four: the calling thread only writes (about a fifth of a frame's work),
@@ -199,6 +188,7 @@ int DefaultLookAheadThreads()
 struct CSpectrumFileTool::SRun {
     const SSpectrumFileRequest& request;
     CCallback& callback;
+    CUserReport& report;
     SSpectrumRunResult result;
     std::unique_ptr<CSingleBeam> background;
     std::unique_ptr<CSingleBeam> signal;
@@ -267,12 +257,10 @@ public:
     int GetThreads() const { return static_cast<int>(m_threads.size()); }
 
     // Frames first to last of path; beam is the calling thread's single beam of the frame
-    // before, whose copies the slots fill. Until End the user interaction and the status log are
-    // stand-ins that record what the workers would show (the slots' interferograms have their own
-    // scan time warning).
+    // before, whose copies the slots fill. What the workers would tell the user is recorded in
+    // each frame's record (the slots' interferograms have their own scan time warning).
     void Begin(SRun& run, const std::string& path, int first, int last, const CSingleBeam& beam)
     {
-        m_standIns = std::make_unique<SStandIns>();
         {
             std::lock_guard lock(m_mutex);
             m_run = &run;
@@ -302,7 +290,6 @@ public:
                 slot->error = nullptr;
             }
         }
-        m_standIns.reset();
     }
 
     // The slot of the frame, once computed; null for a frame outside the range. Frames are
@@ -351,13 +338,14 @@ private:
             uint32_t scans = 0;
             std::exception_ptr error;
             std::unique_ptr<CSpectrum> formed;
+            CUserReport report = RecordingReport(record);
             t_record = &record;
             try {
                 ok = m_tool.SingleBeamFromRange(*m_run, slot->workspace, m_path, slot->frame, slot->frame, slot->beam,
-                                                time, scans);
+                                                time, scans, report);
                 if (ok && m_forms && !record.callerOnly) {
                     formed = NewSpectrumOfType(m_run->request.type, *slot->workspace.work);
-                    FormSpectrum(m_run->request.type, *formed, slot->beam.get(), m_run->background.get());
+                    FormSpectrum(m_run->request.type, *formed, slot->beam.get(), m_run->background.get(), report);
                 }
             } catch (...) {
                 error = std::current_exception();
@@ -384,24 +372,9 @@ private:
         return nullptr;
     }
 
-    // Installed from Begin to End.
-    struct SStandIns {
-        SStandIns() : interaction(UserInteraction()), scoped(interaction), sink(GetStatusLogSink())
-        {
-            SetStatusLogSink(&sink);
-        }
-        ~SStandIns() { SetStatusLogSink(sink.Caller()); }
-        SStandIns(const SStandIns&) = delete;
-        SStandIns& operator=(const SStandIns&) = delete;
-        CAheadInteraction interaction;
-        CScopedUserInteraction scoped;
-        CAheadLogSink sink;
-    };
-
     CSpectrumFileTool& m_tool;
     // Given to the slots' interferograms (and so to their copies); lives as long as the slots.
     CAheadScanTimeWarning m_warning;
-    std::unique_ptr<SStandIns> m_standIns;
     std::mutex m_mutex;
     std::condition_variable m_changed;
     // Under the mutex.
@@ -422,11 +395,11 @@ bool SpectrumTypeUsesBackground(int type)
            || type == static_cast<int>(ESpectrumToolType::Transmittance);
 }
 
-int ReadDataFileFrameCount(const std::string& path)
+int ReadDataFileFrameCount(const std::string& path, CUserReport& report)
 {
     CInterferogram header;
-    if (!OpenForReading(*header.GetFile(), path)) return -1;
-    const bool ok = ShowUserReportAndPass(header.ReadHeaderFromFile(), header.GetReport());
+    if (!OpenForReading(*header.GetFile(), path, report)) return -1;
+    const bool ok = Passed(header.ReadHeaderFromFile(), header.GetReport(), report);
     header.GetFile()->Abort();
     return ok ? header.GetSourceParameters().Acquisition().GetStopScan() : -1;
 }
@@ -452,94 +425,94 @@ CSpectrumFileTool::CSpectrumFileTool(std::shared_ptr<IWaterLineAlignment> alignm
 
 CSpectrumFileTool::~CSpectrumFileTool() = default;
 
-SToolCheck CSpectrumFileTool::Check(const SSpectrumFileRequest& r)
+SToolCheck CSpectrumFileTool::Check(const SSpectrumFileRequest& r, CUserReport& report, IUserQuestions& questions)
 {
     const bool background = SpectrumTypeUsesBackground(r.type);
     const bool several = r.signalFiles.size() > 1;
     if (background) {
         if (r.backgroundPath.empty()) {
-            ShowMessage("Please select a background file.");
+            report.Box("Please select a background file.");
             return SToolCheck::Fail(EToolFocus::BackgroundButton);
         }
-        const int count = ReadDataFileFrameCount(r.backgroundPath);
+        const int count = ReadDataFileFrameCount(r.backgroundPath, report);
         if (count < 0) return SToolCheck::Fail(EToolFocus::BackgroundButton);
         if (r.firstBackground > count) {
-            ShowMessage("The first backgound interferogram specified is larger than the number of interferograms in the file.");
+            report.Box("The first backgound interferogram specified is larger than the number of interferograms in the file.");
             return SToolCheck::Fail(EToolFocus::FirstBackgroundBox);
         }
         if (r.lastBackground > count) {
-            ShowMessage("The last background interferogram specified is larger than the number of interferograms in the file.");
+            report.Box("The last background interferogram specified is larger than the number of interferograms in the file.");
             return SToolCheck::Fail(EToolFocus::LastBackgroundBox);
         }
         if (r.lastBackground < r.firstBackground) {
-            ShowMessage("The last background interferogram is smaller the the first background interferogram. The last "
+            report.Box("The last background interferogram is smaller the the first background interferogram. The last "
                         "background interferogram must be greater than or equal to the first background interferogram.");
             return SToolCheck::Fail(EToolFocus::LastBackgroundBox);
         }
     }
     if (r.coAdd && r.separateFiles) return SToolCheck::Fail(EToolFocus::None);
     if (r.signalFiles.empty() || r.signalFiles.front().empty()) {
-        ShowMessage("Please select a signal interferogram file.");
+        report.Box("Please select a signal interferogram file.");
         return SToolCheck::Fail(EToolFocus::SignalButton);
     }
     if (!several) {
-        const int count = ReadDataFileFrameCount(r.signalFiles.front());
+        const int count = ReadDataFileFrameCount(r.signalFiles.front(), report);
         if (count < 0) return SToolCheck::Fail(EToolFocus::SignalButton);
         if (r.firstSignal > count) {
-            ShowMessage("The first signal interferogram specified is larger than the number of interferograms in the file.");
+            report.Box("The first signal interferogram specified is larger than the number of interferograms in the file.");
             return SToolCheck::Fail(EToolFocus::FirstSignalBox);
         }
         if (r.lastSignal > count) {
-            ShowMessage("The last signal interferogram specified is larger than the number of interferograms in the file.");
+            report.Box("The last signal interferogram specified is larger than the number of interferograms in the file.");
             return SToolCheck::Fail(EToolFocus::LastSignalBox);
         }
         if (r.lastSignal < r.firstSignal) {
-            ShowMessage("The last signal interferogram is smaller the the first signal interferogram. The last signal "
+            report.Box("The last signal interferogram is smaller the the first signal interferogram. The last signal "
                         "interferogram must be greater than or equal to the first signal interferogram.");
             return SToolCheck::Fail(EToolFocus::LastSignalBox);
         }
     }
     if (r.outputPath.empty()) {
-        ShowMessage("Please enter an output file name.");
+        report.Box("Please enter an output file name.");
         return SToolCheck::Fail(EToolFocus::OutputButton);
     }
     if (!several) {
         if (r.outputPath.back() == ':') {
-            ShowMessage("The output file path identifies an existing directory. Specify the path to a file.");
+            report.Box("The output file path identifies an existing directory. Specify the path to a file.");
             return SToolCheck::Fail(EToolFocus::OutputButton);
         }
         if (IsFolder(r.outputPath)) {
-            ShowMessage("The output file path identifies an existing directory.  Specify the path to a file.");
+            report.Box("The output file path identifies an existing directory.  Specify the path to a file.");
             return SToolCheck::Fail(EToolFocus::OutputButton);
         }
     }
     if (background && IsSameFile(r.backgroundPath, r.outputPath)) {
-        ShowMessage("The background and output file paths are the same. The output file path must be different than "
+        report.Box("The background and output file paths are the same. The output file path must be different than "
                     "the background file path.");
         return SToolCheck::Fail(EToolFocus::OutputButton);
     }
     if (r.truncate && !(r.truncateEnd > r.truncateStart)) {
-        ShowMessage("The truncate end frequency must be greater than the truncate start frequency.");
+        report.Box("The truncate end frequency must be greater than the truncate start frequency.");
         return SToolCheck::Fail(EToolFocus::TruncateEndBox);
     }
 
     // Resolutions: every signal file alike, and the background like them.
     int signalClass = -1;
     for (const std::string& path : r.signalFiles) {
-        const SInterferogramInputInfo info = ReadInterferogramInputInfo(path);
+        const SInterferogramInputInfo info = ReadInterferogramInputInfo(path, report);
         if (!info.ok) return SToolCheck::Fail(EToolFocus::None);
         if (signalClass >= 0 && info.resolutionClass != signalClass) {
-            ShowMessage("All the signal interferogram files do not have the same resolution.\nAll signal "
+            report.Box("All the signal interferogram files do not have the same resolution.\nAll signal "
                         "interferogram files specified must have the same resolution.");
             return SToolCheck::Fail(EToolFocus::None);
         }
         signalClass = info.resolutionClass;
     }
     if (background) {
-        const SInterferogramInputInfo info = ReadInterferogramInputInfo(r.backgroundPath);
+        const SInterferogramInputInfo info = ReadInterferogramInputInfo(r.backgroundPath, report);
         if (!info.ok) return SToolCheck::Fail(EToolFocus::None);
         if (info.resolutionClass != signalClass) {
-            ShowMessage("The background file is not the same resolution as the signal file(s).\nThe background and "
+            report.Box("The background file is not the same resolution as the signal file(s).\nThe background and "
                         "signal files must have the same resolution.");
             return SToolCheck::Fail(EToolFocus::None);
         }
@@ -547,7 +520,7 @@ SToolCheck CSpectrumFileTool::Check(const SSpectrumFileRequest& r)
 
     // Names, and outputs that exist: asked once per signal file.
     for (const std::string& path : r.signalFiles) {
-        const int count = ReadDataFileFrameCount(path);
+        const int count = ReadDataFileFrameCount(path, report);
         if (count < 0) return SToolCheck::Fail(EToolFocus::None);
         int from = 1, to = 1;
         if (r.separateFiles) {
@@ -560,11 +533,11 @@ SToolCheck CSpectrumFileTool::Check(const SSpectrumFileRequest& r)
         for (int k = from; k <= to; ++k) {
             const std::string name = nameOf(k);
             if (name.size() > kMaxOutputPath) {
-                ShowMessage("The output file name " + name + "\n has too many characters.");
+                report.Box("The output file name " + name + "\n has too many characters.");
                 return SToolCheck::Fail(EToolFocus::OutputButton);
             }
             if (IsSameFile(name, path)) {
-                ShowMessage("The signal and output file paths are the same. The output file path must be different "
+                report.Box("The signal and output file paths are the same. The output file path must be different "
                             "than the signal file path.");
                 return SToolCheck::Fail(EToolFocus::OutputButton);
             }
@@ -573,8 +546,7 @@ SToolCheck CSpectrumFileTool::Check(const SSpectrumFileRequest& r)
                 from == to ? base + "\nThis file already exists.\n\nReplace existing file?"
                            : "One or more of the output files from\n" + nameOf(from) + " to\n" + nameOf(to)
                                  + "\nalready exist.\n\nReplace all existing files?";
-            if (UserInteraction().ShowMessageBox(question, MessageButtons::YesNo, MessageIcon::Question)
-                != MessageAnswer::Yes)
+            if (questions.Ask(question, MessageButtons::YesNo, MessageIcon::Question) != MessageAnswer::Yes)
                 return SToolCheck::Fail(EToolFocus::None);
             break;
         }
@@ -595,16 +567,16 @@ void CSpectrumFileTool::Advance(SRun& run)
 
 bool CSpectrumFileTool::SingleBeamFromRange(SRun& run, SWorkspace& workspace, const std::string& path, int first,
                                             int last, std::unique_ptr<CSingleBeam>& slot, int64_t& time,
-                                            uint32_t& scans)
+                                            uint32_t& scans, CUserReport& report)
 {
-    const CCallback& callback = run.callback;
+    CCallback& callback = run.callback;
     if (!workspace.work) workspace.work = std::make_unique<CInterferogram>();
     CInterferogram& work = *workspace.work;
     std::unique_ptr<CFormanPhaseCorrection>& forman = workspace.forman;
     std::unique_ptr<CMertz>& mertz = workspace.mertz;
     if (work.GetFile()->IsOpen()) work.GetFile()->Abort();
-    if (!OpenForReading(*work.GetFile(), path)) return false;
-    if (!ShowUserReportAndPass(work.ReadHeaderFromFile(), work.GetReport())) return false;
+    if (!OpenForReading(*work.GetFile(), path, report)) return false;
+    if (!Passed(work.ReadHeaderFromFile(), work.GetReport(), report)) return false;
     const double resolution = work.GetSourceParameters().Axis().GetResolution();
     const int n = CWavenumberAxis::PointsFromResolution(resolution);
     const EPhaseMethod method = run.request.phaseMethod;
@@ -617,33 +589,29 @@ bool CSpectrumFileTool::SingleBeamFromRange(SRun& run, SWorkspace& workspace, co
             if (!forman) forman = std::make_unique<CFormanPhaseCorrection>(n, m_pool);
         }
     } catch (const std::bad_alloc& shortage) {
-        CUserReport report;
         AppendCarriedReport(shortage, report);
-        ShowUserReport(report);
-        ShowErrorWithLocation(kTextInsufficientMemory, "spectrum_file_tool.cpp", __LINE__);
-        ShowStatusMessage("Memory Error Detected", true);
+        report.InternalError(LoadStringResource(kTextInsufficientMemory), "spectrum_file_tool.cpp", __LINE__);
+        report.StatusLine("Memory Error Detected", true);
         return false;
     } catch (const CFftMisuseException& misuse) {
-        CUserReport report;
         AppendCarriedReport(misuse, report);
-        ShowUserReport(report);
-        ShowStatusMessage("Error Detected", true);
+        report.StatusLine("Error Detected", true);
         return false;
     }
     CCoAdd& coAdd = workspace.coAdd;
     try {
         coAdd.SetIntfgmSize(n);
     } catch (const CCoAddError&) {
-        ShowUserReport(coAdd.GetReport());
-        ShowStatusMessage("Error Detected", true);
+        report.Append(coAdd.GetReport());
+        report.StatusLine("Error Detected", true);
         return false;
     }
 
     scans = 0;
     for (int k = first; k <= last; ++k) {
-        UserInteraction().PumpMessages();
+        PumpEvents(callback);
         if (Cancelled(callback)) return false;
-        if (!ShowUserReportAndPass(work.ReadFrameFromFile(k), work.GetReport())) return false;
+        if (!Passed(work.ReadFrameFromFile(k), work.GetReport(), report)) return false;
         std::unique_ptr<CInterferogram> recentred;
         const CInterferogram* frame = &work;
         if (!work.HasExpectedPointCount()) {
@@ -660,13 +628,13 @@ bool CSpectrumFileTool::SingleBeamFromRange(SRun& run, SWorkspace& workspace, co
                 coAdd.AddInterferogram(forman->GetCorrectedInterferogram());
             }
         } catch (const CFftMisuseException&) {
-            ShowStatusMessage(StringPrintf("Data error in FORMAN, interferogram %d", k), true);
+            report.StatusLine(StringPrintf("Data error in FORMAN, interferogram %d", k), true);
         }
         time = work.GetTime(run.request.timeZone);
         Advance(run);
     }
     work.GetFile()->Abort();
-    UserInteraction().PumpMessages();
+    PumpEvents(callback);
     if (Cancelled(callback)) return false;
 
     const std::string description =
@@ -674,7 +642,7 @@ bool CSpectrumFileTool::SingleBeamFromRange(SRun& run, SWorkspace& workspace, co
                       : StringPrintf("single beam from frames %d to %d of ", first, last) + path;
     // A range the co-add rejected entirely, or a transform that failed, gives no single beam.
     if (coAdd.GetAcceptedCount() == 0) {
-        ShowStatusMessage("No interferogram accepted for the " + description, true);
+        report.StatusLine("No interferogram accepted for the " + description, true);
         return false;
     }
     int m = 0;
@@ -692,11 +660,11 @@ bool CSpectrumFileTool::SingleBeamFromRange(SRun& run, SWorkspace& workspace, co
             forman->TransformToSpectrum(coAdded, spectrum.data());
         }
     } catch (const CFftMisuseException&) {
-        ShowStatusMessage("Data error in FORMAN calculating single beam", true);
+        report.StatusLine("Data error in FORMAN calculating single beam", true);
         return false;
     } catch (const CCoAddError&) {
-        ShowUserReport(coAdd.GetReport());
-        ShowStatusMessage("Error Detected", true);
+        report.Append(coAdd.GetReport());
+        report.StatusLine("Error Detected", true);
         return false;
     }
     if (!slot || slot->GetPointCount() != m) {
@@ -708,8 +676,8 @@ bool CSpectrumFileTool::SingleBeamFromRange(SRun& run, SWorkspace& workspace, co
         try {
             slot = std::make_unique<CSingleBeam>(m, work);
         } catch (const std::bad_alloc&) {
-            ShowStatusMessage("Memory error detected", true);
-            ShowErrorWithLocation(kTextInsufficientMemory, "spectrum_file_tool.cpp", __LINE__);
+            report.StatusLine("Memory error detected", true);
+            report.InternalError(LoadStringResource(kTextInsufficientMemory), "spectrum_file_tool.cpp", __LINE__);
             return false;
         }
     }
@@ -724,11 +692,11 @@ bool CSpectrumFileTool::SingleBeamFromRange(SRun& run, SWorkspace& workspace, co
     if (run.request.align) {
         CUserReport alignment;
         const bool aligned = slot->AlignWaterLinesWithDefaults(*m_alignment, nullptr, alignment);
-        ShowUserReport(alignment);
-        WriteStatusLog((aligned ? "Water line alignment succeeded on " : "Water line alignment failed on ")
+        report.Append(alignment);
+        report.LogLine((aligned ? "Water line alignment succeeded on " : "Water line alignment failed on ")
                        + description);
     }
-    UserInteraction().PumpMessages();
+    PumpEvents(callback);
     if (Cancelled(callback)) return false;
     Advance(run);
     return true;
@@ -742,16 +710,12 @@ bool CSpectrumFileTool::SingleBeamOfFrame(SRun& run, CLookAhead* ahead, const st
     if (slot && !slot->record.callerOnly) {
         for (const SStep& step : slot->record.steps) {
             switch (step.kind) {
-            case SStep::Kind::Pump: UserInteraction().PumpMessages(); break;
+            case SStep::Kind::Pump: run.callback.PumpEvents(); break;
             case SStep::Kind::CancelCheck:
                 if (run.callback.IsCancelled()) return false;
                 break;
             case SStep::Kind::Advance: Advance(run); break;
-            case SStep::Kind::Status: UserInteraction().SetStatusText(step.text); break;
-            case SStep::Kind::Log:
-                if (IStatusLogSink* sink = GetStatusLogSink()) sink->Write(step.text);
-                break;
-            case SStep::Kind::Sound: UserInteraction().PlaySound(step.text); break;
+            case SStep::Kind::Message: AddMessage(step.message, run.report); break;
             }
         }
         if (slot->error) std::rethrow_exception(slot->error);
@@ -763,7 +727,7 @@ bool CSpectrumFileTool::SingleBeamOfFrame(SRun& run, CLookAhead* ahead, const st
         source = slot->workspace.work.get();
         return true;
     }
-    const bool ok = SingleBeamFromRange(run, *m_workspace, path, frame, frame, run.signal, time, scans);
+    const bool ok = SingleBeamFromRange(run, *m_workspace, path, frame, frame, run.signal, time, scans, run.report);
     source = m_workspace->work.get();
     return ok;
 }
@@ -775,7 +739,7 @@ void CSpectrumFileTool::WriteOutputs(SRun& run, const std::string& signalPath, c
     const int start = currentIndex;
     const bool one = r.coAdd || r.separateFiles || run.first == run.last;
     const int count = one ? 1 : run.last - run.first + 1;
-    ShowStatusMessage("Creating " + name, true);
+    run.report.StatusLine("Creating " + name, true);
 
     std::unique_ptr<CSingleBeam> reference;
     if (r.type == static_cast<int>(ESpectrumToolType::DifferentialAbsorbance) && run.background)
@@ -798,7 +762,8 @@ void CSpectrumFileTool::WriteOutputs(SRun& run, const std::string& signalPath, c
         const CInterferogram* source = nullptr;
         std::unique_ptr<CSpectrum> formed;
         if (r.coAdd) {
-            if (!SingleBeamFromRange(run, *m_workspace, signalPath, run.first, run.last, run.signal, time, scans))
+            if (!SingleBeamFromRange(run, *m_workspace, signalPath, run.first, run.last, run.signal, time, scans,
+                                     run.report))
                 break;
             source = m_workspace->work.get();
         } else if (!SingleBeamOfFrame(run, ahead, signalPath, frame, time, scans, source, formed)) {
@@ -807,7 +772,7 @@ void CSpectrumFileTool::WriteOutputs(SRun& run, const std::string& signalPath, c
         const bool differential = IsType(r.type, ESpectrumToolType::DifferentialAbsorbance);
         if (!differential && !IsType(r.type, ESpectrumToolType::Absorbance)
             && !IsType(r.type, ESpectrumToolType::Transmittance) && !IsType(r.type, ESpectrumToolType::SingleBeam)) {
-            ShowMessage("Unknown spectrum type requested.");
+            run.report.Box("Unknown spectrum type requested.");
             return;
         }
         if (j == 0 && count > 1 && m_lookAheadThreads > 0) {
@@ -825,14 +790,15 @@ void CSpectrumFileTool::WriteOutputs(SRun& run, const std::string& signalPath, c
             formed = NewSpectrumOfType(r.type, *source);
             if (ahead) ahead->Release();
             if (formed)
-                FormSpectrum(r.type, *formed, run.signal.get(), differential ? reference.get() : run.background.get());
+                FormSpectrum(r.type, *formed, run.signal.get(), differential ? reference.get() : run.background.get(),
+                             run.report);
             if (differential) *reference = *run.signal;
         }
         const CSpectrum* output = run.signal.get();
         if (formed) output = formed.get();
         if (r.truncate) {
             const_cast<CSpectrum*>(output)->Truncate(r.truncateStart, r.truncateEnd);
-            ShowUserReport(output->GetReport());
+            run.report.Append(output->GetReport());
         }
 
         const CProcessingSourceParameters& p = output->GetSourceParameters();
@@ -848,17 +814,17 @@ void CSpectrumFileTool::WriteOutputs(SRun& run, const std::string& signalPath, c
                             : CSpcWriter::WriteSpectrumRange(subfiles, output, name, kOldSpcFormat, x1, x2, fileTime,
                                                              scans, memo);
         } else {
-            CUserReport report;
+            CUserReport appended;
             ok = singleBeam ? CSpcWriter::AppendSubfile(static_cast<uint32_t>(j + 1), *output->GetData(), name,
-                                                        kSingleBeamYType, kOldSpcFormat, fileTime, scans, report)
+                                                        kSingleBeamYType, kOldSpcFormat, fileTime, scans, appended)
                             : CSpcWriter::AppendSpectrumSubfile(static_cast<uint32_t>(j + 1), output, name,
-                                                                kOldSpcFormat, fileTime, scans, report);
-            ShowUserReport(report);
+                                                                kOldSpcFormat, fileTime, scans, appended);
+            run.report.Append(appended);
         }
         // The header of a multi-spectrum file counts the subfiles it holds.
         if (ok && !one) ok = WriteOldSpcSubfileCount(name, j + 1);
         if (!ok) {
-            ShowMessage("Error occurred converting data to an SPC format file.\n" + name + " not created.");
+            run.report.Box("Error occurred converting data to an SPC format file.\n" + name + " not created.");
             break;
         }
         if (written == 0) run.result.filesWritten.push_back(name), run.result.subfilesWritten.push_back(0);
@@ -869,9 +835,10 @@ void CSpectrumFileTool::WriteOutputs(SRun& run, const std::string& signalPath, c
     currentIndex = start;
 }
 
-SSpectrumRunResult CSpectrumFileTool::Run(const SSpectrumFileRequest& request, CCallback& callback)
+SSpectrumRunResult CSpectrumFileTool::Run(const SSpectrumFileRequest& request, CCallback& callback,
+                                          CUserReport& report)
 {
-    SRun run {request, callback, {}, nullptr, nullptr, request.firstSignal, request.lastSignal};
+    SRun run {request, callback, report, {}, nullptr, nullptr, request.firstSignal, request.lastSignal};
     const bool several = request.signalFiles.size() > 1;
     const bool background = SpectrumTypeUsesBackground(request.type);
     const int K = static_cast<int>(request.signalFiles.size());
@@ -879,7 +846,7 @@ SSpectrumRunResult CSpectrumFileTool::Run(const SSpectrumFileRequest& request, C
     // Progress events.
     int F = 0;
     if (several) {
-        for (const std::string& path : request.signalFiles) F += std::max(0, ReadDataFileFrameCount(path));
+        for (const std::string& path : request.signalFiles) F += std::max(0, ReadDataFileFrameCount(path, report));
     } else {
         F = request.lastSignal - request.firstSignal + 1;
     }
@@ -894,15 +861,15 @@ SSpectrumRunResult CSpectrumFileTool::Run(const SSpectrumFileRequest& request, C
     auto stoppedOrFailed = [&] { return callback.IsCancelled() ? EToolOutcome::Stopped : EToolOutcome::Failed; };
 
     if (background) {
-        ShowStatusMessage("Calculating background single beam ...", true);
+        report.StatusLine("Calculating background single beam ...", true);
         int64_t time = 0;
         uint32_t scans = 0;
         if (!SingleBeamFromRange(run, *m_workspace, request.backgroundPath, request.firstBackground,
-                                 request.lastBackground, run.background, time, scans))
+                                 request.lastBackground, run.background, time, scans, report))
             return ended(stoppedOrFailed());
     }
     for (const std::string& path : request.signalFiles) {
-        const int count = ReadDataFileFrameCount(path);
+        const int count = ReadDataFileFrameCount(path, report);
         if (count < 0) continue;
         const int digits = DecimalDigits(count);
         if (several) {
@@ -911,10 +878,10 @@ SSpectrumRunResult CSpectrumFileTool::Run(const SSpectrumFileRequest& request, C
         }
         int currentIndex = run.first - 1;
         if (request.type == static_cast<int>(ESpectrumToolType::DifferentialAbsorbance)) {
-            ShowStatusMessage("Calculating initial background single beam ...", true);
+            report.StatusLine("Calculating initial background single beam ...", true);
             int64_t time = 0;
             uint32_t scans = 0;
-            if (!SingleBeamFromRange(run, *m_workspace, path, run.first, run.first, run.background, time, scans))
+            if (!SingleBeamFromRange(run, *m_workspace, path, run.first, run.first, run.background, time, scans, report))
                 return ended(stoppedOrFailed());
         }
         const std::string base = SpectrumBaseOutputName(request.outputPath, path, request.type, several);
@@ -927,7 +894,6 @@ SSpectrumRunResult CSpectrumFileTool::Run(const SSpectrumFileRequest& request, C
             if (currentIndex + 1 > run.last) break;
         }
     }
-    ShowStatusMessage("Spectrum file(s) created", true);
-    UserInteraction().PlaySound("SystemDefault");
+    report.StatusLine("Spectrum file(s) created", true);
     return ended(EToolOutcome::Completed);
 }

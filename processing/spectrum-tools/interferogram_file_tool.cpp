@@ -1,4 +1,4 @@
-#include "setup/spectrum-tools/interferogram_file_tool.h"
+#include "processing/spectrum-tools/interferogram_file_tool.h"
 
 #include "core/interferogram/ftir_resolution.h"
 #include "core/interferogram/interferogram.h"
@@ -9,10 +9,9 @@
 #include "core/util/float_array.h"
 #include "core/util/kav_file.h"
 #include "core/util/string_printf.h"
-#include "platform/status_reporting.h"
-#include "platform/user_interaction.h"
-#include "setup/spectrum-tools/spectrum_output_names.h"
+#include "platform/user_questions.h"
 #include "platform/user_report.h"
+#include "processing/spectrum-tools/spectrum_output_names.h"
 
 #include <algorithm>
 #include <cstdio>
@@ -22,13 +21,20 @@ namespace {
 
 constexpr int kResolutionCount = 7;
 
-bool OpenInput(CInterferogram& interferogram, const std::string& path)
+// Adds the messages of `from` to `to` and gives the result back, for a call tested where it is made.
+bool PassedOn(bool result, const CUserReport& from, CUserReport& to)
+{
+    to.Append(from);
+    return result;
+}
+
+bool OpenInput(CInterferogram& interferogram, const std::string& path, CUserReport& report)
 {
     if (!interferogram.GetFile()->Open(path, CFile::modeRead | CFile::shareDenyNone)) {
-        ShowMessage("Error occurred opening file \n\n" + path);
+        report.Box("Error occurred opening file \n\n" + path);
         return false;
     }
-    return ShowUserReportAndPass(interferogram.ReadHeaderFromFile(), interferogram.GetReport());
+    return PassedOn(interferogram.ReadHeaderFromFile(), interferogram.GetReport(), report);
 }
 
 int ChosenCount(const SInterferogramFileRequest& request)
@@ -37,12 +43,12 @@ int ChosenCount(const SInterferogramFileRequest& request)
 }
 
 // Rewrites the frame count of an output's header (the header sits at the start of the file).
-bool WriteFrameCount(CInterferogram& output, int frames)
+bool WriteFrameCount(CInterferogram& output, int frames, CUserReport& report)
 {
     output.GetSourceParameters().Acquisition().SetStopScan(static_cast<int16_t>(frames));
     try {
         output.GetFile()->SeekToBegin();
-        return ShowUserReportAndPass(output.WriteHeaderToFile(), output.GetReport());
+        return PassedOn(output.WriteHeaderToFile(), output.GetReport(), report);
     } catch (const CFileException&) {
         return false;
     }
@@ -56,17 +62,17 @@ struct SFileProgress {
 // Writes the file of resolution index i. Returns Completed, Stopped (Stop seen after a frame)
 // or Failed; `held` receives the frames the file holds.
 EToolOutcome CreateOneFile(const SInterferogramFileRequest& request, int index, const std::string& outputName,
-                           CCallback& callback, SFileProgress& progress, int& held)
+                           CCallback& callback, CUserReport& report, SFileProgress& progress, int& held)
 {
     held = 0;
-    ShowStatusMessage("Creating " + outputName, true);
+    report.StatusLine("Creating " + outputName, true);
     auto input = std::make_unique<CInterferogram>();
-    if (!OpenInput(*input, request.inputPath)) return EToolOutcome::Failed;
+    if (!OpenInput(*input, request.inputPath, report)) return EToolOutcome::Failed;
     const CProcessingSourceParameters& in = input->GetSourceParameters();
 
     const CFtirResolution inputResolution(in.Axis().GetResolution());
     if (inputResolution.GetResolutionClass() > index) {
-        ShowMessage("Cannot create an interferogram file with a resolution higher than the input file.");
+        report.Box("Cannot create an interferogram file with a resolution higher than the input file.");
         return EToolOutcome::Failed;
     }
     if (!(inputResolution.GetExactResolution() > 0.0)) return EToolOutcome::Failed;
@@ -90,7 +96,7 @@ EToolOutcome CreateOneFile(const SInterferogramFileRequest& request, int index, 
     // Made beside the output and put in its place at the end, with what it holds then.
     constexpr unsigned kFlags = CFile::modeReadWrite | CFile::shareDenyWrite;
     if (!OpenForCreation(file, outputName, kFlags)) return EToolOutcome::Failed;
-    if (!ShowUserReportAndPass(output->WriteHeaderToFile(), output->GetReport())) {
+    if (!PassedOn(output->WriteHeaderToFile(), output->GetReport(), report)) {
         AbandonCreation(file);
         return EToolOutcome::Failed;
     }
@@ -101,7 +107,7 @@ EToolOutcome CreateOneFile(const SInterferogramFileRequest& request, int index, 
             outcome = EToolOutcome::Stopped;
             break;
         }
-        if (!ShowUserReportAndPass(input->ReadFrameFromFile(k), input->GetReport()) || !input->GetSampleArray()) {
+        if (!PassedOn(input->ReadFrameFromFile(k), input->GetReport(), report) || !input->GetSampleArray()) {
             outcome = EToolOutcome::Failed;
             break;
         }
@@ -113,7 +119,7 @@ EToolOutcome CreateOneFile(const SInterferogramFileRequest& request, int index, 
         output->GetScanHeader() = input->GetScanHeader();
         bool written = false;
         try {
-            written = ShowUserReportAndPass(output->WriteFrame(file, outputName), output->GetReport());
+            written = PassedOn(output->WriteFrame(file, outputName), output->GetReport(), report);
         } catch (const CFileException&) {
             // written stays false and the failure is reported just below.
         }
@@ -130,16 +136,16 @@ EToolOutcome CreateOneFile(const SInterferogramFileRequest& request, int index, 
     }
 
     // A file cut short says how many frames it holds.
-    if (held != wanted && !WriteFrameCount(*output, held)) outcome = EToolOutcome::Failed;
+    if (held != wanted && !WriteFrameCount(*output, held, report)) outcome = EToolOutcome::Failed;
     CFileException error;
     if (!CommitCreation(file, kFlags, &error)) {
-        ShowFileIoErrorText("Error occurred closing file", outputName, error.m_cause);
+        report.FileError("Error occurred closing file", outputName, error.m_cause);
         return EToolOutcome::Failed;
     }
     try {
         file.Close();
     } catch (const CFileException& e) {
-        ShowFileIoErrorText("Error occurred closing file", outputName, e.m_cause);
+        report.FileError("Error occurred closing file", outputName, e.m_cause);
         outcome = EToolOutcome::Failed;
     }
     input->GetFile()->Abort();
@@ -148,11 +154,11 @@ EToolOutcome CreateOneFile(const SInterferogramFileRequest& request, int index, 
 
 } // namespace
 
-SInterferogramInputInfo ReadInterferogramInputInfo(const std::string& path)
+SInterferogramInputInfo ReadInterferogramInputInfo(const std::string& path, CUserReport& report)
 {
     SInterferogramInputInfo info;
     auto interferogram = std::make_unique<CInterferogram>();
-    if (!OpenInput(*interferogram, path)) return info;
+    if (!OpenInput(*interferogram, path, report)) return info;
     interferogram->GetFile()->Abort();
     const CProcessingSourceParameters& p = interferogram->GetSourceParameters();
     info.ok = true;
@@ -161,46 +167,47 @@ SInterferogramInputInfo ReadInterferogramInputInfo(const std::string& path)
     return info;
 }
 
-SToolCheck CheckInterferogramRequest(const SInterferogramFileRequest& request)
+SToolCheck CheckInterferogramRequest(const SInterferogramFileRequest& request, CUserReport& report,
+                                      IUserQuestions& questions)
 {
     if (request.inputPath.empty()) {
-        ShowMessage("An input interferogram file must be specified.");
+        report.Box("An input interferogram file must be specified.");
         return SToolCheck::Fail(EToolFocus::InputButton);
     }
     if (request.outputPath.empty()) {
-        ShowMessage("An output interferogram file must be specified.");
+        report.Box("An output interferogram file must be specified.");
         return SToolCheck::Fail(EToolFocus::OutputButton);
     }
-    const SInterferogramInputInfo info = ReadInterferogramInputInfo(request.inputPath);
+    const SInterferogramInputInfo info = ReadInterferogramInputInfo(request.inputPath, report);
     if (!info.ok) return SToolCheck::Fail(EToolFocus::None);
     if (request.last > info.frameCount) {
-        ShowMessage("The last interferogram specified is larger than the number of interferograms in the file.");
+        report.Box("The last interferogram specified is larger than the number of interferograms in the file.");
         return SToolCheck::Fail(EToolFocus::LastBox);
     }
     if (request.first > request.last) {
-        ShowMessage("The first interferogram specified is larger than the last interferogram specified. The first "
+        report.Box("The first interferogram specified is larger than the last interferogram specified. The first "
                     "interferogram specified must be less than or equal to the last interferogram specified. ");
         return SToolCheck::Fail(EToolFocus::LastBox);
     }
     const int chosen = ChosenCount(request);
     if (chosen == 0) {
-        ShowMessage("One or more output resolutions must be specified.");
+        report.Box("One or more output resolutions must be specified.");
         return SToolCheck::Fail(EToolFocus::None);
     }
     for (int i = 0; i < kResolutionCount; ++i) {
         if (!request.resolutions[static_cast<size_t>(i)]) continue;
         const std::string name = InterferogramOutputName(request.outputPath, i, chosen > 1);
         if (name.size() > kMaxOutputPath) {
-            ShowMessage("The output file name " + name + "\n has too many characters.");
+            report.Box("The output file name " + name + "\n has too many characters.");
             return SToolCheck::Fail(EToolFocus::OutputButton);
         }
         if (FileExists(name)
-            && UserInteraction().ShowMessageBox(name + "\nThis file already exists.\n\nReplace existing file?",
-                                                MessageButtons::YesNo, MessageIcon::Question)
+            && questions.Ask(name + "\nThis file already exists.\n\nReplace existing file?", MessageButtons::YesNo,
+                             MessageIcon::Question)
                    != MessageAnswer::Yes)
             return SToolCheck::Fail(EToolFocus::None);
         if (IsSameFile(name, request.inputPath)) {
-            ShowMessage("The input and output file paths are the same. The output file path must be different than "
+            report.Box("The input and output file paths are the same. The output file path must be different than "
                         "the input file path.");
             return SToolCheck::Fail(EToolFocus::OutputButton);
         }
@@ -208,7 +215,8 @@ SToolCheck CheckInterferogramRequest(const SInterferogramFileRequest& request)
     return SToolCheck::Pass();
 }
 
-SInterferogramRunResult RunCreateInterferogramFiles(const SInterferogramFileRequest& request, CCallback& callback)
+SInterferogramRunResult RunCreateInterferogramFiles(const SInterferogramFileRequest& request, CCallback& callback,
+                                                    CUserReport& report)
 {
     SInterferogramRunResult result;
     const int chosen = ChosenCount(request);
@@ -219,19 +227,19 @@ SInterferogramRunResult RunCreateInterferogramFiles(const SInterferogramFileRequ
         if (!request.resolutions[static_cast<size_t>(i)]) continue;
         const std::string name = InterferogramOutputName(request.outputPath, i, chosen > 1);
         int held = 0;
-        const EToolOutcome outcome = callback.IsCancelled() ? EToolOutcome::Stopped : CreateOneFile(request, i, name, callback, progress, held);
+        const EToolOutcome outcome = callback.IsCancelled() ? EToolOutcome::Stopped : CreateOneFile(request, i, name, callback, report, progress, held);
         result.framesWritten = progress.framesWritten;
         if (FileExists(name) && !(outcome == EToolOutcome::Stopped && held == 0)) result.files.push_back({name, held, wanted});
         if (outcome != EToolOutcome::Completed) {
             result.outcome = outcome;
-            ShowStatusMessage("Error while creating interferogram file.", true);
+            report.StatusLine("Error while creating interferogram file.", true);
             if (held > 0 && held < wanted) {
                 const std::string text = StringPrintf(" was cut short: it holds %d of %d frames.", held, wanted);
-                ShowStatusMessage(name + text, true);
+                report.StatusLine(name + text, true);
             }
             return result;
         }
     }
-    ShowStatusMessage("Interferogram file(s) created", true);
+    report.StatusLine("Interferogram file(s) created", true);
     return result;
 }

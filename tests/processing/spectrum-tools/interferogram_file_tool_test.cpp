@@ -1,4 +1,4 @@
-#include "setup/spectrum-tools/interferogram_file_tool.h"
+#include "processing/spectrum-tools/interferogram_file_tool.h"
 
 #include "core/interferogram/interferogram.h"
 #include "core/spectra/data_kind.h"
@@ -6,7 +6,9 @@
 #include "core/util/callback.h"
 #include "core/util/float_array.h"
 #include "core/util/kav_file.h"
-#include "tests/setup/spectrum-tools/interferogram_test_file.h"
+#include "tests/processing/spectrum-tools/interferogram_test_file.h"
+#include "platform/user_questions.h"
+#include "tests/support/shown_report.h"
 #include "tests/support/test_support.h"
 
 #include <gtest/gtest.h>
@@ -14,6 +16,9 @@
 #include <unistd.h>
 
 #include <algorithm>
+#include <filesystem>
+#include <functional>
+#include <set>
 #include <vector>
 
 namespace {
@@ -70,8 +75,16 @@ private:
 class InterferogramFileTool : public ::testing::Test {
 protected:
     void SetUp() override { WriteInterferogramFile(input, 12); }
+    std::string LastStatus() const
+    {
+        const auto lines = ReportStatusLines(report);
+        return lines.empty() ? std::string() : lines.back();
+    }
     CTestSandbox box;
     std::string input = box.Path("in.dat");
+    // What the tool tells the user; questions are asked through the recording interaction.
+    CUserReport report;
+    CInteractionQuestions questions;
 };
 
 } // namespace
@@ -84,12 +97,12 @@ TEST_F(InterferogramFileTool, TwoResolutionsWriteSuffixedFilesOfTheLeadingSample
     request.resolutions[2] = request.resolutions[4] = true;
     request.first = 5;
     request.last = 9;
-    ASSERT_TRUE(CheckInterferogramRequest(request).ok);
+    ASSERT_TRUE(CheckInterferogramRequest(request, report, questions).ok);
     CStopAfter never(1000);
-    const SInterferogramRunResult result = RunCreateInterferogramFiles(request, never);
+    const SInterferogramRunResult result = RunCreateInterferogramFiles(request, never, report);
     EXPECT_EQ(result.outcome, EToolOutcome::Completed);
     EXPECT_EQ(result.framesWritten, 10);
-    EXPECT_EQ(box.recorder.LastStatus(), "Interferogram file(s) created");
+    EXPECT_EQ(LastStatus(), "Interferogram file(s) created");
     ASSERT_EQ(never.calls.size(), 10u);
     EXPECT_EQ(never.calls.back(), std::make_pair(10u, 10u));
 
@@ -114,7 +127,7 @@ TEST_F(InterferogramFileTool, OneResolutionWritesExactlyTheChosenPath)
     SInterferogramFileRequest request {input, box.Path("same.dat"), {}, 1, 12};
     request.resolutions[1] = true;
     CCallback callback;
-    EXPECT_EQ(RunCreateInterferogramFiles(request, callback).outcome, EToolOutcome::Completed);
+    EXPECT_EQ(RunCreateInterferogramFiles(request, callback, report).outcome, EToolOutcome::Completed);
     const SReadBack out = ReadBack(box.Path("same.dat"));
     ASSERT_TRUE(out.ok);
     EXPECT_EQ(out.frames, 12);
@@ -127,7 +140,7 @@ TEST_F(InterferogramFileTool, StopInTheSecondOutputCutsItShortAndItsHeaderSaysSo
     SInterferogramFileRequest request {input, box.Path("x.dat"), {}, 1, 4};
     request.resolutions[1] = request.resolutions[2] = request.resolutions[3] = true;
     CStopAfter stop(6); // the first file's 4 frames, then 2 of the second
-    const SInterferogramRunResult result = RunCreateInterferogramFiles(request, stop);
+    const SInterferogramRunResult result = RunCreateInterferogramFiles(request, stop, report);
     EXPECT_EQ(result.outcome, EToolOutcome::Stopped);
     ASSERT_EQ(result.files.size(), 2u);
     EXPECT_EQ(result.files[1].framesHeld, 2);
@@ -137,9 +150,14 @@ TEST_F(InterferogramFileTool, StopInTheSecondOutputCutsItShortAndItsHeaderSaysSo
     EXPECT_EQ(cut.frames, 2);
     EXPECT_EQ(cut.scanNumbers, (std::vector<int> {1, 2}));
     EXPECT_FALSE(FileExists(box.Path("x04.dat")));
-    const auto status = box.recorder.StatusTexts();
+    const auto status = ReportStatusLines(report);
     EXPECT_NE(std::find(status.begin(), status.end(), "Error while creating interferogram file."), status.end());
-    EXPECT_EQ(box.recorder.LastStatus(), box.Path("x02.dat") + " was cut short: it holds 2 of 4 frames.");
+    EXPECT_EQ(LastStatus(), box.Path("x02.dat") + " was cut short: it holds 2 of 4 frames.");
+    // The cut file was put in place with what it holds: no file of a creation is left beside it.
+    std::set<std::string> names;
+    for (const auto& entry : std::filesystem::directory_iterator(box.Dir()))
+        if (!entry.is_directory()) names.insert(entry.path().filename());
+    EXPECT_EQ(names, (std::set<std::string> {"in.dat", "x01.dat", "x02.dat"}));
 }
 
 TEST_F(InterferogramFileTool, AResolutionFinerThanTheInputFails)
@@ -147,11 +165,11 @@ TEST_F(InterferogramFileTool, AResolutionFinerThanTheInputFails)
     SInterferogramFileRequest request {input, box.Path("fine.dat"), {}, 1, 1};
     request.resolutions[0] = true;
     CCallback callback;
-    EXPECT_EQ(RunCreateInterferogramFiles(request, callback).outcome, EToolOutcome::Failed);
-    const auto boxes = box.recorder.BoxTexts();
+    EXPECT_EQ(RunCreateInterferogramFiles(request, callback, report).outcome, EToolOutcome::Failed);
+    const auto boxes = ReportBoxes(report);
     ASSERT_FALSE(boxes.empty());
     EXPECT_EQ(boxes.back(), "Cannot create an interferogram file with a resolution higher than the input file.");
-    EXPECT_EQ(box.recorder.LastStatus(), "Error while creating interferogram file.");
+    EXPECT_EQ(LastStatus(), "Error while creating interferogram file.");
 }
 
 TEST_F(InterferogramFileTool, ChecksRefuseInTheirOrderWithTheirTextsAndFocus)
@@ -176,13 +194,13 @@ TEST_F(InterferogramFileTool, ChecksRefuseInTheirOrderWithTheirTextsAndFocus)
          EToolFocus::OutputButton},
     };
     for (const Case& c : cases) {
-        box.recorder.Clear();
+        report.Clear();
         SInterferogramFileRequest request {c.in, c.out, {}, c.first, c.last};
         request.resolutions[1] = c.anyResolution;
-        const SToolCheck check = CheckInterferogramRequest(request);
+        const SToolCheck check = CheckInterferogramRequest(request, report, questions);
         EXPECT_FALSE(check.ok) << c.text;
         EXPECT_EQ(check.focus, c.focus) << c.text;
-        const auto boxes = box.recorder.BoxTexts();
+        const auto boxes = ReportBoxes(report);
         ASSERT_FALSE(boxes.empty()) << c.text;
         EXPECT_EQ(boxes.back(), c.text);
     }
@@ -194,8 +212,42 @@ TEST_F(InterferogramFileTool, AnExistingOutputIsReplacedOnlyOnYes)
     SInterferogramFileRequest request {input, box.Path("o.dat"), {}, 1, 2};
     request.resolutions[1] = true;
     box.recorder.QueueAnswer(MessageAnswer::No);
-    EXPECT_FALSE(CheckInterferogramRequest(request).ok);
+    EXPECT_FALSE(CheckInterferogramRequest(request, report, questions).ok);
     EXPECT_EQ(box.recorder.BoxTexts().back(), box.Path("o.dat") + "\nThis file already exists.\n\nReplace existing file?");
     box.recorder.QueueAnswer(MessageAnswer::Yes);
-    EXPECT_TRUE(CheckInterferogramRequest(request).ok);
+    EXPECT_TRUE(CheckInterferogramRequest(request, report, questions).ok);
+}
+
+// The tool shows nothing itself: an input that is gone and one cut inside a frame bring their
+// messages to the report, with the texts the user is to see, and the run fails.
+TEST_F(InterferogramFileTool, FailuresReachTheReportAndNothingIsShown)
+{
+    const std::string cut = box.Path("cut.dat");
+    WriteInterferogramFile(cut, 11);
+    const auto frameBytes = std::filesystem::file_size(input) - std::filesystem::file_size(cut);
+    struct Case { const char* what; std::function<void()> spoil; std::string box; };
+    const Case cases[] = {
+        {"input gone", [&] { std::filesystem::remove(cut); }, "Error occurred opening file \n\n" + cut},
+        {"input ends inside frame 3",
+         [&] { std::filesystem::resize_file(cut, std::filesystem::file_size(cut) - 9 * frameBytes - frameBytes / 2); },
+         "Frame 3 is not in the file: it holds 2 whole frames.\nFile: " + cut},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        WriteInterferogramFile(cut, 12);
+        c.spoil();
+        report.Clear();
+        box.recorder.Clear();
+        SInterferogramFileRequest request {cut, box.Path("low.dat"), {}, 1, 12};
+        request.resolutions[2] = true;
+        CCallback callback;
+        EXPECT_EQ(RunCreateInterferogramFiles(request, callback, report).outcome, EToolOutcome::Failed);
+        const auto boxes = ReportBoxes(report);
+        ASSERT_FALSE(boxes.empty());
+        EXPECT_EQ(boxes.front(), c.box);
+        const auto status = ReportStatusLines(report);
+        EXPECT_NE(std::find(status.begin(), status.end(), "Error while creating interferogram file."), status.end());
+        EXPECT_TRUE(box.recorder.BoxTexts().empty());
+        EXPECT_TRUE(box.recorder.StatusTexts().empty());
+    }
 }

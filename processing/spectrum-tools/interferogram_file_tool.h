@@ -3,15 +3,18 @@
 // resolution one IDA file whose frames are the chosen input frames cut to that resolution's
 // point count (the leading samples). Progress and Stop go through a CCallback: Progress(done,
 // total) is called after each frame written, with done and total counted in frames over all
-// outputs.
+// outputs. What the user is to be told goes into a CUserReport, in the order it arises; nothing
+// here shows it.
 
-#include "setup/spectrum-tools/tool_checks.h"
+#include "processing/spectrum-tools/tool_checks.h"
 
 #include <array>
 #include <string>
 #include <vector>
 
 class CCallback;
+class CUserReport;
+class IUserQuestions;
 
 struct SInterferogramFileRequest {
     std::string inputPath;
@@ -29,12 +32,13 @@ struct SInterferogramInputInfo {
 };
 
 // Reads the input's header. Reports "Error occurred opening file " + "\n\n" + path when it does
-// not open; a header that cannot be read is reported by the reader.
-SInterferogramInputInfo ReadInterferogramInputInfo(const std::string& path);
+// not open; a header that cannot be read adds the reader's messages.
+SInterferogramInputInfo ReadInterferogramInputInfo(const std::string& path, CUserReport& report);
 
-// The checks of Create in order, with their messages and questions through the interaction
-// service. Passing them means the run may start.
-SToolCheck CheckInterferogramRequest(const SInterferogramFileRequest& request);
+// The checks of Create in order: a refusal's message goes to the report, whether to replace an
+// existing output is asked. Passing them means the run may start.
+SToolCheck CheckInterferogramRequest(const SInterferogramFileRequest& request, CUserReport& report,
+                                     IUserQuestions& questions);
 
 enum class EToolOutcome { Completed, Stopped, Failed };
 
@@ -54,4 +58,5 @@ struct SInterferogramRunResult {
 // created" at the end, or "Error while creating interferogram file." when a file fails or Stop
 // is pressed. A file cut short keeps a header that counts the frames it holds, and the status
 // says so.
-SInterferogramRunResult RunCreateInterferogramFiles(const SInterferogramFileRequest& request, CCallback& callback);
+SInterferogramRunResult RunCreateInterferogramFiles(const SInterferogramFileRequest& request, CCallback& callback,
+                                                    CUserReport& report);

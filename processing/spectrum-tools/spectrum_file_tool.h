@@ -2,18 +2,23 @@
 // Spectrum files from interferograms on disk: single beams by Fourier transform with phase
 // correction (Forman in one or two passes, or Mertz), optionally aligned on the water lines,
 // then absorbance, transmittance, single beam or differential absorbance, optionally truncated,
-// written as SPC files (old format). Progress and Stop go through a CCallback: Progress(done,
-// total) counts the interferograms read, single beams computed and spectra written.
+// written as SPC files (old format). Progress, Stop and the user interface's events go through a
+// CCallback: Progress(done, total) counts the interferograms read, single beams computed and
+// spectra written; PumpEvents lets the user interface handle what is waiting before each frame
+// and after each single beam. What the user is to be told (boxes, status lines, log lines) goes
+// into a CUserReport, in the order it arises; the tool shows nothing itself. A caller that faces
+// the user hands a report that shows each message at once (ShownAtOnceReport), so that the
+// messages come while the run goes on.
 //
 // A multi-spectrum file has the single beams of its next frames computed ahead on worker
 // threads while the calling thread forms and writes the current spectrum. What the worker
-// would have told the user or the callback is recorded and played back by the calling thread
-// in the order of a run frame by frame, so messages, progress, Stop and the files written are
-// those of that run.
+// would have added to the report or asked of the callback is recorded and played back by the
+// calling thread in the order of a run frame by frame, so messages, progress, Stop and the
+// files written are those of that run.
 
-#include "setup/spectrum-tools/interferogram_file_tool.h"
-#include "setup/spectrum-tools/spectrum_output_names.h"
-#include "setup/spectrum-tools/tool_checks.h"
+#include "processing/spectrum-tools/interferogram_file_tool.h"
+#include "processing/spectrum-tools/spectrum_output_names.h"
+#include "processing/spectrum-tools/tool_checks.h"
 
 #include <memory>
 #include <string>
@@ -25,6 +30,8 @@ class CSelectedTimeZone;
 class IWaterLineAlignment;
 class CInterferogram;
 class CMemoryPool;
+class CUserReport;
+class IUserQuestions;
 class CMertz;
 class CSingleBeam;
 class CSpectrum;
@@ -55,15 +62,15 @@ struct SSpectrumFileRequest {
 bool SpectrumTypeUsesBackground(int type);
 
 // Frames in a data file's header, -1 when it cannot be opened ("Error occurred opening file "
-// box) or read.
-int ReadDataFileFrameCount(const std::string& path);
+// box in the report) or read (the reader's messages in the report).
+int ReadDataFileFrameCount(const std::string& path, CUserReport& report);
 
 // Expected progress events: F interferograms read from the signal files, B from the
 // background, K signal files, O co-added outputs.
 int SpectrumProgressEvents(int type, bool coAdd, int F, int B, int K, int O);
 
 struct SSpectrumRunResult {
-    // Completed: "Spectrum file(s) created" was shown and the profile may be written.
+    // Completed: "Spectrum file(s) created" was reported and the profile may be written.
     // Stopped or Failed: the background single beam (or a file's initial one) did not come.
     EToolOutcome outcome = EToolOutcome::Completed;
     std::vector<std::string> filesWritten;
@@ -84,12 +91,12 @@ public:
     explicit CSpectrumFileTool(std::shared_ptr<IWaterLineAlignment> alignment, CMemoryPool* pool = nullptr);
     ~CSpectrumFileTool();
 
-    // The checks of Create that need no window, in order (the dialog has read its boxes).
-    // Messages and questions go through the interaction service.
-    SToolCheck Check(const SSpectrumFileRequest& request);
+    // The checks of Create that need no window, in order (the dialog has read its boxes). A
+    // refusal's message goes to the report; whether to replace existing outputs is asked.
+    SToolCheck Check(const SSpectrumFileRequest& request, CUserReport& report, IUserQuestions& questions);
 
-    // The run, after the checks.
-    SSpectrumRunResult Run(const SSpectrumFileRequest& request, CCallback& callback);
+    // The run, after the checks; what the user is to be told goes to the report as it arises.
+    SSpectrumRunResult Run(const SSpectrumFileRequest& request, CCallback& callback, CUserReport& report);
 
     // Worker threads that compute single beams ahead (by default from the cores available);
     // 0 computes every single beam on the calling thread.
@@ -101,7 +108,7 @@ private:
     struct SWorkspace;
     class CLookAhead;
     bool SingleBeamFromRange(SRun& run, SWorkspace& workspace, const std::string& path, int first, int last,
-                             std::unique_ptr<CSingleBeam>& slot, int64_t& time, uint32_t& scans);
+                             std::unique_ptr<CSingleBeam>& slot, int64_t& time, uint32_t& scans, CUserReport& report);
     bool SingleBeamOfFrame(SRun& run, CLookAhead* ahead, const std::string& path, int frame, int64_t& time,
                            uint32_t& scans, const CInterferogram*& source, std::unique_ptr<CSpectrum>& formed);
     void WriteOutputs(SRun& run, const std::string& signalPath, const std::string& name, int& currentIndex);

@@ -1,4 +1,4 @@
-#include "setup/spectrum-tools/spectrum_file_tool.h"
+#include "processing/spectrum-tools/spectrum_file_tool.h"
 
 #include "core/interferogram/interferogram.h"
 #include "core/spectra/data_kind.h"
@@ -11,6 +11,7 @@
 #include "core/util/float_array.h"
 #include "core/util/kav_file.h"
 #include "platform/status_reporting.h"
+#include "platform/user_questions.h"
 #include "simulators/scene/scene_synthesiser.h"
 #include "tests/support/test_support.h"
 #include "tests/support/shown_report.h"
@@ -155,10 +156,18 @@ protected:
         r.align = false;
         return r;
     }
+    std::string LastStatus() const
+    {
+        const auto lines = ReportStatusLines(report);
+        return lines.empty() ? std::string() : lines.back();
+    }
     CTestSandbox box;
     std::string signal = box.Path("run.dat");
     std::string background = box.Path("run.bgd");
     CSpectrumFileTool tool;
+    // What the tool tells the user; questions are asked through the recording interaction.
+    CUserReport report;
+    CInteractionQuestions questions;
 };
 
 } // namespace
@@ -183,9 +192,9 @@ TEST_F(SpectrumFileTool, ModesGiveTheirFilesSubfilesScansAndTimes)
     for (const Case& c : cases) {
         SSpectrumFileRequest r = Request(0, c.first, c.last);
         r.coAdd = c.coAdd;
-        ASSERT_TRUE(tool.Check(r).ok) << c.what;
+        ASSERT_TRUE(tool.Check(r, report, questions).ok) << c.what;
         CStopAfterEvents never(100000);
-        const SSpectrumRunResult result = tool.Run(r, never);
+        const SSpectrumRunResult result = tool.Run(r, never, report);
         EXPECT_EQ(result.outcome, EToolOutcome::Completed) << c.what;
         EXPECT_EQ(static_cast<int>(never.last), result.progressEvents) << c.what;
         ASSERT_EQ(result.filesWritten, std::vector<std::string> {r.outputPath}) << c.what;
@@ -199,7 +208,7 @@ TEST_F(SpectrumFileTool, ModesGiveTheirFilesSubfilesScansAndTimes)
         ASSERT_TRUE(header.GetFile()->Open(signal, CFile::modeRead) && header.ReadHeaderFromFile());
         EXPECT_EQ(spc.times.front(), UtcToWallClockForData(c.time, header.GetSourceParameters(), nullptr)) << c.what;
         if (spc.times.size() == 4) EXPECT_EQ(spc.times[3] - spc.times[0], 180) << c.what;
-        EXPECT_EQ(box.recorder.LastStatus(), "Spectrum file(s) created");
+        EXPECT_EQ(LastStatus(), "Spectrum file(s) created");
     }
 }
 
@@ -207,7 +216,7 @@ TEST_F(SpectrumFileTool, TheGasBandShowsInTheAbsorbance)
 {
     SSpectrumFileRequest r = Request(0, 1, 1);
     CCallback callback;
-    ASSERT_EQ(tool.Run(r, callback).outcome, EToolOutcome::Completed);
+    ASSERT_EQ(tool.Run(r, callback, report).outcome, EToolOutcome::Completed);
     const SSpc spc = ReadSpc(r.outputPath);
     ASSERT_TRUE(spc.ok);
     EXPECT_NE(spc.yType, 130);
@@ -229,7 +238,7 @@ TEST_F(SpectrumFileTool, SingleBeamsAreWrittenWithTheirYType)
     SSpectrumFileRequest r = Request(2, 1, 1);
     r.backgroundPath.clear();
     CCallback callback;
-    ASSERT_EQ(tool.Run(r, callback).outcome, EToolOutcome::Completed);
+    ASSERT_EQ(tool.Run(r, callback, report).outcome, EToolOutcome::Completed);
     const SSpc spc = ReadSpc(r.outputPath);
     ASSERT_TRUE(spc.ok);
     EXPECT_EQ(spc.yType, 130);
@@ -240,7 +249,7 @@ TEST_F(SpectrumFileTool, SeparateFilesAreNumberedWithTheFrameCountsDigits)
     SSpectrumFileRequest r = Request(1, 8, 12);
     r.separateFiles = true;
     CCallback callback;
-    const SSpectrumRunResult result = tool.Run(r, callback);
+    const SSpectrumRunResult result = tool.Run(r, callback, report);
     ASSERT_EQ(result.filesWritten.size(), 5u);
     EXPECT_EQ(result.filesWritten.front(), box.Path("out08.spc"));
     EXPECT_EQ(result.filesWritten.back(), box.Path("out12.spc"));
@@ -261,7 +270,7 @@ TEST_F(SpectrumFileTool, DifferentialAbsorbanceStartsAtZeroAndRefersToTheFrameBe
     WriteRun(signal, 6, 0.3, true);
     SSpectrumFileRequest r = Request(3, 2, 5);
     CCallback callback;
-    ASSERT_EQ(tool.Run(r, callback).outcome, EToolOutcome::Completed);
+    ASSERT_EQ(tool.Run(r, callback, report).outcome, EToolOutcome::Completed);
     const SSpc spc = ReadSpc(r.outputPath);
     ASSERT_EQ(spc.values.size(), 4u);
     for (double x = 500; x < 4000; x += 50) EXPECT_NEAR(At(spc, 0, x), 0.0, 1e-4) << x;
@@ -272,7 +281,7 @@ TEST_F(SpectrumFileTool, DifferentialAbsorbanceStartsAtZeroAndRefersToTheFrameBe
 
     // Separate files all refer to the file's first selected frame: the band grows.
     r.separateFiles = true;
-    ASSERT_EQ(tool.Run(r, callback).outcome, EToolOutcome::Completed);
+    ASSERT_EQ(tool.Run(r, callback, report).outcome, EToolOutcome::Completed);
     const double second = BandHeight(ReadSpc(box.Path("out3.spc")), 0);
     const double fourth = BandHeight(ReadSpc(box.Path("out5.spc")), 0);
     EXPECT_NEAR(BandHeight(ReadSpc(box.Path("out2.spc")), 0), 0.0, 1e-3);
@@ -284,7 +293,7 @@ TEST_F(SpectrumFileTool, StopCutsAMultiSpectrumFileWhoseHeaderCountsWhatItHolds)
     SSpectrumFileRequest r = Request(0, 1, 6);
     // Background: 3 frames + 1 beam; each signal spectrum: 1 frame + 1 beam + 1 written.
     CStopAfterEvents stop(4 + 3 * 2 + 1);
-    const SSpectrumRunResult result = tool.Run(r, stop);
+    const SSpectrumRunResult result = tool.Run(r, stop, report);
     EXPECT_EQ(result.outcome, EToolOutcome::Completed);
     ASSERT_EQ(result.subfilesWritten, std::vector<int> {2});
     const SSpc spc = ReadSpc(r.outputPath);
@@ -296,10 +305,10 @@ TEST_F(SpectrumFileTool, StopDuringTheBackgroundEndsWithoutTheFinalMessage)
 {
     SSpectrumFileRequest r = Request(0, 1, 2);
     CStopAfterEvents stop(2);
-    const SSpectrumRunResult result = tool.Run(r, stop);
+    const SSpectrumRunResult result = tool.Run(r, stop, report);
     EXPECT_EQ(result.outcome, EToolOutcome::Stopped);
     EXPECT_TRUE(result.filesWritten.empty());
-    const auto status = box.recorder.StatusTexts();
+    const auto status = ReportStatusLines(report);
     EXPECT_EQ(std::find(status.begin(), status.end(), "Spectrum file(s) created"), status.end());
 }
 
@@ -325,13 +334,14 @@ TEST_F(SpectrumFileTool, ChecksRefuseWithTheirTextsAndFocus)
          EToolFocus::OutputButton, [this](auto& r) { r.type = 2; r.outputPath = signal; }},
     };
     for (const Case& c : cases) {
-        box.recorder.Clear();
+        report.Clear();
         SSpectrumFileRequest r = Request(0, 1, 2);
         c.change(r);
-        const SToolCheck check = tool.Check(r);
+        const SToolCheck check = tool.Check(r, report, questions);
         EXPECT_FALSE(check.ok) << c.text;
         EXPECT_EQ(check.focus, c.focus) << c.text;
-        const auto boxes = box.recorder.BoxTexts();
+        EXPECT_TRUE(box.recorder.BoxTexts().empty()) << c.text;
+        const auto boxes = ReportBoxes(report);
         ASSERT_FALSE(boxes.empty()) << c.text;
         EXPECT_EQ(boxes.back(), c.text);
     }
@@ -344,7 +354,7 @@ TEST_F(SpectrumFileTool, ExistingNumberedOutputsAreAskedAboutOnce)
     SSpectrumFileRequest r = Request(0, 8, 12);
     r.separateFiles = true;
     box.recorder.QueueAnswer(MessageAnswer::Yes);
-    EXPECT_TRUE(tool.Check(r).ok);
+    EXPECT_TRUE(tool.Check(r, report, questions).ok);
     const auto boxes = box.recorder.BoxTexts();
     ASSERT_EQ(boxes.size(), 1u);
     EXPECT_EQ(boxes[0], "One or more of the output files from\n" + box.Path("out08.spc") + " to\n" + box.Path("out12.spc")
@@ -353,8 +363,8 @@ TEST_F(SpectrumFileTool, ExistingNumberedOutputsAreAskedAboutOnce)
 
 namespace {
 
-// Everything a run shows, in order: status texts, boxes, sounds, log lines and progress; Stop
-// after a given progress event.
+// Everything a run shows through a report shown at once, in order: status texts, boxes, log
+// lines and progress; Stop after a given progress event.
 class CTimeline : public IUserInteraction, public IStatusLogSink, public CCallback {
 public:
     explicit CTimeline(int stopAfter) : m_stopAfter(stopAfter) {}
@@ -430,7 +440,7 @@ TEST_F(SpectrumFileTool, LookAheadRunsShowAndWriteWhatAFrameByFrameRunDoes)
         {"alignment refused (4 cm-1)", {signal}, background, 0, 2, 11, EPhaseMethod::FormanOnePass, true, 0, {10},
          "log Water line alignment failed on single beam from frame 11 of " + signal},
         {"transmittance, Mertz", {signal}, background, 1, 3, 12, EPhaseMethod::Mertz, false, 0, {10},
-         "sound SystemDefault"},
+         "status Spectrum file(s) created"},
         {"single beam, two passes", {water}, "", 2, 2, 7, EPhaseMethod::FormanTwoPasses, true, 0, {6}, aligned},
         {"differential absorbance", {growing}, "", 3, 1, 9, EPhaseMethod::FormanOnePass, false, 0, {9}, ""},
         {"two files", {growing, signal}, background, 0, 1, 1, EPhaseMethod::FormanOnePass, false, 0, {9, 12}, ""},
@@ -476,7 +486,9 @@ TEST_F(SpectrumFileTool, LookAheadRunsShowAndWriteWhatAFrameByFrameRunDoes)
             CSpectrumFileTool fresh;
             fresh.SetLookAheadThreads(threads);
             SObservedRun observed;
-            observed.result = fresh.Run(r, timeline);
+            // Shown as it arises, as the dialog shows it.
+            CUserReport atOnce = ShownAtOnceReport();
+            observed.result = fresh.Run(r, timeline, atOnce);
             InstallFutureScanTimeWarning(nullptr);
             SetStatusLogSink(sink);
             observed.events = timeline.events;
@@ -510,4 +522,45 @@ TEST_F(SpectrumFileTool, LookAheadRunsShowAndWriteWhatAFrameByFrameRunDoes)
         }
     }
     SetLogStatusMessages(logging);
+}
+
+// The tool shows nothing itself. A frame cut short and the run's steps reach the report, the
+// workers' messages among the calling thread's in the order of a run frame by frame.
+TEST_F(SpectrumFileTool, MessagesReachTheReportInOrderAndNothingIsShown)
+{
+    const std::string shorter = box.Path("eleven.dat");
+    WriteRun(shorter, 11, 0.5);
+    WriteRun(signal, 12, 0.5);
+    const auto whole = std::filesystem::file_size(signal);
+    const auto frameBytes = whole - std::filesystem::file_size(shorter);
+    // The file ends inside frame 11.
+    std::filesystem::resize_file(signal, whole - frameBytes - frameBytes / 2);
+    const std::string cutShort = "Frame 11 is not in the file: it holds 10 whole frames.\nFile: " + signal;
+    std::vector<CUserMessage> byFrame;
+    for (int threads : {0, 3}) {
+        SCOPED_TRACE(threads);
+        report.Clear();
+        box.recorder.Clear();
+        CSpectrumFileTool fresh;
+        fresh.SetLookAheadThreads(threads);
+        SSpectrumFileRequest r = Request(0, 1, 12);
+        CCallback callback;
+        const SSpectrumRunResult result = fresh.Run(r, callback, report);
+        EXPECT_EQ(result.subfilesWritten, std::vector<int> {10});
+        EXPECT_EQ(ReportBoxes(report), std::vector<std::string> {cutShort});
+        EXPECT_EQ(ReportStatusLines(report), (std::vector<std::string> {"Calculating background single beam ...",
+                                                                         "Creating " + r.outputPath,
+                                                                         "Spectrum file(s) created"}));
+        EXPECT_TRUE(box.recorder.BoxTexts().empty());
+        EXPECT_TRUE(box.recorder.StatusTexts().empty());
+        if (threads == 0) {
+            byFrame = report.Messages();
+            continue;
+        }
+        ASSERT_EQ(report.Messages().size(), byFrame.size());
+        for (size_t i = 0; i < byFrame.size(); ++i) {
+            EXPECT_EQ(report.Messages()[i].kind, byFrame[i].kind) << i;
+            EXPECT_EQ(report.Messages()[i].text, byFrame[i].text) << i;
+        }
+    }
 }

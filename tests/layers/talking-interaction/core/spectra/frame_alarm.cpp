@@ -1,0 +1,6 @@
+#include "platform/user_interaction.h"
+
+void SoundFrameAlarm()
+{
+    UserInteraction().PlaySound("SystemExclamation");
+}
