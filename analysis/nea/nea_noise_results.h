@@ -137,8 +137,8 @@ private:
     const CResultHdr* m_header = nullptr;
     // What grows at every frame of a run is kept in deques, which grow by small blocks: a
     // vector's growth copies its whole contents into a block twice as large and leaves the old
-    // one as a hole in the heap (two regions' released values are 0.9 MB at frame 20,000, so a
-    // run of months would leave ever larger holes behind).
+    // one as a hole in the heap (three regions' released values are 1.3 MB at frame 20,000, so
+    // a run of months would leave ever larger holes behind).
     std::deque<std::unique_ptr<CNeaNoiseOutput>> m_frames;
     Entries m_minimum, m_maximum, m_mean, m_standardDeviation;
     std::vector<std::optional<float>> m_spec;
