@@ -16,6 +16,7 @@
 #include "core/results/results_file_parts.h"
 
 #include <cstdint>
+#include <deque>
 #include <memory>
 #include <optional>
 #include <string>
@@ -134,7 +135,11 @@ private:
     void PublishStatistics(int regions);
 
     const CResultHdr* m_header = nullptr;
-    std::vector<std::unique_ptr<CNeaNoiseOutput>> m_frames;
+    // What grows at every frame of a run is kept in deques, which grow by small blocks: a
+    // vector's growth copies its whole contents into a block twice as large and leaves the old
+    // one as a hole in the heap (three regions' released values are 1.3 MB at frame 20,000, so
+    // a run of months would leave ever larger holes behind).
+    std::deque<std::unique_ptr<CNeaNoiseOutput>> m_frames;
     Entries m_minimum, m_maximum, m_mean, m_standardDeviation;
     std::vector<std::optional<float>> m_spec;
     bool m_pass = true;
@@ -148,8 +153,8 @@ private:
     // export needs of them stays: frame k's triples are m_released[m_releasedStart[k - 1] ..
     // m_releasedStart[k]) (none when it had no output).
     int m_releasedUpTo = 0;
-    std::vector<CNeaNoiseRegionOutput> m_released;
-    std::vector<uint32_t> m_releasedStart{0};
+    std::deque<CNeaNoiseRegionOutput> m_released;
+    std::deque<uint32_t> m_releasedStart{0};
     void KeepReleasedValues(const CNeaNoiseOutput* output);
 };
 

@@ -109,8 +109,9 @@ if [ -n "$log" ] && awk -v a=$((warmup + 1)) -v b=$((warmup + 1 + measured)) '
      /Starting data collection for frame/ {n++} n >= a && n < b && /[Ff]ill/ {found=1} END {exit !found}' "$log"; then
   fill=yes
 fi
+# The load is the whole machine's: it is given beside all its cores, not the few a run is pinned to.
 awk -v n="$measured" -v t="$(( t1 - t0 ))" -v c="$(( c1 - c0 ))" -v hz="$ticks" -v l0="$load0" -v l1="$load1" \
-    -v fill="$fill" -v cores="$(nproc)" 'BEGIN {
+    -v fill="$fill" -v cores="$(nproc --all)" 'BEGIN {
   s = t / 1e9
   printf "live loop: %d frames in %.2f s: %.0f frames/min (%.3f s a frame), sorvane CPU %.1f ms a frame; " \
          "load %s -> %s on %d cores; LN2 fill in the window: %s\n", n, s, n * 60 / s, s / n, c * 1000 / hz / n, l0, l1, cores, fill

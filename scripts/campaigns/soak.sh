@@ -2,7 +2,8 @@
 # Soak: FRAMES frames back to back (interval 0, simulators at a high time scale, positioner
 # off), sorvane's resident set sampled every 100 frames.
 #   scripts/campaigns/soak.sh [FRAMES (10000)] [--no-memory-verdict]
-# Results in build/campaigns/soak/: rss.csv (frame, seconds, VmRSS kB), summary.txt, the run's
+# Results in build/campaigns/soak/: rss.csv (frame, seconds, VmRSS kB and its anonymous and
+# file-backed parts, so that a heap's growth shows apart from library pages), summary.txt, the run's
 # station folder; the summary gives the RSS at frames 100, 1,000, 10,000 and 20,000 (those the
 # run reached) and its growth after frame 1,000. Passes when the results file holds FRAMES records that read back, the status
 # log shows no "Exception: " and (with 2000 frames or more, unless --no-memory-verdict) the RSS
@@ -31,7 +32,7 @@ station_prepare "$out/station" --interval 0 --time-scale "${SOAK_TIME_SCALE:-200
 trap station_cleanup EXIT
 station_launch
 start=$(date +%s)
-echo "frame,seconds,rss_kb" > "$out/rss.csv"
+echo "frame,seconds,rss_kb,rss_anon_kb,rss_file_kb" > "$out/rss.csv"
 next=100
 limit=${SOAK_TIME_LIMIT:-$((300 + frames * 3))}
 stopped=
@@ -39,7 +40,7 @@ while station_running; do
   station_skip_without_live_collection
   started=$(station_frames_started)
   while [ "$started" -ge "$next" ]; do
-    echo "$next,$(( $(date +%s) - start )),$(station_rss_kb)" >> "$out/rss.csv"
+    echo "$next,$(( $(date +%s) - start )),$(station_rss_parts_kb)" >> "$out/rss.csv"
     next=$((next + 100))
   done
   log=$(station_log)
@@ -81,6 +82,9 @@ fi
   awk -F, '$1 == 100 || $1 == 1000 || $1 == 10000 || $1 == 20000 { printf "%s%s: %.1f MB", sep, $1, $3 / 1000; sep = ", " }
            END { if (sep != "") print "" }' "$out/rss.csv" | sed 's/^/RSS at frames /'
   [ -n "$rss1000" ] && [ -n "$end_rss" ] && echo "RSS after frame 1000: $(awk -v a="$rss1000" -v b="$end_rss" 'BEGIN { printf "%+.1f MB", (b - a) / 1000 }')"
+  # The anonymous part is the heap's and the stacks': library pages come and go with the page cache.
+  awk -F, '$1 == 100 || $1 == 1000 || $1 == 10000 || $1 == 20000 { printf "%s%s: %.1f MB", sep, $1, $4 / 1000; sep = ", " }
+           END { if (sep != "") print "" }' "$out/rss.csv" | sed 's/^/anonymous RSS at frames /'
   [ -n "$memory_verdict" ] || echo "memory: no verdict (fewer than 2000 frames, or --no-memory-verdict)"
   for f in "${failures[@]}"; do echo "FAIL: $f"; done
   [ ${#failures[@]} -eq 0 ] && echo "PASS"

@@ -20,6 +20,7 @@
 #                                   code in station_exit_code
 #   station_server_pid NAME         the process that owns a bus name now (empty if none)
 #   station_rss_kb                  sorvane's VmRSS in kB
+#   station_rss_parts_kb            "VmRSS,RssAnon,RssFile" of sorvane, in kB
 #   station_cleanup                 ends what this script started (by process id)
 #   station_exit STATUS             the EXIT trap of scripts/run.sh's scripts: station_cleanup,
 #                                   then, for a failure, a line naming the step (station_step)
@@ -154,6 +155,11 @@ station_server_pid()
 }
 
 station_rss_kb() { awk '/^VmRSS:/ {print $2}' "/proc/$station_sorvane/status" 2>/dev/null; }
+station_rss_parts_kb()
+{
+  awk '/^VmRSS:/ {r = $2} /^RssAnon:/ {a = $2} /^RssFile:/ {f = $2} END {print r "," a "," f}' \
+    "/proc/$station_sorvane/status" 2>/dev/null
+}
 
 station_log_tail()
 {

@@ -243,6 +243,32 @@ TEST(NeaNoiseResults, ARunKeepsAWindowOfOutputsAndTheWholeRunsStatistics)
     EXPECT_NE(g.nea->GetFrameOutput(1), nullptr);
 }
 
+// The export reads every frame of a long run, those whose outputs were let go included: each
+// keeps its own values, and a frame that had no output still has none.
+TEST(NeaNoiseResults, EveryFrameOfALongRunReadsBackItsOwnValues)
+{
+    CNeaFixture f;
+    ASSERT_NE(f.nea, nullptr);
+    const int last = 3 * CNeaNoiseResults::kFrameOutputsKept + 17;
+    auto skipped = [](int k) { return k % 97 == 0; };
+    auto output = [](int k, int region) {
+        return CNeaNoiseRegionOutput(1.0 + k + 0.25 * region, 0.5 * k - region, -0.125 * k + region);
+    };
+    for (int k = 1; k <= last; ++k) {
+        if (skipped(k)) continue;
+        f.nea->SetFrameOutput(k, Output(32, {output(k, 0), output(k, 1), output(k, 2)}), true);
+    }
+    ASSERT_EQ(f.nea->GetFrameOutput(CNeaNoiseResults::kFrameOutputsKept), nullptr) << "outputs were let go";
+    for (int k = 1; k <= last; ++k) {
+        EXPECT_EQ(f.nea->HasFrameValues(k), !skipped(k)) << "frame " << k;
+        for (int i = 0; i < 3; ++i) {
+            CNeaNoiseRegionOutput value;
+            EXPECT_EQ(f.nea->GetFrameValues(k, i, value), !skipped(k)) << "frame " << k;
+            const CNeaNoiseRegionOutput expected = skipped(k) ? CNeaNoiseRegionOutput() : output(k, i);
+            EXPECT_EQ(value, expected) << "frame " << k << ", region " << i;
+        }
+    }
+}
 TEST(NeaNoiseResults, FrameRecordLayout)
 {
     CNeaFixture f;
