@@ -71,6 +71,53 @@ root_processes()
     echo "${proc#/proc/} $(tr '\0' ' ' < "$proc/cmdline" 2>/dev/null)"
   done
 }
+# The booted root's control group, one of this run's own. systemd-nspawn, with no service
+# manager on the machine to give it a scope (--keep-unit), puts the root's systemd in "payload"
+# below the control group nspawn was started in. Two runs started from the same group (two CTest
+# runs on one machine, as root) would then share one tree: each root's systemd makes and removes
+# the same /system.slice/sorvane@station.service, and one removing it between the other's making
+# it and moving a new process into it refuses that start or restart with status 219 ("Failed to
+# attach to cgroup ...: No such file or directory"). A root booted alone does not: its systemd is
+# the only one to make and remove its groups.
+# The folders of that group, in each hierarchy that holds systemd's own tree: cgroup2 alone,
+# cgroup2 beside cgroup1's name=systemd, or name=systemd alone.
+own_cgroups=()
+make_own_cgroup()
+{
+  local name=sorvane-package-test-$$ path dir dirs=()
+  own_cgroups=()
+  if [ "$(stat -fc %T /sys/fs/cgroup 2>/dev/null)" = cgroup2fs ]; then
+    path=$(sed -n 's/^0:://p' /proc/self/cgroup)
+    [ -z "$path" ] || dirs+=("/sys/fs/cgroup${path%/}/$name")
+  else
+    path=$(sed -n 's/^0:://p' /proc/self/cgroup)
+    if [ -n "$path" ] && [ "$(stat -fc %T /sys/fs/cgroup/unified 2>/dev/null)" = cgroup2fs ]; then
+      dirs+=("/sys/fs/cgroup/unified${path%/}/$name")
+    fi
+    path=$(sed -n 's/^[0-9]*:name=systemd://p' /proc/self/cgroup)
+    [ -z "$path" ] || [ ! -d /sys/fs/cgroup/systemd ] || dirs+=("/sys/fs/cgroup/systemd${path%/}/$name")
+  fi
+  for dir in "${dirs[@]}"; do
+    if mkdir -p "$dir" 2>/dev/null; then own_cgroups+=("$dir"); else
+      echo "package-test.sh: cannot make the control group $dir: the booted root shares the one this test runs in"
+    fi
+  done
+}
+# Once the booted root has ended: its group goes, innermost folders first (a process that is
+# still ending keeps its folder a moment).
+remove_own_cgroup()
+{
+  local dir _
+  for dir in "${own_cgroups[@]}"; do
+    for _ in $(seq 50); do
+      find "$dir" -depth -type d -exec rmdir {} + 2>/dev/null || true
+      [ -d "$dir" ] || break
+      sleep 0.1
+    done
+    [ ! -d "$dir" ] || echo "package-test.sh: the control group $dir is left: processes of the booted root are still in it" >&2
+  done
+  own_cgroups=()
+}
 cleanup()
 {
   local i pid
@@ -80,6 +127,7 @@ cleanup()
     wait "$nspawn_pid" 2>/dev/null || true
   fi
   for pid in $(root_processes | cut -d' ' -f1); do kill -KILL "$pid" 2>/dev/null || true; done
+  remove_own_cgroup
   for ((i = ${#mounted[@]} - 1; i >= 0; i--)); do umount -l "${mounted[i]}" 2>/dev/null || true; done
   # Only when nothing is mounted in the root any more does it go.
   if ! grep -qF " $root" /proc/self/mounts; then rm -rf --one-file-system "$work"; else
@@ -250,7 +298,12 @@ boot_root()
 {
   local state _
   unmount_machine
-  systemd-nspawn --quiet -D "$root" -b --register=no --keep-unit --console=pipe -M "sorvane-test-$$" \
+  make_own_cgroup
+  # nspawn starts in this run's group (the subshell moves itself there, then becomes nspawn).
+  ( for dir in "${own_cgroups[@]}"; do
+      echo "$BASHPID" 2>/dev/null > "$dir/cgroup.procs" || echo "package-test.sh: cannot move systemd-nspawn into $dir"
+    done
+    exec systemd-nspawn --quiet -D "$root" -b --register=no --keep-unit --console=pipe -M "sorvane-test-$$" ) \
     > "$work/boot.log" 2>&1 &
   nspawn_pid=$!
   for _ in $(seq 300); do
@@ -272,8 +325,11 @@ power_off()
   kill -KILL "$nspawn_pid" 2>/dev/null || true
   wait "$nspawn_pid" 2>/dev/null || true
   nspawn_pid=
+  remove_own_cgroup
   mount_machine
 }
+# Where the booted root's systemd runs, as this machine sees it.
+root_cgroup() { grep -E '^0::|:name=systemd:' "/proc/$leader/cgroup" 2>/dev/null | head -n 1 | cut -d: -f3-; }
 unit=sorvane@station.service
 unit_state() { quiet_in_boot systemctl show "$1" -p ActiveState -p Result -p NRestarts -p ExecMainStatus | tr '\n' ' '; }
 # ActiveState of the unit once it has settled (not activating, deactivating or waiting to restart).
@@ -293,7 +349,7 @@ journal_since() { quiet_in_boot journalctl -q --no-pager -o cat --since "@$2" -u
 # systemd said of control groups (status 219 is one it could not use).
 refusal()
 {
-  echo "$(unit_state "$unit")"
+  echo "$(unit_state "$unit") (the booted root's control group: $(root_cgroup))"
   quiet_in_boot journalctl -q --no-pager -b -o short-monotonic | grep -aiE 'cgroup|sorvane@station' | tail -n 12
 }
 # The settings as an administrator with umask 077 writes them: readable by root alone (systemd
@@ -309,12 +365,14 @@ if [ -n "$can_boot" ]; then
   if boot_root; then
     booted=1
     quiet_in_boot systemctl --version | head -1
+    echo "the booted root's control group: $(root_cgroup)"
   else
     echo "The root did not boot under systemd-nspawn here (see below): the maintainer scripts run with stand-ins."
     tail -n 15 "$work/boot.log"
     [ -z "$nspawn_pid" ] || kill -KILL "$nspawn_pid" 2>/dev/null || true
     wait "$nspawn_pid" 2>/dev/null || true
     nspawn_pid=
+    remove_own_cgroup
     mount_machine
   fi
   took
