@@ -91,7 +91,9 @@ protected:
         ASSERT_TRUE(frame->Create());
         frame->ConnectServices();
         ASSERT_TRUE(sandbox.recorder.BoxTexts().empty()) << sandbox.recorder.BoxTexts().front();
-        ASSERT_TRUE(frame->GetStation().IsFtirServerAvailable());
+        // The FTIR driver is made without holding the GUI thread: it arrives once the server the bus
+        // starts has answered, which on a loaded machine takes a while.
+        ASSERT_TRUE(WaitUntil([&] { return frame->GetStation().IsFtirServerAvailable(); }, 60000)) << Recent();
     }
     void TearDown() override
     {
