@@ -9,16 +9,24 @@
 #include <string>
 
 namespace {
+constexpr const char* kUsage = "usage: make_demo_run <folder> [--frames N]\n";
+
 int Usage()
 {
-    std::fprintf(stderr, "usage: make_demo_run <folder> [--frames N]\n");
+    std::fprintf(stderr, "%s", kUsage);
     return 2;
 }
 } // namespace
 
 int main(int argc, char** argv)
 {
+    if (argc == 2 && (std::strcmp(argv[1], "--help") == 0 || std::strcmp(argv[1], "-h") == 0)) {
+        std::printf("%s", kUsage);
+        return 0;
+    }
     if (argc != 2 && argc != 4) return Usage();
+    // An option is never a folder: "--version" or a mistyped flag would otherwise become one.
+    if (argv[1][0] == '-') return Usage();
     int frames = kDemoRunFrames;
     if (argc == 4) {
         if (std::strcmp(argv[2], "--frames") != 0) return Usage();
