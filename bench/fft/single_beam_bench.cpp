@@ -12,7 +12,7 @@
 #include "core/interferogram/interferogram.h"
 #include "core/interferogram/single_beam.h"
 #include "core/util/float_array.h"
-#include "simulators/scene/scene_synthesiser.h"
+#include "simulators/scene/scene_presets.h"
 
 #include <benchmark/benchmark.h>
 #include <fftw3.h>
@@ -25,12 +25,7 @@ namespace {
 
 std::vector<float> SceneInterferogram(int n)
 {
-    CSceneSettings s;
-    s.pointCount = n;
-    s.waterAmount = 1.0;
-    s.zpdShift = 0.3;
-    s.chirp = 0.5;
-    return CSceneSynthesiser(s).Interferogram(256, 2.0);
+    return CSceneSynthesiser(SharpWaterScene(n)).Interferogram(256, 2.0);
 }
 
 void Forman(benchmark::State& state)

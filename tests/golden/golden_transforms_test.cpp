@@ -23,7 +23,7 @@
 #include "core/util/double_vector.h"
 #include "core/util/float_array.h"
 #include "simulators/scene/demo_gases.h"
-#include "simulators/scene/scene_synthesiser.h"
+#include "simulators/scene/scene_presets.h"
 #include "tests/golden/golden_fixtures.h"
 #include "tests/golden/golden_values.h"
 #include "tests/support/shown_report.h"
@@ -57,9 +57,7 @@ CSceneSettings PhaseScene(int points)
     b.band = {2900.0, 6.0, 60.0, 30.0, true, 30};
     b.amount = 1.0;
     s.gases = {a, b};
-    s.zpdShift = 0.3;
-    s.chirp = 0.8;
-    return s;
+    return WithPhaseError(s, 0.8);
 }
 
 // An interferogram frame of 4096 points at 4 cm-1 of the demo gases (amounts in ppm*m).

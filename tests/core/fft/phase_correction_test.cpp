@@ -1,7 +1,7 @@
 #include "core/fft/fft_errors.h"
 #include "core/fft/forman_phase_correction.h"
 #include "core/fft/mertz.h"
-#include "simulators/scene/scene_synthesiser.h"
+#include "simulators/scene/scene_presets.h"
 #include "tests/support/test_support.h"
 
 #include <gtest/gtest.h>
@@ -28,15 +28,6 @@ CSceneSettings Scene(int points, double halfWidth)
     b.amount = 1.0;
     s.gases = {a, b};
     s.waterAmount = halfWidth < 10 ? 1.0 : 0.0;
-    return s;
-}
-
-// The same scene seen through an instrument whose ZPD falls 0.3 sample off the grid and whose
-// optics add a quadratic phase.
-CSceneSettings WithPhaseError(CSceneSettings s)
-{
-    s.zpdShift = 0.3;
-    s.chirp = 0.8;
     return s;
 }
 
@@ -167,7 +158,7 @@ TEST(PhaseCorrection, SingleBeamsReproduceTheSceneShape)
     CTestSandbox sandbox;
     const double tolerance[] = {0.04, 0.01, 0.03};
     for (int points : {4096, 16384}) {
-        const CSceneSynthesiser scene(WithPhaseError(Scene(points, 80.0)));
+        const CSceneSynthesiser scene(WithPhaseError(Scene(points, 80.0), 0.8));
         const auto interferogram = scene.Interferogram(256, 2.5);
         const auto expected = scene.Spectrum();
         for (int method : {0, 1, 2}) {
@@ -186,7 +177,7 @@ TEST(PhaseCorrection, PhaseErrorsAreCorrectedOnASharpScene)
     const double tolerance[] = {0.01, 0.003, 0.003};
     for (int points : {4096, 16384}) {
         const CSceneSettings sharp = Scene(points, 6.0);
-        const CSceneSynthesiser symmetric(sharp), measured(WithPhaseError(sharp));
+        const CSceneSynthesiser symmetric(sharp), measured(WithPhaseError(sharp, 0.8));
         const auto reference = symmetric.Interferogram(256, 2.5);
         const auto interferogram = measured.Interferogram(256, 2.5);
         const auto scene = symmetric.Spectrum();
@@ -251,11 +242,7 @@ TEST(FormanPhaseCorrection, SpectrumOfTheMirroredInterferogramIsItsCosineSum)
 TEST(FormanPhaseCorrection, CorrectAndTransformGivesTheStepsValues)
 {
     for (int points : {1000, 2048, 28671}) {
-        CSceneSettings s;
-        s.pointCount = points;
-        s.waterAmount = 1.0;
-        s.zpdShift = 0.3;
-        const auto ifg = CSceneSynthesiser(s).Interferogram(256, 2.0);
+        const auto ifg = CSceneSynthesiser(SharpWaterScene(points, 0.0)).Interferogram(256, 2.0);
         CFormanPhaseCorrection steps(points);
         steps.Correct(ifg.data(), 1, kFormanSquaredParabolicWindow);
         std::vector<float> spectrum(steps.GetOutputLength());

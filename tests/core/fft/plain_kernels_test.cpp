@@ -3,7 +3,7 @@
 #include "core/fft/fft_kernels.h"
 #include "core/fft/forman_phase_correction.h"
 #include "core/fft/mertz.h"
-#include "simulators/scene/scene_synthesiser.h"
+#include "simulators/scene/scene_presets.h"
 #include "tests/core/fft/dft_reference.h"
 #include "tests/support/test_support.h"
 
@@ -47,11 +47,7 @@ TEST_F(PlainKernels, TransformsMatchTheDft)
 
 TEST_F(PlainKernels, PhaseCorrectionsMatchTheVectorisedOnes)
 {
-    CSceneSettings s;
-    s.pointCount = 4096;
-    s.waterAmount = 1.0;
-    s.zpdShift = 0.3;
-    const auto ifg = CSceneSynthesiser(s).Interferogram(256, 2.0);
+    const auto ifg = CSceneSynthesiser(SharpWaterScene(4096, 0.0)).Interferogram(256, 2.0);
     auto run = [&](bool avx2) {
         fft_detail::AllowAvx2(avx2);
         std::vector<double> forman(4096), mertz(4096);

@@ -4,7 +4,7 @@
 #include "core/fft/fft_vector_ops.h"
 #include "core/fft/forman_phase_correction.h"
 #include "core/fft/mertz.h"
-#include "simulators/scene/scene_synthesiser.h"
+#include "simulators/scene/scene_presets.h"
 #include "tests/core/fft/dft_reference.h"
 #include "tests/support/test_support.h"
 
@@ -58,12 +58,7 @@ std::vector<float> Samples(int n, int seed)
 
 std::vector<float> SceneInterferogram(int n)
 {
-    CSceneSettings s;
-    s.pointCount = n;
-    s.waterAmount = 1.0;
-    s.zpdShift = 0.3;
-    s.chirp = 0.5;
-    return CSceneSynthesiser(s).Interferogram(256, 2.0);
+    return CSceneSynthesiser(SharpWaterScene(n)).Interferogram(256, 2.0);
 }
 
 }  // namespace
