@@ -43,6 +43,34 @@ void ConvolveDirect(const float* a, int na, const float* b, int nb, float* out)
     for (int k = 0; k < total; ++k) out[k] += static_cast<float>(s[k]);
 }
 
+// The block's bins times the short sequence's, and the block's piece added into the output:
+// single products and sums (nothing is fused), so the copy built for AVX2, which only takes
+// eight lanes at a time, gives the plain copy's bits.
+inline __attribute__((always_inline)) void MultiplyAdd(float* __restrict xr, float* __restrict xi,
+                                                       const float* __restrict hr, const float* __restrict hi,
+                                                       int bins)
+{
+    for (int k = 0; k < bins; ++k) {
+        const float re = xr[k] * hr[k] - xi[k] * hi[k];
+        const float im = xr[k] * hi[k] + xi[k] * hr[k];
+        xr[k] = re;
+        xi[k] = im;
+    }
+}
+
+inline __attribute__((always_inline)) void AddPiece(float* __restrict to, const float* __restrict piece, int count)
+{
+    for (int k = 0; k < count; ++k) to[k] += piece[k];
+}
+
+void MultiplyPlain(float* xr, float* xi, const float* hr, const float* hi, int bins) { MultiplyAdd(xr, xi, hr, hi, bins); }
+void AddPlain(float* to, const float* piece, int count) { AddPiece(to, piece, count); }
+__attribute__((target("avx2"))) void MultiplyAvx2(float* xr, float* xi, const float* hr, const float* hi, int bins)
+{
+    MultiplyAdd(xr, xi, hr, hi, bins);
+}
+__attribute__((target("avx2"))) void AddAvx2(float* to, const float* piece, int count) { AddPiece(to, piece, count); }
+
 }  // namespace
 
 // Scratch of the transform paths, kept between calls (the phase correction convolves every
@@ -93,6 +121,7 @@ void Convolve(const float* first, int firstCount, const float* second, int secon
     float* xr = hi + bins;
     float* xi = xr + bins;
 
+    const bool avx2 = fft_detail::UseAvx2();
     std::fill(block, block + length, 0.0f);
     std::copy(shorter, shorter + ns, block);
     plan->ForwardHalf(block, hr, hi);
@@ -101,15 +130,9 @@ void Convolve(const float* first, int firstCount, const float* second, int secon
         std::copy(longer + start, longer + start + count, block);
         std::fill(block + count, block + length, 0.0f);
         plan->ForwardHalf(block, xr, xi);
-        for (int k = 0; k < bins; ++k) {
-            const float re = xr[k] * hr[k] - xi[k] * hi[k];
-            const float im = xr[k] * hi[k] + xi[k] * hr[k];
-            xr[k] = re;
-            xi[k] = im;
-        }
+        avx2 ? MultiplyAvx2(xr, xi, hr, hi, bins) : MultiplyPlain(xr, xi, hr, hi, bins);
         plan->InverseHalf(xr, xi, result);
         const int produced = std::min(count + ns - 1, total - start);
-        float* to = out + start;
-        for (int k = 0; k < produced; ++k) to[k] += result[k];
+        avx2 ? AddAvx2(out + start, result, produced) : AddPlain(out + start, result, produced);
     }
 }

@@ -1480,13 +1480,11 @@ CRealPlan<T>::CRealPlan(int length) : m_length(length), m_half(length / 2)
 {
     m_complex = std::make_unique<CComplexPlan<T>>(m_half);
     m_w = SharedRealTwiddles<T>(length);
-    m_re.resize(3 * static_cast<size_t>(m_half));
+    m_re.resize(m_half);
     const int nH = 1 << m_complex->HighBits();
     m_rowPairs.resize(static_cast<size_t>(1) << m_complex->LowBits());
-    for (size_t lo = 0; lo < m_rowPairs.size(); ++lo) m_rowPairs[lo] = m_complex->ReverseLow()[lo] * static_cast<uint32_t>(nH);  // the second and third parts stage the input pairs
+    for (size_t lo = 0; lo < m_rowPairs.size(); ++lo) m_rowPairs[lo] = m_complex->ReverseLow()[lo] * static_cast<uint32_t>(nH);
     m_im.resize(m_half);
-    m_re2.resize(m_half);
-    m_im2.resize(m_half);
 }
 
 // With AVX2 and rows of at least 16 pairs: gathers and the first two stages in one pass; the

@@ -101,8 +101,6 @@ private:
     mutable std::vector<T> m_re;
     mutable std::vector<T> m_im;
     std::vector<uint32_t> m_rowPairs;  // revLow(lo) x 2^high: the first pair of each input row
-    mutable std::vector<T> m_re2;
-    mutable std::vector<T> m_im2;
 };
 
 extern template class CComplexPlan<float>;

@@ -92,19 +92,27 @@ void CFormanPhaseCorrection::Correct(const float* data, int passes, int windowKi
     if (passes < 1 || passes > 3) ThrowFftMisuse("CFormanPhaseCorrection::Correct: 1 to 3 passes");
     if (!data) ThrowFftMisuse("CFormanPhaseCorrection::Correct: no data");
     if (!m_work) ThrowFftMisuse("CFormanPhaseCorrection::Correct: buffers were freed");
-    std::memcpy(m_work, data, sizeof(float) * m_n);
-    std::memset(m_work + m_n, 0, sizeof(float) * (m_outputLength - m_n));
     m_passesRequested = passes;
-    for (m_passesRemaining = passes; m_passesRemaining > 0; --m_passesRemaining) Pass();
+    m_passesRemaining = passes;
+    // The first pass reads the values where they are (its result lands in the work buffer);
+    // one that cannot run leaves them in the work buffer, followed by zeros.
+    try {
+        Pass(data);
+    } catch (...) {
+        std::memcpy(m_work, data, sizeof(float) * m_n);
+        std::memset(m_work + m_n, 0, sizeof(float) * (m_outputLength - m_n));
+        throw;
+    }
+    for (--m_passesRemaining; m_passesRemaining > 0; --m_passesRemaining) Pass(m_work);
 }
 
-void CFormanPhaseCorrection::Pass()
+void CFormanPhaseCorrection::Pass(const float* in)
 {
     const int n = m_effectiveLength;
     const int W = m_windowSize;
     const int M = m_outputLength;
-    const int c = fft_detail::IndexOfMaxAbs(m_work, n);
-    const float peak = std::fabs(m_work[c]);
+    const int c = fft_detail::IndexOfMaxAbs(in, n);
+    const float peak = std::fabs(in[c]);
     if (c < W / 2 - 1 || c > n - W / 2 || peak < 0.0001f)
         ThrowFftMisuse("Forman pass: the centre burst is too close to an end or the data too flat");
 
@@ -118,7 +126,7 @@ void CFormanPhaseCorrection::Pass()
     const int first = c - W / 2 + 1;
     for (int i = 0; i < W; ++i) {
         const int at = first + i;
-        shortPart[i] = at < n ? m_work[at] : 0.0f;
+        shortPart[i] = at < n ? in[at] : 0.0f;
     }
     RotateFloatArray(shortPart.get(), W, W / 2);
 
@@ -140,7 +148,7 @@ void CFormanPhaseCorrection::Pass()
     }
 
     float* buffer = convolved.Get();
-    Convolve(m_work, n, shortPart.get(), W, buffer);
+    Convolve(in, n, shortPart.get(), W, buffer);
     const int t = fft_detail::IndexOfMaxAbs(buffer, n);
     ApplyTriangularWindow(buffer, n, t, 1.0f);
     std::memcpy(m_work, buffer, sizeof(float) * M);

@@ -46,7 +46,8 @@ public:
     CMemoryPool* GetGivenPool() const { return m_pool.Given(); }
 
 private:
-    void Pass();
+    // One pass on the n values at in (the caller's or the work buffer), into the work buffer.
+    void Pass(const float* in);
     // The interferogram mirrored about its maximum into the mirror buffer and transformed there
     // (packed: the real parts of bins 0 .. M - 1 first), unscaled.
     const float* MirrorAndTransform(const float* interferogram);
