@@ -100,10 +100,17 @@ TEST(FormanPhaseCorrection, RefusesBadPassesFlatDataAndABurstAtTheEdge)
     for (const auto& c : {Case{14, false}, Case{15, true}, Case{257 - 16, true}, Case{257 - 15, false}}) {
         std::vector<float> v(257, 0.001f);
         v[c.index] = 1.0f;
-        if (c.ok)
+        if (c.ok) {
             EXPECT_NO_THROW(forman.Correct(v.data(), 1, kFormanSquaredParabolicWindow)) << c.index;
-        else
-            EXPECT_THROW(forman.Correct(v.data(), 1, kFormanSquaredParabolicWindow), CFftMisuseException) << c.index;
+            continue;
+        }
+        EXPECT_THROW(forman.Correct(v.data(), 1, kFormanSquaredParabolicWindow), CFftMisuseException) << c.index;
+        // A refused frame is left in the work buffer as it came, zeros after it, not the last
+        // frame's correction.
+        const float* work = forman.GetCorrectedInterferogram();
+        EXPECT_TRUE(std::equal(v.begin(), v.end(), work)) << c.index;
+        EXPECT_TRUE(std::all_of(work + 257, work + forman.GetOutputLength(), [](float x) { return x == 0.0f; }))
+            << c.index;
     }
 }
 
