@@ -567,6 +567,64 @@ __attribute__((target("avx2,fma"))) void GatherLeafAvx2(const CBitReversal& br, 
     for (; t < nH; ++t) GatherLeafOneRow(br, rowPairs, pairs, t, re, im, leafTwiddles);
 }
 
+// An 8 x 8 transpose: v[k] then holds what was column k.
+inline __attribute__((always_inline, target("avx2,fma"))) void Transpose8(__m256* v)
+{
+    const __m256 t0 = _mm256_unpacklo_ps(v[0], v[1]), t1 = _mm256_unpackhi_ps(v[0], v[1]);
+    const __m256 t2 = _mm256_unpacklo_ps(v[2], v[3]), t3 = _mm256_unpackhi_ps(v[2], v[3]);
+    const __m256 t4 = _mm256_unpacklo_ps(v[4], v[5]), t5 = _mm256_unpackhi_ps(v[4], v[5]);
+    const __m256 t6 = _mm256_unpacklo_ps(v[6], v[7]), t7 = _mm256_unpackhi_ps(v[6], v[7]);
+    const __m256 u0 = _mm256_shuffle_ps(t0, t2, 0x44), u1 = _mm256_shuffle_ps(t0, t2, 0xEE);
+    const __m256 u2 = _mm256_shuffle_ps(t1, t3, 0x44), u3 = _mm256_shuffle_ps(t1, t3, 0xEE);
+    const __m256 u4 = _mm256_shuffle_ps(t4, t6, 0x44), u5 = _mm256_shuffle_ps(t4, t6, 0xEE);
+    const __m256 u6 = _mm256_shuffle_ps(t5, t7, 0x44), u7 = _mm256_shuffle_ps(t5, t7, 0xEE);
+    v[0] = _mm256_permute2f128_ps(u0, u4, 0x20);
+    v[1] = _mm256_permute2f128_ps(u1, u5, 0x20);
+    v[2] = _mm256_permute2f128_ps(u2, u6, 0x20);
+    v[3] = _mm256_permute2f128_ps(u3, u7, 0x20);
+    v[4] = _mm256_permute2f128_ps(u0, u4, 0x31);
+    v[5] = _mm256_permute2f128_ps(u1, u5, 0x31);
+    v[6] = _mm256_permute2f128_ps(u2, u6, 0x31);
+    v[7] = _mm256_permute2f128_ps(u3, u7, 0x31);
+}
+
+// The inverse of the gather of GatherEightRows: point p of the bit-reversed halves a and b
+// becomes the pair (a[p], b[p]) at pair index rev(p) of out, the rows of the halves taken eight
+// at a time. The pairs of rows t .. t + 7 at the same column lie side by side in out, so each
+// 8 x 8 tile of a and b is transposed and its columns are written as whole cache lines. Rows of
+// at least 8 points, at least 8 rows.
+__attribute__((target("avx2,fma"))) void ScatterPairsAvx2(const CBitReversal& br, const uint32_t* rowPairs,
+                                                        const float* a, const float* b, float* out)
+{
+    const int nL = 1 << br.lowBits;
+    const int nH = 1 << br.highBits;
+    for (int t = 0; t < nH; t += 8) {
+        const float* ra[8];
+        const float* rb[8];
+        for (int k = 0; k < 8; ++k) {
+            ra[k] = a + static_cast<size_t>(br.revHigh[t + k]) * nL;
+            rb[k] = b + static_cast<size_t>(br.revHigh[t + k]) * nL;
+        }
+        float* rows = out + 2 * static_cast<size_t>(t);
+        for (int lo = 0; lo < nL; lo += 8) {
+            __m256 va[8], vb[8];
+            for (int k = 0; k < 8; ++k) {
+                va[k] = _mm256_loadu_ps(ra[k] + lo);
+                vb[k] = _mm256_loadu_ps(rb[k] + lo);
+            }
+            Transpose8(va);
+            Transpose8(vb);
+            for (int j = 0; j < 8; ++j) {
+                const __m256 low = _mm256_unpacklo_ps(va[j], vb[j]);   // rows 0 1 | 4 5
+                const __m256 high = _mm256_unpackhi_ps(va[j], vb[j]);  // rows 2 3 | 6 7
+                float* to = rows + 2 * static_cast<size_t>(rowPairs[lo + j]);
+                _mm256_storeu_ps(to, _mm256_permute2f128_ps(low, high, 0x20));
+                _mm256_storeu_ps(to + 8, _mm256_permute2f128_ps(low, high, 0x31));
+            }
+        }
+    }
+}
+
 // Four floats at p, p + 16, p + 32 and p + 48 in the four quarters of a 512-bit vector; and back.
 inline __attribute__((always_inline, target("avx512f,avx512vl,avx512dq,avx512bw,avx2,fma"))) __m512
 LoadFourBlocks(const float* p)
@@ -1097,7 +1155,7 @@ FFT_INLINE void RealInverseHalf(const uint32_t* rev, const T* inRe, const T* inI
 {
     RealPre<T>(inRe, inIm, wr, wi, N, im, re);
     AllStages<T, V>(re, im, N, stages, count, nullptr);
-    Interleave<T>(rev, im, re, out, N);
+    if (rev) Interleave<T>(rev, im, re, out, N);  // none: the caller interleaves
 }
 
 #define FFT_DEFINE_VARIANTS(T)                                                                          \
@@ -1559,8 +1617,19 @@ void CRealPlan<T>::InverseHalf(const T* inRe, const T* inIm, T* out) const
 {
     StageArgs<T> args[40];
     const int count = m_complex->StageArguments(args);
-    RealInverseDispatch<T>(m_complex->BitReverse(), inRe, inIm, m_re.data(), m_im.data(), m_half, args, count,
-                           m_w->wr.data(), m_w->wi.data(), out);
+    // Single precision with AVX2 and at least 8 x 8 points: the halves go into the even and odd
+    // samples tile by tile instead of point by point.
+    const bool tiles = sizeof(T) == sizeof(float) && HasAvx2() && m_complex->LowBits() >= 3 &&
+                       m_complex->HighBits() >= 3;
+    RealInverseDispatch<T>(tiles ? nullptr : m_complex->BitReverse(), inRe, inIm, m_re.data(), m_im.data(), m_half,
+                           args, count, m_w->wr.data(), m_w->wi.data(), out);
+    if constexpr (sizeof(T) == sizeof(float)) {
+        if (tiles) {
+            const CBitReversal br{m_complex->ReverseLow(), m_complex->ReverseHigh(), m_complex->LowBits(),
+                                  m_complex->HighBits()};
+            ScatterPairsAvx2(br, m_rowPairs.data(), m_im.data(), m_re.data(), out);
+        }
+    }
 }
 
 template struct CComplexTables<float>;
