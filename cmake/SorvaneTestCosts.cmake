@@ -2,10 +2,12 @@
 # times of the last run (Testing/Temporary/CTestCostData.txt) or, where there is none (a fresh
 # build folder, as on CI), the COST property. Without it a fresh build starts the tests in list
 # order, and a campaign of 30-50 s that comes last on two cores is a tail the others cannot fill.
-# The costs are seconds measured on a 2-core run; only their order matters. The tests that need
-# every slot (RUN_SERIAL, or PROCESSORS as many as -j gives) are not listed: ctest starts one only
-# when no other test runs, which is at the end whatever their cost (a fixture's setup test, such
-# as chains_results_writer, is always started first), and they take the same time there.
+# The costs are seconds measured on a cold 2-core run of the whole test command (the suites
+# with SORVANE_TEST_BATCHES, the campaigns one at a time); only their order matters, and a test
+# of several seconds left out starts wherever its folder lists it. The tests that need every
+# slot (RUN_SERIAL, or PROCESSORS as many as -j gives) are not listed: ctest starts one only when
+# no other test runs, which is at the end whatever their cost (a fixture's setup test, such as
+# chains_results_writer, is always started first), and they take the same time there.
 #
 # Most tests are found by gtest_discover_tests when ctest starts (not when CMake configures), so
 # COST cannot be set with set_tests_properties here: the costs are written into a ctest script
@@ -14,22 +16,22 @@
 # would not get its cost; that folder holds none).
 set(_sorvane_test_costs
     # campaigns, the installed station, the bus tests
-    Campaign.KillServers=37 Campaign.PositionerLink=31 Campaign.OutputDoors=22
-    Install.InstalledStationRunsHeadless=11 Campaign.Kill9Creation=17 Campaign.Kill9=10 Campaign.DiskFull=14
-    Campaign.HeadlessSixFrames=13
-    TovadrexBusIntegration=15 Campaign.Kill9CreationCollection=4 AppBus=4 ProcessDemo.FromAFreshProfile=3
+    Campaign.KillServers=54 Campaign.PositionerLink=39 Campaign.OutputDoors=34
+    Campaign.Kill9Creation=28 Campaign.Kill9=22 Campaign.DiskFull=18 Campaign.HeadlessSixFrames=16
+    Campaign.Kill9CreationCollection=11 Install.InstalledStationRunsHeadless=11
+    TovadrexBusIntegration=16 AppBus=6 ProcessDemo.FromAFreshProfile=5
     # the bus tests that run beside others, one at a time (their lock)
-    StationBus.PeakSearch=17 StationBus.Warnings=11
-    DemoStationRun.ANeaTestRunsItsOwnDocumentAloneAndStampsEachFrame=8
-    DemoStationRun.ThreeFramesOnTheSimulatedDevices=6 DevicesBus.PositionerBus=4
+    StationBus.Live=25 StationBus.PeakSearch=19 StationBus.Warnings=16 StationBus.Ln2=15
+    DemoStationRun.ANeaTestRunsItsOwnDocumentAloneAndStampsEachFrame=9
+    DemoStationRun.ThreeFramesOnTheSimulatedDevices=7 DevicesBus.PositionerBus=4
     DemoStationRun.ANeaTestThatTheDcsCheckRefusesSaysSoOnceAndWaits=4
-    DevicesBus.FtirBus=2 DemoStationRun.AFullResultsFolderSkipsTheSavesAndCollectionGoesOn=2
+    DevicesBus.FtirBus=3 DemoStationRun.AFullResultsFolderSkipsTheSavesAndCollectionGoesOn=2
     DemoStationRun.SigtermWhileAFrameIsProcessedEndsCleanly=2
     DemoStationRun.ClosingTheWindowWhileAFrameIsProcessedEndsCleanly=2
     # the members of every class of the product, counted by clang
-    ClassMembers=31
+    ClassMembers=42
     # every source of the fuzz targets' clang build read by clang (its own threads, one per core)
-    ClangSyntax=155
+    ClangSyntax=136
     # GoogleTest cases of several seconds
     MenusTest.EveryEnabledItemOfEveryWindowDoesSomething=10
     FollowerTest.FollowsAStationInAnotherProcess=8
@@ -43,22 +45,27 @@ set(_sorvane_test_costs
     FftFloat.ForwardMatchesDftForEveryLength=3 FftDouble.LengthLimits=3
     DamagedFiles.HeadersWithBrokenFieldsNeverCrash=3
     # the same as suites, with SORVANE_TEST_BATCHES (cmake/SorvaneTestBatches.cmake)
-    TovadrexDocumentTest=24 MenusTest=7 FollowerTest=8 TerminationSignals=5 OpenerTest=4
-    MainFrameDocumentsTest=2 DamagedFiles=2 FftFloat=3 FftDouble=2
+    TovadrexDocumentTest=24 MenusTest=12 FollowerTest=9 TerminationSignals=8 OpenerTest=2
+    MainFrameDocumentsTest=6 DamagedFiles=4 FftFloat=5 FftDouble=3
     # scripts and packaging against stand-ins (a few hundred processes each), the program's doors
-    InstallDepsFreshMachine=40 Macros/Doors=30 Macros/DoorsKeep=11 Macros/DoorsNames=8 Macros/DoorsHeld=6
-    Package.ServiceWrapper=20
-    HelpBoxInFrontUnderAWindowManager=12 ScriptsNameTheFailedStep=4 Package.ServiceUnits=4
-    Install.ConsoleStartsWithoutADisplay=4 Help.EveryTopicHasAPage=4
-    # the clang cases of the member counter, suites of several seconds
-    ClassMembers.RefusesAHeaderClangCannotReadAmongOthers=10 ClassMembers.EachHeaderOfAUnitCountsItsOwnClasses=6
-    ClassMembers.RefusesALargeClassWithoutReason=5 ClassMembers.AReasonPassesALargeClass=4
-    ClassMembers.RefusesAHeaderClangCannotRead=4
-    UnattendedRunResultsFolder=24 UnattendedRunReady=11 UnattendedRunWatchdog=9 UnattendedRunStart=3
-    UnattendedRunFirstDocument=2 MainFrameWindowsTest=7 PnnDemoData=6 DocumentWindowsTest=5 MolForm=5 Program=5
-    CrashSafety=5 LibrarySearchRun=5 LibrarySearchViewsTest=5 TwiddleCache=4 FrameMacroRun=4
-    NumberFormat=4 KavApp=4 GoldenDemo.DemoRunNumbers=4 DemoRun=4 AllNamesTaken=4
-    Each/MacroProcedure=4 Rollover=4)
+    InstallDepsFreshMachine=31 Macros/Doors=18 Macros/DoorsKeep=16 Macros/DoorsNames=10 Macros/DoorsHeld=8
+    Package.ServiceWrapper=17
+    HelpBoxInFrontUnderAWindowManager=13 ScriptsNameTheFailedStep=3 Package.ServiceUnits=2
+    Install.ConsoleStartsWithoutADisplay=11 Help.EveryTopicHasAPage=2
+    # the checks over the tree and their own small trees
+    FrameRoad=10 WriteOpens=6
+    ClangSyntax.RefusesWhatOnlyGccAccepts=6 ClangSyntax.ReadsTheUnitsOfTheLibrariesATargetLinks=6
+    ClangSyntax.UnitsOfAKindShareAHeaderAndKeepTheirOwnDefinesAndFolders=5
+    ClangSyntax.ReadsTheUnitsOfTheTargetsNamed=3
+    ClassMembers.AHeaderIsReadWithItsOwnLibrarysFolders=7
+    ClassMembers.RefusesAHeaderClangCannotReadAmongOthers=7 ClassMembers.RefusesAHeaderClangCannotRead=5
+    ClassMembers.EachHeaderOfAUnitCountsItsOwnClasses=4 ClassMembers.AReasonPassesALargeClass=4
+    ClassMembers.RefusesALargeClassWithoutReason=2
+    UnattendedRunResultsFolder=31 UnattendedRunWatchdog=22 UnattendedRunReady=10 UnattendedRunStart=4
+    UnattendedRunFirstDocument=3 MainFrameWindowsTest=7 DemoRun=7 GoldenLibrarySearch=5
+    GoldenDemo.DemoRunNumbers=5 ChemicalSetupDocument=5 LibrarySearchViewsTest=5 PnnDemoData=4
+    CrashSafety=4 FrameMacroRun=4 DocumentWindowsTest=3 Each/MacroProcedure=3 LibrarySearchRun=3
+    Program=2 NumberFormat=2 TwiddleCache=2 KavApp=2 MolForm=1 AllNamesTaken=1 Rollover=1)
 
 set(_script "# Written by cmake/SorvaneTestCosts.cmake: the costs of the long tests.\n")
 foreach(_entry IN LISTS _sorvane_test_costs)

@@ -162,13 +162,34 @@ def split_flags(flags):
     return kind, folders, defines
 
 
-def pch_key(header, cwd, flags):
-    return hashlib.sha1("\0".join([header, cwd] + split_flags(flags)[0]).encode()).hexdigest()[:16]
-
-
 def headers_of(header):
     with open(header) as f:
         return re.findall(r'^\s*#\s*include\s+"([^"]+)"', f.read(), re.M)
+
+
+# Units whose flags differ only in an option written twice are of one kind (a library that asks
+# for -fPIC beside the build's own -fPIC), and so are a unit that names the build's standard
+# header and one lent that header: each kind costs a clang header of its own (3-8 s of CPU).
+# Units put in one kind wrongly would not pass unseen: clang refuses a header made with other
+# options than the unit's ("is pie differs in PCH file vs. current file").
+def option(flag):
+    """The option an -f flag sets (-fno-x sets x; -fPIC and -fPIE set one)."""
+    name = flag[2:].split("=", 1)[0].lower()
+    name = name[3:] if name.startswith("no-") else name
+    return "pic" if name in ("pic", "pie") else name
+
+
+def pch_key(header, cwd, flags):
+    kind = []
+    for a in split_flags(flags)[0]:
+        if a.startswith("-f") and a in kind:
+            if not any(option(b) == option(a) for b in kind[kind.index(a) + 1:]):
+                continue  # said again with nothing between that sets it otherwise
+            kind.remove(a)  # set otherwise between the two: the last one decides
+        kind.append(a)
+    # What the header holds: the headers a generated one includes, else the header itself.
+    holds = headers_of(header) if header.endswith("cmake_pch.hxx") else [header]
+    return hashlib.sha1("\0".join(holds + [cwd] + kind).encode()).hexdigest()[:16]
 
 
 kinds = {}
