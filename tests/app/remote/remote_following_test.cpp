@@ -371,7 +371,9 @@ TEST_F(FollowerTest, FollowsAStationInAnotherProcess)
     // The document appears with its first frame.
     const std::string a = folder + "/runA.rlt";
     bool listed = false;
-    for (int i = 0; i < 2000 && !listed; ++i) {
+    // However long the writer takes to start on a loaded machine.
+    const auto started = std::chrono::steady_clock::now();
+    while (!listed && std::chrono::steady_clock::now() - started < std::chrono::minutes(1)) {
         CRemoteAccessDefinitionFile reader;
         int index = -1;
         listed = reader.Open(writerRad, CFile::modeRead | CFile::shareDenyNone) && reader.FindRecordIndex(a, index);
@@ -392,6 +394,9 @@ TEST_F(FollowerTest, FollowsAStationInAnotherProcess)
         const int count = base + doc.Reads().GetFrameCount();
         EXPECT_GE(count, lastSeen) << "the count went back";
         lastSeen = std::max(lastSeen, count);
+        // The writer closes once told that its last frame was seen.
+        if (lastSeen == 500 && !std::filesystem::exists(folder + "/last-frame-seen"))
+            EXPECT_TRUE(WriteTextFile(folder + "/last-frame-seen", ""));
         if (doc.Reads().GetFrameCount() > 0 && doc.Reads().GetResults()) {
             // The record shown is the writer's record of that frame, whole.
             const int k = base + doc.Reads().GetCurrentFrame();

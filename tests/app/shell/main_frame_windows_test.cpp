@@ -34,6 +34,8 @@
 #include <QMdiSubWindow>
 #include <QMenu>
 #include <QMenuBar>
+#include <QSignalSpy>
+#include <QTimer>
 #include <QPainter>
 #include <QScrollBar>
 #include <QTest>
@@ -214,8 +216,15 @@ TEST_F(MainFrameWindowsTest, AChemicalSetupComesToTheFrontAndSurvivesCascade)
 // item shows once the menu is opened (which computes the states anew).
 TEST_F(MainFrameWindowsTest, TheToolBarShowsTheMenusStatesAtEveryMoment)
 {
+    // The frame's timer of the command states: each check waits for its next round (on a
+    // loaded machine a round may come well after its interval).
+    QTimer* stateTimer = nullptr;
+    for (QTimer* timer : frame->findChildren<QTimer*>(Qt::FindDirectChildrenOnly))
+        if (timer->interval() == CMainFrame::kCommandStateInterval && timer->isActive()) stateTimer = timer;
+    ASSERT_NE(stateTimer, nullptr);
     const auto check = [&](const char* when) {
-        QTest::qWait(CMainFrame::kCommandStateInterval + 50);
+        QSignalSpy round(stateTimer, &QTimer::timeout);
+        ASSERT_TRUE(round.wait(30000)) << when << ": the command states were never computed again";
         std::vector<std::pair<QAction*, bool>> shown;
         for (QAction* button : frame->GetToolBar()->actions())
             if (!button->isSeparator()) shown.emplace_back(button, button->isEnabled());

@@ -31,7 +31,7 @@ protected:
     void StopRun(CKavDoc* run)
     {
         run->RunControl().StopProcessing("test over", true);
-        ASSERT_TRUE(WaitUntil([&] { return !run->Reads().IsBusy(); }, 20000)) << Recent();
+        ASSERT_TRUE(WaitUntil([&] { return !run->Reads().IsBusy(); }, kFrameLimitMs)) << Recent();
     }
 };
 

@@ -57,7 +57,7 @@ TEST_F(StationPeakSearchBus, TheFindPeakRunFindsTheLargestCellOfAThreeByThreeGri
             positioner->ReadCurrentPosition();
             return positioner->IsPositionKnown();
         },
-        5000));
+        kFrameLimitMs));
     // Centre (10, 2), extent and step 0.5: columns at azimuth 9.5, 10, 10.5, rows at elevation
     // 1.5, 2, 2.5. The walk: the start point, then per column its approach point and its rows.
     //   collection  0: (8.5, 1.0) start      5: (10.0, 1.0) approach   9: (10.5, 1.0) approach

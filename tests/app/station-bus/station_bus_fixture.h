@@ -36,24 +36,6 @@
 
 constexpr int kFrameLimitMs = 60000;
 
-// A call a simulator holds lasts as long as the test takes to look at the station, which on a
-// loaded machine may pass the drivers' usual limit (5 s); that limit is not what these tests are
-// about (FtirBus.ASlowCallFailsAtTheTimeLimit is).
-constexpr int kHeldCallLimitMs = 60000;
-
-// Whether each of the methods is among those answered.
-inline ::testing::AssertionResult AnsweredEach(const std::vector<std::string>& answered,
-                                               std::initializer_list<const char*> methods)
-{
-    std::string all;
-    for (const std::string& method : answered)
-        all += " " + method;
-    for (const char* method : methods)
-        if (std::find(answered.begin(), answered.end(), method) == answered.end())
-            return ::testing::AssertionFailure() << method << " was never held; answered:" << all;
-    return ::testing::AssertionSuccess();
-}
-
 // Class-0 scans of 1.7 s last 17 ms here; the scene holds carbon monoxide and water.
 inline const QString kBrantisIni = "[Simulator]\nTimeScale=100\n[Brantis]\nGas=Carbon monoxide\nAmount=0\nNoise=5\n";
 
@@ -103,7 +85,7 @@ protected:
                 Control(server, "ClearFaults");
         if (frame) {
             frame->GetStation().LiveRuns().StopAll();
-            WaitUntil([&] { return frame->GetStation().AreAllDocumentsIdle(); }, 10000);
+            WaitUntil([&] { return frame->GetStation().AreAllDocumentsIdle(); }, kFrameLimitMs);
             seams.documents->CloseAllDocuments();
             frame.reset();
         }
@@ -111,46 +93,6 @@ protected:
         BusTestBase::TearDown();
     }
 
-    // Answers the calls the servers hold now (HoldMethods, or "Method=hold" in a simulator's INI
-    // file), each once the test has seen its caller still waiting for it on this thread's event
-    // loop: the GUI thread runs (this test runs on it) while the answer is on its way. A driver
-    // that waited for its answer itself would hold the thread until its limit and give up on the
-    // call, which then has nobody waiting for it. A server not running is not asked (the
-    // question would start it).
-    void AnswerHeldCalls(const std::vector<QString>& servers)
-    {
-        std::vector<std::pair<QString, QStringList>> held;
-        qsizetype calls = 0;
-        for (const QString& server : servers)
-            if (ServerRunning(server)) {
-                held.emplace_back(server, HeldCalls(server));
-                calls += held.back().second.size();
-            }
-        if (calls == 0)
-            return;
-        std::string names;
-        for (const auto& [server, methods] : held)
-            names += " " + methods.join(" ").toStdString();
-        EXPECT_GE(CBusReplyReceiver::Waiting(), calls) << "the GUI thread waited for one of" << names << "\n" << Recent();
-        for (const auto& [server, methods] : held) {
-            EXPECT_EQ(ReleaseHeld(server, static_cast<int>(methods.size())), methods.size());
-            for (const QString& method : methods)
-                answered.push_back(method.toStdString());
-        }
-    }
-    // Waits until the condition holds, answering the servers' held calls meanwhile.
-    bool WaitAnswering(const std::vector<QString>& servers, const std::function<bool()>& condition,
-                       int limitMs = kFrameLimitMs)
-    {
-        return WaitUntil(
-            [&] {
-                AnswerHeldCalls(servers);
-                return condition();
-            },
-            limitMs);
-    }
-    // The methods answered since the last call, in order.
-    std::vector<std::string> TakeAnswered() { return std::exchange(answered, {}); }
     bool FramesDone(CKavDoc* document, int frames) const
     {
         return document->Reads().GetCurrentFrame() >= frames && !document->RunControl().IsCollectingFrame();
@@ -189,7 +131,7 @@ protected:
     }
     bool Logged(const std::string& part) const { return journal.Has(part); }
     // The last lines of the status log and the status texts, for a failure's message.
-    std::string Recent(size_t lines = 40) const
+    std::string Recent(size_t lines = 40) const override
     {
         std::string text = "status log:\n";
         for (size_t k = journal.log.size() > lines ? journal.log.size() - lines : 0; k < journal.log.size(); ++k)
@@ -215,7 +157,6 @@ protected:
 
     // The drivers the station gets: on the session bus, with room for held calls.
     CBusDispatchFactory patientBus{kHeldCallLimitMs};
-    std::vector<std::string> answered;
     CServiceSeams seams;
     CRemoteViewCollection stations;
     CUiServices ui{WithDisk()};

@@ -62,7 +62,7 @@ TEST_F(StationBus, AKnownMixReadsBackAgainstABackgroundFromTheSameServer)
     const CArbitratedResult& result = mix->Reads().GetResults()->GetArbitratedResults()[static_cast<size_t>(co)];
     EXPECT_NEAR(result.concentration, kAmount, 3.0 * result.uncertainty + 5.0);
     mix->RunControl().StopProcessing("test over", true);
-    ASSERT_TRUE(WaitUntil([&] { return !mix->Reads().IsBusy(); }, 10000));
+    ASSERT_TRUE(WaitUntil([&] { return !mix->Reads().IsBusy(); }, kFrameLimitMs));
     EXPECT_TRUE(sandbox.recorder.BoxTexts().empty()) << sandbox.recorder.BoxTexts().front();
 }
 
@@ -77,7 +77,7 @@ TEST_F(StationBus, TwoDocumentsShareTheFtirThroughTheQueue)
     EXPECT_TRUE(Logged("Waiting until FTIR is available for document " + b->Opening().GetTitleBase()));
     EXPECT_TRUE(Logged("FTIR is available, starting document " + b->Opening().GetTitleBase()));
     frame->GetStation().LiveRuns().StopAll();
-    ASSERT_TRUE(WaitUntil([&] { return !a->Reads().IsBusy() && !b->Reads().IsBusy(); }, 10000))
+    ASSERT_TRUE(WaitUntil([&] { return !a->Reads().IsBusy() && !b->Reads().IsBusy(); }, kFrameLimitMs))
         << a->RunControl().IsCollectingFrame() << b->RunControl().IsCollectingFrame() << "\n" << Recent();
     EXPECT_TRUE(frame->GetStation().GetFtirQueue().GetQueue().empty() || frame->GetStation().GetFtirQueue().GetStartMode() == 0);
     EXPECT_TRUE(sandbox.recorder.BoxTexts().empty()) << sandbox.recorder.BoxTexts().front();
@@ -241,7 +241,7 @@ TEST_F(StationBus, TheLn2CallsOfAFrameDoNotHoldTheGuiThread)
     EXPECT_EQ(std::round(ln2->GetDetectorLevel()), 60.0f);
     Control("Colvey", "ClearFaults");
     run->RunControl().StopProcessing("test over", true);
-    ASSERT_TRUE(WaitUntil([&] { return !run->Reads().IsBusy(); }, 20000)) << Recent();
+    ASSERT_TRUE(WaitUntil([&] { return !run->Reads().IsBusy(); }, kFrameLimitMs)) << Recent();
     EXPECT_TRUE(sandbox.recorder.BoxTexts().empty()) << sandbox.recorder.BoxTexts().front();
 }
 
@@ -302,7 +302,7 @@ TEST_F(StationBus, AServerKilledMidRunLeavesNoDocumentBusyAndTheRunGoesOn)
     ASSERT_EQ(Control("Brantis", "SetFault", {QString("exit-mid-collection"), true}).type(), QDBusMessage::ReplyMessage);
     ASSERT_TRUE(WaitUntil([&] { return timedOut() > timedOutBefore; }, kFrameLimitMs)) << Recent();
     // Well before the collection's time limit the document is no longer busy with it.
-    ASSERT_TRUE(WaitUntil([&] { return !run->RunControl().IsCollectingFrame(); }, 10000));
+    ASSERT_TRUE(WaitUntil([&] { return !run->RunControl().IsCollectingFrame(); }, kFrameLimitMs));
     EXPECT_EQ(run->Reads().GetRunMode(), kRunRunning);
 
     // The next cycle starts the server again (its faults gone) and collects.
@@ -311,7 +311,7 @@ TEST_F(StationBus, AServerKilledMidRunLeavesNoDocumentBusyAndTheRunGoesOn)
                           kFrameLimitMs));
     EXPECT_TRUE(ServerRunning("Brantis"));
     run->RunControl().StopProcessing("test over", true);
-    ASSERT_TRUE(WaitUntil([&] { return !run->Reads().IsBusy(); }, 10000));
+    ASSERT_TRUE(WaitUntil([&] { return !run->Reads().IsBusy(); }, kFrameLimitMs));
 
     // The results file reads: one record per processed frame.
     CKavFile file;

@@ -58,7 +58,7 @@ TEST_F(StationWarningsBus, ABeamBlockedForSeveralFramesKeepsOneEntryAndGoesWhenT
     EXPECT_FALSE(window->isVisible());
 
     ASSERT_EQ(Control("Brantis", "SetFault", {QString("beam-block"), true}).type(), QDBusMessage::ReplyMessage);
-    ASSERT_TRUE(WaitUntil([&] { return window->isVisible() && window->GetCollection().GetCount() == 1; }, 20000))
+    ASSERT_TRUE(WaitUntil([&] { return window->isVisible() && window->GetCollection().GetCount() == 1; }, kFrameLimitMs))
         << Recent();
     const CBeamBlockInformation* entry = window->GetCollection().Lookup(run->Reads().GetPathName());
     ASSERT_NE(entry, nullptr) << "the entry is the collecting document's";
@@ -87,12 +87,12 @@ TEST_F(StationWarningsBus, ABeamBlockedForSeveralFramesKeepsOneEntryAndGoesWhenT
     // frames are taken again.
     const int framesBefore = run->Reads().GetCurrentFrame();
     ASSERT_EQ(Control("Brantis", "SetFault", {QString("beam-block"), false}).type(), QDBusMessage::ReplyMessage);
-    ASSERT_TRUE(WaitUntil([&] { return !window->isVisible(); }, 20000));
+    ASSERT_TRUE(WaitUntil([&] { return !window->isVisible(); }, kFrameLimitMs));
     EXPECT_EQ(window->GetCollection().GetCount(), 0);
     EXPECT_TRUE(WaitForFrames(run, framesBefore + 2));
     EXPECT_FALSE(window->isVisible());
     run->RunControl().StopProcessing("test over", true);
-    ASSERT_TRUE(WaitUntil([&] { return !run->Reads().IsBusy(); }, 10000));
+    ASSERT_TRUE(WaitUntil([&] { return !run->Reads().IsBusy(); }, kFrameLimitMs));
     EXPECT_TRUE(sandbox.recorder.BoxTexts().empty()) << sandbox.recorder.BoxTexts().front();
 }
 
@@ -152,11 +152,11 @@ TEST_F(StationWarningsBus, AResultsDiskThatFillsMidRunSkipsResultsShowsFullAndRe
     full = false;
     const int resumedAt = run->Reads().GetCurrentFrame();
     ASSERT_TRUE(WaitUntil([&] { return RecordsIn(results) > recordsWhileFull; }, kFrameLimitMs));
-    EXPECT_TRUE(WaitUntil([&] { return !window->isVisible(); }, 5000));
+    EXPECT_TRUE(WaitUntil([&] { return !window->isVisible(); }, kFrameLimitMs));
     EXPECT_TRUE(window->GetStates().IsEmpty());
     ASSERT_TRUE(WaitForFrames(run, resumedAt + 2));
     run->RunControl().StopProcessing("test over", true);
-    ASSERT_TRUE(WaitUntil([&] { return !run->Reads().IsBusy(); }, 10000));
+    ASSERT_TRUE(WaitUntil([&] { return !run->Reads().IsBusy(); }, kFrameLimitMs));
 
     // Every frame either has its record or was skipped; the file reads whole.
     const int frames = run->Reads().GetCurrentFrame();

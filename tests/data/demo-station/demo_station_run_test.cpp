@@ -132,7 +132,8 @@ public:
         ASSERT_TRUE(m_positioner.waitForStarted(10000));
         QElapsedTimer linkWait;
         linkWait.start();
-        while (!fs::exists(station + "/pos-com2") && linkWait.elapsed() < 10000) m_positioner.waitForReadyRead(100);
+        // The simulator's link, however long a loaded machine takes to start it.
+        while (!fs::exists(station + "/pos-com2") && linkWait.elapsed() < 60000) m_positioner.waitForReadyRead(100);
         ASSERT_TRUE(fs::exists(station + "/pos-com2"));
     }
 

@@ -3,6 +3,7 @@
 // environment of the servers the bus starts (their INI files in a folder of the test's own),
 // the simulators' control interfaces, and steps run in real time as a document runs them.
 
+#include "devices/dispatch/bus_reply_receiver.h"
 #include "devices/dispatch/dispatch_factory.h"
 #include "devices/site/device_clock.h"
 #include "devices/site/device_displays.h"
@@ -30,6 +31,7 @@
 #include <functional>
 #include <initializer_list>
 #include <string>
+#include <utility>
 #include <vector>
 
 
@@ -50,6 +52,8 @@ constexpr int kAnswerMs = 30000;
 // A simulator's control call (a fault, a parameter, a count) and the bus's own calls wait as long:
 // what they take is nothing a test measures.
 constexpr int kControlTimeoutMs = kAnswerMs;
+// A wait for what a device does after several answers, each held and released by the test.
+constexpr int kAnsweredStepsMs = 60000;
 
 inline bool WaitUntil(const std::function<bool()>& condition, int limitMs)
 {
@@ -84,6 +88,16 @@ inline QDBusMessage Control(const QString& server, const QString& method, const 
 {
     QDBusMessage m = QDBusMessage::createMethodCall(server + ".Document", "/" + server, server + ".Simulator", method);
     m.setArguments(args);
+    return QDBusConnection::sessionBus().call(m, QDBus::Block, kControlTimeoutMs);
+}
+
+// A control call of a simulator that does not start it: none is made when the server has left
+// the bus (or is leaving it).
+inline QDBusMessage ControlIfRunning(const QString& server, const QString& method, const QList<QVariant>& args = {})
+{
+    QDBusMessage m = QDBusMessage::createMethodCall(server + ".Document", "/" + server, server + ".Simulator", method);
+    m.setArguments(args);
+    m.setAutoStartService(false);
     return QDBusConnection::sessionBus().call(m, QDBus::Block, kControlTimeoutMs);
 }
 
@@ -123,6 +137,24 @@ inline int ReleaseHeld(const QString& server, int count = -1)
 {
     return Control(server, "ReleaseHeld", {count}).arguments().value(0).toInt();
 }
+
+// Whether each of the methods is among those answered.
+inline ::testing::AssertionResult AnsweredEach(const std::vector<std::string>& answered,
+                                               std::initializer_list<const char*> methods)
+{
+    std::string all;
+    for (const std::string& method : answered)
+        all += " " + method;
+    for (const char* method : methods)
+        if (std::find(answered.begin(), answered.end(), method) == answered.end())
+            return ::testing::AssertionFailure() << method << " was never held; answered:" << all;
+    return ::testing::AssertionSuccess();
+}
+
+// A call a simulator holds lasts as long as the test takes to look at its caller, which on a
+// loaded machine may pass the drivers' usual limit (5 s); the tests that hold calls give their
+// drivers this one, since that limit is not what they are about (the tests of a slow call are).
+constexpr int kHeldCallLimitMs = 60000;
 
 // The calls a running simulator's document method has had.
 inline int MethodCalls(const QString& server, const QString& method)
@@ -204,6 +236,58 @@ protected:
     }
     void TearDown() override {}
 
+    // Answers the calls the servers hold now (HoldMethods, or "Method=hold" in a simulator's INI
+    // file), each once the test has seen its caller still waiting for it on this thread's event
+    // loop: the thread runs on (this test runs on it) while the answer is on its way. A driver
+    // that waited for its answer itself would hold the thread until its limit and give up on the
+    // call, which then has nobody waiting for it. A server not running is not asked (the
+    // question would start it).
+    void AnswerHeldCalls(const std::vector<QString>& servers)
+    {
+        std::vector<std::pair<QString, QStringList>> held;
+        qsizetype calls = 0;
+        for (const QString& server : servers)
+            if (ServerRunning(server)) {
+                held.emplace_back(server, HeldCalls(server));
+                calls += held.back().second.size();
+            }
+        if (calls == 0)
+            return;
+        std::string names;
+        for (const auto& [server, methods] : held)
+            names += " " + methods.join(" ").toStdString();
+        EXPECT_GE(CBusReplyReceiver::Waiting(), calls) << "the caller waited for one of" << names << "\n" << Recent();
+        for (const auto& [server, methods] : held) {
+            EXPECT_EQ(ReleaseHeld(server, static_cast<int>(methods.size())), methods.size());
+            for (const QString& method : methods)
+                answered.push_back(method.toStdString());
+        }
+    }
+    // Waits until the condition holds, answering the servers' held calls meanwhile.
+    bool WaitAnswering(const std::vector<QString>& servers, const std::function<bool()>& condition,
+                       int limitMs = kAnsweredStepsMs)
+    {
+        return WaitUntil(
+            [&] {
+                AnswerHeldCalls(servers);
+                return condition();
+            },
+            limitMs);
+    }
+    // The methods answered since the last call, in order.
+    std::vector<std::string> TakeAnswered() { return std::exchange(answered, {}); }
+    // Waits until no answer of a call sent without waiting is still to come on this thread: one
+    // that came after its caller stopped caring has been dropped by then.
+    static bool NoAnswerPending() { return WaitUntil([] { return CBusReplyReceiver::Waiting() == 0; }, kAnswerMs); }
+    // What a failure's message adds: what the test has seen of the devices.
+    virtual std::string Recent(size_t lines = 40) const
+    {
+        std::string text = "status log:\n";
+        for (size_t k = journal.log.size() > lines ? journal.log.size() - lines : 0; k < journal.log.size(); ++k)
+            text += "  " + journal.log[k] + "\n";
+        return text + "status texts:\n" + ShownTexts();
+    }
+
     void WriteSimIni(const QString& name, const QString& text)
     {
         QFile file(simConfig + "/sorvane-sim/" + name);
@@ -271,4 +355,5 @@ protected:
     CDeviceServices services{&displays, &listener, nullptr};
     CRecordingTimer timer;
     QString simConfig;
+    std::vector<std::string> answered;
 };

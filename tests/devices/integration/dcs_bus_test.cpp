@@ -32,6 +32,8 @@ protected:
         EXPECT_EQ(reply.type(), QDBusMessage::ReplyMessage) << reply.errorMessage().toStdString();
         return reply.arguments().value(0).toDouble();
     }
+    // The drivers of the tests whose simulator holds answers for as long as the test looks.
+    CBusDispatchFactory patientBus{kHeldCallLimitMs};
     std::unique_ptr<CAnalogSignal> dcs = std::make_unique<CAnalogSignal>(&bus);
 };
 
@@ -93,10 +95,12 @@ TEST_F(DcsBus, ARefusedWriteIsLoggedAndTheNextFrameWritesAgain)
     EXPECT_DOUBLE_EQ(Level(0, 1), CAnalogSignal::kLevel3) << "a new server took the write";
 }
 
-// The output cycle runs on the GUI thread after every frame: a server slow to answer holds
-// neither it nor the frame; the levels still land, in order.
+// The output cycle runs on the GUI thread after every frame: a server that holds its answers
+// until the test has seen them still awaited holds neither the thread nor the frame; the levels
+// still land, in order, and the answers, when they come, log nothing.
 TEST_F(DcsBus, TheOutputCycleDoesNotWaitForTheServersAnswers)
 {
+    dcs = std::make_unique<CAnalogSignal>(&patientBus);
     ASSERT_TRUE(dcs->AttachDcsServer());
     ASSERT_TRUE(dcs->AssignItemToChannel(1, 1, "Ammonia", true));
     ASSERT_TRUE(dcs->AssignItemToChannel(1, 2, "Chemical Status", true));
@@ -104,41 +108,40 @@ TEST_F(DcsBus, TheOutputCycleDoesNotWaitForTheServersAnswers)
     definitions.Add("Ammonia", CChemicalDefinition("Ammonia", "", 17.0f, 10.0f, 20.0f, 1, 1, true, 0.0f));
     CHardwareState local;
     const std::vector<CArbitratedResult> alarm{CArbitratedResult("Ammonia", 25.0, 1.0, 0.1, 0, 0, 0)};
-    ASSERT_EQ(Control("Quelta", "SetMethodFault", {"WriteLevel", "slow", 1500}).type(), QDBusMessage::ReplyMessage);
-    QElapsedTimer cycle;
-    cycle.start();
+    ASSERT_TRUE(HoldMethods("Quelta", {"WriteLevel"}));
     dcs->UpdateOutputs({{&alarm, &definitions}}, local);
-    EXPECT_LT(cycle.elapsed(), 1000) << "the cycle waited for a write's answer";
-    ASSERT_TRUE(WaitUntil([&] { return Control("Quelta", "GetWriteCount").arguments().value(0).toInt() == 2; }, 10000));
+    ASSERT_TRUE(WaitUntil([] { return HeldCalls("Quelta") == QStringList{"WriteLevel", "WriteLevel"}; }, kAnswerMs))
+        << HeldCalls("Quelta").join(' ').toStdString();
+    EXPECT_GE(CBusReplyReceiver::Waiting(), 2) << "the cycle waited for a write's answer";
     EXPECT_DOUBLE_EQ(Level(0, 0), 100.0);
     EXPECT_DOUBLE_EQ(Level(0, 1), 100.0);
-    // The answers, when they come, are of writes that went well: nothing is logged of them.
-    ASSERT_TRUE(WaitUntil([&] { return cycle.elapsed() > 3000; }, 5000));
+    // The answers are of writes that went well: nothing is logged of them.
+    EXPECT_EQ(ReleaseHeld("Quelta"), 2);
+    ASSERT_TRUE(NoAnswerPending());
     EXPECT_FALSE(journal.Has("DCS board 1 channel"));
     EXPECT_TRUE(dcs->IsDcsHardwarePresent()) << "the driver was kept";
 }
 
-// A frame's output cycle asks whether the hardware is present without waiting: the GUI thread's
-// timer goes on through a slow answer, and the frame's levels are written once it is in.
+// A frame's output cycle asks whether the hardware is present without waiting: with the server
+// holding the answer until the test has seen it still awaited, the cycle has returned, and the
+// frame's levels are written once the answer is in.
 TEST_F(DcsBus, TheFramesHardwareQuestionDoesNotHoldTheGuiThread)
 {
+    dcs = std::make_unique<CAnalogSignal>(&patientBus);
     ASSERT_TRUE(dcs->AttachDcsServer());
     ASSERT_TRUE(dcs->AssignItemToChannel(1, 1, "Ammonia", true));
     CChemicalDefinitions definitions;
     definitions.Add("Ammonia", CChemicalDefinition("Ammonia", "", 17.0f, 10.0f, 20.0f, 1, 1, true, 0.0f));
     CHardwareState local;
     const std::vector<CArbitratedResult> alarm{CArbitratedResult("Ammonia", 25.0, 1.0, 0.1, 0, 0, 0)};
-    ASSERT_EQ(Control("Quelta", "SetMethodFault", {"IsHardwarePresent", "slow", 500}).type(),
-              QDBusMessage::ReplyMessage);
-    CGuiTicker ticker(20);
-    QElapsedTimer cycle;
-    cycle.start();
+    ASSERT_TRUE(HoldMethods("Quelta", {"IsHardwarePresent"}));
     dcs->UpdateOutputsWhenPresent({{&alarm, &definitions}}, local);
-    EXPECT_LT(cycle.elapsed(), 200) << "the cycle waited for the server";
     EXPECT_EQ(dcs->GetItemLevel("Ammonia"), 0.0) << "kept only once the hardware is known to be there";
+    ASSERT_TRUE(WaitUntil([] { return HeldCalls("Quelta") == QStringList{"IsHardwarePresent"}; }, kAnswerMs));
+    EXPECT_GE(CBusReplyReceiver::Waiting(), 1) << "the cycle waited for the server";
+    EXPECT_EQ(Control("Quelta", "GetWriteCount").arguments().value(0).toInt(), 0) << "written before the answer";
+    EXPECT_EQ(ReleaseHeld("Quelta"), 1);
     ASSERT_TRUE(WaitUntil([&] { return Control("Quelta", "GetWriteCount").arguments().value(0).toInt() == 1; }, kAnswerMs));
-    EXPECT_GE(cycle.elapsed(), 450) << "written before the answer";
-    EXPECT_GE(ticker.ticks, 10) << "the GUI thread's timer stood still during the call";
     EXPECT_DOUBLE_EQ(Level(0, 0), 100.0);
     EXPECT_DOUBLE_EQ(dcs->GetItemLevel("Ammonia"), 100.0);
 }

@@ -104,7 +104,7 @@ TEST_F(FtirBus, AFrameSendsTheCalibrationBlockEachScanAndTheEndInOrder)
     Allocate();
     EXPECT_TRUE(ftir->IsAllocated(alloc));
     ASSERT_EQ(ftir->StartCollection(alloc, true, true, 0, kPoints, 3), 0);
-    ASSERT_TRUE(WaitUntil([&] { return sink.Completed(); }, 10000));
+    ASSERT_TRUE(WaitUntil([&] { return sink.Completed(); }, kAnswerMs));
     EXPECT_EQ(sink.journal, (std::vector<std::string>{"scan", "scan", "scan", "complete"}));
     EXPECT_EQ(sink.scanLength, kPoints);
     EXPECT_EQ(sink.lastCalibration.zpdIndex, 2048);
@@ -141,13 +141,13 @@ TEST_F(FtirBus, InjectedErrorCodesAndEvents)
 
     Control("Brantis", "SetCompletionEvent", {-12, 0});
     ASSERT_EQ(ftir->StartCollection(alloc, true, true, 0, kPoints, 1), 0);
-    ASSERT_TRUE(WaitUntil([&] { return sink.Completed(); }, 10000));
+    ASSERT_TRUE(WaitUntil([&] { return sink.Completed(); }, kAnswerMs));
     EXPECT_EQ(sink.journal.back(), "complete") << "a time-out ends the collection and the run goes on";
 
     sink.journal.clear();
     Control("Brantis", "SetCompletionEvent", {-11, 2});
     ASSERT_EQ(ftir->StartCollection(alloc, true, true, 0, kPoints, 1), 0);
-    ASSERT_TRUE(WaitUntil([&] { return sink.Completed(); }, 10000));
+    ASSERT_TRUE(WaitUntil([&] { return sink.Completed(); }, kAnswerMs));
     EXPECT_EQ(sink.journal.back(), "stop:Stop due to FTIR error");
 }
 
@@ -155,21 +155,21 @@ TEST_F(FtirBus, BeamBlockAndClippingShowInTheScans)
 {
     Allocate();
     ASSERT_EQ(ftir->StartCollection(alloc, true, true, 0, kPoints, 1), 0);
-    ASSERT_TRUE(WaitUntil([&] { return sink.Completed(); }, 10000));
+    ASSERT_TRUE(WaitUntil([&] { return sink.Completed(); }, kAnswerMs));
     const int32_t clear = sink.largestSample.back();
     EXPECT_GT(clear, 10000);
 
     sink.journal.clear();
     Control("Brantis", "SetFault", {QString("clipping"), true});
     ASSERT_EQ(ftir->StartCollection(alloc, true, true, 0, kPoints, 1), 0);
-    ASSERT_TRUE(WaitUntil([&] { return sink.Completed(); }, 10000));
+    ASSERT_TRUE(WaitUntil([&] { return sink.Completed(); }, kAnswerMs));
     EXPECT_LE(sink.largestSample.back(), 10000);
     Control("Brantis", "SetFault", {QString("clipping"), false});
 
     sink.journal.clear();
     Control("Brantis", "SetFault", {QString("beam-block"), true});
     ASSERT_EQ(ftir->StartCollection(alloc, true, true, 0, kPoints, 1), 0);
-    ASSERT_TRUE(WaitUntil([&] { return sink.Completed(); }, 10000));
+    ASSERT_TRUE(WaitUntil([&] { return sink.Completed(); }, kAnswerMs));
     EXPECT_LT(sink.largestSample.back(), clear / 100);
 }
 
@@ -187,7 +187,7 @@ TEST_F(FtirBus, TheConstantsAndTheStopAskedWithoutWaitingAnswerAsTheBlockingCall
     ftir->GetFullScaleVoltageLater(alloc, [&](const CDeviceAnswer<float>& a) { voltage = a, ++answers; });
     ftir->StopCollectionLater(alloc, [&](const CDeviceAnswer<short>& a) { stop = a, ++answers; });
     EXPECT_EQ(answers, 0) << "answered through the event loop";
-    ASSERT_TRUE(WaitUntil([&] { return answers == 3; }, 10000));
+    ASSERT_TRUE(WaitUntil([&] { return answers == 3; }, kAnswerMs));
     ASSERT_FALSE(count.Failed() || voltage.Failed() || stop.Failed());
     EXPECT_EQ(count.value, ftir->GetFullScaleCount(alloc));
     EXPECT_EQ(voltage.value, ftir->GetFullScaleVoltage(alloc));
@@ -197,7 +197,7 @@ TEST_F(FtirBus, TheConstantsAndTheStopAskedWithoutWaitingAnswerAsTheBlockingCall
               QDBusMessage::ReplyMessage);
     answers = 0;
     ftir->GetFullScaleVoltageLater(alloc, [&](const CDeviceAnswer<float>& a) { voltage = a, ++answers; });
-    ASSERT_TRUE(WaitUntil([&] { return answers == 1; }, 10000));
+    ASSERT_TRUE(WaitUntil([&] { return answers == 1; }, kAnswerMs));
     EXPECT_TRUE(voltage.Failed());
     Control("Brantis", "ClearFaults");
 }
@@ -221,7 +221,7 @@ TEST_F(FtirBus, TheTimeOutCountersAndAGainAskedWithoutWaitingAnswerAsTheBlocking
     ftir->GetTimeoutCountersLater([&](const CDeviceAnswer<CFtirTimeoutCounters>& a) { counters = a, ++answers; });
     ftir->GetHardwareGainLater(8, [&](const CDeviceAnswer<double>& a) { gain = a, ++answers; });
     EXPECT_EQ(answers, 0) << "answered through the event loop";
-    ASSERT_TRUE(WaitUntil([&] { return answers == 2; }, 10000));
+    ASSERT_TRUE(WaitUntil([&] { return answers == 2; }, kAnswerMs));
     ASSERT_FALSE(counters.Failed() || gain.Failed());
     EXPECT_EQ(counters.value.calibrationLoops, ftir->GetTimeoutCalibrationLoopCount());
     EXPECT_EQ(counters.value.startScanLoops, ftir->GetTimeoutStartScanLoopCount());
@@ -234,7 +234,7 @@ TEST_F(FtirBus, TheTimeOutCountersAndAGainAskedWithoutWaitingAnswerAsTheBlocking
     std::vector<int> before = calls();
     answers = 0;
     ftir->GetTimeoutCountersLater([&](const CDeviceAnswer<CFtirTimeoutCounters>& a) { counters = a, ++answers; });
-    ASSERT_TRUE(WaitUntil([&] { return answers == 1; }, 10000));
+    ASSERT_TRUE(WaitUntil([&] { return answers == 1; }, kAnswerMs));
     EXPECT_TRUE(counters.Failed());
     EXPECT_EQ(calls(), (std::vector<int>{before[0] + 1, before[1] + 1, before[2] + 1, before[3]}));
 
@@ -247,7 +247,7 @@ TEST_F(FtirBus, TheTimeOutCountersAndAGainAskedWithoutWaitingAnswerAsTheBlocking
     CBusFtirDeviceDispatch other;
     ftir->GetTimeoutCountersLater([&](const CDeviceAnswer<CFtirTimeoutCounters>& a) { counters = a, ++answers; });
     ftir.reset();
-    ASSERT_TRUE(WaitUntil([&] { return answers == 1; }, 10000));
+    ASSERT_TRUE(WaitUntil([&] { return answers == 1; }, kAnswerMs));
     EXPECT_TRUE(counters.Failed());
     EXPECT_EQ(calls(), (std::vector<int>{before[0] + 1, before[1], before[2], before[3]}));
     Control("Brantis", "ClearFaults");
@@ -268,7 +268,7 @@ TEST_F(FtirBus, TheDriverMadeWithoutWaitingAnswersAndItsReadsCarryAFailure)
         answered = true;
     });
     EXPECT_FALSE(answered) << "answered through the event loop";
-    ASSERT_TRUE(WaitUntil([&] { return answered; }, 10000));
+    ASSERT_TRUE(WaitUntil([&] { return answered; }, kAnswerMs));
     ASSERT_TRUE(made) << error;
     const CDeviceAnswer<CFtirServerVersion> version = made->ReadVersion(true);
     ASSERT_FALSE(version.Failed()) << version.failure->what();
@@ -310,7 +310,7 @@ TEST_F(FtirBus, AServerThatEndsMidCollectionFailsTheNextCallAndStartsAgainOnDema
     Allocate();
     Control("Brantis", "SetFault", {QString("exit-mid-collection"), true});
     ASSERT_EQ(ftir->StartCollection(alloc, true, true, 0, kPoints, 3), 0);
-    ASSERT_TRUE(WaitUntil([] { return !ServerRunning("Brantis"); }, 10000));
+    ASSERT_TRUE(WaitUntil([] { return !ServerRunning("Brantis"); }, kAnswerMs));
     EXPECT_FALSE(sink.Completed());
     EXPECT_THROW(ftir->IsAllocated(alloc), CDispatchException);
     alloc = 0;

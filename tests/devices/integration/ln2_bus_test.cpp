@@ -5,6 +5,7 @@
 #include "tests/devices/integration/bus_test_support.h"
 
 #include <cmath>
+#include <cstdio>
 #include <csignal>
 #include <optional>
 #include <regex>
@@ -18,12 +19,11 @@ protected:
     void SetUp() override
     {
         BusTestBase::SetUp();
-        // A fast controller: ten times the computer's clock, 2 % a (simulated) second, so one
-        // fill pulse (at most 10 s) fills the dewar. A pulse that ended short of full would
-        // start a second one, and a dewar that fills within the wait for the start looks to the
-        // station like a fill that did not start.
+        // A fast controller (ten times the computer's clock) with a low dewar whose valve adds
+        // nothing until a test sets its fill rate: a dewar that filled within the wait for the
+        // fill's start would look to the station like a fill that did not start.
         WriteSimIni("colvey.ini", "[Simulator]\nTimeScale=10\n[Colvey]\nDetectorLevel=8\nSupplyLevel=80\n"
-                                  "FillRate=2\nCommandDelayMs=200\n");
+                                  "FillRate=0\nCommandDelayMs=200\n");
         WriteMachineProfileInt("LiquidNitrogenController", "NumberOfSecondsToFill", 10);
         WriteMachineProfileInt("LiquidNitrogenController", "NumberOfSecondsToWait", 1);
     }
@@ -39,48 +39,40 @@ protected:
         return *ln2;
     }
     int Step() { return Device().DoFillCycleStep(false, nullptr, timer, false); }
-    // A step as a live document runs it: its answers asked without waiting, the step run with
-    // stop once they are in, and again with each answer it waits for (a fill command's). Until
-    // then meanwhile runs; the result stays empty when the step never ran (within waitMs).
-    std::optional<int> PolledStep(bool stop = false, const std::function<void()>& meanwhile = {}, int waitMs = 10000)
+    // Asks for a step as a live document does: its answers asked without waiting, the step run
+    // with stop once they are in, and again with each answer it waits for (a fill command's).
+    // What the step returned each time it ran (empty until it ran).
+    std::shared_ptr<std::optional<int>> AskStep(bool stop = false)
     {
         auto result = std::make_shared<std::optional<int>>();
-        QElapsedTimer asking;
-        asking.start();
         Device().PollStepLater(false, [this, result, stop] { *result = Device().DoFillCycleStep(false, nullptr, timer, stop); });
-        askedMs = asking.elapsed();
-        if (meanwhile) meanwhile();
-        WaitUntil([&] { return result->has_value() && **result != S::kStepAsked; }, waitMs);
+        return result;
+    }
+    static bool StepDone(const std::shared_ptr<std::optional<int>>& result)
+    {
+        return result->has_value() && **result != S::kStepAsked;
+    }
+    // A step asked for (AskStep) and waited for, the controller's held calls answered once the
+    // test has seen their caller still waiting; empty when it never ended.
+    std::optional<int> PolledStep(bool stop = false)
+    {
+        const auto result = AskStep(stop);
+        WaitAnswering({"Colvey"}, [&] { return StepDone(result); });
         return *result;
     }
-    // A cycle as a live document runs it: each step's readings asked ahead, the step run with
-    // them and again with each answer it waits for, the next step after the delay it asked for,
-    // until the cycle is over (-1: not within limitMs). longestCallMs: the longest a call of the
-    // device held its caller.
-    int PolledCycle(qint64& longestCallMs, int limitMs = 30000)
+    // A cycle as a live document runs it, step after step until it is over (-1: a step that
+    // never ended, or no end within a cycle's number of steps). Each step goes as PolledStep
+    // goes; the next one is asked for at once, since what a step decides on is what the
+    // controller answers, not how long the document waited before it (the fill's own time limits
+    // are set far beyond the test's). Before each step but the first, between runs.
+    int PolledCycle(const std::function<void()>& between = {})
     {
-        longestCallMs = 0;
-        QElapsedTimer elapsed;
-        elapsed.start();
-        while (elapsed.elapsed() < limitMs) {
-            auto result = std::make_shared<std::optional<int>>();
-            timer.last = -1;
-            const auto timed = [&longestCallMs](const std::function<void()>& call) {
-                QElapsedTimer held;
-                held.start();
-                call();
-                longestCallMs = std::max(longestCallMs, held.elapsed());
-            };
-            timed([&] {
-                Device().PollStepLater(false, [this, result, timed] {
-                    timed([&] { *result = Device().DoFillCycleStep(false, nullptr, timer, false); });
-                });
-            });
-            if (!WaitUntil([&] { return result->has_value() && **result != S::kStepAsked; }, limitMs)) return -1;
-            if (**result == S::kCycleOver) return S::kCycleOver;
-            QElapsedTimer pause;
-            pause.start();
-            WaitUntil([&] { return pause.elapsed() >= timer.last; }, timer.last + 1000);
+        constexpr int kMostSteps = 40;
+        for (int step = 0; step < kMostSteps; ++step) {
+            if (step > 0 && between) between();
+            const std::optional<int> result = PolledStep();
+            if (!result || *result == S::kStepAsked) return -1;
+            if (*result == S::kCycleOver) return S::kCycleOver;
         }
         return -1;
     }
@@ -109,17 +101,29 @@ protected:
     }
 
     std::unique_ptr<S> ln2;
+    // The drivers of the tests whose simulator holds answers for as long as the test looks.
+    CBusDispatchFactory patientBus{kHeldCallLimitMs};
     IDispatchFactory* dispatch = &bus;
-    qint64 askedMs = 0;
 };
 
+// The valve opened once the station has seen the fill running: the dewar fills to the top and
+// the controller stops the fill by itself; the station's steps (run at once, since what they
+// decide on is what the controller answers) see it full at the check after the fill.
 TEST_F(Ln2Bus, AFillRaisesTheDetectorLevelAndDrainsTheSupply)
 {
     ASSERT_TRUE(Device().AttachServer());
     ASSERT_TRUE(Device().Connect());
-    const int result = RunSteps([&](IDeviceStepTimer& t) { return Device().DoFillCycleStep(false, nullptr, t, false); },
-                                [](int r) { return r == S::kCycleOver; }, 60000);
+    int result = S::kStepAgain;
+    bool opened = false;
+    for (int step = 0; step < 40 && result != S::kCycleOver; ++step) {
+        result = Step();
+        if (opened || Device().GetFillState() != S::kFilling) continue;
+        ASSERT_EQ(Control("Colvey", "SetParameter", {QString("FillRate"), 50.0}).type(), QDBusMessage::ReplyMessage);
+        opened = true;
+        ASSERT_TRUE(WaitUntil([&] { return Levels()[0] >= 100.0; }, kAnswerMs)) << "the dewar never filled";
+    }
     EXPECT_EQ(result, S::kCycleOver);
+    EXPECT_TRUE(opened) << ShownTexts();
     EXPECT_TRUE(Shown("Liquid nitrogen fill started"));
     EXPECT_TRUE(Shown("Detector dewar full at check after fill")) << ShownTexts();
     EXPECT_GE(Device().GetDetectorLevel(), 95.0f);
@@ -137,7 +141,13 @@ TEST_F(Ln2Bus, ACommandThatNeverCompletesIsACommunicationFailure)
     ASSERT_EQ(Control("Colvey", "SetFault", {"never-complete", true}).type(), QDBusMessage::ReplyMessage);
     EXPECT_EQ(Step(), S::kCycleOver);
     EXPECT_TRUE(Shown("Ln2 Controller communication failure"));
-    EXPECT_TRUE(journal.Has("Waited 15")) << "a wait of 1.5 s (and the last question)";
+    // The whole wait of 1.5 s (and the last question, however long a loaded machine takes).
+    long waitedMs = -1;
+    for (const std::string& line : journal.log)
+        if (const size_t at = line.find("Waited "); at != std::string::npos &&
+                                                   std::sscanf(line.c_str() + at, "Waited %ld msec", &waitedMs) == 1)
+            break;
+    EXPECT_GE(waitedMs, S::kCommandWaitMs) << testing::PrintToString(journal.log);
     EXPECT_EQ(Device().GetDeviceStatus(), S::kStatusCommunicationFailure);
     EXPECT_EQ(Device().GetIndicatorColor(), kDeviceRed);
     EXPECT_NE(std::find(displays.refreshed.begin(), displays.refreshed.end(), kLiquidNitrogenController),
@@ -283,16 +293,17 @@ TEST_F(Ln2Bus, APolledStepEndsAsTheBlockingStepEnds)
     }
 }
 
-// With the controller slow to answer, asking for a step's readings returns at once; the step
-// runs once they are in.
+// With the controller holding each answer until the test has seen its caller still waiting for
+// it, asking for a step's readings returns at once; the step runs once they are in.
 TEST_F(Ln2Bus, AStepsReadingsAreAskedWithoutWaiting)
 {
+    dispatch = &patientBus;
     WriteSimIni("colvey.ini", "[Simulator]\nTimeScale=10\n[Colvey]\nDetectorLevel=60\n");
     ASSERT_TRUE(Device().AttachServer());
     ASSERT_TRUE(Device().Connect());
-    ASSERT_TRUE(SlowMethods("Colvey", {"ReadStateValues", "IsCommandComplete", "AreStateValuesValid", "GetStateValues"}, 300));
-    EXPECT_EQ(PolledStep(), S::kCycleOver);
-    EXPECT_LT(askedMs, 150) << "the questions waited for the server";
+    ASSERT_TRUE(HoldMethods("Colvey", {"ReadStateValues", "IsCommandComplete", "AreStateValuesValid", "GetStateValues"}));
+    EXPECT_EQ(PolledStep(), S::kCycleOver) << Recent();
+    EXPECT_TRUE(AnsweredEach(TakeAnswered(), {"ReadStateValues", "IsCommandComplete", "GetStateValues"}));
     EXPECT_EQ(Device().GetDeviceStatus(), S::kStatusNormal);
     EXPECT_EQ(std::round(Device().GetDetectorLevel()), 60.0f);
     EXPECT_EQ(MethodCalls("Colvey", "GetStateValues"), 1);
@@ -300,9 +311,11 @@ TEST_F(Ln2Bus, AStepsReadingsAreAskedWithoutWaiting)
 
 // Answers that come once the step no longer waits for them: a close ends the cycle (nothing is
 // decided on them), the device's end drops them, a Stop ends the step as it ended before, and a
-// failure of another call meanwhile leaves the step to attach again and read anew.
+// failure of another call meanwhile leaves the step to attach again and read anew. The
+// controller holds the step's reading until what happens meanwhile is over.
 TEST_F(Ln2Bus, AnswersThatComeAfterACloseAStopOrAFailure)
 {
+    dispatch = &patientBus;
     struct Case {
         const char* name;
         bool stop;
@@ -322,7 +335,9 @@ TEST_F(Ln2Bus, AnswersThatComeAfterACloseAStopOrAFailure)
              ASSERT_EQ(Control("Colvey", "SetMethodFault", {"IsInitialized", "refuse", 0}).type(), QDBusMessage::ReplyMessage);
              EXPECT_FALSE(Device().Connect());
              EXPECT_EQ(Device().GetDeviceStatus(), S::kStatusCommunicationFailure);
-             Control("Colvey", "ClearFaults");
+             // The server ends with the dropped driver's document, the held reading answered by
+             // the bus's error; the step attaches to a new one.
+             ASSERT_TRUE(WaitUntil([] { return !ServerRunning("Colvey"); }, kServerEndMs));
          },
          true, S::kStatusNormal, true, S::kDecide, "Liquid nitrogen controller server is back."},
     };
@@ -331,12 +346,22 @@ TEST_F(Ln2Bus, AnswersThatComeAfterACloseAStopOrAFailure)
         WriteSimIni("colvey.ini", "[Simulator]\nTimeScale=10\n[Colvey]\nDetectorLevel=60\n");
         ASSERT_TRUE(Device().AttachServer());
         ASSERT_TRUE(Device().Connect());
-        ASSERT_EQ(Control("Colvey", "SetMethodFault", {"ReadStateValues", "slow", 300}).type(), QDBusMessage::ReplyMessage);
+        ASSERT_TRUE(HoldMethods("Colvey", {"ReadStateValues"}));
         journal.log.clear();
-        const std::optional<int> result = PolledStep(c.stop, c.meanwhile, 1500);
-        EXPECT_EQ(result.has_value(), c.stepRuns);
+        const auto result = AskStep(c.stop);
+        ASSERT_TRUE(WaitUntil([] { return HeldCalls("Colvey").contains("ReadStateValues"); }, kAnswerMs));
+        EXPECT_FALSE(result->has_value());
+        if (c.meanwhile) c.meanwhile();
+        // The reading answers now; the rest as it comes.
+        ControlIfRunning("Colvey", "ClearFaults");
         if (c.stepRuns) {
-            EXPECT_EQ(*result, S::kCycleOver);
+            EXPECT_TRUE(WaitUntil([&] { return StepDone(result); }, kAnsweredStepsMs)) << Recent();
+            ASSERT_TRUE(result->has_value());
+            EXPECT_EQ(**result, S::kCycleOver);
+        } else {
+            ASSERT_TRUE(NoAnswerPending());
+            QCoreApplication::processEvents();
+            EXPECT_FALSE(result->has_value()) << "decided on an answer nobody waited for";
         }
         if (ln2) {
             EXPECT_EQ(Device().GetDeviceStatus(), c.status) << ShownTexts();
@@ -355,32 +380,36 @@ TEST_F(Ln2Bus, AnswersThatComeAfterACloseAStopOrAFailure)
 }
 
 // A fill's start and stop commands, the fill status read again once a fill is seen starting,
-// and the reattach after a failure are asked without waiting: with the calls slow, no call of
-// the device holds its caller, and the cycle ends as the blocking one does.
+// and the reattach after a failure are asked without waiting: with the controller holding each
+// of those answers until the test has seen its caller still waiting for it, the cycle ends as
+// the blocking one does. The dewar fills by the test's hand once the station has seen the fill
+// running (the simulated valve adds nothing by itself, so the fill cannot end on its own before
+// the station looks), and the fill's time limits lie far beyond the test's.
 TEST_F(Ln2Bus, AFillsCommandsAndAReattachAreAskedWithoutWaiting)
 {
-    constexpr int kSlowMs = 300;
+    dispatch = &patientBus;
     struct Case {
         const char* name;
         QString ini;
         std::function<void()> before; // once attached and connected
+        QString heldIni;              // the simulator's INI file from then on
+        std::vector<const char*> held; // answered after the test saw them awaited
         std::vector<std::string> logged;
         float level; // the detector's level after the cycle, at least
         int fillState;
     };
-    const QString slow = QString::number(kSlowMs);
     const Case cases[] = {
         {"fill start and stop",
-         "[Simulator]\nTimeScale=10\n[Colvey]\nDetectorLevel=8\nSupplyLevel=80\nFillRate=2\nCommandDelayMs=20\n"
-         "[MethodFaults]\nSetFillStatus=slow:" + slow + "\nGetFillStatus=slow:" + slow + "\n",
+         "[Simulator]\nTimeScale=10\n[Colvey]\nDetectorLevel=8\nSupplyLevel=80\nFillRate=0\nCommandDelayMs=20\n",
+         [this] { ASSERT_TRUE(HoldMethods("Colvey", {"SetFillStatus", "GetFillStatus"})); },
          {},
+         {"SetFillStatus", "GetFillStatus"},
          {"Commanded liquid nitrogen fill to start for cycle 1", "Liquid nitrogen fill started",
           "Detector dewar is full", "SetFillStatus succeeded on attempt 1", "Stopped liquid nitrogen fill",
           "Detector dewar full at check after fill"},
          95.0f, S::kIdle},
         {"reattach",
-         "[Simulator]\nTimeScale=10\n[Colvey]\nDetectorLevel=60\nCommandDelayMs=20\n[MethodFaults]\n"
-         "CreateDocument=slow:" + slow + "\nIsInitialized=slow:" + slow + "\nInitialize=slow:" + slow + "\n",
+         "[Simulator]\nTimeScale=10\n[Colvey]\nDetectorLevel=60\nCommandDelayMs=20\n",
          [this] {
              // A refused reading drops the driver, and the server goes with its document.
              ASSERT_EQ(Control("Colvey", "SetMethodFault", {"ReadStateValues", "refuse", 0}).type(), QDBusMessage::ReplyMessage);
@@ -388,22 +417,34 @@ TEST_F(Ln2Bus, AFillsCommandsAndAReattachAreAskedWithoutWaiting)
              ASSERT_EQ(Device().GetDeviceStatus(), S::kStatusCommunicationFailure);
              ASSERT_TRUE(WaitUntil([] { return !ServerRunning("Colvey"); }, kServerEndMs));
          },
+         // The server the reattach starts holds its answers from the first.
+         "[Simulator]\nTimeScale=10\n[Colvey]\nDetectorLevel=60\nCommandDelayMs=20\n[MethodFaults]\n"
+         "CreateDocument=hold\nIsInitialized=hold\nInitialize=hold\n",
+         {"CreateDocument", "IsInitialized", "Initialize"},
          {"Liquid nitrogen controller server is back.", "Detector dewar: "},
          59.5f, S::kDecide},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
         WriteSimIni("colvey.ini", c.ini);
-        WriteMachineProfileInt("LiquidNitrogenController", "NumberOfSecondsToFill", 10);
+        WriteMachineProfileInt("LiquidNitrogenController", "NumberOfSecondsToFill", 3600);
         WriteMachineProfileInt("LiquidNitrogenController", "NumberOfSecondsToWait", 1);
         ASSERT_TRUE(Device().AttachServer());
         ASSERT_TRUE(Device().Connect());
         if (c.before) c.before();
+        if (!c.heldIni.isEmpty()) WriteSimIni("colvey.ini", c.heldIni);
         journal.log.clear();
-        qint64 longestCallMs = 0;
-        EXPECT_EQ(PolledCycle(longestCallMs), S::kCycleOver) << testing::PrintToString(journal.log);
-        RecordProperty(std::string("longestCallMs ") + c.name, static_cast<int>(longestCallMs));
-        EXPECT_LT(longestCallMs, kSlowMs / 2) << "a call of the device waited for the server";
+        TakeAnswered();
+        bool filled = false;
+        const int result = PolledCycle([&] {
+            if (filled || Device().GetFillState() != S::kFilling) return;
+            ASSERT_EQ(Control("Colvey", "SetLevels", {96.0, 70.0}).type(), QDBusMessage::ReplyMessage);
+            filled = true;
+        });
+        EXPECT_EQ(result, S::kCycleOver) << Recent();
+        const std::vector<std::string> answered = TakeAnswered();
+        for (const char* method : c.held)
+            EXPECT_TRUE(AnsweredEach(answered, {method}));
         EXPECT_TRUE(LoggedInOrder(c.logged)) << testing::PrintToString(journal.log);
         EXPECT_EQ(Device().GetDeviceStatus(), S::kStatusNormal);
         EXPECT_EQ(Device().GetFillState(), c.fillState);
@@ -415,9 +456,11 @@ TEST_F(Ln2Bus, AFillsCommandsAndAReattachAreAskedWithoutWaiting)
 
 // A fill's start command is on its way when the step is left: a close ends the cycle and stops
 // the valve (the answer decides nothing), the device's end does the same, a Stop lets the step
-// finish and the next step aborts the fill, another call's failure ends the cycle once.
+// finish and the next step aborts the fill, another call's failure ends the cycle once. The
+// controller holds the start's answer until what happens meanwhile is over.
 TEST_F(Ln2Bus, AFillCommandsAnswerAfterACloseAStopOrAFailure)
 {
+    dispatch = &patientBus;
     // The Stop as the live document's run has it when the step goes on.
     bool stopRequested = false;
     struct Case {
@@ -446,10 +489,10 @@ TEST_F(Ln2Bus, AFillCommandsAnswerAfterACloseAStopOrAFailure)
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
-        WriteSimIni("colvey.ini", "[Simulator]\nTimeScale=10\n[Colvey]\nDetectorLevel=8\nCommandDelayMs=20\n"
-                                  "[MethodFaults]\nSetFillStatus=slow:300\n");
+        WriteSimIni("colvey.ini", "[Simulator]\nTimeScale=10\n[Colvey]\nDetectorLevel=8\nCommandDelayMs=20\n");
         ASSERT_TRUE(Device().AttachServer());
         ASSERT_TRUE(Device().Connect());
+        ASSERT_TRUE(HoldMethods("Colvey", {"SetFillStatus"}));
         journal.log.clear();
         auto result = std::make_shared<std::optional<int>>();
         stopRequested = false;
@@ -459,10 +502,19 @@ TEST_F(Ln2Bus, AFillCommandsAnswerAfterACloseAStopOrAFailure)
         });
         ASSERT_TRUE(WaitUntil([&] { return result->has_value(); }, kAnswerMs));
         ASSERT_EQ(**result, S::kStepAsked) << "the start is on its way";
+        ASSERT_TRUE(WaitUntil([] { return HeldCalls("Colvey") == QStringList{"SetFillStatus"}; }, kAnswerMs));
+        // Only the start is held: what comes meanwhile and after is answered as it comes.
+        ASSERT_TRUE(FaultMethods("Colvey", {"SetFillStatus"}, "none"));
         if (c.meanwhile) c.meanwhile();
-        // The answer (a slow call of 300 ms) within the wait for a loaded machine; a step that must
-        // never go on is watched past the answer's time.
-        WaitUntil([&] { return **result != S::kStepAsked; }, c.result == S::kStepAsked ? 1500 : kAnswerMs);
+        // The start answers now (a server that ended with its last document answered it with the
+        // bus's error).
+        ControlIfRunning("Colvey", "ReleaseHeld", {-1});
+        if (c.result == S::kStepAsked) {
+            ASSERT_TRUE(NoAnswerPending());
+            QCoreApplication::processEvents();
+        } else {
+            EXPECT_TRUE(WaitUntil([&] { return **result != S::kStepAsked; }, kAnsweredStepsMs)) << Recent();
+        }
         EXPECT_EQ(**result, c.result);
         if (ln2) {
             EXPECT_EQ(Device().GetFillState(), c.fillState);
@@ -492,4 +544,3 @@ TEST_F(Ln2Bus, AFillCommandsAnswerAfterACloseAStopOrAFailure)
 }
 
 } // namespace
-

@@ -24,7 +24,7 @@ protected:
     }
     CWeatherStation& Station()
     {
-        if (!station) station = std::make_unique<CWeatherStation>(&bus, services);
+        if (!station) station = std::make_unique<CWeatherStation>(dispatch, services);
         return *station;
     }
     // The set readings of the INI above; the wind turns from 90 degrees.
@@ -39,6 +39,9 @@ protected:
         EXPECT_GE(r.windDirection, 90.0f) << "turning";
         EXPECT_LT(r.windDirection, 100.0f);
     }
+    // The drivers of the tests whose simulator holds answers for as long as the test looks.
+    CBusDispatchFactory patientBus{kHeldCallLimitMs};
+    IDispatchFactory* dispatch = &bus;
     std::unique_ptr<CWeatherStation> station;
 };
 
@@ -100,29 +103,28 @@ TEST_F(WeatherBus, AServerThatLeavesCostsOneFrameOfWeather)
     EXPECT_TRUE(Station().TakeReadings().ready);
 }
 
-// A frame asks the station to start without waiting: a slow server holds neither the GUI thread
-// nor the caller, and the answer comes through the event loop.
+// A frame asks the station to start without waiting: with the server holding its answer until
+// the test has seen the caller still waiting for it, the request has returned and the answer
+// comes through the event loop.
 TEST_F(WeatherBus, AStartAskedWithoutWaitingLeavesTheGuiThreadFree)
 {
+    dispatch = &patientBus;
     ASSERT_TRUE(Station().AttachServer());
     ASSERT_TRUE(Station().Connect());
-    ASSERT_EQ(Control("Wendrel", "SetMethodFault", {"StartDataCollection", "slow", 500}).type(),
-              QDBusMessage::ReplyMessage);
-    CGuiTicker ticker(20);
+    ASSERT_TRUE(HoldMethods("Wendrel", {"StartDataCollection"}));
     int answers = 0;
     bool started = false;
-    QElapsedTimer call;
-    call.start();
     Station().StartDataCollectionLater(1, [&](bool answer) {
         ++answers;
         started = answer;
     });
-    EXPECT_LT(call.elapsed(), 200) << "the request waited for the server";
     EXPECT_EQ(answers, 0);
+    ASSERT_TRUE(WaitUntil([] { return HeldCalls("Wendrel") == QStringList{"StartDataCollection"}; }, kAnswerMs));
+    EXPECT_GE(CBusReplyReceiver::Waiting(), 1) << "the request waited for the server";
+    EXPECT_EQ(answers, 0);
+    EXPECT_EQ(ReleaseHeld("Wendrel"), 1);
     ASSERT_TRUE(WaitUntil([&] { return answers > 0; }, kAnswerMs));
-    EXPECT_GE(call.elapsed(), 450);
     EXPECT_TRUE(started);
-    EXPECT_GE(ticker.ticks, 10) << "the GUI thread's timer stood still during the call";
     ASSERT_TRUE(WaitUntil([&] { return Station().IsDataReady(); }, kAnswerMs)) << "the collection did start";
     EXPECT_EQ(answers, 1);
 }
@@ -157,18 +159,17 @@ TEST_F(WeatherBus, AStartThatFailsWithoutWaitingIsTheServersFailure)
 }
 
 // The end of a collection polls the station without waiting: its I/O status, ready flag and
-// readings are asked together, and while done runs they answer from that one poll.
+// readings are asked together, and while done runs they answer from that one poll. The server
+// holds the ready flag's answer until the test has seen the poll still waiting for it.
 TEST_F(WeatherBus, APollIsAskedOnceWithoutWaitingAndAnswersWhileDoneRuns)
 {
+    dispatch = &patientBus;
     ASSERT_TRUE(Station().AttachServer());
     ASSERT_TRUE(Station().Connect());
     ASSERT_TRUE(Station().StartDataCollection(1));
     ASSERT_TRUE(WaitUntil([&] { return Station().IsDataReady(); }, kAnswerMs));
     const int readyCalls = MethodCalls("Wendrel", "IsDataReady");
-    ASSERT_EQ(Control("Wendrel", "SetMethodFault", {"IsDataReady", "slow", 500}).type(), QDBusMessage::ReplyMessage);
-    CGuiTicker ticker(20);
-    QElapsedTimer call;
-    call.start();
+    ASSERT_TRUE(HoldMethods("Wendrel", {"IsDataReady"}));
     bool ready = false, readyAgain = false;
     CWeatherReadings readings;
     bool done = false;
@@ -179,9 +180,13 @@ TEST_F(WeatherBus, APollIsAskedOnceWithoutWaitingAndAnswersWhileDoneRuns)
         readyAgain = Station().IsDataReady();
         done = true;
     });
-    EXPECT_LT(call.elapsed(), 200) << "the poll waited for the server";
+    EXPECT_FALSE(done);
+    ASSERT_TRUE(WaitUntil([] { return HeldCalls("Wendrel").contains("IsDataReady"); }, kAnswerMs));
+    EXPECT_GE(CBusReplyReceiver::Waiting(), 1) << "the poll waited for the server";
+    EXPECT_FALSE(done);
+    ASSERT_TRUE(FaultMethods("Wendrel", {"IsDataReady"}, "none"));
+    EXPECT_EQ(ReleaseHeld("Wendrel"), 1);
     ASSERT_TRUE(WaitUntil([&] { return done; }, kAnswerMs));
-    EXPECT_GE(ticker.ticks, 10) << "the GUI thread's timer stood still during the poll";
     EXPECT_TRUE(ready);
     EXPECT_TRUE(readyAgain);
     ASSERT_TRUE(readings.ready);
@@ -189,7 +194,6 @@ TEST_F(WeatherBus, APollIsAskedOnceWithoutWaitingAndAnswersWhileDoneRuns)
     EXPECT_EQ(MethodCalls("Wendrel", "IsDataReady"), readyCalls + 1) << "one poll, one question";
     EXPECT_EQ(MethodCalls("Wendrel", "GetIoStatus"), 1);
     EXPECT_EQ(Station().GetDeviceStatus(), CWeatherStation::kStatusNone);
-    ASSERT_EQ(Control("Wendrel", "ClearFaults").type(), QDBusMessage::ReplyMessage);
     EXPECT_TRUE(Station().IsDataReady());
     EXPECT_EQ(MethodCalls("Wendrel", "IsDataReady"), readyCalls + 2) << "after done, the server is asked";
 }

@@ -223,9 +223,11 @@ TEST_F(TovadrexBusTest, SilenceAndRefusalNeverReadAsArrival)
         EXPECT_NEAR(Value("GetCurrentAzimuth").toDouble(), 10.0, 0.011) << "the positioner never moved";
     }
     SimCommand("fault none");
-    // A request refused just before is still outstanding; its drop at the seventh tick takes a
-    // move queued meanwhile with it. Once it is gone, a new move goes through.
-    QThread::msleep(2000);
+    // A request refused or unanswered just before is still outstanding; its drop at the seventh
+    // tick takes a move queued meanwhile with it. Once it is gone (the server queries again, and
+    // the simulator now answers), a new move goes through.
+    const qsizetype faultEnded = simOutput.lastIndexOf("fault none\n");
+    ASSERT_TRUE(WaitUntil([&] { return SimSaid({}), simOutput.indexOf("query at", faultEnded) >= 0; }, kAnswerMs));
     ASSERT_TRUE(Value("MoveToPosition", Move(-40.0, 10.0)).toBool());
     EXPECT_TRUE(WaitUntil([&] { return Value("IsPositionerAtSpecifiedPosition").toBool(); }, kAnswerMs))
         << (SimSaid({}), simOutput.right(1500).toStdString());

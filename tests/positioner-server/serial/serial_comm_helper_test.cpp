@@ -2,6 +2,7 @@
 
 #include "platform/status_reporting.h"
 #include "positioner-server/protocol/positioner_frame.h"
+#include "positioner-server/serial/debug_dump.h"
 #include "simulators/positioner/pty_positioner.h"
 #include "tests/support/test_support.h"
 
@@ -64,6 +65,7 @@ protected:
         std::string error;
         ASSERT_TRUE(sim.Open({}, &error)) << error;
     }
+    void TearDown() override { DebugDump().Close(); }
     void OpenHelper(bool start = true)
     {
         ASSERT_EQ(helper.Init(sim.SlavePath(), 19200, 0, 1, 8), S_OK);
@@ -85,6 +87,22 @@ protected:
         return out;
     }
     static std::string Str(const ByteVector& v) { return std::string(v.begin(), v.end()); }
+    // Waits until the worker has taken the bytes off the line `times` times and kept or dropped
+    // them (its debug dump says so after that; a stopped helper gives no notice to wait on).
+    bool WorkerTook(const ByteVector& bytes, int times)
+    {
+        const std::string line = "received len:{" + std::to_string(bytes.size()) + "} data:{" +
+                                 HexBytes(bytes.data(), bytes.size()) + "}";
+        const auto seen = [&] {
+            const std::string dump = ReadTextFile(DebugDump().GetPath());
+            int count = 0;
+            for (size_t at = dump.find(line); at != std::string::npos; at = dump.find(line, at + 1)) ++count;
+            return count >= times;
+        };
+        for (int waited = 0; waited < 30000 && !seen(); waited += 5) // for a loaded machine
+            std::this_thread::sleep_for(5ms);
+        return seen();
+    }
 
     CTestSandbox sandbox;
     CPtyPositioner sim;
@@ -106,9 +124,10 @@ TEST_F(SerialCommHelperTest, QueryIsAnsweredAndAnnouncedOnce)
 
 TEST_F(SerialCommHelperTest, BytesBeforeStartAndAfterStopNeverReachTheReader)
 {
+    ASSERT_TRUE(DebugDump().Open(sandbox.Dir(), "serial", "test"));
     OpenHelper(false);
     ASSERT_TRUE(sim.Inject(kAck));
-    std::this_thread::sleep_for(100ms); // let the worker take (and drop) them
+    ASSERT_TRUE(WorkerTook(kAck, 1)); // and dropped them
     helper.Start();
     Settle();
     EXPECT_EQ(Take(), "\x7F") << "only what came after the start";
@@ -116,7 +135,7 @@ TEST_F(SerialCommHelperTest, BytesBeforeStartAndAfterStopNeverReachTheReader)
 
     helper.Stop();
     ASSERT_TRUE(sim.Inject(kAck));
-    std::this_thread::sleep_for(100ms);
+    ASSERT_TRUE(WorkerTook(kAck, 2));
     std::string out;
     EXPECT_EQ(helper.ReadAvailable(out), E_FAIL) << "nothing is read while stopped";
     EXPECT_EQ(helper.Write("x", 1), E_FAIL);
@@ -133,8 +152,9 @@ TEST_F(SerialCommHelperTest, TwoRepliesGiveOneNoticeAndATerminatorAfterReadingAn
     two.insert(two.end(), kAck.begin(), kAck.end());
     ASSERT_TRUE(sim.Inject(two));
     ASSERT_TRUE(notices.WaitFor([&] { return notices.terminators == 1; }));
+    const int dataBefore = notices.Data();
     ASSERT_TRUE(sim.Inject(kAck)); // not announced: the first notice is still outstanding
-    std::this_thread::sleep_for(100ms);
+    ASSERT_TRUE(notices.WaitFor([&] { return notices.data > dataBefore; })) << "the worker took it";
     EXPECT_EQ(notices.Terminators(), 1);
     EXPECT_EQ(Take(), Str(two) + Str(kAck));
     ASSERT_TRUE(sim.Inject(kAck));

@@ -1,7 +1,7 @@
 // Plays a station for the remote viewing tests through the station's own classes: its
 // "active.rad" in the folder, a results file whose record k is made from k, 500 frames at
 // random intervals of 0 to 20 ms with the definition's header rewritten at each frame, a change
-// of files after frame 300, and the document's close a second after the last frame.
+// of files after frame 300, and the document's close once the follower has seen the last frame.
 //
 //   remote_station_writer <folder> <seed>
 
@@ -12,6 +12,7 @@
 #include <chrono>
 #include <cstdio>
 #include <cstdlib>
+#include <filesystem>
 #include <random>
 #include <string>
 #include <thread>
@@ -59,8 +60,12 @@ int main(int argc, char** argv)
         std::this_thread::sleep_for(std::chrono::milliseconds(pause(random)));
     }
     // A viewer closes with the station without reading what came after its last refresh, so the
-    // close waits long enough for the follower beside it to have taken in the last frame.
-    std::this_thread::sleep_for(std::chrono::seconds(1));
+    // close waits until the follower beside it says it has taken in the last frame (the file
+    // "last-frame-seen" in the folder), or at most two minutes on a loaded machine.
+    const auto given = std::chrono::steady_clock::now();
+    while (!std::filesystem::exists(folder + "/last-frame-seen") &&
+           std::chrono::steady_clock::now() - given < std::chrono::minutes(2))
+        std::this_thread::sleep_for(std::chrono::milliseconds(5));
     if (definition.WriteRecord(path, 0, -1, -1) < 0) return Fail("cannot record the close");
     return 0;
 }
