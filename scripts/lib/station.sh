@@ -69,10 +69,16 @@ station_start_positioner()
 {
   "$build/simulators/positioner/positioner-sim" --link "$DEMO_POSITIONER_LINK" --azimuth "$DEMO_AZIMUTH" \
     --elevation "$DEMO_ELEVATION" > "$DEMO_STATION/positioner-sim.out" 2>&1 &
-  station_pids+=($!)
-  local i
-  for i in $(seq 50); do [ -e "$DEMO_POSITIONER_LINK" ] && return 0; sleep 0.1; done
-  echo "positioner-sim made no link at $DEMO_POSITIONER_LINK" >&2
+  local sim=$! i
+  station_pids+=("$sim")
+  # Waits for the link while the simulator lives: a loaded machine may take seconds to start it,
+  # so the bound (60 s) only ends a simulator that runs but never makes its link.
+  for i in $(seq 600); do
+    [ -e "$DEMO_POSITIONER_LINK" ] && return 0
+    kill -0 "$sim" 2>/dev/null || { echo "positioner-sim ended without making its link at $DEMO_POSITIONER_LINK" >&2; return 1; }
+    sleep 0.1
+  done
+  echo "positioner-sim made no link at $DEMO_POSITIONER_LINK in 60 s" >&2
   return 1
 }
 
