@@ -10,6 +10,7 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <csignal>
 #include <cstdlib>
 #include <filesystem>
@@ -137,6 +138,16 @@ std::string NeaFrameRows(const std::string& text)
     return text.substr(begin, text.find("\"Min\"") - begin);
 }
 
+// Empty when the texts are the same, else the first line where they differ.
+std::string NeaFirstDifference(const std::string& a, const std::string& b)
+{
+    if (a == b) return {};
+    const size_t at = std::mismatch(a.begin(), a.begin() + std::min(a.size(), b.size()), b.begin()).first - a.begin();
+    const size_t begin = at == 0 ? 0 : a.rfind('\n', at - 1) + 1;
+    const auto line = [&](const std::string& text) { return text.substr(begin, text.find('\r', begin) - begin); };
+    return "at byte " + std::to_string(at) + ": \"" + line(a) + "\" against \"" + line(b) + "\"";
+}
+
 // What a run's object may hold in memory at most while its scratch file can be written: the
 // window of whole outputs, the current entry and the tail of values let go.
 constexpr int kNeaMostInMemory = kNeaKept + 1 + kNeaTail;
@@ -186,13 +197,13 @@ TEST(NeaReleasedValues, TheExportIsTheSameWithAndWithoutTheScratchFile)
             EXPECT_LE(run.mostInMemory, kNeaMostInMemory);
             EXPECT_EQ(run.nea->GetCurrentFrame(), c.frames - (c.frames % 97 == 0 ? 1 : 0));
             withFile = run.Export(box.Path("with.txt"));
-            EXPECT_EQ(run.nea->FormatDelimitedAscii(), withFile);
+            EXPECT_EQ(NeaFirstDifference(run.nea->FormatDelimitedAscii(), withFile), "");
         }
         EXPECT_TRUE(NeaScratchFilesIn(scratch).empty()) << "the scratch file goes with its object";
 
         const std::string withoutFile = inMemory.Export(box.Path("without.txt"));
-        EXPECT_EQ(withFile, withoutFile);
-        EXPECT_EQ(NeaFrameRows(withFile), NeaFrameRows(whole.nea->FormatDelimitedAscii()));
+        EXPECT_EQ(NeaFirstDifference(withFile, withoutFile), "");
+        EXPECT_EQ(NeaFirstDifference(NeaFrameRows(withFile), NeaFrameRows(whole.nea->FormatDelimitedAscii())), "");
         EXPECT_NE(withFile.find("\r\n97,\r\n"), std::string::npos) << "a frame without output has its number alone";
     }
 }
@@ -232,7 +243,7 @@ TEST(NeaReleasedValues, AScratchFileFailingInTheRunLosesNothing)
         SCOPED_TRACE(when);
         CScopedNeaScratchFolder none(box.Path("no such folder"));
         reference.To(run.next - 1);
-        EXPECT_EQ(run.Export(box.Path("run.txt")), reference.Export(box.Path("reference.txt")));
+        EXPECT_EQ(NeaFirstDifference(run.Export(box.Path("run.txt")), reference.Export(box.Path("reference.txt"))), "");
     };
 
     run.To(kNeaKept + 2 * kNeaTail);
@@ -277,5 +288,5 @@ TEST(NeaReleasedValues, AScratchFileThatCannotBeMadeIsTriedAgain)
         CScopedNeaScratchFolder none(box.Path("no such folder"));
         reference.To(kNeaKept + 5 * kNeaTail);
     }
-    EXPECT_EQ(run.nea->FormatDelimitedAscii(), reference.nea->FormatDelimitedAscii());
+    EXPECT_EQ(NeaFirstDifference(run.nea->FormatDelimitedAscii(), reference.nea->FormatDelimitedAscii()), "");
 }
