@@ -42,6 +42,8 @@ allowed=(
   "positioner-server/trace/status_message_log.cpp O_WRONLY | the positioner server's status log (see O_CREAT)"
   "positioner-server/trace/status_message_log.cpp O_APPEND | the positioner server's status log (see O_CREAT)"
   "positioner-server/serial/debug_dump.cpp fopen | the serial trace of the positioner server, an append-only log the user switches on"
+  # A file that has no name: nothing can be planted at it, found through it or replaced by it.
+  "analysis/nea/nea_released_values.cpp O_RDWR | the unnamed scratch file (O_TMPFILE|O_EXCL, never given a name) that holds the NEA values of a run's earlier frames for its export; it goes with its descriptor"
   # Devices: not files.
   "positioner-server/serial/serial_comm_helper.cpp O_RDWR | the positioner's serial port, a device opened to talk to it"
   "setup/sound-configuration/bell_player.cpp O_WRONLY | /dev/null as the sound player's output, nothing written to a file"

@@ -226,15 +226,23 @@ const float* CNeaNoiseResults::GetSpec(int i) const
 
 const CNeaNoiseOutput* CNeaNoiseResults::GetFrameOutput(int k) const
 {
-    if (k < 0 || k >= static_cast<int>(m_frames.size())) return nullptr;
-    return m_frames[static_cast<size_t>(k)].get();
+    if (k < 0 || k >= GetFrameEntryCount()) return nullptr;
+    if (k < m_framesBase) {
+        const auto replaced = m_replaced.find(k);
+        return replaced == m_replaced.end() ? nullptr : replaced->second.get();
+    }
+    return m_frames[static_cast<size_t>(k - m_framesBase)].get();
 }
 
 void CNeaNoiseResults::SetFrameOutput(int k, const CNeaNoiseOutput& output, bool update)
 {
     if (k < 0) return;
-    if (k >= static_cast<int>(m_frames.size())) m_frames.resize(static_cast<size_t>(k) + 1);
-    m_frames[static_cast<size_t>(k)] = std::make_unique<CNeaNoiseOutput>(output);
+    if (k < m_framesBase) {
+        m_replaced[k] = std::make_unique<CNeaNoiseOutput>(output);
+    } else {
+        if (k >= GetFrameEntryCount()) m_frames.resize(static_cast<size_t>(k - m_framesBase) + 1);
+        m_frames[static_cast<size_t>(k - m_framesBase)] = std::make_unique<CNeaNoiseOutput>(output);
+    }
     // A frame replaced among those already summed makes the sums stale.
     if (k <= m_accumulatedUpTo) m_accumulatedUpTo = -1;
     if (update) {
@@ -243,32 +251,28 @@ void CNeaNoiseResults::SetFrameOutput(int k, const CNeaNoiseOutput& output, bool
         m_currentFrame = k;
         // A run's frames come one after another: outputs already summed and a window behind the
         // latest are let go (each frame's record holds its own), so a long run's memory stays
-        // flat.
+        // flat; their entries go once nothing stays of them but the values kept for the export.
+        const int regions = GetRegions().GetRegionCount();
         for (int old = m_releasedUpTo + 1; old <= std::min(k - kFrameOutputsKept, m_accumulatedUpTo); ++old) {
-            KeepReleasedValues(m_frames[static_cast<size_t>(old)].get());
-            m_frames[static_cast<size_t>(old)].reset();
+            std::unique_ptr<CNeaNoiseOutput>& entry = m_frames[static_cast<size_t>(old - m_framesBase)];
+            m_released.Append(entry.get(), regions);
+            entry.reset();
         }
         m_releasedUpTo = std::max(m_releasedUpTo, std::min(k - kFrameOutputsKept, m_accumulatedUpTo));
-    }
-}
-
-void CNeaNoiseResults::KeepReleasedValues(const CNeaNoiseOutput* output)
-{
-    if (output) {
-        const int regions = GetRegions().GetRegionCount();
-        for (int i = 0; i < regions; ++i) {
-            const CNeaNoiseRegionOutput* v = output->GetRegionOutput(i);
-            m_released.push_back(v ? *v : CNeaNoiseRegionOutput());
+        while (m_framesBase <= m_releasedUpTo && m_frames.size() > 1) {
+            m_frames.pop_front();
+            ++m_framesBase;
         }
     }
-    m_releasedStart.push_back(static_cast<uint32_t>(m_released.size()));
 }
 
 bool CNeaNoiseResults::HasFrameValues(int k) const
 {
     if (GetFrameOutput(k)) return true;
     if (k < 1 || k > m_releasedUpTo) return false;
-    return m_releasedStart[static_cast<size_t>(k)] != m_releasedStart[static_cast<size_t>(k) - 1];
+    bool has = false;
+    m_released.Visit(k - 1, k - 1, [&](int, const CNeaNoiseRegionOutput*, int count) { has = count > 0; });
+    return has;
 }
 
 bool CNeaNoiseResults::GetFrameValues(int k, int i, CNeaNoiseRegionOutput& value) const
@@ -278,10 +282,13 @@ bool CNeaNoiseResults::GetFrameValues(int k, int i, CNeaNoiseRegionOutput& value
         if (const CNeaNoiseRegionOutput* v = output->GetRegionOutput(i)) value = *v;
         return true;
     }
-    if (!HasFrameValues(k)) return false;
-    const uint32_t first = m_releasedStart[static_cast<size_t>(k) - 1];
-    if (i >= 0 && first + static_cast<uint32_t>(i) < m_releasedStart[static_cast<size_t>(k)]) value = m_released[first + i];
-    return true;
+    if (k < 1 || k > m_releasedUpTo) return false;
+    bool has = false;
+    m_released.Visit(k - 1, k - 1, [&](int, const CNeaNoiseRegionOutput* values, int count) {
+        has = count > 0;
+        if (i >= 0 && i < count) value = values[i];
+    });
+    return has;
 }
 
 // --- statistics ----------------------------------------------------------------------------------------
@@ -336,7 +343,7 @@ void CNeaNoiseResults::Accumulate(const CNeaNoiseOutput& output, int regions)
 void CNeaNoiseResults::PublishStatistics(int regions)
 {
     const CNeaNoiseAlgorithmParameters& set = GetRegions();
-    const CNeaNoiseOutput* latest = m_frames.empty() ? nullptr : m_frames.back().get();
+    const CNeaNoiseOutput* latest = GetFrameOutput(GetHighestFrameIndex());
     for (int i = 0; i < regions; ++i) {
         const CNeaNoiseRegion& region = *set.GetRegion(i);
         const float reference = static_cast<float>(region.GetReferenceScanCount());
@@ -369,7 +376,7 @@ void CNeaNoiseResults::UpdateStatistics()
     if (m_accumulatedUpTo < 0 || static_cast<int>(m_sums.size()) != regions) ResetAccumulators(regions);
     const int highest = GetHighestFrameIndex();
     for (int k = m_accumulatedUpTo + 1; k <= highest; ++k)
-        if (Counts(m_frames[static_cast<size_t>(k)].get(), regions)) Accumulate(*m_frames[static_cast<size_t>(k)], regions);
+        if (const CNeaNoiseOutput* output = GetFrameOutput(k); Counts(output, regions)) Accumulate(*output, regions);
     m_accumulatedUpTo = std::max(m_accumulatedUpTo, highest);
     PublishStatistics(regions);
 }
@@ -381,7 +388,7 @@ void CNeaNoiseResults::RecomputeStatistics()
     const int highest = GetHighestFrameIndex();
     std::vector<const CNeaNoiseOutput*> counted;
     for (int k = 1; k <= highest; ++k)
-        if (Counts(m_frames[static_cast<size_t>(k)].get(), regions)) counted.push_back(m_frames[static_cast<size_t>(k)].get());
+        if (const CNeaNoiseOutput* output = GetFrameOutput(k); Counts(output, regions)) counted.push_back(output);
     m_counted = static_cast<int>(counted.size());
     for (int i = 0; i < regions && m_counted > 0; ++i) {
         Accumulator& a = m_sums[static_cast<size_t>(i)];
@@ -534,10 +541,17 @@ bool CNeaNoiseResults::ReadFrameRecord(CKavFile& file)
 
 std::string CNeaNoiseResults::FormatDelimitedAscii() const
 {
+    std::string text;
+    if (!FormatDelimitedAscii(text)) text.clear();
+    return text;
+}
+
+bool CNeaNoiseResults::FormatDelimitedAscii(std::string& text) const
+{
     const CNeaNoiseAlgorithmParameters& set = GetRegions();
     const int regions = set.GetRegionCount();
     const std::string eol = "\r\n";
-    std::string text = Text(" ");
+    text = Text(" ");
     for (int i = 0; i < regions; ++i) {
         char title[80];
         std::snprintf(title, sizeof title, "Region %d: %4d to %4d cm-1", i + 1, static_cast<int>(set.GetRegion(i)->GetStart()),
@@ -549,17 +563,29 @@ std::string CNeaNoiseResults::FormatDelimitedAscii() const
     text += eol + Text(" ");
     for (int i = 0; i < regions; ++i) text += Text("(uAU)") + Text("(mAU)") + Text("(uAU/cm-1)");
     text += eol;
-    for (int k = 1; k <= GetHighestFrameIndex(); ++k) {
+    // A frame's output, where it is kept, else the values kept when it was let go; a frame never
+    // read back in playback has its number alone.
+    const auto row = [&](int k, const CNeaNoiseRegionOutput* values, int count) {
         text += std::to_string(k) + ",";
-        // A frame never read back in playback has its number alone.
-        if (HasFrameValues(k))
+        if (const CNeaNoiseOutput* output = GetFrameOutput(k)) {
             for (int i = 0; i < regions; ++i) {
-                CNeaNoiseRegionOutput value;
-                GetFrameValues(k, i, value);
+                const CNeaNoiseRegionOutput* v = output->GetRegionOutput(i);
+                const CNeaNoiseRegionOutput value = v ? *v : CNeaNoiseRegionOutput();
                 text += Number(value.noise) + Number(value.bias) + Number(value.slope);
             }
+        } else if (count > 0) {
+            for (int i = 0; i < regions; ++i) {
+                const CNeaNoiseRegionOutput value = i < count ? values[i] : CNeaNoiseRegionOutput();
+                text += Number(value.noise) + Number(value.bias) + Number(value.slope);
+            }
+        }
         text += eol;
-    }
+    };
+    const int highest = GetHighestFrameIndex();
+    if (!m_released.Visit(0, std::min(m_releasedUpTo, highest) - 1,
+                          [&](int j, const CNeaNoiseRegionOutput* values, int count) { row(j + 1, values, count); }))
+        return false;
+    for (int k = std::max(m_releasedUpTo, 0) + 1; k <= highest; ++k) row(k, nullptr, 0);
     const struct {
         const char* label;
         const Entries* entries;
@@ -579,17 +605,23 @@ std::string CNeaNoiseResults::FormatDelimitedAscii() const
         text += Number(limit ? *limit : 0.0) + Text(" ") + Text(" ");
     }
     text += eol;
-    return text;
+    return true;
 }
 
 bool CNeaNoiseResults::ExportToDelimitedAscii(const std::string& path, CUserReport& report) const
 {
-    if (m_frames.empty()) {
+    if (GetFrameEntryCount() == 0) {
         report.Box(LoadStringResource(kTextNoResults));
         return false;
     }
+    std::string text;
+    if (!FormatDelimitedAscii(text)) {
+        report.Box("The NEA noise results of the run's earlier frames could not be read back from their scratch file; " +
+                   path + " was not written.");
+        return false;
+    }
     errno = 0;
-    if (!WriteFileAtomically(path, FormatDelimitedAscii())) {
+    if (!WriteFileAtomically(path, text)) {
         report.FileError(LoadStringResource(kTextOpenError), path, FileExceptionCauseFromErrno(errno != 0 ? errno : EACCES));
         return false;
     }

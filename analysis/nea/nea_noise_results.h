@@ -13,10 +13,12 @@
 // scan count and 10 zero bytes.
 
 #include "analysis/nea/nea_noise_parameters.h"
+#include "analysis/nea/nea_released_values.h"
 #include "core/results/results_file_parts.h"
 
 #include <cstdint>
 #include <deque>
+#include <map>
 #include <memory>
 #include <optional>
 #include <string>
@@ -48,8 +50,8 @@ public:
     static constexpr int kHeadSize = 16;
     static constexpr int kRegionSize = 136;
     // The outputs a run's frames keep whole behind the latest one (SetFrameOutput with update):
-    // of the older ones only the noise, bias and slope of each region stay, compactly, for the
-    // export.
+    // of the older ones only the noise, bias and slope of each region stay for the export, the
+    // latest of them in memory and the rest in a scratch file (CNeaReleasedValues).
     static constexpr int kFrameOutputsKept = 1440;
 
     // Bound to the NEA regions of the header (none without a header or NEA sub-header).
@@ -96,7 +98,7 @@ public:
     // Null when missing, and for a frame let go behind the window.
     const CNeaNoiseOutput* GetFrameOutput(int k) const;
     // Region i's noise, bias and slope of frame k, whole or let go (false when the frame has no
-    // output; a region the output lacks reads as zeros).
+    // output, or its values cannot be read back; a region the output lacks reads as zeros).
     bool GetFrameValues(int k, int i, CNeaNoiseRegionOutput& value) const;
     bool HasFrameValues(int k) const;
     const CNeaNoiseRegionOutput* GetMinimum(int i) const { return GetEntry(m_minimum, i); }
@@ -105,8 +107,14 @@ public:
     const CNeaNoiseRegionOutput* GetStandardDeviation(int i) const { return GetEntry(m_standardDeviation, i); }
     const float* GetSpec(int i) const;
     // Entries including the empty entry 0 (0 when no frame was stored).
-    int GetFrameEntryCount() const { return static_cast<int>(m_frames.size()); }
-    int GetHighestFrameIndex() const { return m_frames.empty() ? 0 : static_cast<int>(m_frames.size()) - 1; }
+    int GetFrameEntryCount() const { return m_framesBase + static_cast<int>(m_frames.size()); }
+    int GetHighestFrameIndex() const { return GetFrameEntryCount() == 0 ? 0 : GetFrameEntryCount() - 1; }
+    // Frames of which this object holds an entry (whole or let go) in memory; a run's others are
+    // in its scratch file. Bounded while the file can be written.
+    int GetFramesInMemory() const
+    {
+        return static_cast<int>(m_frames.size() + m_replaced.size()) + m_released.GetFramesInMemory();
+    }
     int GetCurrentFrame() const { return m_currentFrame; }
     bool GetPassFlag() const { return m_pass; }
     int GetCountedFrames() const { return m_counted; }
@@ -114,8 +122,10 @@ public:
     const CNeaNoiseAlgorithmParameters& GetRegions() const;
 
     // The run as comma-delimited text (CR LF line ends); "No NEA noise results are available."
-    // without frames, the file-error box when the file cannot be written (both in the report).
+    // without frames, the file-error box when the file cannot be written or the values let go
+    // cannot be read back from the scratch file (both in the report).
     bool ExportToDelimitedAscii(const std::string& path, CUserReport& report) const;
+    // Empty when the values let go cannot be read back.
     std::string FormatDelimitedAscii() const;
 
 private:
@@ -134,12 +144,17 @@ private:
     void Accumulate(const CNeaNoiseOutput& output, int regions);
     void PublishStatistics(int regions);
 
+    bool FormatDelimitedAscii(std::string& text) const;
+
     const CResultHdr* m_header = nullptr;
-    // What grows at every frame of a run is kept in deques, which grow by small blocks: a
-    // vector's growth copies its whole contents into a block twice as large and leaves the old
-    // one as a hole in the heap (three regions' released values are 1.3 MB at frame 20,000, so
-    // a run of months would leave ever larger holes behind).
+    // Entries m_framesBase, m_framesBase + 1, ...: a run's entries are let go from the front once
+    // their values are kept in m_released. A deque grows and shrinks by small blocks, where a
+    // vector's growth would copy its whole contents into a block twice as large and leave the
+    // old one as a hole in the heap.
     std::deque<std::unique_ptr<CNeaNoiseOutput>> m_frames;
+    int m_framesBase = 0;
+    // Outputs set again for entries below m_framesBase (an output set anew for a frame let go).
+    std::map<int, std::unique_ptr<CNeaNoiseOutput>> m_replaced;
     Entries m_minimum, m_maximum, m_mean, m_standardDeviation;
     std::vector<std::optional<float>> m_spec;
     bool m_pass = true;
@@ -150,12 +165,9 @@ private:
     // Frames 1 .. m_accumulatedUpTo are in the sums; -1 when the sums must be rebuilt.
     int m_accumulatedUpTo = -1;
     // The outputs of frames 1 .. m_releasedUpTo were let go after they were summed; what the
-    // export needs of them stays: frame k's triples are m_released[m_releasedStart[k - 1] ..
-    // m_releasedStart[k]) (none when it had no output).
+    // export needs of them stays: frame k's values are m_released's frame k - 1.
     int m_releasedUpTo = 0;
-    std::deque<CNeaNoiseRegionOutput> m_released;
-    std::deque<uint32_t> m_releasedStart{0};
-    void KeepReleasedValues(const CNeaNoiseOutput* output);
+    CNeaReleasedValues m_released;
 };
 
 // What the frame results and the header offer for the test (the container knows the parts only

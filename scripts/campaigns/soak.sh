@@ -5,7 +5,7 @@
 # Results in build/campaigns/soak/: rss.csv (frame, seconds, VmRSS kB and its anonymous and
 # file-backed parts, so that a heap's growth shows apart from library pages), summary.txt, the run's
 # station folder; the summary gives the RSS at frames 100, 1,000, 10,000 and 20,000 (those the
-# run reached) and its growth after frame 1,000. Passes when the results file holds FRAMES records that read back, the status
+# run reached) and its growth after frame 1,000, whole and of its anonymous part (the heap's). Passes when the results file holds FRAMES records that read back, the status
 # log shows no "Exception: " and (with 2000 frames or more, unless --no-memory-verdict) the RSS
 # at the end is within 5 MB of the RSS at frame 1000. Exit 77: skipped, saying why.
 set -uo pipefail
@@ -85,6 +85,8 @@ fi
   # The anonymous part is the heap's and the stacks': library pages come and go with the page cache.
   awk -F, '$1 == 100 || $1 == 1000 || $1 == 10000 || $1 == 20000 { printf "%s%s: %.1f MB", sep, $1, $4 / 1000; sep = ", " }
            END { if (sep != "") print "" }' "$out/rss.csv" | sed 's/^/anonymous RSS at frames /'
+  awk -F, '$1 == 1000 { a = $4 } $1 > 1000 { f = $1; b = $4 }
+           END { if (a != "" && f != "") printf "anonymous RSS after frame 1000: %+.1f MB (to frame %d)\n", (b - a) / 1000, f }' "$out/rss.csv"
   [ -n "$memory_verdict" ] || echo "memory: no verdict (fewer than 2000 frames, or --no-memory-verdict)"
   for f in "${failures[@]}"; do echo "FAIL: $f"; done
   [ ${#failures[@]} -eq 0 ] && echo "PASS"

@@ -25,11 +25,11 @@
 namespace {
 
 constexpr double kClassZero = 15798.0 / 32768.0;
-constexpr int kPoints = 28671;
+constexpr int kNeaChainPoints = 28671;
 
 void FillFrame(CInterferogram& frame, const std::vector<float>& clean, double noise, int scans, std::mt19937& random)
 {
-    frame.GetSourceParameters().Axis().SetFrequencyAxis(kClassZero, kPoints, 0.0, 1);
+    frame.GetSourceParameters().Axis().SetFrequencyAxis(kClassZero, kNeaChainPoints, 0.0, 1);
     std::normal_distribution<double> n(0.0, noise / std::sqrt(static_cast<double>(scans)));
     float* out = frame.GetCollectionBuffer().GetData();
     for (size_t i = 0; i < clean.size(); ++i) out[i] = static_cast<float>(clean[i] + n(random));
@@ -41,7 +41,7 @@ void FillFrame(CInterferogram& frame, const std::vector<float>& clean, double no
 std::vector<double> MeanNoise(int scans, int frames, unsigned seed)
 {
     CSceneSettings s;
-    s.pointCount = kPoints;
+    s.pointCount = kNeaChainPoints;
     s.waterAmount = 4.0;
     const std::vector<float> clean = CSceneSynthesiser(s).Interferogram(256, 1.5);
     std::mt19937 random(seed);
