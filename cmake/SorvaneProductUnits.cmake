@@ -21,7 +21,7 @@
 # compiler message against its own folder's unit).
 set(SORVANE_PRODUCT_UNIT_BYTES 100000 CACHE STRING "Sources of product libraries compiled as one unit (bytes; 0: each library alone)")
 # The top folders whose libraries share units: each added once its units compile and its tests pass.
-set(SORVANE_PRODUCT_UNIT_TOPS views setup devices app positioner-server reports analysis processing simulators)
+set(SORVANE_PRODUCT_UNIT_TOPS views setup devices app positioner-server reports analysis)
 # Libraries (paths from the top folder) compiled alone. None at present.
 set(SORVANE_PRODUCT_UNITS_ALONE)
 
