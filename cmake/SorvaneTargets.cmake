@@ -52,15 +52,6 @@ foreach(_lang C CXX)
            "${CMAKE_${_lang}_FLAGS_${_config}}")
   endforeach()
 endforeach()
-# GCC collects its garbage from a heap of 128 MB on, again at each doubling: 5-7 % of a unit's
-# CPU time, most of it marking the precompiled header's memory again, and it frees little. Up to
-# 512 MB (a unit of the build reaches 300-600 MB) it collects nothing; the objects are the same
-# byte for byte but for the option's own mention in the debug information's producer string.
-# 0 leaves GCC's own threshold.
-set(SORVANE_GCC_HEAP 524288 CACHE STRING "Heap (KB) below which GCC collects no garbage (0: GCC's default)")
-if(CMAKE_CXX_COMPILER_ID STREQUAL "GNU" AND SORVANE_GCC_HEAP GREATER 0)
-  add_compile_options(--param=ggc-min-heapsize=${SORVANE_GCC_HEAP})
-endif()
 # The static libraries are the build's own intermediates (none is installed): each is made by one
 # ar that writes its index too ("s", what ranlib would add), as a thin archive ("T": the members
 # are named, not copied). CMake's own rule starts cmake to delete the old archive and runs ranlib
