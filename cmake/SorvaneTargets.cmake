@@ -52,6 +52,13 @@ foreach(_lang C CXX)
            "${CMAKE_${_lang}_FLAGS_${_config}}")
   endforeach()
 endforeach()
+# The static libraries are the build's own intermediates (none is installed): each is made by one
+# ar that writes its index too ("s", what ranlib would add), as a thin archive ("T": the members
+# are named, not copied). CMake's own rule starts cmake to delete the old archive and runs ranlib
+# after ar, three processes of which cmake alone costs about 0.1 s of CPU, for some 120 archives.
+foreach(_lang C CXX)
+  set(CMAKE_${_lang}_CREATE_STATIC_LIBRARY "rm -f <TARGET>" "<CMAKE_AR> qcsT <TARGET> <LINK_FLAGS> <OBJECTS>")
+endforeach()
 set(SORVANE_LINKER "auto" CACHE STRING "Linker of the programs: auto (mold, else gold), default, or a -fuse-ld name")
 
 set(SORVANE_UNITY_BATCH 0 CACHE STRING "Files per unity unit (0: a target's files in one unit)")
