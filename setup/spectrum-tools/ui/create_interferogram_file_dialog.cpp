@@ -7,7 +7,7 @@
 #include "platform/user_report.h"
 #include "plotting/widgets/persistent_file_dialog.h"
 #include "plotting/widgets/bound_boxes.h"
-#include "processing/spectrum-tools/spectrum_output_names.h"
+#include "processing/file-tools/spectrum_output_names.h"
 
 #include <QApplication>
 #include <QCheckBox>

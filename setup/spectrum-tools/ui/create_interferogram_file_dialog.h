@@ -1,7 +1,7 @@
 #pragma once
 // "Create Interferogram File": interferogram files of lower resolution from one file.
 
-#include "processing/spectrum-tools/interferogram_file_tool.h"
+#include "processing/file-tools/interferogram_file_tool.h"
 #include "setup/spectrum-tools/ui/tool_dialog.h"
 
 #include <array>

@@ -1,7 +1,7 @@
 #pragma once
 // "Create Spectrum File": spectra from interferograms on disk, as SPC files.
 
-#include "processing/spectrum-tools/spectrum_file_tool.h"
+#include "processing/file-tools/spectrum_file_tool.h"
 #include "setup/spectrum-tools/ui/tool_dialog.h"
 
 #include <vector>

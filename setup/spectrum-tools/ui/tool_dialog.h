@@ -4,7 +4,7 @@
 // callback drives the main frame's progress bar and pumps the user interface.
 
 #include "core/util/toolbar_progress_meter_callback.h"
-#include "processing/spectrum-tools/tool_checks.h"
+#include "processing/file-tools/tool_checks.h"
 
 #include <QDialog>
 

@@ -4,7 +4,7 @@
 #include "platform/settings_store.h"
 #include "tests/plotting/text/text_test_support.h"
 #include "tests/processing/ui/scripted_algorithm.h"
-#include "tests/processing/spectrum-tools/interferogram_test_file.h"
+#include "tests/processing/file-tools/interferogram_test_file.h"
 #include "tests/support-qt/modal_dialogs.h"
 #include "tests/support-qt/qt_test_environment.h"
 #include "tests/support/shown_report.h"

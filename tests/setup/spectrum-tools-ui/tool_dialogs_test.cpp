@@ -11,7 +11,7 @@
 #include "core/util/kav_file.h"
 #include "platform/settings_store.h"
 #include "tests/support-qt/qt_test_environment.h"
-#include "tests/processing/spectrum-tools/interferogram_test_file.h"
+#include "tests/processing/file-tools/interferogram_test_file.h"
 #include "tests/support/test_support.h"
 #include "tests/support/shown_report.h"
 

@@ -1,4 +1,4 @@
-#include "processing/spectrum-tools/spectrum_file_tool.h"
+#include "processing/file-tools/spectrum_file_tool.h"
 
 #include "core/fft/fft_errors.h"
 #include "core/fft/forman_phase_correction.h"

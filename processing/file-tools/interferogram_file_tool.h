@@ -6,7 +6,7 @@
 // outputs. What the user is to be told goes into a CUserReport, in the order it arises; nothing
 // here shows it.
 
-#include "processing/spectrum-tools/tool_checks.h"
+#include "processing/file-tools/tool_checks.h"
 
 #include <array>
 #include <string>

@@ -1,4 +1,4 @@
-#include "processing/spectrum-tools/spectrum_output_names.h"
+#include "processing/file-tools/spectrum_output_names.h"
 
 #include <gtest/gtest.h>
 

@@ -1,4 +1,4 @@
-#include "processing/spectrum-tools/tool_checks.h"
+#include "processing/file-tools/tool_checks.h"
 
 #include "core/util/output_path_check.h"
 

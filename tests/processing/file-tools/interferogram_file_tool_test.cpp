@@ -1,4 +1,4 @@
-#include "processing/spectrum-tools/interferogram_file_tool.h"
+#include "processing/file-tools/interferogram_file_tool.h"
 
 #include "core/interferogram/interferogram.h"
 #include "core/spectra/data_kind.h"
@@ -6,7 +6,7 @@
 #include "core/util/callback.h"
 #include "core/util/float_array.h"
 #include "core/util/kav_file.h"
-#include "tests/processing/spectrum-tools/interferogram_test_file.h"
+#include "tests/processing/file-tools/interferogram_test_file.h"
 #include "platform/user_questions.h"
 #include "tests/support/shown_report.h"
 #include "tests/support/test_support.h"

@@ -16,9 +16,9 @@
 // calling thread in the order of a run frame by frame, so messages, progress, Stop and the
 // files written are those of that run.
 
-#include "processing/spectrum-tools/interferogram_file_tool.h"
-#include "processing/spectrum-tools/spectrum_output_names.h"
-#include "processing/spectrum-tools/tool_checks.h"
+#include "processing/file-tools/interferogram_file_tool.h"
+#include "processing/file-tools/spectrum_output_names.h"
+#include "processing/file-tools/tool_checks.h"
 
 #include <memory>
 #include <string>

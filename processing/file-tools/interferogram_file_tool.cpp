@@ -1,4 +1,4 @@
-#include "processing/spectrum-tools/interferogram_file_tool.h"
+#include "processing/file-tools/interferogram_file_tool.h"
 
 #include "core/interferogram/ftir_resolution.h"
 #include "core/interferogram/interferogram.h"
@@ -11,7 +11,7 @@
 #include "core/util/string_printf.h"
 #include "platform/user_questions.h"
 #include "platform/user_report.h"
-#include "processing/spectrum-tools/spectrum_output_names.h"
+#include "processing/file-tools/spectrum_output_names.h"
 
 #include <algorithm>
 #include <cstdio>

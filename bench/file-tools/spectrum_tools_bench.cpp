@@ -12,8 +12,8 @@
 #include "core/util/kav_file.h"
 #include "platform/user_interaction.h"
 #include "platform/user_report.h"
-#include "processing/spectrum-tools/interferogram_file_tool.h"
-#include "processing/spectrum-tools/spectrum_file_tool.h"
+#include "processing/file-tools/interferogram_file_tool.h"
+#include "processing/file-tools/spectrum_file_tool.h"
 #include "simulators/scene/scene_synthesiser.h"
 
 #include <benchmark/benchmark.h>
