@@ -30,7 +30,7 @@ fail() {
   echo "FAIL: $*"
   [ -n "${HELP_TEST_SHOTS:-}" ] && xwd -root -silent >"$HELP_TEST_SHOTS/help-front-failed.xwd"
   echo "--- the station's output:"
-  tail -n 20 "$work/sorvane.log"
+  tail -n 20 "$work/sorvane.log" 2>/dev/null || echo "(it did not start)"
   exit 1
 }
 
@@ -45,21 +45,31 @@ wait_for() {
   done
 }
 
-# A display nobody uses.
-display=''
-for n in $(seq 71 99); do
-  if [ ! -e "/tmp/.X11-unix/X$n" ] && [ ! -e "/tmp/.X$n-lock" ]; then display=":$n"; break; fi
-done
-[ -n "$display" ] || fail "no free X display number"
-# The station on this X server (the tests around it may run offscreen).
-export DISPLAY=$display QT_QPA_PLATFORM=xcb
-Xvfb "$display" -screen 0 1280x800x24 -nolisten tcp >"$work/xvfb.log" 2>&1 &
+# Waits while the process $1 lives, up to $2 seconds, for the command to succeed: a start that
+# fails ends the wait at once, and a machine at several times its cores' load has a minute.
+wait_while_alive() {
+  local pid=$1 seconds=$2
+  shift 2
+  local end=$((SECONDS + seconds))
+  until "$@" 2>/dev/null; do
+    kill -0 "$pid" 2>/dev/null || return 1
+    [ "$SECONDS" -ge "$end" ] && return 1
+    sleep 0.2
+  done
+}
+
+# Xvfb takes a display nobody uses and writes its number once it accepts connections (two runs at
+# once cannot pick the same number, as a look at /tmp/.X11-unix could).
+Xvfb -displayfd 3 -screen 0 1280x800x24 -nolisten tcp 3>"$work/display" >"$work/xvfb.log" 2>&1 &
 xvfb_pid=$!
-wait_for 15 xprop -root _NET_SUPPORTED >/dev/null || wait_for 15 xwininfo -root >/dev/null || fail "Xvfb did not start"
+display_known() { grep -q '^[0-9][0-9]*$' "$work/display"; }
+wait_while_alive "$xvfb_pid" 60 display_known || fail "Xvfb did not start: $(tail -n 5 "$work/xvfb.log")"
+# The station on this X server (the tests around it may run offscreen).
+export DISPLAY=":$(cat "$work/display")" QT_QPA_PLATFORM=xcb
 openbox >"$work/openbox.log" 2>&1 &
 wm_pid=$!
 wm_ready() { xprop -root _NET_SUPPORTING_WM_CHECK | grep -q 'window id'; }
-wait_for 15 wm_ready || fail "openbox did not start"
+wait_while_alive "$wm_pid" 60 wm_ready || fail "openbox did not start on $DISPLAY: $(tail -n 5 "$work/openbox.log")"
 
 # The demo run processed, its Concentrations Text window open.
 unset XDG_CONFIG_HOME XDG_STATE_HOME XDG_DATA_HOME
