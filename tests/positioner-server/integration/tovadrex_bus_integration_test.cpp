@@ -16,7 +16,6 @@
 #include <QProcess>
 #include <QTemporaryDir>
 #include <QThread>
-#include <QTimer>
 
 #include <cmath>
 #include <functional>
@@ -38,13 +37,10 @@ bool WaitUntil(const std::function<bool()>& condition, int limitMs)
 {
     QElapsedTimer timer;
     timer.start();
-    // The loop sleeps until an event comes or the tick wakes it to look again: an answer is
-    // seen as it comes, not a sleep later.
-    QTimer tick;
-    tick.start(5);
     while (!condition()) {
         if (timer.elapsed() > limitMs) return false;
-        QCoreApplication::processEvents(QEventLoop::AllEvents | QEventLoop::WaitForMoreEvents);
+        QCoreApplication::processEvents(QEventLoop::AllEvents, 20);
+        QThread::msleep(20);
     }
     return true;
 }
