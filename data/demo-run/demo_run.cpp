@@ -138,10 +138,14 @@ CDemoRunFrame DemoRunFrame(int n)
     return frame;
 }
 
-bool WriteDemoRun(const std::string& folder, int frameCount, std::string& error)
+bool WriteDemoRun(const std::string& folder, int frameCount, std::string& error, int sceneCycle)
 {
     if (frameCount < 1 || frameCount > kDemoRunMaximumFrames) {
         error = "a run has 1 to " + std::to_string(kDemoRunMaximumFrames) + " frames, not " + std::to_string(frameCount);
+        return false;
+    }
+    if (sceneCycle < 1 || sceneCycle > kDemoRunCycle) {
+        error = "the scenes repeat every 1 to " + std::to_string(kDemoRunCycle) + " frames, not " + std::to_string(sceneCycle);
         return false;
     }
     std::error_code ec;
@@ -152,7 +156,7 @@ bool WriteDemoRun(const std::string& folder, int frameCount, std::string& error)
     }
     const int points = CWavenumberAxis::PointsFromResolution(kClassZero);
     std::vector<std::vector<float>> scenes;
-    for (int n = 1; n <= std::min(frameCount, kDemoRunCycle); ++n) {
+    for (int n = 1; n <= std::min(frameCount, sceneCycle); ++n) {
         const CDemoRunFrame frame = DemoRunFrame(n);
         scenes.push_back(Samples(DemoPathSettings(frame.amounts, frame.water), points, static_cast<unsigned>(n)));
     }

@@ -35,5 +35,7 @@ CDemoRunFrame DemoRunFrame(int n);
 
 // Writes the run of frameCount frames (1 .. kDemoRunMaximumFrames) and its background into the
 // folder (made when missing). False with a text saying what failed; a file that could not be
-// written whole is not left behind.
-bool WriteDemoRun(const std::string& folder, int frameCount, std::string& error);
+// written whole is not left behind. With sceneCycle below kDemoRunCycle the samples repeat every
+// sceneCycle frames (their numbers and times go on): a long run for a test that needs frames to
+// process, not their variety, at the synthesis cost of a few (make_demo_run --scenes).
+bool WriteDemoRun(const std::string& folder, int frameCount, std::string& error, int sceneCycle = kDemoRunCycle);

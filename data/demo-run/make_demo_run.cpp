@@ -1,5 +1,6 @@
-// make_demo_run <folder> [--frames N]: writes the demo run (demo-run.dat, N frames, 24 unless
-// told) and its background (demo-run.bgd) there.
+// make_demo_run <folder> [--frames N] [--scenes K]: writes the demo run (demo-run.dat, N frames,
+// 24 unless told) and its background (demo-run.bgd) there. With --scenes the samples repeat every
+// K frames (1 to 120) instead of 120: a long run made quickly, for tests that need its length.
 
 #include "data/demo-run/demo_run.h"
 
@@ -9,7 +10,7 @@
 #include <string>
 
 namespace {
-constexpr const char* kUsage = "usage: make_demo_run <folder> [--frames N]\n";
+constexpr const char* kUsage = "usage: make_demo_run <folder> [--frames N] [--scenes K]\n";
 
 int Usage()
 {
@@ -24,22 +25,25 @@ int main(int argc, char** argv)
         std::printf("%s", kUsage);
         return 0;
     }
-    if (argc != 2 && argc != 4) return Usage();
+    if (argc < 2 || argc % 2 != 0) return Usage();
     // An option is never a folder: "--version" or a mistyped flag would otherwise become one.
     if (argv[1][0] == '-') return Usage();
     int frames = kDemoRunFrames;
-    if (argc == 4) {
-        if (std::strcmp(argv[2], "--frames") != 0) return Usage();
+    int scenes = kDemoRunCycle;
+    for (int i = 2; i + 1 < argc; i += 2) {
+        const bool isFrames = std::strcmp(argv[i], "--frames") == 0;
+        if (!isFrames && std::strcmp(argv[i], "--scenes") != 0) return Usage();
+        const long most = isFrames ? kDemoRunMaximumFrames : kDemoRunCycle;
         char* end = nullptr;
-        const long n = std::strtol(argv[3], &end, 10);
-        if (end == argv[3] || *end != '\0' || n < 1 || n > kDemoRunMaximumFrames) {
-            std::fprintf(stderr, "make_demo_run: --frames takes 1 to %d\n", kDemoRunMaximumFrames);
+        const long n = std::strtol(argv[i + 1], &end, 10);
+        if (end == argv[i + 1] || *end != '\0' || n < 1 || n > most) {
+            std::fprintf(stderr, "make_demo_run: %s takes 1 to %ld\n", argv[i], most);
             return 2;
         }
-        frames = static_cast<int>(n);
+        (isFrames ? frames : scenes) = static_cast<int>(n);
     }
     std::string error;
-    if (!WriteDemoRun(argv[1], frames, error)) {
+    if (!WriteDemoRun(argv[1], frames, error, scenes)) {
         std::fprintf(stderr, "make_demo_run: %s\n", error.c_str());
         return 1;
     }

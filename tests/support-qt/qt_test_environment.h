@@ -12,6 +12,7 @@
 
 #include <QApplication>
 #include <QElapsedTimer>
+#include <QTimer>
 #include <QStringList>
 
 #include <functional>
@@ -23,13 +24,27 @@ QString TestFontFamily();
 // The family names that are drawn in the test font although they name another font.
 const QStringList& TestFontSubstitutedFamilies();
 
+// The event loop, blocked until an event comes or the next tick of a 5 ms timer: what another
+// thread or process changes without an event of this thread's is seen within a tick, and a wait
+// costs no CPU while nothing happens (processEvents with a time alone returns at once when no
+// event is pending, which made every wait spin a core).
+class CEventLoopTick {
+public:
+    CEventLoopTick() { m_tick.start(5); }
+    void Run() { QApplication::processEvents(QEventLoop::AllEvents | QEventLoop::WaitForMoreEvents); }
+
+private:
+    QTimer m_tick;
+};
+
 inline bool WaitUntil(const std::function<bool()>& condition, int limitMs = 5000)
 {
     QElapsedTimer timer;
     timer.start();
+    CEventLoopTick loop;
     while (!condition()) {
         if (timer.elapsed() > limitMs) return false;
-        QApplication::processEvents(QEventLoop::AllEvents, 20);
+        loop.Run();
     }
     return true;
 }
@@ -39,5 +54,6 @@ inline void RunEventsFor(int ms)
 {
     QElapsedTimer timer;
     timer.start();
-    while (timer.elapsed() < ms) QApplication::processEvents(QEventLoop::AllEvents, 20);
+    CEventLoopTick loop;
+    while (timer.elapsed() < ms) loop.Run();
 }

@@ -100,10 +100,12 @@ std::string ProcessingMacro(const std::string& run, const std::string& results)
 }
 
 // A demo run of that many frames in the folder (a long one lasts long enough to be interfered with).
+// What the tests need is frames to process, not their variety: the samples repeat every 4 frames,
+// so a long run costs the synthesis of 4 scenes, not of the demo's 120.
 bool MakeRun(const std::string& folder, int frames)
 {
     return QProcess::execute(QString(SORVANE_BUILD_DIR) + "/data/demo-run/make_demo_run",
-                             {QString::fromStdString(folder), "--frames", QString::number(frames)}) == 0;
+                             {QString::fromStdString(folder), "--frames", QString::number(frames), "--scenes", "4"}) == 0;
 }
 
 // What the program said on the notification socket after the first "READY=1".

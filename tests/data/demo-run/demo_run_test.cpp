@@ -26,6 +26,7 @@
 #include <cmath>
 #include <filesystem>
 #include <memory>
+#include <vector>
 
 namespace fs = std::filesystem;
 
@@ -98,6 +99,28 @@ TEST(DemoRun, GasesComeAndGoAndScenesRepeatAfterACycle)
     }
 }
 
+// A shorter scene cycle repeats the samples after it, while the frames' numbers and times go on.
+TEST(DemoRun, AShorterSceneCycleRepeatsTheSamplesAndKeepsTheTimesGoing)
+{
+    CTestSandbox sandbox;
+    std::string error;
+    ASSERT_TRUE(WriteDemoRun(sandbox.Dir(), 5, error, 2)) << error;
+    const std::string run = sandbox.Path("demo-run.dat");
+    std::vector<std::vector<float>> samples;
+    for (int n = 1; n <= 5; ++n) {
+        CInterferogram frame;
+        ASSERT_TRUE(ReadInterferogramFrame(run, n, frame)) << n;
+        EXPECT_EQ(frame.GetScanHeader().GetScanNumber(), n);
+        EXPECT_EQ(frame.GetTime(nullptr), kDemoRunStart + (n - 1) * kDemoRunInterval) << n;
+        const float* data = frame.GetCollectionBuffer().GetData();
+        samples.emplace_back(data, data + kPoints);
+    }
+    EXPECT_NE(samples[1], samples[0]);
+    EXPECT_EQ(samples[2], samples[0]);
+    EXPECT_EQ(samples[3], samples[1]);
+    EXPECT_EQ(samples[4], samples[0]);
+}
+
 TEST(DemoRun, RefusesFrameCountsAFileCannotHoldAndFoldersItCannotMake)
 {
     CTestSandbox sandbox;
@@ -105,11 +128,13 @@ TEST(DemoRun, RefusesFrameCountsAFileCannotHoldAndFoldersItCannotMake)
     struct Case {
         std::string folder;
         int frames;
+        int sceneCycle = kDemoRunCycle;
     };
     for (const Case& c : {Case{sandbox.Path("a"), 0}, Case{sandbox.Path("b"), kDemoRunMaximumFrames + 1},
-                          Case{sandbox.Path("plain") + "/run", 1}}) {
+                          Case{sandbox.Path("plain") + "/run", 1}, Case{sandbox.Path("c"), 3, 0},
+                          Case{sandbox.Path("d"), 3, kDemoRunCycle + 1}}) {
         std::string error;
-        EXPECT_FALSE(WriteDemoRun(c.folder, c.frames, error)) << c.folder;
+        EXPECT_FALSE(WriteDemoRun(c.folder, c.frames, error, c.sceneCycle)) << c.folder;
         EXPECT_FALSE(error.empty()) << c.folder;
         EXPECT_FALSE(fs::exists(c.folder + "/demo-run.dat")) << c.folder;
     }

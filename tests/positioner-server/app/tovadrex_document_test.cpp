@@ -227,9 +227,10 @@ TEST_F(TovadrexDocumentTest, RefusedOrUnansweredMovesNeverReadAsArrived)
         ASSERT_TRUE(document->MoveToPosition(-50.0f, 12.0f, false, false));
         QElapsedTimer timer;
         timer.start();
+        CEventLoopTick loop;
         while (timer.elapsed() < 2000) { // past the seventh tick
             ASSERT_FALSE(document->IsPositionerAtSpecifiedPosition());
-            QApplication::processEvents(QEventLoop::AllEvents, 20);
+            loop.Run();
         }
         EXPECT_TRUE(HasTrace("No reply from the positioner."));
         sim.SetFault(SimFault::None);
