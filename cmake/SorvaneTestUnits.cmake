@@ -16,7 +16,7 @@
 # named in SORVANE_TEST_UNITS_ALONE (for a file-local name that another folder of its program
 # defines too, until one of them is renamed). A compiler message names the folder's file as
 # usual; -DSORVANE_TEST_UNIT_BYTES=0 compiles every folder alone again.
-set(SORVANE_TEST_UNIT_BYTES 100000 CACHE STRING "Sources of test folders compiled as one unit (bytes; 0: each folder alone)")
+set(SORVANE_TEST_UNIT_BYTES 250000 CACHE STRING "Sources of test folders compiled as one unit (bytes; 0: each folder alone)")
 # The programs whose small folders share units: each added once its units compile and its tests
 # pass (a file-local name that two folders define breaks the shared unit).
 set(SORVANE_TEST_UNIT_PROGRAMS sorvane_devices_tests sorvane_positioner_server_tests sorvane_processing_tests
@@ -26,9 +26,14 @@ set(SORVANE_TEST_UNIT_PROGRAMS sorvane_devices_tests sorvane_positioner_server_t
     sorvane_core_tests sorvane_analysis_tests sorvane_devices_qt_tests
     sorvane_app_tests sorvane_data_tests sorvane_data_qt_tests sorvane_integration_tests
     sorvane_positioner_server_qt_tests sorvane_processing_qt_tests sorvane_reports_qt_tests)
-# Test folders (paths from the top folder) compiled alone, for a name that another folder of
-# their program defines too. None at present.
-set(SORVANE_TEST_UNITS_ALONE)
+# Test folders (paths from the source folder) compiled alone, for a file-local name that another
+# folder of their program defines too: kClassZero and kPoints (analysis/emission against nea and
+# pnn), WriteBytes (processing/cls against alignment_records), CFakeEditor (processing/cls_setup
+# against spi), kClassZeroResolution in the test headers of processing/alignment and execution,
+# Ui and SaveArtifact (plotting/text against graph and spectrum), Names (setup/name-selection
+# against chemical-setup).
+set(SORVANE_TEST_UNITS_ALONE tests/analysis/emission tests/processing/cls tests/processing/cls_setup
+    tests/processing/alignment tests/plotting/text tests/setup/name-selection)
 
 # Whether DEFINITIONS give a macro of BATCH_DEFINITIONS another value.
 function(_sorvane_definitions_clash batch_definitions definitions out)
