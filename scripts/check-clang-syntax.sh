@@ -232,6 +232,13 @@ def check(unit):
     return path, code, text
 
 
+def size(unit):
+    """The bytes of a unit's own sources: what it costs, roughly."""
+    return sum(os.path.getsize(s) for s in sources_of(unit[0]) if os.path.exists(s))
+
+
+# The largest units first, so that no clang is left reading one alone at the end.
+units.sort(key=size, reverse=True)
 refused = []
 with ThreadPoolExecutor(jobs) as pool:
     for path, code, text in pool.map(check, units):

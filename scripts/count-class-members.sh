@@ -238,6 +238,7 @@ def count_all(by_folder, headers, workers):
     # Units of at least 16 headers, and enough of them that every worker has one.
     size = max(16, -(-len(headers) // workers))
     units = [(flags, hs[i:i + size]) for flags, hs in groups.items() for i in range(0, len(hs), size)]
+    units.sort(key=lambda u: -len(u[1]))  # the largest first, so no worker is left with one at the end
     wanted = {(h, c): None for h in headers for c in dict.fromkeys(classes_in(h))}
     with tempfile.TemporaryDirectory() as scratch, ThreadPoolExecutor(max_workers=workers) as pool:
         shared = shared_headers(groups)
@@ -247,6 +248,8 @@ def count_all(by_folder, headers, workers):
         made = dict(zip(kinds, pool.map(lambda k: precompile(list(k), kinds[k], scratch), kinds)))
         pchs = {flags: made[shared[flags]] for flags in groups}
 
+        # A dump is counted by the worker that read it, while the other workers' clang runs: each
+        # header belongs to one unit, so the units touch different entries of wanted.
         def read(flags, unit):
             text = "".join(f'#include "{h}"\n' for h in unit)
             try:
@@ -255,12 +258,12 @@ def count_all(by_folder, headers, workers):
             except RuntimeError:
                 if len(unit) == 1:
                     raise
-                return [*read(flags, unit[:len(unit) // 2]), *read(flags, unit[len(unit) // 2:])]
-            return [(dump, set(unit))]
+                read(flags, unit[:len(unit) // 2])
+                read(flags, unit[len(unit) // 2:])
+                return
+            count_unit(dump, set(unit), wanted)
 
-        dumps = [d for found in pool.map(lambda u: read(*u), units) for d in found]
-    for dump, unit in dumps:
-        count_unit(dump, unit, wanted)
+        list(pool.map(lambda u: read(*u), units))
     missing = [(h, c) for (h, c), n in wanted.items() if n is None]
     if missing:
         raise RuntimeError(f"no definition of {missing[0][1]} in {missing[0][0]}")
