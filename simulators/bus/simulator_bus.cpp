@@ -186,8 +186,7 @@ void CSimulatorBus::Reply(const QDBusMessage& message, const QDBusConnection& co
 {
     switch (fault.fault) {
     case Fault::Exit:
-        std::fflush(nullptr);
-        ::_exit(3);
+        ExitAfterWhatWasSent(connection, 3);
     case Fault::Silent:
         return;
     case Fault::Refuse:
@@ -263,4 +262,16 @@ QString CSimulatorBus::introspect(const QString& path) const
     }
     if (m_documents.contains(path)) return InterfaceXml(ServiceName(), m_documentMethods);
     return {};
+}
+
+void ExitAfterWhatWasSent(const QDBusConnection& bus, int status)
+{
+    // The daemon reads one connection's messages in order: its answer to a call sent last means
+    // it has every one sent before.
+    QDBusConnection connection(bus);
+    connection.call(QDBusMessage::createMethodCall("org.freedesktop.DBus", "/org/freedesktop/DBus",
+                                                   "org.freedesktop.DBus.Peer", "Ping"),
+                    QDBus::Block, 30000);
+    std::fflush(nullptr);
+    ::_exit(status);
 }

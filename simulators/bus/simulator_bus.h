@@ -42,6 +42,12 @@ private:
     QString m_name;
 };
 
+// Ends the process with the status given once the bus daemon has read every message this
+// connection sent before: Qt writes them from its own thread, so an _exit right after a send may
+// lose replies and signals a client is owed (a server that "dies" mid-collection still sent
+// what came before).
+[[noreturn]] void ExitAfterWhatWasSent(const QDBusConnection& bus, int status);
+
 using BusMethodHandler = std::function<QList<QVariant>(const QList<QVariant>& args)>;
 
 class CSimulatorBus : public QDBusVirtualObject {

@@ -340,8 +340,7 @@ void CBrantisServer::NextStep()
             return; // the collection never ends
         if (m_faults["exit-mid-collection"]) {
             // The calibration block went out; the process ends before the first scan.
-            std::fflush(nullptr);
-            ::_exit(4);
+            ExitAfterWhatWasSent(m_bus, 4);
         }
         const int burst = m_burst + (m_faults["zpd-jitter"] ? ((m_scansSent % 2) ? 40 : -40) : 0);
         const unsigned seed = static_cast<unsigned>(m_collectionsStarted * 1000 + m_scansSent + 1);
