@@ -27,13 +27,8 @@ set(SORVANE_TEST_UNIT_PROGRAMS sorvane_devices_tests sorvane_positioner_server_t
     sorvane_app_tests sorvane_data_tests sorvane_data_qt_tests sorvane_integration_tests
     sorvane_positioner_server_qt_tests sorvane_processing_qt_tests sorvane_reports_qt_tests)
 # Test folders (paths from the source folder) compiled alone, for a file-local name that another
-# folder of their program defines too: kClassZero and kPoints (analysis/emission against nea and
-# pnn), WriteBytes (processing/cls against alignment_records), CFakeEditor (processing/cls_setup
-# against spi), kClassZeroResolution in the test headers of processing/alignment and execution,
-# Ui and SaveArtifact (plotting/text against graph and spectrum), Names (setup/name-selection
-# against chemical-setup).
-set(SORVANE_TEST_UNITS_ALONE tests/analysis/emission tests/processing/cls tests/processing/cls_setup
-    tests/processing/alignment tests/plotting/text tests/setup/name-selection)
+# folder of their program defines too, until one of them is renamed. None at present.
+set(SORVANE_TEST_UNITS_ALONE)
 
 # Whether DEFINITIONS give a macro of BATCH_DEFINITIONS another value.
 function(_sorvane_definitions_clash batch_definitions definitions out)

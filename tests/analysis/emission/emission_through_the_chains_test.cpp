@@ -31,20 +31,20 @@
 
 namespace {
 
-constexpr double kClassZero = 15798.0 / 32768.0;
-constexpr int kPoints = 28671;
+constexpr double kEmissionClassZero = 15798.0 / 32768.0;
+constexpr int kEmissionPoints = 28671;
 
 // The scene's interferogram with white noise of the given share of its peak.
 void FillFrame(CInterferogram& frame, const std::vector<std::pair<const char*, double>>& gases, double noise,
                std::mt19937& random)
 {
     CSceneSettings s;
-    s.pointCount = kPoints;
+    s.pointCount = kEmissionPoints;
     s.waterAmount = 4.0;
     for (const auto& [name, amount] : gases)
         for (const CSceneGas& g : DemoSceneGases(*FindDemoGas(name), amount)) s.gases.push_back(g);
     const CSceneSynthesiser scene(s);
-    frame.GetSourceParameters().Axis().SetFrequencyAxis(kClassZero, kPoints, 0.0, 1);
+    frame.GetSourceParameters().Axis().SetFrequencyAxis(kEmissionClassZero, kEmissionPoints, 0.0, 1);
     const auto samples = scene.Interferogram(256, 1.5);
     std::normal_distribution<double> n(0.0, noise * 1.5);
     float* out = frame.GetCollectionBuffer().GetData();
@@ -83,7 +83,7 @@ TEST(EmissionRateThroughTheChains, RatesOfInterferogramFramesFollowTheTracerRati
     CAlgorithmsExecution execution;
     execution.SetupFromSpectrum(0, "", &frame, set);
     CSignalProcessingInformation& run = execution.GetSignalProcessingInformation();
-    const CAbsorbance probe = AbsorbanceOf(SourceAxis(kClassZero, 32768, 0.0), std::vector<double>(32768, 0.1));
+    const CAbsorbance probe = AbsorbanceOf(SourceAxis(kEmissionClassZero, 32768, 0.0), std::vector<double>(32768, 0.1));
     ASSERT_TRUE(run.GetClsAlgorithm()->Validate(const_cast<CAbsorbance*>(&probe), nullptr, NoProgress()))
         << (box.recorder.BoxTexts().empty() ? "" : box.recorder.BoxTexts()[0]);
     ASSERT_TRUE(run.GetAlgorithm(kNeaNoiseIndex)->Validate(&frame, nullptr, NoProgress()));

@@ -99,7 +99,7 @@ struct ConcentrationUnitsView : ::testing::Test {
     CTestSandbox box;
 };
 
-CCommandUi Ui(CKavView& view, int id)
+CCommandUi CommandUi(CKavView& view, int id)
 {
     CCommandUi ui;
     EXPECT_TRUE(view.UpdateCommandUi(id, ui)) << id;
@@ -121,14 +121,14 @@ TEST_F(ConcentrationUnitsView, GlobalOptionsChangeEveryViewAndKeepTheViewsOwn)
     EXPECT_GT(b.refreshes, before); // every view was updated
     EXPECT_EQ(a.GetOwnConcentrationUnits(), 0);
     EXPECT_FALSE(UserValueExists(kKind, "ConcentrationUnits"));
-    EXPECT_TRUE(Ui(b, 32827).checked);
-    EXPECT_FALSE(Ui(b, 32814).checked);
+    EXPECT_TRUE(CommandUi(b, 32827).checked);
+    EXPECT_FALSE(CommandUi(b, 32814).checked);
 
     // Switched off: the view's own options are in force again, and a command changes that view
     // only, for later views of its kind.
     EXPECT_TRUE(a.HandleCommand(32923));
     EXPECT_EQ(GetProfileInt("GlobalViewOptions", "UseGlobalViewOptions", -1), 0);
-    EXPECT_FALSE(Ui(a, 32923).checked);
+    EXPECT_FALSE(CommandUi(a, 32923).checked);
     EXPECT_EQ(a.GetConcentrationUnits(), 0);
     EXPECT_TRUE(a.HandleCommand(32827));
     EXPECT_EQ(a.GetConcentrationUnits(), 3);
@@ -152,19 +152,19 @@ TEST_F(ConcentrationUnitsView, OptionsNotOfferedShowDisabledAndUnchecked)
     CUnitsView view;
     view.OnInitialUpdate();
     for (int id : {32906, 32909, 32985, 32986}) {
-        const CCommandUi ui = Ui(view, id);
+        const CCommandUi ui = CommandUi(view, id);
         EXPECT_FALSE(ui.enabled) << id;
         EXPECT_FALSE(ui.checked) << id;
     }
     view.OfferWeather(true);
     view.OfferStyle(true);
-    EXPECT_TRUE(Ui(view, 32909).enabled);
-    EXPECT_TRUE(Ui(view, 32909).checked); // metric
-    EXPECT_FALSE(Ui(view, 32906).checked);
-    EXPECT_TRUE(Ui(view, 32985).checked); // standard style
-    EXPECT_TRUE(Ui(view, 32912).checked);  // low-confidence data shown
+    EXPECT_TRUE(CommandUi(view, 32909).enabled);
+    EXPECT_TRUE(CommandUi(view, 32909).checked); // metric
+    EXPECT_FALSE(CommandUi(view, 32906).checked);
+    EXPECT_TRUE(CommandUi(view, 32985).checked); // standard style
+    EXPECT_TRUE(CommandUi(view, 32912).checked);  // low-confidence data shown
     EXPECT_TRUE(view.HandleCommand(32912));
-    EXPECT_FALSE(Ui(view, 32912).checked);
+    EXPECT_FALSE(CommandUi(view, 32912).checked);
     EXPECT_EQ(GetProfileInt("GlobalViewOptions", "DisplayLowConfidenceData", -1), 0);
 }
 

@@ -9,7 +9,7 @@
 #include <cmath>
 #include <vector>
 
-inline constexpr double kClassZeroResolution = 15798.0 / 32768.0;
+inline constexpr double kAlignmentClassZeroResolution = 15798.0 / 32768.0;
 
 struct CBeamLines {
     std::vector<double> positions = DefaultWaterLinePositions();
@@ -30,7 +30,7 @@ inline double BeamValue(double x, const CBeamLines& lines)
 
 // count points from first.
 inline CSingleBeam MakeBeam(double first, int count, const CBeamLines& lines = {},
-                            double resolution = kClassZeroResolution)
+                            double resolution = kAlignmentClassZeroResolution)
 {
     CSingleBeam beam;
     beam.GetSourceParameters().Axis().SetFrequencyAxis(resolution, count, first, 2);
@@ -45,4 +45,4 @@ inline CSingleBeam MakeBeam(double first, int count, const CBeamLines& lines = {
 inline CSingleBeam MakeFullBeam(const CBeamLines& lines = {}) { return MakeBeam(0.0, 32768, lines); }
 
 // One step of the line search: 1/64 of a point.
-inline double StepOf(double resolution = kClassZeroResolution) { return resolution / 2.0 / 64.0; }
+inline double StepOf(double resolution = kAlignmentClassZeroResolution) { return resolution / 2.0 / 64.0; }

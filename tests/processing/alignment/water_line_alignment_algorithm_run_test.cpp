@@ -18,7 +18,7 @@ TEST(WaterLineAlignmentAlgorithmRun, TellsWhetherTheFrameWasAligned)
     CBeamLines lines;
     lines.shift = 2e-5;
     CSingleBeam fine = MakeFullBeam(lines);
-    CSingleBeam coarse = MakeBeam(0.0, 16384, lines, 2.0 * kClassZeroResolution);
+    CSingleBeam coarse = MakeBeam(0.0, 16384, lines, 2.0 * kAlignmentClassZeroResolution);
     struct Case {
         const char* what;
         CSingleBeam* beam;

@@ -112,7 +112,7 @@ TEST_F(WaterLineAlignment, RecoversAProportionalShiftAndResamplesTheRegionsBack)
     EXPECT_NEAR(after / lines.positions.size(), 0.0, 1.0);
 
     const CSingleBeam nominal = MakeFullBeam(CBeamLines{lines.positions});
-    const double dx = kClassZeroResolution / 2;
+    const double dx = kAlignmentClassZeroResolution / 2;
     for (double p : {1200.0, 2100.0, 2596.7339, 2651.8171, 2777.2969, 4100.0}) {
         double shifted = 0.0, resampled = 0.0;
         for (uint32_t k = static_cast<uint32_t>((p - 1.0) / dx); k * dx < p + 1.0; ++k) {
@@ -132,7 +132,7 @@ TEST_F(WaterLineAlignment, RecoversAProportionalShiftAndResamplesTheRegionsBack)
 TEST_F(WaterLineAlignment, BeamsCoarserThanTheFinestClassOrUnusableVectorsAreNotAligned)
 {
     CWaterLineAlignmentAlgorithmParameters parameters;
-    const CSingleBeam coarse = MakeBeam(0.0, 16384, {}, 2.0 * kClassZeroResolution);
+    const CSingleBeam coarse = MakeBeam(0.0, 16384, {}, 2.0 * kAlignmentClassZeroResolution);
     CDoubleVector coarseOut(16384);
     EXPECT_FALSE(Align(parameters, coarse, coarseOut, nullptr));
 
@@ -148,7 +148,7 @@ TEST_F(WaterLineAlignment, BeamsCoarserThanTheFinestClassOrUnusableVectorsAreNot
 
 TEST_F(WaterLineAlignment, ALineWithoutAWholeWindowStopsTheAlignment)
 {
-    const double dx = kClassZeroResolution / 2;
+    const double dx = kAlignmentClassZeroResolution / 2;
     struct Case {
         double first;
         int count;
@@ -228,7 +228,7 @@ TEST_F(WaterLineAlignment, OffsetsUpToThreePointsEitherWayPass)
     }
     // Lines 3.5 points off are refused without a message.
     CBeamLines lines;
-    lines.shift = 3.5 * kClassZeroResolution / 2 / 2650.0;
+    lines.shift = 3.5 * kAlignmentClassZeroResolution / 2 / 2650.0;
     CSingleBeam beam = MakeFullBeam(lines);
     CDoubleVector out(32768);
     EXPECT_FALSE(Align(CWaterLineAlignmentAlgorithmParameters(), beam, out, nullptr));
@@ -260,7 +260,7 @@ TEST_F(WaterLineAlignment, OffsetsAreSortedAndTheTwoAtEachEndLeftOutOfTheSlope)
 
 TEST_F(WaterLineAlignment, RegionsArePlacedOnTheSpectrumsRange)
 {
-    const double dx = kClassZeroResolution / 2;
+    const double dx = kAlignmentClassZeroResolution / 2;
     const auto& d = CWaterLineAlignment::DefaultRegions();
     auto endOf = [&](const Region& r) { return r.start + r.points * dx; };
     struct Case {
@@ -359,7 +359,7 @@ TEST_F(WaterLineAlignment, ResamplingEqualsTheZeroPaddedInverseTransform)
     CFftDouble inverse(M, kFftComplexInput);
     inverse.SetComplexInput(padded.data(), M);
     inverse.Inverse();
-    const double s = kClassZeroResolution / 2 / d;
+    const double s = kAlignmentClassZeroResolution / 2 / d;
     int rewritten = 0;
     for (int i = d; i < M - d; i += d) {
         const int j = i + RoundToInt((start + i * s) * slope);
@@ -398,7 +398,7 @@ TEST_F(WaterLineAlignment, ResamplingEqualsTheZeroPaddedInverseTransformForAnyNu
     CFftDouble inverse(M, kFftComplexInput);
     inverse.SetComplexInput(padded.data(), M);
     inverse.Inverse();
-    const double s = kClassZeroResolution / 2 / d;
+    const double s = kAlignmentClassZeroResolution / 2 / d;
     // Steps per cm-1: none, one residue off zero, two, an odd and an even handful, falling.
     for (double slope : {0.0, 0.0012, 0.0345, 0.0462, 0.09, -0.5, 1.3}) {
         CDoubleVector out(400);
@@ -494,7 +494,7 @@ TEST_F(WaterLineAlignment, SingleBeamsAlignWithTheGivenEngine)
     const uint32_t k = beam.GetSourceParameters().Axis().FrequencyToIndex(2651.8171 + 0.3);
     EXPECT_NE((*beam.GetData())[k], (*unaligned.GetData())[k]) << "the data was replaced";
 
-    CSingleBeam coarse = MakeBeam(0.0, 16384, lines, 2.0 * kClassZeroResolution);
+    CSingleBeam coarse = MakeBeam(0.0, 16384, lines, 2.0 * kAlignmentClassZeroResolution);
     const double before = (*coarse.GetData())[11000];
     EXPECT_FALSE(coarse.AlignWaterLinesWithDefaults(engine, nullptr, report));
     EXPECT_EQ((*coarse.GetData())[11000], before);

@@ -21,7 +21,7 @@ std::vector<uint8_t> ReadBytes(const std::string& path)
     return {std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>()};
 }
 
-void WriteBytes(const std::string& path, const std::vector<uint8_t>& bytes)
+void WriteRecordBytes(const std::string& path, const std::vector<uint8_t>& bytes)
 {
     std::ofstream out(path, std::ios::binary | std::ios::trunc);
     out.write(reinterpret_cast<const char*>(bytes.data()), static_cast<std::streamsize>(bytes.size()));
@@ -196,7 +196,7 @@ TEST_F(ClsResultsFiles, DamagedSubHeadersAreRefused)
         log.lines.clear();
         auto bytes = good;
         c.damage(bytes);
-        WriteBytes(path, bytes);
+        WriteRecordBytes(path, bytes);
         CKavFile f;
         ASSERT_TRUE(f.Open(path, CFile::modeRead));
         CClsResultsFileHeader back(TwoByThree("Kept"));
@@ -266,7 +266,7 @@ TEST_F(ClsRegionBlock, DamagedEntriesAreCheckedBeforeUse)
     bytes[8 + 40] = 7;
     bytes[8 + 80 + 2] = 0xff;
     bytes[8 + 80 + 3] = 0xff;
-    WriteBytes(path, bytes);
+    WriteRecordBytes(path, bytes);
     {
         CKavFile f;
         ASSERT_TRUE(f.Open(path, CFile::modeRead));
@@ -279,7 +279,7 @@ TEST_F(ClsRegionBlock, DamagedEntriesAreCheckedBeforeUse)
     }
     // An entry count beyond the block.
     bytes[0] = 4;
-    WriteBytes(path, bytes);
+    WriteRecordBytes(path, bytes);
     CKavFile f;
     ASSERT_TRUE(f.Open(path, CFile::modeRead));
     CClsRegionTable back;

@@ -9,7 +9,7 @@
 #include <functional>
 
 namespace {
-class CFakeEditor : public IClsSetupEditor {
+class CFakeClsSetupEditor : public IClsSetupEditor {
 public:
     bool Edit(CClsSetupDialogData& data, const CProcessingSourceParameters*) override
     {
@@ -28,7 +28,7 @@ TEST(ClsSetupEdit, ConfirmedDialogRebuildsTheSetup)
     CClsSetupSandbox box;
     CClsInput input;
     ASSERT_TRUE(BuildSetup(input, {MakeChemical("A")}, {{1000.0f, 1100.0f}}, {"C"}, -1, -1));
-    CFakeEditor editor;
+    CFakeClsSetupEditor editor;
     editor.change = [](CClsSetupDialogData& data) {
         CMolSetup b = MakeChemical("B");
         b.GetRegions() = {CRegionInfo(2000.0f, 2100.0f, 1, "I"), CRegionInfo(1000.0f, 1100.0f, 0, "C")};
@@ -63,7 +63,7 @@ TEST(ClsSetupEdit, CancelDuplicateOrNoEditorChangeNothing)
     ASSERT_TRUE(BuildSetup(input, {MakeChemical("A")}, {{1000.0f, 1100.0f}}, {"C"}, -1, -1));
     EXPECT_FALSE(EditShowing(input, nullptr, nullptr));
 
-    CFakeEditor editor;
+    CFakeClsSetupEditor editor;
     editor.confirm = false;
     editor.change = [](CClsSetupDialogData& data) { data.chemicals.clear(); };
     EXPECT_FALSE(EditShowing(input, &editor, nullptr));

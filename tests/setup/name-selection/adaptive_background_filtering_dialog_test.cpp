@@ -12,7 +12,7 @@
 
 namespace {
 
-using Names = std::vector<std::string>;
+using NameList = std::vector<std::string>;
 
 class AbfDialog : public testing::Test {
 protected:
@@ -29,7 +29,7 @@ TEST_F(AbfDialog, OffersTheAnalytesAndStartsFromTheRememberedLimits)
     dialog.m_initiallySelected = {"Methane"};
     dialog.OnInitDialog();
     EXPECT_EQ(dialog.windowTitle(), "Adaptive Background Filtering");
-    EXPECT_EQ(dialog.AvailableNames(), (Names{"Ammonia", "Water"}));
+    EXPECT_EQ(dialog.AvailableNames(), (NameList{"Ammonia", "Water"}));
     EXPECT_EQ(dialog.Control<QLineEdit>(CAdaptiveBackgroundFilteringDialog::IDC_LOWER_LIMIT)->text(), "300");
     EXPECT_EQ(dialog.Control<QLineEdit>(CAdaptiveBackgroundFilteringDialog::IDC_UPPER_LIMIT)->text(), "60");
 }
@@ -59,7 +59,7 @@ TEST_F(AbfDialog, OkRefusesEqualOrOutOfRangeLimits)
         dialog.Control<QLineEdit>(CAdaptiveBackgroundFilteringDialog::IDC_UPPER_LIMIT)->setText(c.upper);
         dialog.accept();
         EXPECT_EQ(dialog.result() == QDialog::Accepted, c.accepted);
-        EXPECT_EQ(sandbox.recorder.BoxTexts(), c.message ? Names{c.message} : Names{});
+        EXPECT_EQ(sandbox.recorder.BoxTexts(), c.message ? NameList{c.message} : NameList{});
     }
     // The accepted limits are where the next dialog starts.
     EXPECT_EQ(GetProfileString(kAbfDialogSection, kAbfLowerLimitEntry), "300.000000");
@@ -82,7 +82,7 @@ TEST_F(AbfDialog, RunGivesTheChosenNamesInOrderAndTheLimits)
         dialog.accept();
     });
     ASSERT_TRUE(dialog.Run(choice));
-    EXPECT_EQ(choice.chosenNames, (Names{"Ammonia", "Water"}));
+    EXPECT_EQ(choice.chosenNames, (NameList{"Ammonia", "Water"}));
     EXPECT_FLOAT_EQ(choice.lowerLimit, 45.0f);
     EXPECT_FLOAT_EQ(choice.upperLimit, 135.5f);
 }

@@ -14,14 +14,14 @@
 
 namespace {
 
-using Names = std::vector<std::string>;
+using NameList = std::vector<std::string>;
 
 class NameSelection : public testing::Test {
 protected:
     void SetUp() override { TestApplication(); }
 
     // A dialog offering the names with the chosen ones in the selected list.
-    std::unique_ptr<CNameSelection> Make(const Names& all, const Names& chosen, int maximum = 0,
+    std::unique_ptr<CNameSelection> Make(const NameList& all, const NameList& chosen, int maximum = 0,
                                          int templateId = CNameSelection::kSelectChemicalNames)
     {
         auto dialog = std::make_unique<CNameSelection>(templateId);
@@ -41,14 +41,14 @@ protected:
     CTestSandbox sandbox;
 };
 
-const Names kTwelve = {"A1", "A2", "A3", "A4", "A5", "A6", "A7", "A8", "A9", "A10", "A11", "A12"};
+const NameList kTwelve = {"A1", "A2", "A3", "A4", "A5", "A6", "A7", "A8", "A9", "A10", "A11", "A12"};
 
 TEST_F(NameSelection, OpensWithTheChosenNamesAndTheRestOffered)
 {
     // A name that begins a chosen one is still offered.
     auto dialog = Make({"Meth", "Methane", "Ethane"}, {"Methane"});
-    EXPECT_EQ(dialog->SelectedNames(), Names{"Methane"});
-    EXPECT_EQ(dialog->AvailableNames(), (Names{"Meth", "Ethane"}));
+    EXPECT_EQ(dialog->SelectedNames(), NameList{"Methane"});
+    EXPECT_EQ(dialog->AvailableNames(), (NameList{"Meth", "Ethane"}));
     EXPECT_FALSE(dialog->GetSelectedList()->GetAllowCopy());
     EXPECT_FALSE(dialog->GetAvailableList()->GetAllowCopy());
     EXPECT_EQ(dialog->Control<QPushButton>(CNameSelection::IDC_SORT)->text(), "Sort Alphabetically");
@@ -62,12 +62,12 @@ TEST_F(NameSelection, TheMaximumLimitsAdding)
     Pick(dialog->GetAvailableList(), {0, 1});
     dialog->OnAdd();
     EXPECT_EQ(sandbox.recorder.BoxTexts(),
-              Names{"Unable to add chemical(s).\nThe selected name list box can be filled with a maximum of 5 chemical names."});
+              NameList{"Unable to add chemical(s).\nThe selected name list box can be filled with a maximum of 5 chemical names."});
     EXPECT_EQ(dialog->SelectedNames().size(), 4u);
     Pick(dialog->GetAvailableList(), {1});
     dialog->OnAdd();
-    EXPECT_EQ(dialog->SelectedNames(), (Names{"A", "B", "C", "D", "F"}));
-    EXPECT_EQ(dialog->AvailableNames(), (Names{"E", "G"}));
+    EXPECT_EQ(dialog->SelectedNames(), (NameList{"A", "B", "C", "D", "F"}));
+    EXPECT_EQ(dialog->AvailableNames(), (NameList{"E", "G"}));
 
     // No maximum: all twelve offered names can be chosen.
     auto open = Make(kTwelve, {});
@@ -83,8 +83,8 @@ struct CommandCase {
     std::vector<int> pickSelected;
     int anchor; // current row of the selected list, -1 none
     void (CNameSelection::*command)();
-    Names selected;
-    Names available;
+    NameList selected;
+    NameList available;
     std::string message;
 };
 
@@ -120,7 +120,7 @@ TEST_F(NameSelection, CommandsMoveNamesOrSayWhyNot)
         ((*dialog).*c.command)();
         EXPECT_EQ(dialog->SelectedNames(), c.selected);
         EXPECT_EQ(dialog->AvailableNames(), c.available);
-        EXPECT_EQ(sandbox.recorder.BoxTexts(), c.message.empty() ? Names{} : Names{c.message});
+        EXPECT_EQ(sandbox.recorder.BoxTexts(), c.message.empty() ? NameList{} : NameList{c.message});
     }
 }
 
@@ -128,9 +128,9 @@ TEST_F(NameSelection, SortIgnoresCaseAndOkGivesTheChosenNames)
 {
     auto dialog = Make({"beta", "Alpha", "gamma", "Delta"}, {"gamma", "beta", "Alpha"});
     dialog->OnSort();
-    EXPECT_EQ(dialog->SelectedNames(), (Names{"Alpha", "beta", "gamma"}));
+    EXPECT_EQ(dialog->SelectedNames(), (NameList{"Alpha", "beta", "gamma"}));
     dialog->accept();
-    EXPECT_EQ(dialog->m_result, (Names{"Alpha", "beta", "gamma"}));
+    EXPECT_EQ(dialog->m_result, (NameList{"Alpha", "beta", "gamma"}));
     EXPECT_EQ(dialog->GetSelectedName(1), "beta");
 
     auto none = Make({"A", "B"}, {});
@@ -141,7 +141,7 @@ TEST_F(NameSelection, SortIgnoresCaseAndOkGivesTheChosenNames)
 
 TEST_F(NameSelection, TheSortViewsEditorRunsTemplate136)
 {
-    Names chosen = {"Methane"};
+    NameList chosen = {"Methane"};
     WhenModalOpens([](QWidget* modal) {
         auto* dialog = qobject_cast<CNameSelection*>(modal);
         ASSERT_NE(dialog, nullptr);
@@ -153,7 +153,7 @@ TEST_F(NameSelection, TheSortViewsEditorRunsTemplate136)
         dialog->accept();
     });
     ASSERT_TRUE(RunSelectChemicalNames({"Ammonia", "Methane", "Water"}, chosen));
-    EXPECT_EQ(chosen, (Names{"Methane", "Ammonia"}));
+    EXPECT_EQ(chosen, (NameList{"Methane", "Ammonia"}));
 }
 
 } // namespace
