@@ -27,8 +27,10 @@ set(SORVANE_TEST_UNIT_PROGRAMS sorvane_devices_tests sorvane_positioner_server_t
     sorvane_app_tests sorvane_data_tests sorvane_data_qt_tests sorvane_integration_tests
     sorvane_positioner_server_qt_tests sorvane_processing_qt_tests sorvane_reports_qt_tests)
 # Test folders (paths from the source folder) compiled alone, for a file-local name that another
-# folder of their program defines too, until one of them is renamed. None at present.
-set(SORVANE_TEST_UNITS_ALONE)
+# folder of their program defines too, until one of them is renamed: SaveArtifact, which
+# tests/plotting/text's support header lends to other folders and tests/plotting/graph and
+# spectrum define for themselves.
+set(SORVANE_TEST_UNITS_ALONE tests/plotting/text)
 
 # Whether DEFINITIONS give a macro of BATCH_DEFINITIONS another value.
 function(_sorvane_definitions_clash batch_definitions definitions out)

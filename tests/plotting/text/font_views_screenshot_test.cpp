@@ -93,6 +93,6 @@ TEST(FontViewsScreenshot, EveryUnitLabelFormInTheViewsFont)
             for (int x = 0; x < image.width() && !ink; ++x) ink = image.pixelColor(x, y) != background;
         EXPECT_TRUE(ink) << row;
     }
-    EXPECT_TRUE(SaveTextArtifact(image, "font-views.png"));
+    EXPECT_TRUE(SaveArtifact(image, "font-views.png"));
     EXPECT_TRUE(box.recorder.BoxTexts().empty());
 }

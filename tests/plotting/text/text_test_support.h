@@ -24,7 +24,7 @@ inline int PrintedPdfPages(CKavView& view, const std::string& path)
 }
 
 // Saves a screenshot under the build's artifacts folder; false when it cannot be written.
-inline bool SaveTextArtifact(const QImage& image, const std::string& name)
+inline bool SaveArtifact(const QImage& image, const std::string& name)
 {
     const std::string dir = SORVANE_ARTIFACTS_DIR;
     std::error_code ec;
