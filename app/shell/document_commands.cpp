@@ -28,9 +28,9 @@
 #include "platform/status_reporting.h"
 #include "reports/ui/convert_results_dialog.h"
 #include "reports/ui/statistics_dialog.h"
-#include "setup/spectrum-tools/ui/create_interferogram_file_dialog.h"
-#include "setup/spectrum-tools/ui/create_spectrum_file_dialog.h"
-#include "setup/spectrum-tools/ui/ida_conversion_dialog.h"
+#include "setup/file-tools/ui/create_interferogram_file_dialog.h"
+#include "setup/file-tools/ui/create_spectra_file_dialog.h"
+#include "setup/file-tools/ui/ida_conversion_dialog.h"
 
 #include <algorithm>
 

@@ -1,8 +1,8 @@
 #pragma once
 // "Create Spectrum File": spectra from interferograms on disk, as SPC files.
 
-#include "processing/file-tools/spectrum_file_tool.h"
-#include "setup/spectrum-tools/ui/tool_dialog.h"
+#include "processing/file-tools/computed_spectra_tool.h"
+#include "setup/file-tools/ui/tool_dialog.h"
 
 #include <vector>
 

@@ -1,4 +1,4 @@
-#include "setup/spectrum-tools/ui/create_interferogram_file_dialog.h"
+#include "setup/file-tools/ui/create_interferogram_file_dialog.h"
 
 #include "platform/settings_store.h"
 #include "platform/status_reporting.h"
@@ -7,7 +7,7 @@
 #include "platform/user_report.h"
 #include "plotting/widgets/persistent_file_dialog.h"
 #include "plotting/widgets/bound_boxes.h"
-#include "processing/file-tools/spectrum_output_names.h"
+#include "processing/file-tools/computed_spectra_names.h"
 
 #include <QApplication>
 #include <QCheckBox>

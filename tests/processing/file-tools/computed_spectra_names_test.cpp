@@ -1,4 +1,4 @@
-#include "processing/file-tools/spectrum_output_names.h"
+#include "processing/file-tools/computed_spectra_names.h"
 
 #include <gtest/gtest.h>
 

@@ -13,7 +13,7 @@
 #include "platform/user_interaction.h"
 #include "platform/user_report.h"
 #include "processing/file-tools/interferogram_file_tool.h"
-#include "processing/file-tools/spectrum_file_tool.h"
+#include "processing/file-tools/computed_spectra_tool.h"
 #include "simulators/scene/scene_synthesiser.h"
 
 #include <benchmark/benchmark.h>
@@ -68,7 +68,7 @@ void WriteRun(const std::string& path, int frames, double shift)
 struct CRunFiles {
     CRunFiles()
     {
-        folder = (std::filesystem::temp_directory_path() / ("spectrum_tools_bench_" + std::to_string(::getpid())))
+        folder = (std::filesystem::temp_directory_path() / ("file_tools_bench_" + std::to_string(::getpid())))
                      .string();
         std::filesystem::create_directories(folder + "/config");
         ::setenv("XDG_CONFIG_HOME", (folder + "/config").c_str(), 1);

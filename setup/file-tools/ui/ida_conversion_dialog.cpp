@@ -1,4 +1,4 @@
-#include "setup/spectrum-tools/ui/ida_conversion_dialog.h"
+#include "setup/file-tools/ui/ida_conversion_dialog.h"
 
 #include "core/spectra/processing_source_parameters.h"
 #include "core/spectra/spc_writer.h"

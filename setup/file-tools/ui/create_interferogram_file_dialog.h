@@ -2,7 +2,7 @@
 // "Create Interferogram File": interferogram files of lower resolution from one file.
 
 #include "processing/file-tools/interferogram_file_tool.h"
-#include "setup/spectrum-tools/ui/tool_dialog.h"
+#include "setup/file-tools/ui/tool_dialog.h"
 
 #include <array>
 

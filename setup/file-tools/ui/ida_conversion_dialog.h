@@ -2,7 +2,7 @@
 // "Convert Sorvane to Grams": a range of frames of a data file into one SPC file, in the old
 // format, the little-endian or the big-endian variant.
 
-#include "setup/spectrum-tools/ui/tool_dialog.h"
+#include "setup/file-tools/ui/tool_dialog.h"
 
 #include <string>
 

@@ -1,4 +1,4 @@
-#include "setup/spectrum-tools/ui/tool_dialog.h"
+#include "setup/file-tools/ui/tool_dialog.h"
 
 #include "plotting/widgets/help_topic.h"
 

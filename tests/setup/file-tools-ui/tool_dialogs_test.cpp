@@ -1,6 +1,6 @@
-#include "setup/spectrum-tools/ui/create_interferogram_file_dialog.h"
+#include "setup/file-tools/ui/create_interferogram_file_dialog.h"
 #include "core/util/progress_display.h"
-#include "setup/spectrum-tools/ui/ida_conversion_dialog.h"
+#include "setup/file-tools/ui/ida_conversion_dialog.h"
 
 #include "core/interferogram/interferogram.h"
 #include "core/spectra/data_kind.h"
