@@ -2,7 +2,9 @@
 
 #include "platform/message_answers.h"
 
+#include <atomic>
 #include <cstdio>
+#include <thread>
 
 namespace {
 
@@ -29,7 +31,65 @@ public:
 };
 
 CConsoleInteraction g_console;
-IUserInteraction* g_installed = nullptr;
+
+IUserInteraction& Installed();
+
+// Another thread's call: the swap lock is held for the whole call.
+class CFromOtherThreads final : public IUserInteraction {
+public:
+    void SetStatusText(const std::string& text) override
+    {
+        std::lock_guard lock(Swapping());
+        Installed().SetStatusText(text);
+    }
+    MessageAnswer ShowMessageBox(const std::string& text, MessageButtons buttons, MessageIcon icon,
+                                 const std::string& caption) override
+    {
+        std::lock_guard lock(Swapping());
+        return Installed().ShowMessageBox(text, buttons, icon, caption);
+    }
+    void PlaySound(const std::string& eventName) override
+    {
+        std::lock_guard lock(Swapping());
+        Installed().PlaySound(eventName);
+    }
+    void PumpMessages() override
+    {
+        std::lock_guard lock(Swapping());
+        Installed().PumpMessages();
+    }
+
+private:
+    static std::recursive_mutex& Swapping();
+};
+
+// The interaction in use, and the thread that installed it. That thread calls it directly. Any
+// other thread (the alerts' thread sounds while the window thread opens a file under a scoped
+// interaction) goes through CFromOtherThreads, so that a scoped interaction on the installing
+// thread's stack is not taken down while another thread is still inside it.
+struct SInstallation {
+    std::atomic<IUserInteraction*> interaction{nullptr};
+    std::atomic<std::thread::id> thread{};
+    // Recursive: an interaction may forward to the one it wraps, which comes back here.
+    std::recursive_mutex swap;
+    CFromOtherThreads fromOtherThreads;
+};
+SInstallation g_installation;
+
+std::recursive_mutex& CFromOtherThreads::Swapping() { return g_installation.swap; }
+
+IUserInteraction& Installed()
+{
+    IUserInteraction* installed = g_installation.interaction.load();
+    return installed ? *installed : g_console;
+}
+
+void Swap(IUserInteraction* interaction, std::thread::id thread)
+{
+    std::lock_guard lock(g_installation.swap);
+    g_installation.interaction = interaction;
+    g_installation.thread = thread;
+}
 
 } // namespace
 
@@ -56,12 +116,13 @@ const char* MessageAnswerName(MessageAnswer answer)
 
 IUserInteraction& UserInteraction()
 {
-    return g_installed ? *g_installed : g_console;
+    if (std::this_thread::get_id() == g_installation.thread.load()) return Installed();
+    return g_installation.fromOtherThreads;
 }
 
 void InstallUserInteraction(IUserInteraction* interaction)
 {
-    g_installed = interaction;
+    Swap(interaction, std::this_thread::get_id());
 }
 
 MessageAnswer ShowMessage(const std::string& text, MessageIcon icon, MessageButtons buttons)
@@ -69,14 +130,16 @@ MessageAnswer ShowMessage(const std::string& text, MessageIcon icon, MessageButt
     return UserInteraction().ShowMessageBox(text, buttons, icon);
 }
 
-CScopedUserInteraction::CScopedUserInteraction(IUserInteraction& interaction) : m_previous(g_installed)
+CScopedUserInteraction::CScopedUserInteraction(IUserInteraction& interaction)
+    : m_previous(g_installation.interaction.load()), m_previousThread(g_installation.thread.load())
 {
-    g_installed = &interaction;
+    Swap(&interaction, std::this_thread::get_id());
 }
 
 CScopedUserInteraction::~CScopedUserInteraction()
 {
-    g_installed = m_previous;
+    // Waits for a call another thread is making into this scope's interaction.
+    Swap(m_previous, m_previousThread);
 }
 
 void CRecordingInteraction::SetStatusText(const std::string& text)

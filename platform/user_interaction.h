@@ -8,6 +8,7 @@
 #include <deque>
 #include <mutex>
 #include <string>
+#include <thread>
 #include <vector>
 
 enum class MessageButtons { Ok, OkCancel, YesNo, YesNoCancel };
@@ -30,7 +31,9 @@ public:
     virtual void PumpMessages() {}
 };
 
-// The installed implementation (never null).
+// The installed implementation (never null). Any thread may call it: on a thread other than the
+// one that installed the implementation, each call holds off a change of the installation until
+// it returns.
 IUserInteraction& UserInteraction();
 // Installs an implementation the caller keeps alive; nullptr restores the console default.
 void InstallUserInteraction(IUserInteraction* interaction);
@@ -39,7 +42,8 @@ void InstallUserInteraction(IUserInteraction* interaction);
 MessageAnswer ShowMessage(const std::string& text, MessageIcon icon = MessageIcon::Exclamation,
                           MessageButtons buttons = MessageButtons::Ok);
 
-// Installs an interaction for the lifetime of the object and restores the previous one.
+// Installs an interaction for the lifetime of the object and restores the previous one; its end
+// waits for another thread's call into the interaction it installed.
 class CScopedUserInteraction {
 public:
     explicit CScopedUserInteraction(IUserInteraction& interaction);
@@ -49,6 +53,7 @@ public:
 
 private:
     IUserInteraction* m_previous;
+    std::thread::id m_previousThread;
 };
 
 // Records everything; answers boxes from a script, then with each box's default button

@@ -55,7 +55,7 @@ allowed=(
   # takes it over for a scope.
   "install platform/user_interaction.h InstallUserInteraction | the message boxes of dialogs, commands, macros and the positioner server's windows (none in the computation: check-layers.sh) reach the interaction the program chose, as the desktop's message box would; a test takes it over with CScopedUserInteraction"
   "global platform/user_interaction.cpp g_console | with InstallUserInteraction: the console that answers when no window is there"
-  "global platform/user_interaction.cpp g_installed | with InstallUserInteraction"
+  "global platform/user_interaction.cpp g_installation | with InstallUserInteraction: the interaction in use, the thread that installed it and the lock other threads' calls hold"
   # Defaults for what is made where nothing is passed, and a registration across the layer order.
   "install core/spectra/scan_header.h InstallFutureScanTimeWarning | the warning of every scan header given none of its own: spectra are made in 48 places of 16 files (15 in app/, the rest in references, filters, tools, views) and copied freely, and the main frame's dialog reaches them only so; the spectrum file tool's workers carry their own (CScanHdr::SetScanTimeWarning) instead of swapping it"
   "global core/spectra/scan_header.cpp g_warning | with InstallFutureScanTimeWarning"
