@@ -57,7 +57,7 @@ allowed=(
   "reports/conversion/results_converter.cpp modeWrite | the flags of OpenForCreation for the delimited text"
   "reports/averaging/averaging_file.cpp modeWrite | the flags of OpenForCreation, then the averages appended to the file this run made (modeNoFollow)"
   "processing/file-tools/interferogram_file_tool.cpp modeReadWrite | the flags of OpenForCreation for the tool's output"
-  "processing/file-tools/computed_spectra_tool.cpp modeReadWrite | the subfile count put back into the SPC file the tool is making (modeNoFollow)"
+  "processing/file-tools/spc_from_interferograms.cpp modeReadWrite | the subfile count put back into the SPC file the tool is making (modeNoFollow)"
   "core/spectra/spc_writer.cpp modeReadWrite | a subfile appended to the SPC file the run began (modeNoFollow)"
   "core/spectra/spc_writer.cpp modeWrite | the flags of the writer's temporary file of a conversion"
   "core/util/kav_file.cpp modeCreate | CKavFile::Open hands its flags on to CFile::Open (a create resets the checkpoint); no file is made there"

@@ -29,7 +29,7 @@
 #include "reports/ui/convert_results_dialog.h"
 #include "reports/ui/statistics_dialog.h"
 #include "setup/file-tools/ui/create_interferogram_file_dialog.h"
-#include "setup/file-tools/ui/create_spectra_file_dialog.h"
+#include "setup/file-tools/ui/lib_dlg.h"
 #include "setup/file-tools/ui/ida_conversion_dialog.h"
 
 #include <algorithm>

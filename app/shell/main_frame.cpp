@@ -74,7 +74,7 @@
 #include "setup/sound-configuration/sound_configuration.h"
 #include "setup/sound-configuration/ui/sound_configuration_dialog.h"
 #include "setup/file-tools/ui/create_interferogram_file_dialog.h"
-#include "setup/file-tools/ui/create_spectra_file_dialog.h"
+#include "setup/file-tools/ui/lib_dlg.h"
 #include "setup/file-tools/ui/ida_conversion_dialog.h"
 #include "views/status/status_view.h"
 #include "views/warnings/detected_chemicals_window.h"

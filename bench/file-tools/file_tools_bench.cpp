@@ -1,4 +1,4 @@
-// The spectrum tools on a class-0 run (0.482 cm-1, 28671 samples a frame) of 100 frames with
+// The file tools on a class-0 run (0.482 cm-1, 28671 samples a frame) of 100 frames with
 // water lines: Create Spectrum Files as absorbance with water-line alignment (frames per second
 // are the items per second, in wall-clock time; compare with the single beam and alignment of
 // chains_bench), and Create Interferogram Files to 1 and 4 cm-1 (bytes per second are the bytes
@@ -13,7 +13,7 @@
 #include "platform/user_interaction.h"
 #include "platform/user_report.h"
 #include "processing/file-tools/interferogram_file_tool.h"
-#include "processing/file-tools/computed_spectra_tool.h"
+#include "processing/file-tools/spc_from_interferograms.h"
 #include "simulators/scene/scene_synthesiser.h"
 
 #include <benchmark/benchmark.h>

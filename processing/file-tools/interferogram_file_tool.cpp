@@ -11,7 +11,7 @@
 #include "core/util/string_printf.h"
 #include "platform/user_questions.h"
 #include "platform/user_report.h"
-#include "processing/file-tools/computed_spectra_names.h"
+#include "processing/file-tools/output_names.h"
 
 #include <algorithm>
 #include <cstdio>

@@ -1,5 +1,5 @@
 #pragma once
-// Pieces the spectrum tools' checks share.
+// Pieces the file tools' checks share.
 
 #include <string>
 

@@ -7,7 +7,7 @@
 #include "platform/user_report.h"
 #include "plotting/widgets/persistent_file_dialog.h"
 #include "plotting/widgets/bound_boxes.h"
-#include "processing/file-tools/computed_spectra_names.h"
+#include "processing/file-tools/output_names.h"
 
 #include <QApplication>
 #include <QCheckBox>

@@ -1,4 +1,4 @@
-#include "processing/file-tools/computed_spectra_tool.h"
+#include "processing/file-tools/spc_from_interferograms.h"
 
 #include "core/interferogram/interferogram.h"
 #include "core/spectra/data_kind.h"

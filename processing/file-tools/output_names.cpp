@@ -1,4 +1,4 @@
-#include "processing/file-tools/computed_spectra_names.h"
+#include "processing/file-tools/output_names.h"
 #include "core/util/string_printf.h"
 
 #include <cstdio>

@@ -1,4 +1,4 @@
-#include "setup/file-tools/ui/create_spectra_file_dialog.h"
+#include "setup/file-tools/ui/lib_dlg.h"
 
 #include "core/util/string_printf.h"
 #include "platform/settings_store.h"

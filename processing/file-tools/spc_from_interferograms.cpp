@@ -1,4 +1,4 @@
-#include "processing/file-tools/computed_spectra_tool.h"
+#include "processing/file-tools/spc_from_interferograms.h"
 
 #include "core/fft/fft_errors.h"
 #include "core/fft/forman_phase_correction.h"
@@ -590,7 +590,7 @@ bool CSpectrumFileTool::SingleBeamFromRange(SRun& run, SWorkspace& workspace, co
         }
     } catch (const std::bad_alloc& shortage) {
         AppendCarriedReport(shortage, report);
-        report.InternalError(LoadStringResource(kTextInsufficientMemory), "computed_spectra_tool.cpp", __LINE__);
+        report.InternalError(LoadStringResource(kTextInsufficientMemory), "spc_from_interferograms.cpp", __LINE__);
         report.StatusLine("Memory Error Detected", true);
         return false;
     } catch (const CFftMisuseException& misuse) {
@@ -677,7 +677,7 @@ bool CSpectrumFileTool::SingleBeamFromRange(SRun& run, SWorkspace& workspace, co
             slot = std::make_unique<CSingleBeam>(m, work);
         } catch (const std::bad_alloc&) {
             report.StatusLine("Memory error detected", true);
-            report.InternalError(LoadStringResource(kTextInsufficientMemory), "computed_spectra_tool.cpp", __LINE__);
+            report.InternalError(LoadStringResource(kTextInsufficientMemory), "spc_from_interferograms.cpp", __LINE__);
             return false;
         }
     }

@@ -1,7 +1,7 @@
 #pragma once
 // "Create Spectrum File": spectra from interferograms on disk, as SPC files.
 
-#include "processing/file-tools/computed_spectra_tool.h"
+#include "processing/file-tools/spc_from_interferograms.h"
 #include "setup/file-tools/ui/tool_dialog.h"
 
 #include <vector>

@@ -17,7 +17,7 @@
 // files written are those of that run.
 
 #include "processing/file-tools/interferogram_file_tool.h"
-#include "processing/file-tools/computed_spectra_names.h"
+#include "processing/file-tools/output_names.h"
 #include "processing/file-tools/tool_checks.h"
 
 #include <memory>

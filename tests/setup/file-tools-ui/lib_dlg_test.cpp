@@ -1,4 +1,4 @@
-#include "setup/file-tools/ui/create_spectra_file_dialog.h"
+#include "setup/file-tools/ui/lib_dlg.h"
 
 #include "core/interferogram/interferogram.h"
 #include "core/spectra/data_kind.h"

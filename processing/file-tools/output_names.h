@@ -1,5 +1,5 @@
 #pragma once
-// Names of the files the spectrum tools write.
+// Names of the files the file tools write.
 
 #include <string>
 
