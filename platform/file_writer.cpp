@@ -217,8 +217,13 @@ const char* DescribeAppendRefusal(EAppendRefusal refusal)
 
 int OpenForAppending(const std::string& path, mode_t mode, EAppendRefusal& refusal)
 {
+    return OpenForAppending(path, mode, refusal, false);
+}
+
+int OpenForAppending(const std::string& path, mode_t mode, EAppendRefusal& refusal, bool readToo)
+{
     refusal = EAppendRefusal::None;
-    constexpr int kFlags = O_WRONLY | O_APPEND | O_NOFOLLOW | O_NONBLOCK | O_CLOEXEC;
+    const int kFlags = (readToo ? O_RDWR : O_WRONLY) | O_APPEND | O_NOFOLLOW | O_NONBLOCK | O_CLOEXEC;
     for (int attempt = 0; attempt < 3; ++attempt) {
         int fd = ::open(path.c_str(), kFlags | O_CREAT | O_EXCL, mode);
         if (fd >= 0) {

@@ -107,3 +107,5 @@ const char* DescribeAppendRefusal(EAppendRefusal refusal);
 // through it. -1 with errno set otherwise; refusal says why a file that is there was not taken
 // (errno EACCES then), None when the open itself failed.
 int OpenForAppending(const std::string& path, mode_t mode, EAppendRefusal& refusal);
+// The same, opened for reading too (O_RDWR), so that the caller can look at how the file begins.
+int OpenForAppending(const std::string& path, mode_t mode, EAppendRefusal& refusal, bool readToo);
