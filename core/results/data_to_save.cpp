@@ -16,10 +16,28 @@
 #include "platform/user_report.h"
 
 #include <algorithm>
+#include <cerrno>
 #include <cctype>
 #include <cstdlib>
+#include <sys/stat.h>
 
 namespace {
+
+// A data file a run goes on with: the one this process made, opened again only as itself; one
+// kept from before only when it is a regular file with no other name (a link is not followed),
+// so that its header is never written into a file outside the run's folder.
+bool OpenExistingDataFile(CKavFile& file, const std::string& path, unsigned flags, CFileException* error)
+{
+    if (IdentityOfMadeFile(path).IsKnown()) return file.OpenMade(path, flags, error);
+    if (!file.Open(path, flags | CFile::modeNoFollow, error)) return false;
+    struct stat st {};
+    if (::lstat(path.c_str(), &st) != 0 || st.st_nlink != 1 || !(file.GetIdentity() == SFileIdentity{st.st_dev, st.st_ino, true})) {
+        file.Abort();
+        if (error) *error = CFileException(kFileAccessDenied, EMLINK, path);
+        return false;
+    }
+    return true;
+}
 struct KindInfo {
     const char* name;
     const char* extension;
@@ -320,7 +338,7 @@ bool CDataToSave::OpenSpectrumOutputFiles(CSpectrum* source, CSpectrum* interfer
         CFileException error;
         // A new file appears whole (its header written, when it has one) or not at all.
         if (!(entry.create ? OpenForCreation(*file, entry.filePath, flags, &error)
-                           : file->Open(entry.filePath, flags, &error))) {
+                           : OpenExistingDataFile(*file, entry.filePath, flags, &error))) {
             report.FileError("Error occurred opening file ", entry.filePath, error.m_cause);
             return false;
         }
