@@ -691,22 +691,54 @@ std::vector<std::pair<std::string, std::string>> COutputFiles::RunInputs(const C
     return inputs;
 }
 
+std::vector<std::pair<std::string, std::string>> COutputFiles::FilesTheRunReplaces(int sourceKind) const
+{
+    std::vector<std::pair<std::string, std::string>> replaced;
+    auto add = [&replaced](const std::string& what, const std::string& path) {
+        if (path.empty())
+            return;
+        for (const auto& file : replaced)
+            if (file.second == path)
+                return;
+        replaced.emplace_back(what, path);
+    };
+    // The files a new document empties as it is made: its results file, and the data file a
+    // collection writes its frames to.
+    if (m_profile.kind == kProcessingDocument && m_DataToSave.IsKindSaved(kSaveResults))
+        add("results file", m_DataToSave.GetFilePath(kSaveResults));
+    if ((m_profile.kind == kBackgroundDocument || m_profile.kind == kCollectionDocument) &&
+        m_DataToSave.IsAnyKindSaved())
+        add("data file", m_reads.GetPathName());
+    if (m_profile.kind == kProcessingDocument && m_reads.IsCollectingFromFtir() &&
+        m_DataToSave.IsKindSaved(kSaveInterferogram))
+        add("data file", m_profile.sourceDataPath);
+    // The data files the run makes as it starts, and its averaging files: whatever they hold, a
+    // file that is already there is the run's only when it made it.
+    if (m_profile.kind == kProcessingDocument) {
+        for (int kind = kSaveInterferogram; kind <= kSaveTransmittance; ++kind)
+            if (kind != sourceKind && m_DataToSave.IsKindSaved(kind))
+                add(m_DataToSave.GetKindName(kind) + " data file", m_DataToSave.GetFilePath(kind));
+        // One that names a file of the run, a held file or a special file is refused by the
+        // averaging itself (said there, the window goes on without a file): not asked about.
+        const std::vector<SNamedFile> runFiles = RunFiles();
+        if (const CConcentrationAverager* averaging = m_processing.averaging.get())
+            for (int w = 0; w < CConcentrationAverager::kWindows; ++w)
+                if (CUserReport refused; averaging->IsOn(w) && averaging->GetSetup(w).writeToFile &&
+                                         CheckOutputPath({"averaging file", averaging->GetFileName(w)}, runFiles, {},
+                                                         "Concentration averaging", refused, {.checkContent = false}))
+                    add("averaging file", averaging->GetFileName(w));
+    }
+    return replaced;
+}
+
 bool COutputFiles::CheckOutputPaths(bool askToReplace)
 {
     int sourceKind = -1;
     const std::vector<std::pair<std::string, std::string>> others = RunInputs(m_DataToSave, sourceKind);
-    // The files a new document empties as it is made: its results file, and the data file a
-    // collection writes its frames to. Asked about below whatever they hold, so not twice.
-    std::vector<std::pair<std::string, std::string>> replaced;
-    if (m_profile.kind == kProcessingDocument && m_DataToSave.IsKindSaved(kSaveResults))
-        replaced.emplace_back("results file", m_DataToSave.GetFilePath(kSaveResults));
-    if ((m_profile.kind == kBackgroundDocument || m_profile.kind == kCollectionDocument) &&
-        m_DataToSave.IsAnyKindSaved())
-        replaced.emplace_back("data file", m_reads.GetPathName());
-    if (m_profile.kind == kProcessingDocument && m_reads.IsCollectingFromFtir() &&
-        m_DataToSave.IsKindSaved(kSaveInterferogram))
-        replaced.emplace_back("data file", m_profile.sourceDataPath);
-    const bool asking = askToReplace && !m_Scheduler.IsEnabled() && !m_bReplacingOpenDocument;
+    // Asked about below whatever they hold, so not twice.
+    const std::vector<std::pair<std::string, std::string>> replaced = FilesTheRunReplaces(sourceKind);
+    // Automatic names are new names; a document that replaces an open one was asked about there.
+    const bool asking = !m_Scheduler.IsEnabled() && !m_bReplacingOpenDocument;
     std::vector<std::string> notAskedAgain = m_agreedReplacements;
     if (asking)
         for (const auto& file : replaced)
@@ -714,9 +746,6 @@ bool COutputFiles::CheckOutputPaths(bool askToReplace)
     const SReplacing replacing{.questions = ReplacementQuestions(), .agreed = &notAskedAgain};
     CUserReport sharedPath;
     const bool shared = m_DataToSave.CheckRunPathsDistinct(others, sharedPath, sourceKind, &replacing);
-    for (const std::string& path : notAskedAgain)
-        if (std::find(m_agreedReplacements.begin(), m_agreedReplacements.end(), path) == m_agreedReplacements.end())
-            m_agreedReplacements.push_back(path);
     ShowUserReport(sharedPath);
     m_heldInputs.clear();
     for (const auto& [label, path] : others)
@@ -725,12 +754,28 @@ bool COutputFiles::CheckOutputPaths(bool askToReplace)
         WriteStatusLog("The run's files were not made: a saved path names a file the run does not own");
         return false;
     }
-    if (!asking)
-        return true;
+    if (asking && !AskToReplaceExisting(replaced, askToReplace))
+        return false;
+    // From now on these are the run's own: a later start goes on over them without a word.
+    for (const std::string& path : notAskedAgain)
+        if (std::find(m_agreedReplacements.begin(), m_agreedReplacements.end(), path) == m_agreedReplacements.end())
+            m_agreedReplacements.push_back(path);
+    return true;
+}
+
+bool COutputFiles::AskToReplaceExisting(const std::vector<std::pair<std::string, std::string>>& replaced, bool opening)
+{
+    // As the document is made every file there is asked about; at a start only those the
+    // document did not make or agree to already (a run's averaging file chosen since).
     std::vector<std::pair<std::string, std::string>> existing;
-    for (const auto& file : replaced)
-        if (!file.second.empty() && PathExists(file.second))
-            existing.push_back(file);
+    for (const auto& file : replaced) {
+        if (file.second.empty() || !PathExists(file.second))
+            continue;
+        if (!opening && std::find(m_agreedReplacements.begin(), m_agreedReplacements.end(), file.second) !=
+                            m_agreedReplacements.end())
+            continue;
+        existing.push_back(file);
+    }
     if (existing.empty())
         return true;
     // One question for all of them: a run replaces its files together or not at all.
@@ -745,7 +790,7 @@ bool COutputFiles::CheckOutputPaths(bool askToReplace)
         ShowMessage(names + question, MessageIcon::Exclamation, MessageButtons::YesNo) == MessageAnswer::Yes)
         return true;
     WriteStatusLog(kept + (existing.size() == 1 ? " already exists and is kept" : " already exist and are kept") +
-                   "; the document is not made");
+                   (opening ? "; the document is not made" : "; the run does not start"));
     return false;
 }
 
