@@ -43,7 +43,9 @@ size_t NameStart(const std::string& path)
 bool IsTemporaryFilePath(const std::string& path)
 {
     const size_t nameStart = NameStart(path);
-    return path.size() > nameStart + 1 + kSuffixLength && path[nameStart] == '.' &&
+    constexpr size_t kMarkLength = sizeof kTemporaryMark - 1;
+    return path.size() > nameStart + 1 + kMarkLength + kSuffixLength && path[nameStart] == '.' &&
+           path.compare(nameStart + 1, kMarkLength, kTemporaryMark) == 0 &&
            path.compare(path.size() - kSuffixLength, kSuffixLength, kSuffix) == 0;
 }
 
@@ -60,7 +62,7 @@ int CreateTemporaryFor(const std::string& path, bool readToo, mode_t mode, std::
     const std::string folder = path.substr(0, NameStart(path));
     const int flags = (readToo ? O_RDWR : O_WRONLY) | O_CREAT | O_EXCL | O_NOFOLLOW | O_CLOEXEC;
     for (int attempt = 0; attempt < kNameAttempts; ++attempt) {
-        const std::string candidate = folder + "." + (names ? names() : RandomPart()) + kSuffix;
+        const std::string candidate = folder + "." + kTemporaryMark + (names ? names() : RandomPart()) + kSuffix;
         const int fd = ::open(candidate.c_str(), flags, mode);
         if (fd >= 0) {
             temporary = candidate;
@@ -80,7 +82,32 @@ bool CommitTemporary(int fd, const std::string& temporary, const std::string& pa
         errno = saved;
         return false;
     }
-    return RenameTemporary(temporary, path, syncFolder);
+    const SFileIdentity identity = GetFileIdentity(fd);
+    if (!identity.known) {
+        const int saved = errno;
+        ::unlink(temporary.c_str());
+        errno = saved;
+        return false;
+    }
+    return RenameTemporary(temporary, path, identity, syncFolder);
+}
+
+bool RenameTemporary(const std::string& temporary, const std::string& path, const SFileIdentity& identity,
+                     bool syncFolder)
+{
+    // The name must still be the file's own: a link or another file put at it since is not
+    // renamed into place, and is not removed either (it is not the writer's).
+    if (!NamesFile(temporary, identity)) {
+        if (errno != kReplacedFileErrno) errno = kReplacedFileErrno;
+        return false;
+    }
+    if (!RenameTemporary(temporary, path, syncFolder)) return false;
+    // A swap between the look and the rename would have put something else at the path.
+    if (!NamesFile(path, identity)) {
+        errno = kReplacedFileErrno;
+        return false;
+    }
+    return true;
 }
 
 bool RenameTemporary(const std::string& temporary, const std::string& path, bool syncFolder)
@@ -120,4 +147,115 @@ bool WriteAll(int fd, const void* data, size_t size)
         size -= static_cast<size_t>(n);
     }
     return true;
+}
+
+SFileIdentity GetFileIdentity(int fd)
+{
+    struct stat st {};
+    if (::fstat(fd, &st) != 0) return {};
+    return SFileIdentity{st.st_dev, st.st_ino, true};
+}
+
+bool NamesFile(const std::string& path, const SFileIdentity& identity)
+{
+    struct stat st {};
+    if (::lstat(path.c_str(), &st) != 0) return false;
+    if (!identity.known || !S_ISREG(st.st_mode) || st.st_dev != identity.device || st.st_ino != identity.inode) {
+        errno = kReplacedFileErrno;
+        return false;
+    }
+    return true;
+}
+
+int ReopenIdentifiedFile(const std::string& path, int flags, const SFileIdentity& identity)
+{
+    if (!identity.known) {
+        errno = kReplacedFileErrno;
+        return -1;
+    }
+    // O_NONBLOCK: a FIFO put at the name must not hold the open.
+    const int open = (flags & ~(O_CREAT | O_EXCL | O_TRUNC)) | O_NOFOLLOW | O_NONBLOCK | O_CLOEXEC;
+    const int fd = ::open(path.c_str(), open);
+    if (fd < 0) {
+        // A link (ELOOP), or a FIFO without a reader (ENXIO): not the file made.
+        if (errno == ELOOP || errno == ENXIO) errno = kReplacedFileErrno;
+        return -1;
+    }
+    struct stat st {};
+    if (::fstat(fd, &st) != 0 || !S_ISREG(st.st_mode) || st.st_dev != identity.device || st.st_ino != identity.inode) {
+        ::close(fd);
+        errno = kReplacedFileErrno;
+        return -1;
+    }
+    if (!(flags & O_NONBLOCK)) ::fcntl(fd, F_SETFL, ::fcntl(fd, F_GETFL) & ~O_NONBLOCK);
+    if ((flags & O_TRUNC) && ::ftruncate(fd, 0) != 0) {
+        const int saved = errno;
+        ::close(fd);
+        errno = saved;
+        return -1;
+    }
+    return fd;
+}
+
+void RemoveOwnTemporary(const std::string& temporary, const SFileIdentity& identity) noexcept
+{
+    const int saved = errno;
+    if (NamesFile(temporary, identity)) ::unlink(temporary.c_str());
+    errno = saved;
+}
+
+const char* DescribeAppendRefusal(EAppendRefusal refusal)
+{
+    switch (refusal) {
+    case EAppendRefusal::Link: return "it is a symbolic link";
+    case EAppendRefusal::NotARegularFile: return "it is not a regular file";
+    case EAppendRefusal::OtherLinks: return "it has other names (hard links)";
+    case EAppendRefusal::None: break;
+    }
+    return "";
+}
+
+int OpenForAppending(const std::string& path, mode_t mode, EAppendRefusal& refusal)
+{
+    return OpenForAppending(path, mode, refusal, false);
+}
+
+int OpenForAppending(const std::string& path, mode_t mode, EAppendRefusal& refusal, bool readToo)
+{
+    refusal = EAppendRefusal::None;
+    const int kFlags = (readToo ? O_RDWR : O_WRONLY) | O_APPEND | O_NOFOLLOW | O_NONBLOCK | O_CLOEXEC;
+    for (int attempt = 0; attempt < 3; ++attempt) {
+        int fd = ::open(path.c_str(), kFlags | O_CREAT | O_EXCL, mode);
+        if (fd >= 0) {
+            ::fcntl(fd, F_SETFL, ::fcntl(fd, F_GETFL) & ~O_NONBLOCK);
+            return fd;
+        }
+        if (errno != EEXIST) return -1;
+        fd = ::open(path.c_str(), kFlags);
+        if (fd < 0) {
+            if (errno == ENOENT) continue;  // removed between the two opens: made new
+            if (errno == ELOOP) refusal = EAppendRefusal::Link;
+            else if (errno == ENXIO) refusal = EAppendRefusal::NotARegularFile;
+            else return -1;
+            errno = EACCES;
+            return -1;
+        }
+        struct stat st {};
+        if (::fstat(fd, &st) != 0) {
+            const int saved = errno;
+            ::close(fd);
+            errno = saved;
+            return -1;
+        }
+        if (!S_ISREG(st.st_mode) || st.st_nlink != 1) {
+            ::close(fd);
+            refusal = S_ISREG(st.st_mode) ? EAppendRefusal::OtherLinks : EAppendRefusal::NotARegularFile;
+            errno = EACCES;
+            return -1;
+        }
+        ::fcntl(fd, F_SETFL, ::fcntl(fd, F_GETFL) & ~O_NONBLOCK);
+        return fd;
+    }
+    errno = ENOENT;
+    return -1;
 }

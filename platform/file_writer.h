@@ -1,16 +1,18 @@
 #pragma once
 // The one door through which the program creates or replaces a file. The new content goes to a
 // temporary file of the writer's own making in the target's folder: a short hidden name with a
-// random part (".<random>.creating"), created with O_CREAT|O_EXCL|O_NOFOLLOW, so nothing that
+// marked random part (".sv~<random>.creating"), created with O_CREAT|O_EXCL|O_NOFOLLOW, so nothing that
 // is already at that name (a planted link, another writer's file) is ever opened, and a name
 // that is taken is tried again with another. Once whole it is written through to the disk and
 // renamed over the target: a link at the target is replaced, never followed, and a crash leaves
 // the old file or the new one. A failure removes the temporary file. The name stays short
 // whatever the target's name, so every name the file system takes (255 bytes) can be made.
 //
-// Temporary files outlived by their writer (a kill) keep the ".<...>.creating" form, which the
-// next creation in the folder sweeps up (core/util/file_creation.h).
+// Temporary files outlived by their writer (a kill) keep the ".sv~<...>.creating" form (the mark
+// is the writer's own), which the next creation in the folder sweeps up
+// (core/util/file_creation.h).
 
+#include <cerrno>
 #include <functional>
 #include <string>
 #include <sys/types.h>
@@ -19,11 +21,16 @@
 // lock), so that a sweep of leftovers can tell a temporary file still being written.
 constexpr off_t kWriterLockByte = off_t(1) << 62;
 
-// ".<anything>.creating" as its last component: a temporary file of a creation.
+// The mark the writer puts at the start of every temporary name's random part:
+// ".sv~<random>.creating". Another program's ".<name>.creating" does not carry it, so the sweep
+// of leftovers never takes such a file for one of the writer's.
+constexpr char kTemporaryMark[] = "sv~";
+
+// ".sv~<anything>.creating" as its last component: a temporary file of the writer's making.
 bool IsTemporaryFilePath(const std::string& path);
 
-// Gives the random part of a candidate temporary name; the writer's own draws from the system's
-// random source. A test hands one that repeats to see a taken name tried again.
+// Gives the random part of a candidate temporary name (the writer puts its mark before it); the
+// writer's own draws from the system's random source. A test hands one that repeats to see a taken name tried again.
 using TemporaryNameSource = std::function<std::string()>;
 
 // Creates a fresh temporary file in the folder of path, for writing (readToo: reading as well)
@@ -35,12 +42,70 @@ int CreateTemporaryFor(const std::string& path, bool readToo, mode_t mode, std::
 
 // Writes the descriptor's data through to the disk and renames the temporary file over path;
 // with syncFolder the folder is written through too, so that a power cut cannot bring the old
-// file back. The descriptor stays open and now names path. False with errno set; the temporary
-// file is removed then (the descriptor stays the caller's to close).
+// file back. The descriptor stays open and now names path. Only the descriptor's own file is
+// renamed: when the temporary name names anything else now (a link or another file put there),
+// nothing is renamed and what stands there is left alone (kReplacedFileErrno). False with errno
+// set; the temporary file is removed then (the descriptor stays the caller's to close).
 bool CommitTemporary(int fd, const std::string& temporary, const std::string& path, bool syncFolder);
 
-// The rename of CommitTemporary alone, for a caller that wrote its file through itself.
+// The rename alone, unchecked: for the callers that do not keep the identity yet.
 bool RenameTemporary(const std::string& temporary, const std::string& path, bool syncFolder);
+
+
 
 // Writes the whole content to the descriptor (EINTR tried again); false with errno set.
 bool WriteAll(int fd, const void* data, size_t size);
+
+// Who a file is: the device and inode of the file a descriptor is open on. A file the writer
+// made is known by this, not by its name: a link or another file put at the name since has
+// another identity (or is a link), and is never written into for it.
+struct SFileIdentity {
+    dev_t device = 0;
+    ino_t inode = 0;
+    bool known = false;
+
+    bool IsKnown() const { return known; }
+    friend bool operator==(const SFileIdentity&, const SFileIdentity&) = default;
+};
+
+// The errno of a name that no longer names the file made (another file, a link or something
+// that is no regular file stands there now).
+constexpr int kReplacedFileErrno = ESTALE;
+
+// The identity of the file the descriptor is open on (fstat); unknown, errno set, on failure.
+SFileIdentity GetFileIdentity(int fd);
+
+// Whether the path names the identified file itself, without following a link (lstat): false
+// with kReplacedFileErrno when something else stands there, with lstat's errno when nothing does.
+bool NamesFile(const std::string& path, const SFileIdentity& identity);
+
+// Opens the path again as the identified file, and only as it: a link at the path is not
+// followed, and the opened file must be a regular file of that identity. flags are open(2)'s
+// (O_CREAT is ignored: the file is not made again; O_TRUNC empties it only once it is known to
+// be the file); close-on-exec. -1 with errno set otherwise: kReplacedFileErrno when the path
+// names a link, a special file or another file (nothing is written, nothing emptied).
+int ReopenIdentifiedFile(const std::string& path, int flags, const SFileIdentity& identity);
+
+// The rename of CommitTemporary alone, for a caller that wrote its file through itself and
+// kept its identity (GetFileIdentity of the descriptor CreateTemporaryFor gave).
+bool RenameTemporary(const std::string& temporary, const std::string& path, const SFileIdentity& identity,
+                     bool syncFolder);
+
+// Removes the temporary name when it still names the identified file (a failed creation's own);
+// whatever else stands there is left alone.
+void RemoveOwnTemporary(const std::string& temporary, const SFileIdentity& identity) noexcept;
+
+// Why a file that is appended to but was not made by the writer in this run (a day's log kept
+// from an earlier start) is not taken.
+enum class EAppendRefusal { None, Link, NotARegularFile, OtherLinks };
+// "it is a symbolic link", "it is not a regular file", "it has other names (hard links)".
+const char* DescribeAppendRefusal(EAppendRefusal refusal);
+
+// Opens the path to append to it (O_APPEND, close-on-exec): made new when nothing is there
+// (O_EXCL, the mode with the umask); otherwise opened without following a link and taken only
+// when it is a regular file with no other name, so that nothing outside the folder is written
+// through it. -1 with errno set otherwise; refusal says why a file that is there was not taken
+// (errno EACCES then), None when the open itself failed.
+int OpenForAppending(const std::string& path, mode_t mode, EAppendRefusal& refusal);
+// The same, opened for reading too (O_RDWR), so that the caller can look at how the file begins.
+int OpenForAppending(const std::string& path, mode_t mode, EAppendRefusal& refusal, bool readToo);

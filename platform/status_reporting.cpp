@@ -27,6 +27,7 @@ std::string GetFileExceptionText(unsigned cause)
         "There was an attempt to lock a region that was already locked.",
         "The disk is full.",
         "The end of the file was reached.",
+        "The file is no longer the one this station made: another file or a link was put at its name. Nothing was written into it.",
     };
     if (cause < sizeof(kTexts) / sizeof(kTexts[0])) return kTexts[cause];
     char buf[64];
@@ -70,6 +71,7 @@ unsigned FileExceptionCauseFromErrno(int error)
     case ESPIPE:
     case EINVAL: return kFileBadSeek;
     case EIO: return kFileHardIO;
+    case ESTALE: return kFileReplaced;
     default: return kFileGeneric;
     }
 }

@@ -22,6 +22,8 @@ enum FileExceptionCause : unsigned {
     kFileLockViolation = 12,
     kFileDiskFull = 13,
     kFileEndOfFile = 14,
+    // A file the station made was reopened and its name named another file, or a link, since.
+    kFileReplaced = 15,
 };
 
 // The sentence for a cause code ("The file was not found." ...).

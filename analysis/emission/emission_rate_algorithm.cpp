@@ -76,7 +76,7 @@ bool CEmissionRateAlgorithm::WriteParameters(const std::string& spiPath)
         Report().Box("The emission rate algorithm has more chemicals or receptors than a setup file can hold.");
         return false;
     }
-    std::ofstream out;
+    CSpiAppendStream out;
     if (!OpenSpiFileForAppending(spiPath, out, Report())) return false;
     out << "\n" << kSectionName << "\n";
     m_parameters->WriteSection(out);

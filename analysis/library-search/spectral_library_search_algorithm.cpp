@@ -67,7 +67,7 @@ bool CSpectralLibrarySearchAlgorithm::WriteParameters(const std::string& spiPath
         Report().Box("The spectral library search algorithm is selected but has no chemical group to search.");
         return false;
     }
-    std::ofstream out;
+    CSpiAppendStream out;
     if (!OpenSpiFileForAppending(spiPath, out, Report())) return false;
     out << "\n" << m_sectionName << "\n";
     if (!m_parameters.Write(out)) return false;

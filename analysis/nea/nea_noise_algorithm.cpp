@@ -73,7 +73,7 @@ bool CNeaNoiseAlgorithm::Validate(CSpectrum* source, const CFrequencyRange* rang
 
 bool CNeaNoiseAlgorithm::WriteParameters(const std::string& spiPath)
 {
-    std::ofstream out;
+    CSpiAppendStream out;
     if (!OpenSpiFileForAppending(spiPath, out, Report())) return false;
     out << "\n" << kSectionName << "\n";
     out.close();

@@ -51,7 +51,7 @@ bool CNeuralNetworkMolSetup::Read(std::istream& in)
 bool CNeuralNetworkInfo::Write(const std::string& path, CUserReport& report) const
 {
     if (chemicals.empty()) return false;
-    std::ofstream out;
+    CSpiAppendStream out;
     if (!OpenSpiFileForAppending(path, out, report)) return false;
     out << "\n\n" << kSectionName << "\n" << chemicals.size() << "\n\n";
     for (const auto& chemical : chemicals)

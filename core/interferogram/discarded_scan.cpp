@@ -10,6 +10,7 @@
 #include "core/util/raw_data.h"
 #include "core/util/string_printf.h"
 #include "core/util/system_utils.h"
+#include "platform/file_writer.h"
 #include "platform/settings_store.h"
 #include "platform/status_reporting.h"
 
@@ -17,11 +18,61 @@
 #include <cerrno>
 #include <cstdio>
 #include <ctime>
-#include <fstream>
+#include <mutex>
+#include <set>
+#include <unistd.h>
 
 namespace {
 constexpr uint64_t kLeastFreeSpace = 1000000;
+
+// Whether a reason file kept from earlier begins as one does: its first line is a scan's
+// reason ("<stamp>, file <path>: <reason>"). An empty file is one cut short at its making.
+bool BeginsAsAReasonFile(int fd)
+{
+    char head[512];
+    const ssize_t n = ::pread(fd, head, sizeof head, 0);
+    if (n <= 0) return n == 0;
+    const std::string text(head, static_cast<size_t>(n));
+    const size_t end = text.find('\n');
+    return text.substr(0, end).find(", file ") != std::string::npos;
 }
+
+// The day's reason file "drsnMMDD.txt", opened to append without following a link, and taken
+// only when it is a regular file with no other name that begins as a reason file does; else
+// the next name, "drsnMMDD-2.txt" and on, and the report says once which and why.
+int OpenReasonFile(const std::string& folder, const std::tm& local, CUserReport& report)
+{
+    static std::mutex mutex;
+    static std::set<std::string> said;
+    const std::string first = folder + StringPrintf("drsn%02d%02d.txt", local.tm_mon + 1, local.tm_mday);
+    std::string refused, why;
+    for (int n = 1; n <= 100; ++n) {
+        const std::string path =
+            n == 1 ? first : folder + StringPrintf("drsn%02d%02d-%d.txt", local.tm_mon + 1, local.tm_mday, n);
+        EAppendRefusal refusal = EAppendRefusal::None;
+        const int fd = OpenForAppending(path, 0666, refusal, true);
+        if (fd >= 0 && !BeginsAsAReasonFile(fd)) {
+            ::close(fd);
+        } else if (fd >= 0 || refusal == EAppendRefusal::None) {
+            if (fd >= 0 && !refused.empty()) {
+                std::lock_guard lock(mutex);
+                if (said.insert(refused + " " + why).second)
+                    report.StatusLine("The reason file " + refused + " is not the station's (" + why +
+                                          "): the reasons of dropped scans go to " + path + ".",
+                                      true);
+            }
+            return fd;
+        }
+        if (refused.empty()) {
+            refused = path;
+            why = fd >= 0 || refusal == EAppendRefusal::None ? "it does not begin as a reason file does"
+                                                            : DescribeAppendRefusal(refusal);
+        }
+    }
+    return -1;
+}
+
+} // namespace
 
 void CInterferogram::SaveDiscardedScan(const CRawData& raw, const std::string& reason,
                                        IInterferogramEnvironment& environment, CUserReport& report)
@@ -41,9 +92,8 @@ void CInterferogram::SaveDiscardedScan(const CRawData& raw, const std::string& r
     const std::time_t tt = static_cast<std::time_t>(now);
     std::tm local{};
     localtime_r(&tt, &local);
-    std::ofstream reasonFile(folder + StringPrintf("drsn%02d%02d.txt", local.tm_mon + 1, local.tm_mday),
-                             std::ios::app | std::ios::binary);
-    if (!reasonFile) {
+    const int reasonFile = OpenReasonFile(folder, local, report);
+    if (reasonFile < 0) {
         report.StatusLine("Error opening reason file", true);
         return;
     }
@@ -53,8 +103,9 @@ void CInterferogram::SaveDiscardedScan(const CRawData& raw, const std::string& r
     char stamp[64];
     std::strftime(stamp, sizeof stamp, "%a %b %e %H:%M:%S %Y", &local);
     auto writeReason = [&] {
-        reasonFile << stamp << ", file " << path << ": " << reason << "\r\n";
-        reasonFile.close();
+        const std::string line = std::string(stamp) + ", file " + path + ": " + reason + "\r\n";
+        (void)WriteAll(reasonFile, line.data(), line.size());
+        ::close(reasonFile);
     };
 
     // The samples in volts; a scan longer than the float array is cut to it.

@@ -127,6 +127,31 @@ bool CFile::Open(const std::string& path, unsigned flags, CFileException* error)
         if (error) *error = CFileException(special ? kFileAccessDenied : FileExceptionCauseFromErrno(e), e, path);
         return false;
     }
+    return Adopt(fd, path, truncate ? flags : flags | modeNoTruncate, kind == EFileKind::Regular, error);
+}
+
+bool CFile::OpenIdentified(const std::string& path, unsigned flags, const SFileIdentity& identity, CFileException* error)
+{
+    Abort();
+    int oflags = 0;
+    switch (flags & 3u) {
+    case modeWrite: oflags |= O_WRONLY; break;
+    case modeReadWrite: oflags |= O_RDWR; break;
+    default: oflags |= O_RDONLY; break;
+    }
+    const int fd = ReopenIdentifiedFile(path, oflags, identity);
+    if (fd < 0) {
+        const int e = errno;
+        if (error) *error = CFileException(FileExceptionCauseFromErrno(e), e, path);
+        return false;
+    }
+    return Adopt(fd, path, flags, true, error);
+}
+
+// Takes the opened descriptor as the file's: its sharing locks first (the open is refused, the
+// descriptor closed, when another holds the file), then the emptying a create asks for.
+bool CFile::Adopt(int fd, const std::string& path, unsigned flags, bool regular, CFileException* error)
+{
     if (!TakeShareLocks(fd, flags)) {
         const int e = errno;
         ::close(fd);
@@ -136,7 +161,7 @@ bool CFile::Open(const std::string& path, unsigned flags, CFileException* error)
         }
         return false;
     }
-    if (truncate && ::ftruncate(fd, 0) != 0) {
+    if ((flags & modeCreate) && !(flags & modeNoTruncate) && ::ftruncate(fd, 0) != 0) {
         const int e = errno;
         ::close(fd);
         if (error) *error = CFileException(FileExceptionCauseFromErrno(e), e, path);
@@ -144,7 +169,8 @@ bool CFile::Open(const std::string& path, unsigned flags, CFileException* error)
     }
     m_fd = fd;
     m_path = path;
-    m_regular = kind == EFileKind::Regular;
+    m_identity = GetFileIdentity(fd);
+    m_regular = regular;
     m_position = m_kernelOffset = m_regular ? 0 : kUnknownOffset;
     return true;
 }
@@ -176,6 +202,7 @@ bool CFile::OpenTemporaryFor(const std::string& path, unsigned flags, CFileExcep
     }
     m_fd = fd;
     m_path = temporary;
+    m_identity = GetFileIdentity(fd);
     m_target = path;
     m_keepsOthersFromWriting = KeepsOthersFromWriting(flags);
     m_regular = true;
@@ -190,18 +217,19 @@ void CFile::CommitTemporary()
     try {
         Flush();
     } catch (const CFileException&) {
-        ::unlink(m_path.c_str());
+        RemoveOwnTemporary(m_path, m_identity);
         throw;
     }
     CreationStep();
     // Another writer may have taken the target since the temporary file was made.
     if (m_keepsOthersFromWriting && HeldByAWriter(m_target)) {
-        ::unlink(m_path.c_str());
+        RemoveOwnTemporary(m_path, m_identity);
         CFileException held(kFileSharingViolation, EAGAIN, m_target);
         held.m_heldBy = DescribeFileHolders(FindFileHolders(m_target));
         throw held;
     }
-    if (!::RenameTemporary(m_path, m_target, false)) {
+    // Only this file is renamed into place: a link or file put at its temporary name is not.
+    if (!::RenameTemporary(m_path, m_target, m_identity, false)) {
         const int e = errno;
         throw CFileException(FileExceptionCauseFromErrno(e), e, m_target);
     }
@@ -218,6 +246,7 @@ void CFile::Close()
     int fd = m_fd;
     m_fd = -1;
     m_target.clear();
+    m_identity = {};
     Forget();
     ClearReadWindow();
     if (::close(fd) != 0) Throw(errno);
@@ -229,6 +258,7 @@ void CFile::Abort() noexcept
     if (m_fd >= 0) ::close(m_fd);
     m_fd = -1;
     m_target.clear();
+    m_identity = {};
     Forget();
     ClearReadWindow();
 }

@@ -5,6 +5,8 @@
 // A regular file keeps its position itself: seeks and position queries cost no system call,
 // reads go to the kept position, and the kernel's offset follows before a write.
 
+#include "platform/file_writer.h"
+
 #include <cstddef>
 #include <cstdint>
 #include <exception>
@@ -70,6 +72,16 @@ public:
     // Nothing at the temporary name is followed or opened; a folder or special file at the path
     // is refused. On failure returns false and fills error (naming the path) when given.
     [[nodiscard]] bool OpenTemporaryFor(const std::string& path, unsigned flags, CFileException* error = nullptr);
+    // Opens the path again as the identified file (GetIdentity of the file that made it), and
+    // only as it: a link at the path is not followed and another file there is not opened. Then
+    // fails with kFileReplaced (nothing is written into what stands there now, nothing emptied);
+    // modeCreate does not make the file again, and empties it (unless modeNoTruncate) once it
+    // is known to be the file. Sharing as Open. On failure returns false and fills error.
+    [[nodiscard]] bool OpenIdentified(const std::string& path, unsigned flags, const SFileIdentity& identity,
+                                      CFileException* error = nullptr);
+    // Who the open file is (device and inode), as taken when it was opened: unknown when it is
+    // not open. Kept with a path, it lets the file be opened again as itself (OpenIdentified).
+    const SFileIdentity& GetIdentity() const { return m_identity; }
     // The path the temporary file is for; empty when the file is not one.
     const std::string& GetTemporaryTarget() const { return m_target; }
     // Writes the temporary file through to the disk and renames it over its path; the file stays
@@ -144,8 +156,11 @@ private:
     void WriteGathered();
 
     static constexpr int64_t kUnknownOffset = -1;
+    [[nodiscard]] bool Adopt(int fd, const std::string& path, unsigned flags, bool regular, CFileException* error);
+
     int m_fd = -1;
     std::string m_path;
+    SFileIdentity m_identity;
     // While the file is a temporary one: the path it is renamed over at the commit.
     std::string m_target;
     // The temporary file's open keeps others from writing: its commit gives way to a writer of

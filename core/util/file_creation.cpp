@@ -10,6 +10,7 @@
 #include <mutex>
 #include <set>
 #include <sys/stat.h>
+#include <time.h>
 #include <unistd.h>
 
 bool IsCreationPath(const std::string& path) { return IsTemporaryFilePath(path); }
@@ -21,7 +22,29 @@ std::string FinalPathOf(const CFile& file)
     return file.GetTemporaryTarget().empty() ? file.GetFilePath() : file.GetTemporaryTarget();
 }
 
+namespace {
+
+const timespec gProcessStart = [] {
+    timespec now {};
+    ::clock_gettime(CLOCK_REALTIME, &now);
+    return now;
+}();
+
+bool Before(const timespec& a, const timespec& b)
+{
+    return a.tv_sec < b.tv_sec || (a.tv_sec == b.tv_sec && a.tv_nsec < b.tv_nsec);
+}
+
+} // namespace
+
+timespec ProcessStartTime() { return gProcessStart; }
+
 std::vector<std::string> RemoveLeftoverCreations(const std::string& folder, std::time_t olderThan)
+{
+    return RemoveLeftoverCreations(folder, timespec{olderThan, 0});
+}
+
+std::vector<std::string> RemoveLeftoverCreations(const std::string& folder, const timespec& olderThan)
 {
     std::vector<std::string> removed;
     const std::string prefix = folder.empty() ? std::string() : (folder.back() == '/' ? folder : folder + "/");
@@ -31,9 +54,10 @@ std::vector<std::string> RemoveLeftoverCreations(const std::string& folder, std:
         const std::string path = prefix + entry->d_name;
         if (!IsCreationPath(path)) continue;
         struct stat st {};
-        // Only regular files: a link or a FIFO of that name is nobody's temporary file.
-        if (::lstat(path.c_str(), &st) != 0 || !S_ISREG(st.st_mode)) continue;
-        if (st.st_mtime >= olderThan) continue;
+        // Only regular files with no other name: a link, a FIFO or another file's hard link of
+        // that name is nobody's temporary file.
+        if (::lstat(path.c_str(), &st) != 0 || !S_ISREG(st.st_mode) || st.st_nlink != 1) continue;
+        if (!Before(st.st_mtim, olderThan)) continue;
         if (CFile::FindWriter(path) != CFile::EWriter::None) continue;
         if (::unlink(path.c_str()) == 0) removed.push_back(path);
     }
@@ -49,7 +73,9 @@ void RemoveLeftoverCreationsOnce(const std::string& folder)
         std::lock_guard lock(mutex);
         if (!swept.insert(folder).second) return;
     }
-    for (const std::string& path : RemoveLeftoverCreations(folder, std::time(nullptr) - kLeftoverCreationAgeSeconds))
+    timespec olderThan {std::time(nullptr) - kLeftoverCreationAgeSeconds, 0};
+    if (Before(gProcessStart, olderThan)) olderThan = gProcessStart;
+    for (const std::string& path : RemoveLeftoverCreations(folder, olderThan))
         WriteStatusLog("Removed " + path + ", a temporary file left by a file creation that did not end");
 }
 
@@ -84,8 +110,10 @@ void AbandonCreation(CFile& file) noexcept
 {
     const std::string path = file.GetFilePath();
     const bool temporary = !file.GetTemporaryTarget().empty();
+    const SFileIdentity identity = file.GetIdentity();
     file.Abort();
-    if (temporary) ::unlink(path.c_str());
+    // Only the file's own name: a link or another file put at it since is not the writer's.
+    if (temporary) RemoveOwnTemporary(path, identity);
 }
 
 void CreationStep()

@@ -15,7 +15,8 @@
 #include <string>
 #include <vector>
 
-// ".<anything>.creating": a temporary file of a creation (this program's, or an earlier one's).
+// ".sv~<anything>.creating": a temporary file of a creation (this program's, or an earlier
+// one's); the mark is the writer's, so another program's ".<name>.creating" is not one.
 bool IsCreationPath(const std::string& path);
 
 // Creates a new temporary file for the path (a name nothing else has; a folder or special file at
@@ -33,15 +34,19 @@ std::string FinalPathOf(const CFile& file);
 void AbandonCreation(CFile& file) noexcept;
 
 // Temporary files that outlived their writer (a kill or a crash while a file was made): in the
-// folder, each ".<name>.creating" regular file that no writer holds open (CFile::FindWriter) and
-// that was last written before olderThan is removed. The paths removed, in the folder's order.
-// A writer takes its lock just after it creates its temporary file: the age keeps that moment
-// out of reach.
+// folder, each temporary file of the writer's (IsCreationPath: its mark) that is a regular file
+// with no other link, that no writer holds open (CFile::FindWriter) and that was last written
+// before olderThan is removed. The paths removed, in the folder's order. A writer takes its lock
+// just after it creates its temporary file: the age keeps that moment out of reach.
 std::vector<std::string> RemoveLeftoverCreations(const std::string& folder, std::time_t olderThan);
+std::vector<std::string> RemoveLeftoverCreations(const std::string& folder, const timespec& olderThan);
 // How old a temporary file without a writer must be to be taken for a leftover.
 constexpr int kLeftoverCreationAgeSeconds = 2;
+// When the process started (as the system's clock read it when the program was loaded).
+timespec ProcessStartTime();
 // The first creation of the process in a folder removes the leftovers there first (each
-// logged); later ones in the same folder do not look again. OpenForCreation does this itself.
+// logged): those last written before the process started and kLeftoverCreationAgeSeconds ago.
+// Later ones in the same folder do not look again. OpenForCreation does this itself.
 void RemoveLeftoverCreationsOnce(const std::string& folder);
 
 // The crash campaign's hook: with SORVANE_KILL_AT_CREATION_STEP=N the process kills itself

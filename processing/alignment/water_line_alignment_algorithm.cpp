@@ -61,7 +61,7 @@ bool SetWaterLineAlignmentParameters(CResultHdr& header, const CWaterLineAlignme
 
 bool CWaterLineAlignmentAlgorithm::WriteParameters(const std::string& spiPath)
 {
-    std::ofstream out;
+    CSpiAppendStream out;
     if (!OpenSpiFileForAppending(spiPath, out, Report())) return false;
     out << '\n' << m_sectionName << '\n' << (IsSelected() ? 1 : 0) << '\n' << '\n';
     out.flush();

@@ -39,7 +39,7 @@ CCLSAlgorithm* CAdaptiveBackgroundFilteringAlgorithm::GetClsAlgorithm() const
 
 bool CAdaptiveBackgroundFilteringAlgorithm::WriteParameters(const std::string& spiPath)
 {
-    std::ofstream out;
+    CSpiAppendStream out;
     if (!OpenSpiFileForAppending(spiPath, out, Report())) return false;
     out << '\n' << m_sectionName << '\n';
     const bool written = m_parameters->Write(out);

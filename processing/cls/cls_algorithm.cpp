@@ -38,7 +38,7 @@ bool CCLSAlgorithm::WriteParameters(const std::string& spiPath)
         Report().Box("The CLS algorithm is selected but has no chemical setup to write.");
         return false;
     }
-    std::ofstream out;
+    CSpiAppendStream out;
     if (!OpenSpiFileForAppending(spiPath, out, Report())) return false;
     out << kSectionName << '\n' << '\n';
     const bool written = m_setup->Write(out, Report());

@@ -1,9 +1,13 @@
 #include "processing/framework/spi_text.h"
 
+#include "platform/file_writer.h"
 #include "platform/status_reporting.h"
 #include "platform/user_interaction.h"
 
 #include <cctype>
+#include <map>
+#include <mutex>
+#include <unistd.h>
 #include <cerrno>
 
 namespace {
@@ -125,11 +129,93 @@ bool OpenSpiFileForReading(const std::string& path, std::ifstream& in, CUserRepo
     return false;
 }
 
-bool OpenSpiFileForAppending(const std::string& path, std::ofstream& out, CUserReport& report)
+namespace {
+
+std::mutex gScratchMutex;
+std::map<std::string, int>& ScratchFiles()
 {
+    static std::map<std::string, int> files;
+    return files;
+}
+
+} // namespace
+
+CSpiScratchFile::CSpiScratchFile(std::string path, int fd) : m_path(std::move(path))
+{
+    std::lock_guard lock(gScratchMutex);
+    ScratchFiles()[m_path] = fd;
+}
+
+CSpiScratchFile::~CSpiScratchFile()
+{
+    std::lock_guard lock(gScratchMutex);
+    ScratchFiles().erase(m_path);
+}
+
+CSpiAppendStream::CSpiAppendStream() : std::ostream(nullptr) { rdbuf(&m_buffer); }
+
+CSpiAppendStream::~CSpiAppendStream()
+{
+    if (is_open()) close();
+}
+
+void CSpiAppendStream::close()
+{
+    if (!is_open()) {
+        setstate(std::ios::failbit);
+        return;
+    }
+    if (m_buffer.pubsync() != 0) setstate(std::ios::badbit);
+    if (m_buffer.owned && ::close(m_buffer.fd) != 0) setstate(std::ios::badbit);
+    m_buffer.fd = -1;
+    m_buffer.owned = false;
+}
+
+CSpiAppendStream::Buffer::int_type CSpiAppendStream::Buffer::overflow(int_type c)
+{
+    if (fd < 0) return traits_type::eof();
+    if (!traits_type::eq_int_type(c, traits_type::eof())) held += traits_type::to_char_type(c);
+    return traits_type::not_eof(c);
+}
+
+std::streamsize CSpiAppendStream::Buffer::xsputn(const char* s, std::streamsize n)
+{
+    if (fd < 0) return 0;
+    held.append(s, static_cast<std::size_t>(n));
+    return n;
+}
+
+int CSpiAppendStream::Buffer::sync()
+{
+    if (fd < 0) return -1;
+    if (held.empty()) return 0;
+    const bool written = WriteAll(fd, held.data(), held.size());
+    held.clear();
+    return written ? 0 : -1;
+}
+
+bool OpenSpiFileForAppending(const std::string& path, CSpiAppendStream& out, CUserReport& report)
+{
+    if (out.is_open()) out.close();
+    out.clear();
+    {
+        std::lock_guard lock(gScratchMutex);
+        const auto scratch = ScratchFiles().find(path);
+        if (scratch != ScratchFiles().end()) {
+            out.m_buffer.fd = scratch->second;
+            out.m_buffer.owned = false;
+            return true;
+        }
+    }
     errno = 0;
-    out.open(path, std::ios::out | std::ios::app | std::ios::binary);
-    if (out.is_open()) return true;
-    report.FileError(kOpenError, path, FileExceptionCauseFromErrno(errno != 0 ? errno : EACCES));
+    EAppendRefusal refusal = EAppendRefusal::None;
+    const int fd = OpenForAppending(path, 0666, refusal);
+    if (fd >= 0) {
+        out.m_buffer.fd = fd;
+        out.m_buffer.owned = true;
+        return true;
+    }
+    const int error = errno != 0 ? errno : EACCES;
+    report.FileError(kOpenError, path, FileExceptionCauseFromErrno(error));
     return false;
 }

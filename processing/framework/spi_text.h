@@ -9,6 +9,8 @@
 #include <cstddef>
 #include <fstream>
 #include <istream>
+#include <ostream>
+#include <streambuf>
 #include <string>
 
 constexpr std::size_t kSpiLineLimit = 1023;
@@ -43,9 +45,52 @@ bool SpiStreamFailed(const std::istream& in);
 // takes this form when it is put in place. Readers accept both.)
 std::string ToSpiLineEnds(const std::string& text);
 
-// Open the file (reading: it must exist; appending: created when missing, for the algorithms'
-// sections in the setup's scratch file, which CSignalProcessingInformation::WriteToFile makes
-// through the one writer). On failure the file-error box "Error occurred opening file " with the path and the
+// The setup's scratch file, known by the descriptor the writer made for it: while this lives,
+// every append to its path (OpenSpiFileForAppending) writes through that descriptor, so a link
+// or another file put at the name meanwhile receives nothing. The descriptor stays the caller's.
+class CSpiScratchFile {
+public:
+    CSpiScratchFile(std::string path, int fd);
+    ~CSpiScratchFile();
+    CSpiScratchFile(const CSpiScratchFile&) = delete;
+    CSpiScratchFile& operator=(const CSpiScratchFile&) = delete;
+
+private:
+    std::string m_path;
+};
+
+// A section appended to a setup file: what is put in goes to the file at a flush, at close and
+// at the end of the stream, in one write each (a failed write fails the stream).
+class CSpiAppendStream : public std::ostream {
+public:
+    CSpiAppendStream();
+    ~CSpiAppendStream() override;
+    CSpiAppendStream(const CSpiAppendStream&) = delete;
+    CSpiAppendStream& operator=(const CSpiAppendStream&) = delete;
+
+    bool is_open() const { return m_buffer.fd >= 0; }
+    // Writes what is held and lets go of the file; a failure fails the stream.
+    void close();
+
+private:
+    friend bool OpenSpiFileForAppending(const std::string& path, CSpiAppendStream& out, CUserReport& report);
+
+    struct Buffer : std::streambuf {
+        int fd = -1;
+        bool owned = false;  // opened for this stream (not the scratch file's own descriptor)
+        std::string held;
+        int_type overflow(int_type c) override;
+        std::streamsize xsputn(const char* s, std::streamsize n) override;
+        int sync() override;
+    };
+    Buffer m_buffer;
+};
+
+// Open the file (reading: it must exist; appending: for the algorithms' sections in the setup's
+// scratch file, which CSignalProcessingInformation::WriteToFile makes through the one writer and
+// holds as a CSpiScratchFile: the sections go through its descriptor. Any other path is opened
+// without following a link, made when missing, and taken only as a regular file with no other
+// name). On failure the file-error box "Error occurred opening file " with the path and the
 // cause goes to the report, and the result is false.
 [[nodiscard]] bool OpenSpiFileForReading(const std::string& path, std::ifstream& in, CUserReport& report);
-[[nodiscard]] bool OpenSpiFileForAppending(const std::string& path, std::ofstream& out, CUserReport& report);
+[[nodiscard]] bool OpenSpiFileForAppending(const std::string& path, CSpiAppendStream& out, CUserReport& report);

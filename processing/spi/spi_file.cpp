@@ -42,41 +42,55 @@ bool ReadIntegerLine(std::istream& in, int& value)
 
 bool CSignalProcessingInformation::WriteToFile(const std::string& path, CUserReport& report)
 {
-    // The algorithms append their sections one by one; they write into a file beside the
-    // target, which replaces the target only when every section was written. The file is the
-    // writer's own (a name nothing could be planted at), made before anything opens it by name.
+    // The algorithms append their sections one by one to a scratch file beside the target, the
+    // writer's own, which they reach through the descriptor made for it (CSpiScratchFile), never
+    // by its name; the whole then replaces the target only when every section was written.
     std::string temporary;
-    {
-        errno = 0;
-        const int fd = CreateTemporaryFor(path, false, 0666, temporary);
-        if (fd < 0) {
-            report.FileError("Error occurred opening file ", path, FileExceptionCauseFromErrno(errno != 0 ? errno : EACCES));
-            return false;
-        }
-        std::ostringstream head;
-        head << kBanner << kWrittenMajor << '.' << kWrittenMinor << ")\n\n"
-             << kGeneralSection << '\n'
-             << m_phaseCorrectionMethod << '\n'
-             << m_resolutionIndex << '\n';
-        const std::string text = head.str();
-        const bool wrote = WriteAll(fd, text.data(), text.size());
-        if (::close(fd) != 0 || !wrote) {
-            std::remove(temporary.c_str());
-            report.FileError("Error occurred writing file ", path, kFileHardIO);
-            return false;
-        }
-    }
-    const bool written = WriteAlgorithmSections(temporary, report);
-    if (!written) {
-        std::remove(temporary.c_str());
+    errno = 0;
+    const int fd = CreateTemporaryFor(path, true, 0666, temporary);
+    if (fd < 0) {
+        report.FileError("Error occurred opening file ", path, FileExceptionCauseFromErrno(errno != 0 ? errno : EACCES));
         return false;
     }
-    std::ifstream in(temporary, std::ios::in | std::ios::binary);
-    std::ostringstream content;
-    content << in.rdbuf();
-    in.close();
-    std::remove(temporary.c_str());
-    if (!WriteFileAtomically(path, ToSpiLineEnds(content.str()))) {
+    const SFileIdentity identity = GetFileIdentity(fd);
+    auto discard = [&] {
+        RemoveOwnTemporary(temporary, identity);
+        ::close(fd);
+    };
+    std::ostringstream head;
+    head << kBanner << kWrittenMajor << '.' << kWrittenMinor << ")\n\n"
+         << kGeneralSection << '\n'
+         << m_phaseCorrectionMethod << '\n'
+         << m_resolutionIndex << '\n';
+    if (!WriteAll(fd, head.str().data(), head.str().size())) {
+        discard();
+        report.FileError("Error occurred writing file ", path, kFileHardIO);
+        return false;
+    }
+    bool written = false;
+    {
+        const CSpiScratchFile scratch(temporary, fd);
+        written = WriteAlgorithmSections(temporary, report);
+    }
+    // The sections are read back through the same descriptor.
+    std::string content;
+    bool read = written;
+    for (off_t at = 0; read;) {
+        char buffer[8192];
+        const ssize_t n = ::pread(fd, buffer, sizeof buffer, at);
+        if (n < 0 && errno == EINTR) continue;
+        if (n < 0) read = false;
+        if (n <= 0) break;
+        content.append(buffer, static_cast<size_t>(n));
+        at += n;
+    }
+    discard();
+    if (!written) return false;
+    if (!read) {
+        report.FileError("Error occurred writing file ", path, kFileHardIO);
+        return false;
+    }
+    if (!WriteFileAtomically(path, ToSpiLineEnds(content))) {
         report.FileError("Error occurred writing file ", path, FileExceptionCauseFromErrno(errno));
         return false;
     }

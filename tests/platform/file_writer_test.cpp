@@ -74,7 +74,7 @@ TEST_P(TemporaryName, WhatIsAtACandidateNameIsLeftAsItIsAndAnotherNameIsTaken)
 {
     const SPlanted& c = GetParam();
     CTestSandbox box;
-    const std::string planted = box.Path(".first.creating");
+    const std::string planted = box.Path(".sv~first.creating");
     const std::string victim = box.Path("victim.dat");
     Put(victim, "the run's own source");
     switch (c.kind) {
@@ -88,7 +88,7 @@ TEST_P(TemporaryName, WhatIsAtACandidateNameIsLeftAsItIsAndAnotherNameIsTaken)
     std::string temporary;
     const int fd = CreateTemporaryFor(box.Path("out.rlt"), true, 0644, temporary, Names());
     ASSERT_GE(fd, 0) << std::strerror(errno);
-    EXPECT_EQ(temporary, box.Path(".second.creating"));
+    EXPECT_EQ(temporary, box.Path(".sv~second.creating"));
     ASSERT_TRUE(WriteAll(fd, "new results", 11));
     ASSERT_TRUE(CommitTemporary(fd, temporary, box.Path("out.rlt"), true));
     ::close(fd);
@@ -117,12 +117,12 @@ INSTANTIATE_TEST_SUITE_P(Planted, TemporaryName,
 TEST(FileWriter, EveryCandidateNameTakenFailsWithoutOpeningAny)
 {
     CTestSandbox box;
-    Put(box.Path(".taken.creating"), "someone's");
+    Put(box.Path(".sv~taken.creating"), "someone's");
     std::string temporary;
     errno = 0;
     EXPECT_EQ(CreateTemporaryFor(box.Path("out.txt"), false, 0644, temporary, [] { return std::string("taken"); }), -1);
     EXPECT_EQ(errno, EEXIST);
-    EXPECT_EQ(Content(box.Path(".taken.creating")), "someone's");
+    EXPECT_EQ(Content(box.Path(".sv~taken.creating")), "someone's");
     EXPECT_FALSE(fs::exists(box.Path("out.txt")));
 }
 

@@ -25,7 +25,8 @@ TEST(StatusReporting, FileIoErrorTexts)
         {"Bad.", "NO FILE", 2, "Bad.\n\n I/O Error 2: The file was not found."},
         {"Bad.", "/d/a.dat", 13, "Bad.\n\nFile: /d/a.dat\n\n I/O Error 13: The disk is full."},
         {"Bad.\n", "/d/a.dat", 4, "Bad.\n\nFile: /d/a.dat\n\n I/O Error 4: The permitted number of open files was exceeded"},
-        {"", "/d/a.dat", 15, "\nFile: /d/a.dat\n\n I/O Error 15: An unknown error occurred, cause = 15"},
+        {"", "/d/a.dat", 15, "\nFile: /d/a.dat\n\n I/O Error 15: The file is no longer the one this station made: another file or a link was put at its name. Nothing was written into it."},
+        {"", "/d/a.dat", 16, "\nFile: /d/a.dat\n\n I/O Error 16: An unknown error occurred, cause = 16"},
     };
     for (const auto& c : cases) EXPECT_EQ(FormatFileIoError(c.text, c.file, c.cause), c.expected) << c.text;
 }

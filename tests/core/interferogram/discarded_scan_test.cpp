@@ -4,9 +4,11 @@
 #include "platform/settings_store.h"
 #include "tests/core/interferogram/raw_scan_test_fixture.h"
 
+#include <algorithm>
 #include <ctime>
 #include <filesystem>
 #include <sys/stat.h>
+#include <unistd.h>
 
 namespace {
 
@@ -165,4 +167,52 @@ TEST_F(DiscardedScans, BeamBlockedScansAreSavedToo)
     environment.saveDiscarded = false;
     Add(scan);
     EXPECT_FALSE(std::filesystem::exists(Folder() + "d00002.dat"));
+}
+
+// The day's reason file kept from earlier is appended to only when it is the station's kind of
+// file: a link, a hard link to another file or a file that does not begin as a reason file
+// does is left as it is, the reason goes to the next name, and the station says which and why.
+TEST_F(DiscardedScans, AReasonFileThatIsNotTheStationsIsLeftAndTheNextNameTaken)
+{
+    struct Case {
+        const char* name;
+        const char* why;
+    };
+    for (const Case& c : {Case{"symlink", "it is a symbolic link"}, Case{"hardlink", "it has other names (hard links)"},
+                          Case{"foreign", "it does not begin as a reason file does"}}) {
+        const std::string reasons = Folder() + "drsn1209.txt";
+        const std::string outside = sandbox.Dir() + "/outside-" + c.name + ".txt";
+        const std::string forty = "forty bytes of somebody else's own text.";
+        std::filesystem::remove(reasons);
+        std::filesystem::remove(Folder() + "drsn1209-2.txt");
+        ASSERT_TRUE(WriteTextFile(outside, forty));
+        const std::string kind = c.name;
+        if (kind == "symlink") ASSERT_EQ(::symlink(outside.c_str(), reasons.c_str()), 0);
+        if (kind == "hardlink") ASSERT_EQ(::link(outside.c_str(), reasons.c_str()), 0);
+        if (kind == "foreign") ASSERT_TRUE(WriteTextFile(reasons, forty));
+
+        auto scan = Scan(3000, 30000, 0);
+        Add(scan, FarCalibration());
+
+        EXPECT_EQ(ReadTextFile(outside), forty) << c.name;
+        EXPECT_EQ(ReadTextFile(reasons), forty) << c.name;
+        EXPECT_NE(ReadTextFile(Folder() + "drsn1209-2.txt").find(kShiftText), std::string::npos) << c.name;
+        const std::vector<std::string> said = sandbox.recorder.StatusTexts();
+        const std::string expected = "The reason file " + reasons + " is not the station's (" + c.why +
+                                     "): the reasons of dropped scans go to " + Folder() + "drsn1209-2.txt.";
+        EXPECT_NE(std::find(said.begin(), said.end(), expected), said.end()) << c.name << ": " << sandbox.recorder.LastStatus();
+    }
+}
+
+// A reason file of the station's kept from earlier in the day is appended to.
+TEST_F(DiscardedScans, TheDaysReasonFileFromAnEarlierStartIsAppendedTo)
+{
+    const std::string earlier = "Wed Dec  9 09:00:00 2026, file /x/d00007.dat: Scan discarded, beam blocked\r\n";
+    ASSERT_TRUE(WriteTextFile(Folder() + "drsn1209.txt", earlier));
+    auto scan = Scan(3000, 30000, 0);
+    Add(scan, FarCalibration());
+    const std::string text = ReadTextFile(Folder() + "drsn1209.txt");
+    EXPECT_EQ(text.rfind(earlier, 0), 0u);
+    EXPECT_NE(text.find(kShiftText, earlier.size()), std::string::npos);
+    EXPECT_FALSE(std::filesystem::exists(Folder() + "drsn1209-2.txt"));
 }

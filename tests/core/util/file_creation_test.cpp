@@ -2,6 +2,7 @@
 // so that until then nothing (or the file it replaces) is at the path.
 
 #include "core/util/file_creation.h"
+#include "platform/status_reporting.h"
 #include "tests/platform/collecting_sink.h"
 #include "tests/support/test_support.h"
 
@@ -98,11 +99,14 @@ TEST(FileCreation, AFolderThatCannotTakeTheFileIsReportedForThePath)
     EXPECT_FALSE(IsBeingCreated(file));
 }
 
-TEST(FileCreation, OnlyAHiddenNameWithTheSuffixIsATemporaryFile)
+TEST(FileCreation, OnlyAHiddenNameWithTheWritersMarkAndTheSuffixIsATemporaryFile)
 {
-    for (const auto& [path, is] : {std::pair<std::string, bool>{"/d/.a.rlt.creating", true},
-                                   {".a.creating", true},
-                                   {"/d/a.rlt.creating", false},
+    for (const auto& [path, is] : {std::pair<std::string, bool>{"/d/.sv~a1b2.creating", true},
+                                   {".sv~a.creating", true},
+                                   {"/d/.a.rlt.creating", false},
+                                   {"/d/.notes.creating", false},
+                                   {"/d/sv~a.creating", false},
+                                   {"/d/.sv~.creating", false},
                                    {"/d/.creating", false},
                                    {"/d.x/a.rlt", false}})
         EXPECT_EQ(IsCreationPath(path), is) << path;
@@ -122,7 +126,7 @@ void Age(const std::string& path, int seconds)
 struct LeftoverCase {
     const char* name;
     const char* file;  // in the folder
-    enum Kind { Plain, Written, Fifo, Link } kind;
+    enum Kind { Plain, Written, Fifo, Link, HardLink } kind;
     int ageSeconds;
     bool removed;
 };
@@ -150,24 +154,31 @@ TEST_P(LeftoverCreations, OnlyOldTemporaryFilesThatNoWriterHoldsAreRemoved)
         ASSERT_TRUE(WriteTextFile(box.Path("target"), "someone's file"));
         ASSERT_EQ(::symlink(box.Path("target").c_str(), path.c_str()), 0);
         break;
+    case LeftoverCase::HardLink:
+        ASSERT_TRUE(WriteTextFile(box.Path("target"), "someone's file"));
+        ASSERT_EQ(::link(box.Path("target").c_str(), path.c_str()), 0);
+        break;
     }
     if (c.kind != LeftoverCase::Fifo && c.kind != LeftoverCase::Link && c.ageSeconds > 0) Age(path, c.ageSeconds);
     const std::vector<std::string> removed =
         RemoveLeftoverCreations(box.Dir(), std::time(nullptr) - kLeftoverCreationAgeSeconds);
     EXPECT_EQ(removed, c.removed ? std::vector<std::string>{path} : std::vector<std::string>{});
     EXPECT_EQ(std::filesystem::exists(std::filesystem::symlink_status(path)), !c.removed);
-    if (c.kind == LeftoverCase::Link) EXPECT_TRUE(std::filesystem::exists(box.Path("target")));
+    if (c.kind == LeftoverCase::Link || c.kind == LeftoverCase::HardLink)
+        EXPECT_EQ(Content(box.Path("target")), "someone's file");
 }
 
 INSTANTIATE_TEST_SUITE_P(
     Cases, LeftoverCreations,
-    ::testing::Values(LeftoverCase{"LeftByAKill", ".run.rlt.creating", LeftoverCase::Plain, 3600, true},
-                      LeftoverCase{"ItsWriterAlive", ".run.rlt.creating", LeftoverCase::Written, 3600, false},
-                      LeftoverCase{"JustCreated", ".run.rlt.creating", LeftoverCase::Plain, 0, false},
+    ::testing::Values(LeftoverCase{"LeftByAKill", ".sv~Xy12ab.creating", LeftoverCase::Plain, 3600, true},
+                      LeftoverCase{"ItsWriterAlive", ".sv~Xy12ab.creating", LeftoverCase::Written, 3600, false},
+                      LeftoverCase{"JustCreated", ".sv~Xy12ab.creating", LeftoverCase::Plain, 0, false},
                       LeftoverCase{"NotATemporaryName", ".run.rlt", LeftoverCase::Plain, 3600, false},
-                      LeftoverCase{"NoHiddenName", "run.rlt.creating", LeftoverCase::Plain, 3600, false},
-                      LeftoverCase{"AFifo", ".pipe.creating", LeftoverCase::Fifo, 3600, false},
-                      LeftoverCase{"ALink", ".link.creating", LeftoverCase::Link, 3600, false}),
+                      LeftoverCase{"NoHiddenName", "sv~run.rlt.creating", LeftoverCase::Plain, 3600, false},
+                      LeftoverCase{"AnotherProgramsFile", ".notes.creating", LeftoverCase::Plain, 3600, false},
+                      LeftoverCase{"AFifo", ".sv~pipe.creating", LeftoverCase::Fifo, 3600, false},
+                      LeftoverCase{"ALink", ".sv~link.creating", LeftoverCase::Link, 3600, false},
+                      LeftoverCase{"AHardLinkToAnotherFile", ".sv~hard.creating", LeftoverCase::HardLink, 3600, false}),
     [](const ::testing::TestParamInfo<LeftoverCase>& info) { return std::string(info.param.name); });
 
 // The first creation in a folder clears what earlier runs left there, and logs each file.
@@ -179,13 +190,18 @@ TEST(FileCreation, TheFirstCreationInAFolderRemovesItsLeftoversAndLogsThem)
     const bool logging = GetLogStatusMessages();
     SetStatusLogSink(&sink);
     SetLogStatusMessages(true);
-    const std::string leftover = box.Path(".D0001.rlt.creating");
+    const std::string leftover = box.Path(".sv~D0001rlt.creating");
     ASSERT_TRUE(WriteTextFile(leftover, "cut short"));
     Age(leftover, 3600);
+    // Another program's file of the same shape but without the writer's mark stays.
+    const std::string foreign = box.Path(".notes.creating");
+    ASSERT_TRUE(WriteTextFile(foreign, "someone's notes"));
+    Age(foreign, 3600);
 
     CKavFile file;
     ASSERT_TRUE(OpenForCreation(file, box.Path("D0002.rlt"), kCreate));
     EXPECT_FALSE(std::filesystem::exists(leftover));
+    EXPECT_EQ(Content(foreign), "someone's notes");
     EXPECT_EQ(Temporaries(box.Dir()), std::vector<std::string>{file.GetFilePath()}) << "its own temporary file stays";
     ASSERT_EQ(sink.lines.size(), 1u);
     EXPECT_EQ(sink.lines[0], "Removed " + leftover + ", a temporary file left by a file creation that did not end");
@@ -325,3 +341,49 @@ INSTANTIATE_TEST_SUITE_P(
                       SKillStep{5, "AfterTheRename", true, nullptr, "header"},
                       SKillStep{6, "NotAtAll", false, nullptr, "header"}),
     [](const ::testing::TestParamInfo<SKillStep>& info) { return std::string(info.param.killedAt); });
+
+// A made file opened again through its identity: the file itself is opened at its name; a link
+// or a hard link to an outside file put at the name is refused with the cause that says so,
+// and nothing is written into the outside file nor emptied.
+TEST(FileCreation, AMadeFileIsOpenedAgainOnlyAsItself)
+{
+    for (const bool replaced : {false, true}) {
+        CTestSandbox box;
+        const std::string path = box.Path("averages.txt");
+        const std::string outside = box.Path("outside.txt");
+        {
+            std::ofstream(outside, std::ios::binary) << "somebody else's";
+        }
+        SFileIdentity identity;
+        {
+            CKavFile file;
+            ASSERT_TRUE(OpenForCreation(file, path, kCreate));
+            ASSERT_TRUE(CommitCreation(file, kCreate));
+            identity = file.GetIdentity();
+            file.Write("line 1\n", 7);
+            file.Close();
+        }
+        EXPECT_FALSE(CFile().GetIdentity().IsKnown());
+        if (replaced) {
+            ASSERT_EQ(::link(outside.c_str(), box.Path("planted").c_str()), 0);
+            ASSERT_EQ(::rename(box.Path("planted").c_str(), path.c_str()), 0);
+        }
+        CFile again;
+        CFileException error;
+        const unsigned flags = CFile::modeWrite | CFile::modeCreate | CFile::shareDenyWrite;
+        if (!replaced) {
+            ASSERT_TRUE(again.OpenIdentified(path, flags | CFile::modeNoTruncate, identity, &error)) << error.what();
+            again.SeekToEnd();
+            again.Write("line 2\n", 7);
+            again.Close();
+            EXPECT_EQ(Content(path), "line 1\nline 2\n");
+        } else {
+            EXPECT_FALSE(again.OpenIdentified(path, flags, identity, &error));
+            EXPECT_EQ(error.m_cause, kFileReplaced);
+            EXPECT_EQ(error.m_fileName, path);
+            EXPECT_NE(std::string(error.what()).find("no longer the one this station made"), std::string::npos);
+            EXPECT_FALSE(again.IsOpen());
+            EXPECT_EQ(Content(outside), "somebody else's");
+        }
+    }
+}

@@ -374,3 +374,92 @@ TEST(SpiFile, TheReportHoldsWhatTheReadAndWriteWouldShow)
         EXPECT_EQ(events(box.recorder), expected) << c.what;
     }
 }
+
+namespace {
+
+// Stands for an attacker between two algorithms' sections: it puts a link to an outside file at
+// the scratch file's name (a symbolic link, or a hard link renamed over it), then appends its own
+// section as every algorithm does.
+class CPlantingAlgorithm : public CAlgorithm {
+public:
+    CPlantingAlgorithm(std::string outside, bool hardLink) : m_outside(std::move(outside)), m_hardLink(hardLink)
+    {
+        SetSelected(true);
+    }
+    std::string GetName() const override { return "Planter"; }
+    std::unique_ptr<CAlgorithm> Clone() const override { return std::make_unique<CPlantingAlgorithm>(*this); }
+    bool StoreResults(CResults&) override { return true; }
+    bool WriteParameters(const std::string& spiPath) override
+    {
+        if (m_hardLink) {
+            const std::string planted = spiPath + ".planted";
+            if (::link(m_outside.c_str(), planted.c_str()) != 0 || ::rename(planted.c_str(), spiPath.c_str()) != 0)
+                return false;
+        } else if (::unlink(spiPath.c_str()) != 0 || ::symlink(m_outside.c_str(), spiPath.c_str()) != 0) {
+            return false;
+        }
+        CSpiAppendStream out;
+        if (!OpenSpiFileForAppending(spiPath, out, Report())) return false;
+        out << "\n[PLANTER]\n1\n";
+        out.close();
+        return !out.fail();
+    }
+    bool ReadParameters(const std::string&, const CSpiDataSourceDescription*) override { return true; }
+    bool Setup(CSpectrum*, bool) override { return false; }
+    bool Validate(CSpectrum*, const CFrequencyRange*, CToolBarProgressMeterCallback&) override { return true; }
+
+private:
+    std::string m_outside;
+    bool m_hardLink;
+};
+
+} // namespace
+
+// The sections reach the scratch file through the descriptor the writer made for it: a link put
+// at its name between two sections receives nothing, and the setup written is the station's own
+// file with every section.
+TEST(SpiFile, ALinkPlantedAtTheScratchFileReceivesNoSection)
+{
+    for (const bool hardLink : {false, true}) {
+        CSpiSandbox box;
+        const std::string outside = box.Path("outside.txt");
+        const std::string forty = "forty bytes of somebody else's own text.";
+        ASSERT_TRUE(WriteTextFile(outside, forty));
+        CSignalProcessingInformation set;
+        ASSERT_TRUE(set.SetAlgorithm(kClsIndex, std::make_unique<CPlantingAlgorithm>(outside, hardLink)));
+        const std::string out = box.Path("demo.spi");
+        ASSERT_TRUE(set.WriteToFile(out, CShownReport())) << hardLink << " " << box.recorder.LastStatus();
+
+        EXPECT_EQ(ReadTextFile(outside), forty) << hardLink;
+        struct stat st {};
+        ASSERT_EQ(::lstat(out.c_str(), &st), 0);
+        EXPECT_TRUE(S_ISREG(st.st_mode)) << hardLink;
+        EXPECT_EQ(st.st_nlink, 1u) << hardLink;
+        const std::string written = ReadTextFile(out);
+        EXPECT_EQ(written.rfind("Script(Version_2.1)\r\n", 0), 0u) << written;
+        EXPECT_NE(written.find("[WATER_LINE"), std::string::npos) << written;
+        EXPECT_NE(written.find("\r\n[PLANTER]\r\n1\r\n"), std::string::npos) << written;
+    }
+}
+
+// An append to a setup file that is not a scratch file opens no link and no file with other names.
+TEST(SpiFile, AnAppendByNameOpensOnlyAPlainFileOfItsOwn)
+{
+    CSpiSandbox box;
+    const std::string outside = box.Path("outside.txt");
+    ASSERT_TRUE(WriteTextFile(outside, "outside"));
+    ASSERT_EQ(::symlink(outside.c_str(), box.Path("link.spi").c_str()), 0);
+    ASSERT_EQ(::link(outside.c_str(), box.Path("hard.spi").c_str()), 0);
+    for (const char* name : {"link.spi", "hard.spi"}) {
+        CSpiAppendStream stream;
+        EXPECT_FALSE(OpenSpiFileForAppending(box.Path(name), stream, CShownReport())) << name;
+        EXPECT_EQ(box.recorder.BoxTexts().back().rfind("Error occurred opening file ", 0), 0u) << name;
+    }
+    EXPECT_EQ(ReadTextFile(outside), "outside");
+    CSpiAppendStream stream;
+    ASSERT_TRUE(OpenSpiFileForAppending(box.Path("new.spi"), stream, CShownReport()));
+    stream << "[SECTION]\n";
+    stream.close();
+    EXPECT_FALSE(stream.fail());
+    EXPECT_EQ(ReadTextFile(box.Path("new.spi")), "[SECTION]\n");
+}

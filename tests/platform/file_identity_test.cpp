@@ -1,0 +1,156 @@
+// A file the writer made is known by its device and inode, not by its name: reopening it and
+// renaming it into place each check that the name still names that file, so a link or another
+// file put at the name meanwhile is never written into nor renamed into place.
+
+#include "platform/file_writer.h"
+#include "tests/support/test_support.h"
+
+#include <gtest/gtest.h>
+
+#include <cerrno>
+#include <cstring>
+#include <filesystem>
+#include <fstream>
+#include <iterator>
+#include <string>
+
+#include <fcntl.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
+namespace fs = std::filesystem;
+
+namespace {
+
+std::string TextOf(const std::string& path)
+{
+    std::ifstream in(path, std::ios::binary);
+    return std::string(std::istreambuf_iterator<char>(in), {});
+}
+
+void PutText(const std::string& path, const std::string& text) { std::ofstream(path, std::ios::binary) << text; }
+
+// What stands at the made file's name when it is opened again.
+enum class EAtTheName { TheFileItself, ALinkToAnOutsideFile, AHardLinkRenamedOver, AFifo, Nothing };
+
+struct SReopenCase {
+    const char* name;
+    EAtTheName at;
+    int error;  // 0: reopened
+};
+
+void PrintTo(const SReopenCase& c, std::ostream* os) { *os << c.name; }
+
+class ReopenIdentified : public testing::TestWithParam<SReopenCase> {};
+
+} // namespace
+
+TEST_P(ReopenIdentified, OpensOnlyTheFileThatWasMade)
+{
+    const SReopenCase& c = GetParam();
+    CTestSandbox box;
+    const std::string path = box.Path("demo.spi");
+    const std::string outside = box.Path("outside.txt");
+    PutText(outside, "forty bytes of somebody else's own text.");
+    std::string temporary;
+    const int made = CreateTemporaryFor(path, false, 0644, temporary);
+    ASSERT_GE(made, 0) << std::strerror(errno);
+    ASSERT_TRUE(WriteAll(made, "[head]\n", 7));
+    ASSERT_TRUE(CommitTemporary(made, temporary, path, false));
+    const SFileIdentity identity = GetFileIdentity(made);
+    ASSERT_TRUE(identity.IsKnown());
+    ::close(made);
+
+    switch (c.at) {
+    case EAtTheName::TheFileItself: break;
+    case EAtTheName::ALinkToAnOutsideFile:
+        ASSERT_EQ(::unlink(path.c_str()), 0);
+        ASSERT_EQ(::symlink(outside.c_str(), path.c_str()), 0);
+        break;
+    case EAtTheName::AHardLinkRenamedOver:
+        ASSERT_EQ(::link(outside.c_str(), box.Path("planted").c_str()), 0);
+        ASSERT_EQ(::rename(box.Path("planted").c_str(), path.c_str()), 0);
+        break;
+    case EAtTheName::AFifo:
+        ASSERT_EQ(::unlink(path.c_str()), 0);
+        ASSERT_EQ(::mkfifo(path.c_str(), 0600), 0);
+        break;
+    case EAtTheName::Nothing: ASSERT_EQ(::unlink(path.c_str()), 0); break;
+    }
+
+    errno = 0;
+    const int fd = ReopenIdentifiedFile(path, O_WRONLY | O_APPEND | O_TRUNC, identity);
+    if (c.error == 0) {
+        ASSERT_GE(fd, 0) << std::strerror(errno);
+        EXPECT_EQ(GetFileIdentity(fd), identity);
+        ASSERT_TRUE(WriteAll(fd, "[section]\n", 10));
+        ::close(fd);
+        EXPECT_EQ(TextOf(path), "[section]\n");
+    } else {
+        EXPECT_EQ(fd, -1);
+        EXPECT_EQ(errno, c.error) << std::strerror(errno);
+        EXPECT_FALSE(NamesFile(path, identity));
+    }
+    EXPECT_EQ(TextOf(outside), "forty bytes of somebody else's own text.");
+}
+
+INSTANTIATE_TEST_SUITE_P(AtTheName, ReopenIdentified,
+                         testing::Values(SReopenCase{"TheFileItself", EAtTheName::TheFileItself, 0},
+                                         SReopenCase{"ALinkToAnOutsideFile", EAtTheName::ALinkToAnOutsideFile, kReplacedFileErrno},
+                                         SReopenCase{"AHardLinkRenamedOver", EAtTheName::AHardLinkRenamedOver, kReplacedFileErrno},
+                                         SReopenCase{"AFifo", EAtTheName::AFifo, kReplacedFileErrno},
+                                         SReopenCase{"Nothing", EAtTheName::Nothing, ENOENT}),
+                         [](const testing::TestParamInfo<SReopenCase>& info) { return std::string(info.param.name); });
+
+// A link or another file put at the temporary name before the commit: nothing is renamed into
+// place (the target keeps what it had), what stands at the temporary name is left as it is,
+// and the outside file is not written.
+TEST(FileIdentity, TheCommitRenamesOnlyTheWritersOwnFile)
+{
+    for (const bool hardLink : {false, true}) {
+        CTestSandbox box;
+        const std::string path = box.Path("demo.spi");
+        const std::string outside = box.Path("outside.txt");
+        PutText(path, "the earlier setup");
+        PutText(outside, "forty bytes of somebody else's own text.");
+        std::string temporary;
+        const int fd = CreateTemporaryFor(path, false, 0644, temporary);
+        ASSERT_GE(fd, 0);
+        ASSERT_TRUE(WriteAll(fd, "the new setup", 13));
+        if (hardLink) {
+            ASSERT_EQ(::link(outside.c_str(), box.Path("planted").c_str()), 0);
+            ASSERT_EQ(::rename(box.Path("planted").c_str(), temporary.c_str()), 0);
+        } else {
+            ASSERT_EQ(::unlink(temporary.c_str()), 0);
+            ASSERT_EQ(::symlink(outside.c_str(), temporary.c_str()), 0);
+        }
+        errno = 0;
+        EXPECT_FALSE(CommitTemporary(fd, temporary, path, false)) << hardLink;
+        EXPECT_EQ(errno, kReplacedFileErrno) << hardLink;
+        ::close(fd);
+        EXPECT_EQ(TextOf(path), "the earlier setup") << hardLink;
+        EXPECT_FALSE(fs::is_symlink(fs::symlink_status(path))) << hardLink;
+        EXPECT_EQ(TextOf(outside), "forty bytes of somebody else's own text.") << hardLink;
+        EXPECT_EQ(fs::is_symlink(fs::symlink_status(temporary)), !hardLink) << "left as it was";
+    }
+}
+
+TEST(FileIdentity, AFailedCreationRemovesOnlyItsOwnName)
+{
+    CTestSandbox box;
+    std::string temporary;
+    const int fd = CreateTemporaryFor(box.Path("a.txt"), false, 0644, temporary);
+    ASSERT_GE(fd, 0);
+    const SFileIdentity identity = GetFileIdentity(fd);
+    ::close(fd);
+    ASSERT_EQ(::unlink(temporary.c_str()), 0);
+    ASSERT_EQ(::symlink(box.Path("elsewhere").c_str(), temporary.c_str()), 0);
+    RemoveOwnTemporary(temporary, identity);
+    EXPECT_TRUE(fs::is_symlink(fs::symlink_status(temporary)));
+
+    const int own = CreateTemporaryFor(box.Path("b.txt"), false, 0644, temporary);
+    ASSERT_GE(own, 0);
+    RemoveOwnTemporary(temporary, GetFileIdentity(own));
+    ::close(own);
+    EXPECT_FALSE(fs::exists(fs::symlink_status(temporary)));
+}
