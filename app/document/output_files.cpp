@@ -34,6 +34,7 @@
 #include "reports/summaries/concentration_results_summary.h"
 
 #include <algorithm>
+#include <cerrno>
 #include <cctype>
 #include <cstdio>
 #include <filesystem>
@@ -55,6 +56,26 @@ bool RemoveFile(const std::string& path)
 {
     std::error_code error;
     return std::filesystem::remove(path, error);
+}
+
+// The run's own file opened again by its name: only as itself when who it is is known (a file
+// or a link put at the name since is not opened: kFileReplaced), by the name otherwise.
+bool ReopenOwnFile(CKavFile& file, const std::string& path, unsigned flags, const SFileIdentity& identity,
+                   CFileException* error)
+{
+    return identity.IsKnown() ? file.OpenIdentified(path, flags, identity, error) : file.Open(path, flags, error);
+}
+
+// Removes the run's own file by its name while the name still names it; what was put there
+// instead is left, and said.
+bool RemoveOwnFile(const std::string& path, const SFileIdentity& identity)
+{
+    if (identity.IsKnown() && !NamesFile(path, identity)) {
+        if (errno == kReplacedFileErrno)
+            ShowStatusMessage(path + " is not removed: " + GetFileExceptionText(kFileReplaced), true);
+        return false;
+    }
+    return RemoveFile(path);
 }
 
 bool SameFile(const std::string& a, const std::string& b)
@@ -197,6 +218,7 @@ bool COutputFiles::SaveOutputFileAs(const std::string& newPathArgument, const st
     if (!spectrum && fileKind != 1)
         return false;
     const bool wasOpen = file.IsOpen();
+    const SFileIdentity own = file.GetIdentity();
     if (newPath != oldPath) {
         // A copy never goes over a file of the run, the file it copies included.
         const SReplacing replacing{.own = StoredDataOf(oldPath), .questions = ReplacementQuestions(),
@@ -218,7 +240,7 @@ bool COutputFiles::SaveOutputFileAs(const std::string& newPathArgument, const st
         }
         m_state.pathName = newPath;
         m_windows.UpdateViewFrameTitles(m_reads);
-        if (!file.IsOpen() && !file.Open(oldPath, kOutputUpdate, &error)) {
+        if (!file.IsOpen() && !ReopenOwnFile(file, oldPath, kOutputUpdate, own, &error)) {
             ShowFileIoErrorText("Error occurred opening file ", oldPath, error.m_cause);
             return false;
         }
@@ -240,7 +262,7 @@ bool COutputFiles::SaveOutputFileAs(const std::string& newPathArgument, const st
             }
         } else {
             CloseQuietly(file);
-            RemoveFile(oldPath);
+            RemoveOwnFile(oldPath, own);
         }
     }
     CloseQuietly(file);
@@ -393,8 +415,9 @@ bool COutputFiles::RollBack(const CClosePlan::CStep& step)
 {
     CKavFile& file = *step.file;
     if (file.GetSavedPosition() == 0) {
+        const SFileIdentity own = file.GetIdentity();
         CloseQuietly(file);
-        RemoveFile(step.path);
+        RemoveOwnFile(step.path, own);
         return true;
     }
     if (!MatchHeaderToCheckpoint(file, step.fileKind, step.path))
@@ -438,6 +461,7 @@ bool COutputFiles::CarryOutClose(const CClosePlan& plan, const std::string& stop
         if (step.action != CClosePlan::kRollBack)
             continue;
         CKavFile& file = *step.file;
+        const SFileIdentity own = file.GetIdentity();
         CloseQuietly(file);
         bool exclusive = false;
         {
@@ -446,7 +470,7 @@ bool COutputFiles::CarryOutClose(const CClosePlan& plan, const std::string& stop
             CloseQuietly(probe);
         }
         CFileException error;
-        if (!file.Open(step.path, kOutputUpdate, &error)) {
+        if (!ReopenOwnFile(file, step.path, kOutputUpdate, own, &error)) {
             ShowFileIoErrorText("Error occurred opening file ", step.path, error.m_cause);
             if (!ContinueClosing())
                 return false;
@@ -470,9 +494,12 @@ bool COutputFiles::CarryOutClose(const CClosePlan& plan, const std::string& stop
         std::error_code sizeError;
         if (std::filesystem::file_size(step.path, sizeError) != 0 && !sizeError)
             continue;
-        if (step.file->IsOpen() && step.file->GetFilePath() == step.path)
+        SFileIdentity own;
+        if (step.file->IsOpen() && step.file->GetFilePath() == step.path) {
+            own = step.file->GetIdentity();
             CloseQuietly(*step.file);
-        RemoveFile(step.path);
+        }
+        RemoveOwnFile(step.path, own);
     }
     return true;
 }
@@ -838,6 +865,7 @@ bool COutputFiles::StartOutputFiles()
         }
         if (CFileException error; !CommitCreation(*m_processing.resultsFile, kOutputCreate, &error)) {
             ShowFileIoErrorText("Error occurred opening file ", error.m_fileName, error.m_cause);
+            m_station.RunFaults().ReportCreationFault(error.m_fileName, error.m_cause);
             return false;
         }
         m_reads.SetModifiedFlag();
@@ -991,6 +1019,7 @@ COutputFiles::EFileChange COutputFiles::ChangeFiles()
         if (!headerWritten || !CommitCreation(*m_spectra.processingSource->GetFile(), kOutputCreate, &error)) {
             AbandonCreation(*m_spectra.processingSource->GetFile());
             ShowFileIoErrorText("Error occurred opening file ", interferogramPath, error.m_cause);
+            m_station.RunFaults().ReportCreationFault(interferogramPath, error.m_cause);
             return EFileChange::kFailed;
         }
     }

@@ -79,7 +79,7 @@ int64_t Now() { return static_cast<int64_t>(std::time(nullptr)); }
 // is). Looked at through a descriptor opened without following a link: a link, a file that
 // shares its content with another name (a hard link), anything else than a regular file, or one
 // whose content does not begin as a definition file's does is not written into.
-std::string WhyNotOwnDefinitionFile(const std::string& path)
+std::string WhyNotOwnDefinitionFile(const std::string& path, SFileIdentity& looked)
 {
     EFileKind kind = EFileKind::Missing;
     const int fd = OpenRegularFile(path, O_RDONLY | O_NOFOLLOW | O_CLOEXEC, 0, &kind);
@@ -94,6 +94,7 @@ std::string WhyNotOwnDefinitionFile(const std::string& path)
     struct stat st {};
     const std::array<uint8_t, Header::kSize> expected = kHeaderFields.Encode(Header());
     std::array<uint8_t, 32> magic{};
+    looked = GetFileIdentity(fd);
     if (::fstat(fd, &st) != 0) {
         reason = std::string("it cannot be looked at (") + std::strerror(errno) + ")";
     } else if (st.st_nlink != 1) {
@@ -321,6 +322,7 @@ bool CRemoteAccessDefinitionFile::OpenActiveFile(const std::string& folder)
     bool opened = false;
     struct stat named {};
     bool fresh = ::lstat(path.c_str(), &named) != 0 && errno == ENOENT;
+    SFileIdentity looked;
     if (!fresh) {
         // Another file of the station's that happens to bear the name (its only name) is not
         // written into, nor replaced.
@@ -333,7 +335,7 @@ bool CRemoteAccessDefinitionFile::OpenActiveFile(const std::string& folder)
         }
         // Anything else that is not the station's own file is left as it is: a new file takes
         // its name (a link is replaced, never followed; the file it named is not touched).
-        if (const std::string reason = WhyNotOwnDefinitionFile(path); !reason.empty()) {
+        if (const std::string reason = WhyNotOwnDefinitionFile(path, looked); !reason.empty()) {
             ShowStatusMessage("The remote access definition file " + path + " is not gone on with: " + reason +
                                   ". A new one takes its name; what it named is left as it was.",
                               true);
@@ -353,7 +355,8 @@ bool CRemoteAccessDefinitionFile::OpenActiveFile(const std::string& folder)
             opened = CommitCreation(*this, kFlags, &error);
         }
     } else {
-        opened = Open(path, kFlags | modeNoFollow, &error);
+        // The file looked at, and only it.
+        opened = OpenIdentified(path, kFlags, looked, &error);
     }
     if (!opened) {
         char text[600];
