@@ -1,6 +1,9 @@
 #include "platform/file_writer.h"
 
 #include <cerrno>
+#include <deque>
+#include <mutex>
+#include <unordered_map>
 #include <cstdio>
 #include <fcntl.h>
 #include <sys/random.h>
@@ -30,6 +33,34 @@ std::string RandomPart()
     std::string part;
     for (unsigned char b : bytes) part += kAlphabet[b % (sizeof kAlphabet - 1)];
     return part;
+}
+
+// The files put in place in this process, by path. Bounded: a station that runs for months
+// makes a few files a day; the oldest entries go first when it is full.
+constexpr size_t kMadeFilesKept = 4096;
+
+std::mutex& MadeFilesMutex()
+{
+    static std::mutex mutex;
+    return mutex;
+}
+
+std::unordered_map<std::string, SFileIdentity>& MadeFiles()
+{
+    static std::unordered_map<std::string, SFileIdentity> files;
+    return files;
+}
+
+void RememberMadeFile(const std::string& path, const SFileIdentity& identity)
+{
+    static std::deque<std::string> order;
+    std::lock_guard lock(MadeFilesMutex());
+    auto& files = MadeFiles();
+    if (files.insert_or_assign(path, identity).second) order.push_back(path);
+    while (order.size() > kMadeFilesKept) {
+        files.erase(order.front());
+        order.pop_front();
+    }
 }
 
 size_t NameStart(const std::string& path)
@@ -107,7 +138,15 @@ bool RenameTemporary(const std::string& temporary, const std::string& path, cons
         errno = kReplacedFileErrno;
         return false;
     }
+    RememberMadeFile(path, identity);
     return true;
+}
+
+SFileIdentity IdentityOfMadeFile(const std::string& path)
+{
+    std::lock_guard lock(MadeFilesMutex());
+    const auto found = MadeFiles().find(path);
+    return found == MadeFiles().end() ? SFileIdentity{} : found->second;
 }
 
 bool RenameTemporary(const std::string& temporary, const std::string& path, bool syncFolder)

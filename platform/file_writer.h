@@ -91,6 +91,11 @@ int ReopenIdentifiedFile(const std::string& path, int flags, const SFileIdentity
 bool RenameTemporary(const std::string& temporary, const std::string& path, const SFileIdentity& identity,
                      bool syncFolder);
 
+// The identity of the file the writer last put in place at path in this process (through
+// CommitTemporary or RenameTemporary with an identity); unknown for a path it did not make. A
+// later write by name asks here and opens only that file (ReopenIdentifiedFile).
+SFileIdentity IdentityOfMadeFile(const std::string& path);
+
 // Removes the temporary name when it still names the identified file (a failed creation's own);
 // whatever else stands there is left alone.
 void RemoveOwnTemporary(const std::string& temporary, const SFileIdentity& identity) noexcept;

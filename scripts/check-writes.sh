@@ -18,7 +18,11 @@
 #            target passes the output check (core/util/output_path_check.h) or is a temporary
 #            file the writer made, and is listed below with the reason.
 # The writer itself (platform/file_writer.cpp) and the file object it hands its descriptor to
-# (core/util/file.*) are where these belong. tests/, bench/, fuzz/, simulators/ (stand-ins for
+# (core/util/file.*) are where these belong. Open flags on a line that calls one of the writer's
+# entries (OpenForCreation, OpenTemporaryFor, CommitCreation, OpenIdentified, OpenMade,
+# ReopenIdentifiedFile, OpenForAppending) are the writer's: a file made through it, opened again
+# only as the file it made, or appended to only as a regular file with no other name. A file
+# reopened by its name (an ofstream append, a CFile Open with write flags) is a raw open. tests/, bench/, fuzz/, simulators/ (stand-ins for
 # devices, run only beside tests and demos), tools/ and packaging/ (build-time helpers) are not
 # product code. What must stay is listed below as "file token | reason": the token (as
 # reported) is allowed in that file for that reason; a listed pair that is gone is named so
@@ -34,64 +38,47 @@ product=(platform core processing macro analysis reports devices algorithm-set v
 writer=(platform/file_writer.cpp platform/file_writer.h core/util/file.cpp core/util/file.h)
 
 allowed=(
-  # Logs and other files written a line at a time at their end, by design.
-  "core/util/status_message_log.cpp modeReadWrite | the status log: made new through the writer, then reopened to append its lines (modeNoFollow: a link planted at its name is not followed)"
-  "core/interferogram/discarded_scan.cpp ofstream | the day's reason file of dropped scans, an append-only log of one line a scan"
-  "core/interferogram/discarded_scan.cpp ios::app | the day's reason file (see ofstream)"
-  "positioner-server/trace/status_message_log.cpp O_CREAT | the positioner server's status log, append-only (O_APPEND)"
-  "positioner-server/trace/status_message_log.cpp O_WRONLY | the positioner server's status log (see O_CREAT)"
-  "positioner-server/trace/status_message_log.cpp O_APPEND | the positioner server's status log (see O_CREAT)"
-  "positioner-server/serial/debug_dump.cpp fopen | the serial trace of the positioner server, an append-only log the user switches on"
+  # The writer's own entries, one step away: a stream over the descriptor it gave, the flags it is
+  # handed in a constant, a file object handing its flags on.
+  "positioner-server/serial/debug_dump.cpp fdopen | the serial trace of the positioner server: a stream over the descriptor OpenForAppending gave (no link followed, no file with other names), no name opened"
+  "reports/averaging/averaging_file.cpp modeWrite | the flags of OpenForCreation and CommitCreation, kept in a constant"
+  "core/util/kav_file.cpp modeCreate | CKavFile::Open hands its flags on to CFile::Open (a create resets the checkpoint); no file is made there"
   # A file that has no name: nothing can be planted at it, found through it or replaced by it.
   "analysis/nea/nea_released_values.cpp O_RDWR | the unnamed scratch file (O_TMPFILE|O_EXCL, never given a name) that holds the NEA values of a run's earlier frames for its export; it goes with its descriptor"
   # Devices: not files.
   "positioner-server/serial/serial_comm_helper.cpp O_RDWR | the positioner's serial port, a device opened to talk to it"
   "setup/sound-configuration/bell_player.cpp O_WRONLY | /dev/null as the sound player's output, nothing written to a file"
   "plotting/frame/kav_view.cpp QIODevice::WriteOnly | a QBuffer in memory (the picture's bytes then go through WriteFileAtomically)"
-  # Records appended to, or put back into, a file the run made through the writer (or a file the
-  # user opened to go on with): rewriting it in place is what keeps a growing file usable after a
-  # crash (at most the frame in flight lost).
+  # Still to move to the descriptor and identity API: a data file a run goes on with, opened by
+  # name (a file this run did not make: to be opened as a regular file with one link only).
   "core/results/data_to_save.cpp modeReadWrite | the saved data files a run goes on writing: the new ones are made through OpenForCreation, an existing one is opened to append its frames"
   "app/document/document_opening.cpp modeReadWrite | the flags of OpenForCreation for a run's results file, and the results file the user opens to go on with"
   "app/document/output_files.cpp modeReadWrite | the flags of OpenForCreation, and the run's own files opened again to append, cut back or rename (kMadeUpdate does not follow a link)"
   "reports/conversion/results_converter.cpp modeWrite | the flags of OpenForCreation for the delimited text"
-  "reports/averaging/averaging_file.cpp modeWrite | the flags of OpenForCreation, then the averages appended to the file this run made (modeNoFollow)"
   "processing/file-tools/interferogram_file_tool.cpp modeReadWrite | the flags of OpenForCreation for the tool's output"
-  "processing/file-tools/spc_from_interferograms.cpp modeReadWrite | the subfile count put back into the SPC file the tool is making (modeNoFollow)"
-  "core/spectra/spc_writer.cpp modeReadWrite | a subfile appended to the SPC file the run began (modeNoFollow)"
-  "core/spectra/spc_writer.cpp modeWrite | the flags of the writer's temporary file of a conversion"
-  "core/util/kav_file.cpp modeCreate | CKavFile::Open hands its flags on to CFile::Open (a create resets the checkpoint); no file is made there"
-  "core/util/kav_file.cpp modeReadWrite | the flags of the writer's temporary file of a copy"
-  "data/demo-run/demo_run.cpp modeWrite | the flags of the writer's temporary file of the demo run"
-  "data/demo-library/reference_file_writer.cpp modeWrite | the flags of the writer's temporary file of a demo reference"
-  "core/interferogram/discarded_scan.cpp modeWrite | the flags of the writer's temporary file of a dropped scan"
+  "app/document/results_commands.cpp modeWrite | the flags of OpenForCreation for the probe of an export's folder (abandoned, nothing replaced)"
+  "app/remote/remote_access_definition_file.cpp modeReadWrite | the flags of OpenForCreation for the station's remote access definition file, and that file reopened at a restart (modeNoFollow) to rewrite its header and records in place"
   # Files a library opens by name.
-  "plotting/frame/kav_view.cpp setOutputFileName | the printer writes into the temporary file the writer made after the output check (CheckOutputPath), renamed over the chosen file once whole; then the printer names the chosen file again"
+  "plotting/frame/kav_view.cpp setOutputFileName | the printer writes into the temporary file the writer made after the output check (CheckOutputPath), renamed over the chosen file once whole (only while that name is still the file made); then the printer names the chosen file again"
   "setup/chemical-database/recordset.cpp setDatabaseName | the chemical database opened read-only (QSQLITE_OPEN_READONLY), and only when it is there as a regular file"
   "setup/chemical-database/chemical_database.cpp setDatabaseName | the chemical database's version read (QSQLITE_OPEN_READONLY), only when it is there as a regular file"
   "analysis/pnn/ui/neural_network_database.cpp setDatabaseName | the neural-network database opened read-only (QSQLITE_OPEN_READONLY), only when it is there as a file"
-  "data/pnn/neural_net_database_writer.cpp setDatabaseName | the demo neural-network database filled in the empty temporary file the writer made, renamed over it once whole"
-  "data/data-sources/demo_chemical_database.cpp setDatabaseName | the demo chemical database filled in the empty temporary file the writer made, renamed over it once whole"
-  "app/document/results_commands.cpp modeWrite | the flags of OpenForCreation for the probe of an export's folder (abandoned, nothing replaced)"
-  # The station's remote access definition file is made through OpenForCreation with its header;
-  # then its header and records are written in place, each under its range lock, for the
-  # stations that follow it to read while it grows.
-  "app/remote/remote_access_definition_file.cpp modeReadWrite | the flags of OpenForCreation for the station's remote access definition file, and that file reopened at a restart (modeNoFollow) to rewrite its header and records in place"
-  # The setup's sections, appended by each algorithm to the scratch file CSignalProcessingInformation
-  # made through the writer; the whole then replaces the setup through WriteFileAtomically.
-  "processing/framework/spi_text.cpp ios::out | the algorithms' sections appended to the setup's scratch file that the writer made"
-  "processing/framework/spi_text.cpp ios::app | the algorithms' sections (see ios::out)"
+  "data/pnn/neural_net_database_writer.cpp setDatabaseName | the demo neural-network database filled in the empty temporary file the writer made, renamed over it once whole (only while that name is still the file made)"
+  "data/data-sources/demo_chemical_database.cpp setDatabaseName | the demo chemical database filled in the empty temporary file the writer made, renamed over it once whole (only while that name is still the file made)"
 )
 
 present=()
 for dir in "${product[@]}"; do [ -d "$dir" ] && present+=("$dir"); done
 [ ${#present[@]} -gt 0 ] || { echo "check-writes: no source folders under $root" >&2; exit 2; }
 
+# The writer's entry points: the open flags on a line that calls one go to the writer.
+writer_call='(OpenForCreation|OpenTemporaryFor|OpenIdentified|OpenMade|CommitCreation|ReopenIdentifiedFile|OpenForAppending)[[:space:]]*\('
+
 pattern='\bO_(CREAT|WRONLY|RDWR|APPEND|TRUNC)\b|\b(fopen|freopen|fdopen)[[:space:]]*\([^;]*"(w|a|r\+)[bx+]*"|\b(o?fstream)([[:space:]]+[A-Za-z_][A-Za-z0-9_]*)?[[:space:]]*[({]|\bios(_base)?::(out|app|trunc)\b|\b(QIODevice|QFile)::(WriteOnly|ReadWrite|Append|Truncate)\b|\bQSaveFile\b|\bmode(Create|Write|ReadWrite)\b|\bmk(o?stemps?|ostemps?)[[:space:]]*\(|\bcreat[[:space:]]*\(|\bsqlite3_open(16|_v2)?[[:space:]]*\(|\bsetDatabaseName[[:space:]]*\(|\bQPdfWriter\b|\bsetOutputFileName[[:space:]]*\('
 
 # "token file:line", one a raw write open found.
 found=$(grep -rnE --include='*.h' --include='*.cpp' "$pattern" "${present[@]}" \
-  | awk -v writer="$(printf '%s\n' "${writer[@]}")" '
+  | awk -v writer="$(printf '%s\n' "${writer[@]}")" -v writerCall="$writer_call" '
     BEGIN { n = split(writer, w, "\n"); for (i = 1; i <= n; ++i) if (w[i] != "") mine[w[i]] = 1 }
     {
       file = $0; sub(/:.*/, "", file)
@@ -100,6 +87,9 @@ found=$(grep -rnE --include='*.h' --include='*.cpp' "$pattern" "${present[@]}" \
       line = substr(rest, length(lineno) + 2)
       if (line ~ /^[[:space:]]*\/\//) next
       sub(/\/\/.*/, "", line)
+      # Flags handed to the writer itself (a file made through it, or opened again only as the
+      # file it made) are no raw open; the same flags anywhere else are.
+      if (line ~ writerCall) gsub(/O_(CREAT|WRONLY|RDWR|APPEND|TRUNC)|mode(Create|Write|ReadWrite)/, "", line)
       print file ":" lineno "\t" line
     }' \
   | while IFS=$'\t' read -r at code; do

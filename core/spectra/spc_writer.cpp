@@ -344,9 +344,13 @@ bool CSpcWriter::AppendSubfile(uint32_t subfileNumber, const CDoubleVector& valu
     if (type == kBigEndian) spc::SwapSubheader(sub);
     try {
         CFile file;
-        // The file this run began: a link planted at its name since is not followed.
-        if (!file.Open(path, CFile::modeReadWrite | CFile::shareDenyWrite | CFile::typeBinary | CFile::modeNoFollow))
+        // The file this run began, and only it: a link or another file put at its name since is
+        // not written into.
+        CFileException error;
+        if (!file.OpenMade(path, CFile::modeReadWrite | CFile::shareDenyWrite | CFile::typeBinary, &error)) {
+            if (error.m_cause == kFileReplaced) report.FileError("Error occurred writing to file.", path, error.m_cause);
             return false;
+        }
         file.SeekToEnd();
         // One write of the whole subfile, so that it is appended whole or not at all.
         std::vector<uint8_t> record(sub, sub + sizeof sub);

@@ -148,6 +148,11 @@ bool CFile::OpenIdentified(const std::string& path, unsigned flags, const SFileI
     return Adopt(fd, path, flags, true, error);
 }
 
+bool CFile::OpenMade(const std::string& path, unsigned flags, CFileException* error)
+{
+    return OpenIdentified(path, flags, IdentityOfMadeFile(path), error);
+}
+
 // Takes the opened descriptor as the file's: its sharing locks first (the open is refused, the
 // descriptor closed, when another holds the file), then the emptying a create asks for.
 bool CFile::Adopt(int fd, const std::string& path, unsigned flags, bool regular, CFileException* error)

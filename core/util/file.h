@@ -79,6 +79,9 @@ public:
     // is known to be the file. Sharing as Open. On failure returns false and fills error.
     [[nodiscard]] bool OpenIdentified(const std::string& path, unsigned flags, const SFileIdentity& identity,
                                       CFileException* error = nullptr);
+    // OpenIdentified with the identity of the file this process last put in place at the path
+    // through the writer (IdentityOfMadeFile): a file this process did not make is not opened.
+    [[nodiscard]] bool OpenMade(const std::string& path, unsigned flags, CFileException* error = nullptr);
     // Who the open file is (device and inode), as taken when it was opened: unknown when it is
     // not open. Kept with a path, it lets the file be opened again as itself (OpenIdentified).
     const SFileIdentity& GetIdentity() const { return m_identity; }

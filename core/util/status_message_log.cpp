@@ -125,6 +125,7 @@ bool CStatusMessageLog::OpenNextNumber(uint16_t scanNumber)
     counter = (counter + 1u) % 10000u;
     WriteMachineProfileInt(kLogSection, kEntry, static_cast<int>(counter));
     m_fileName = m_folder() + MakeFileName(counter);
+    m_identity = {};
     m_openingScanNumber = scanNumber;
     return CreateRememberedFile();
 }
@@ -154,6 +155,7 @@ bool CStatusMessageLog::CreateRememberedFile()
         return false;
     }
     m_createFailed = false;
+    m_identity = m_file.GetIdentity();
     m_held = CHeldFile("status log", m_fileName);
     m_openingTime = static_cast<int64_t>(m_clock());
     return true;
@@ -162,9 +164,13 @@ bool CStatusMessageLog::CreateRememberedFile()
 bool CStatusMessageLog::ReopenRememberedFile()
 {
     CFileException error;
-    if (!m_fileName.empty() &&
-        m_file.Open(m_fileName, CFile::modeReadWrite | CFile::shareDenyWrite | CFile::typeBinary | CFile::modeNoFollow,
-                    &error)) {
+    // The log this station made, and only it: a link or another file put at its name since is
+    // not written into (the next number is taken then).
+    if (!m_fileName.empty() && !m_identity.IsKnown()) {
+        error = CFileException(kFileNotFound, ENOENT, m_fileName);
+    } else if (!m_fileName.empty() &&
+               m_file.OpenIdentified(m_fileName, CFile::modeReadWrite | CFile::shareDenyWrite | CFile::typeBinary,
+                                     m_identity, &error)) {
         try {
             m_file.SeekToEnd();
             return true;
@@ -175,7 +181,15 @@ bool CStatusMessageLog::ReopenRememberedFile()
     } else if (m_fileName.empty()) {
         error = CFileException(kFileBadPath, 0, m_fileName);
     }
-    ShowFailure("Error opening log file " + m_fileName + ". " + GetFileExceptionText(error.m_cause));
+    const std::string text = "Error opening log file " + m_fileName + ". " + GetFileExceptionText(error.m_cause);
+    if (error.m_cause == kFileReplaced) {
+        // Said even in an outage already said: the log leaves this file for the next number.
+        m_outage = true;
+        ShowOnStatusBar(text);
+        m_outside(text);
+        return false;
+    }
+    ShowFailure(text);
     return false;
 }
 

@@ -100,6 +100,8 @@ private:
     DiskSync m_diskSync;
     std::string m_fileName;
     CFile m_file;
+    // Who the log file made is: it is opened again only as itself, never by its name alone.
+    SFileIdentity m_identity;
     // The log file, held from its creation on: no output of the station is written over it.
     CHeldFile m_held;
     int64_t m_openingTime = 0;

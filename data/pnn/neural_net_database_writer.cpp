@@ -27,12 +27,14 @@ bool WriteNeuralNetDatabase(const std::string& folder, std::string& error)
     // name it would choose is followed) and renamed over the path once whole. SQLite takes the
     // empty file the writer made as a new database.
     std::string temporary;
+    SFileIdentity identity;
     {
         const int fd = CreateTemporaryFor(path, true, 0666, temporary);
         if (fd < 0) {
             error = "Cannot create a file beside " + path + ": " + std::strerror(errno);
             return false;
         }
+        identity = GetFileIdentity(fd);
         ::close(fd);
     }
     bool ok = false;
@@ -62,7 +64,7 @@ bool WriteNeuralNetDatabase(const std::string& folder, std::string& error)
         }
     }
     QSqlDatabase::removeDatabase("pnn-demo-writer");
-    if (ok && !RenameTemporary(temporary, path, false)) {
+    if (ok && !RenameTemporary(temporary, path, identity, false)) {
         error = "Cannot rename " + temporary;
         ok = false;
     }

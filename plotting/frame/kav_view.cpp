@@ -496,6 +496,7 @@ bool CKavView::PrintToFile(QPrinter& printer, const std::string& path)
     // The PDF goes to a temporary file of its own beside the target (a name nobody could have
     // planted anything at) and replaces it only when complete.
     std::string temporary;
+    SFileIdentity identity;
     {
         errno = 0;
         const int fd = CreateTemporaryFor(path, false, 0666, temporary);
@@ -504,6 +505,7 @@ bool CKavView::PrintToFile(QPrinter& printer, const std::string& path)
             ShowFileIoErrorText("Cannot Create PDF File", path, FileExceptionCauseFromErrno(error));
             return false;
         }
+        identity = GetFileIdentity(fd);
         ::close(fd);
     }
     printer.setOutputFileName(QString::fromStdString(temporary));
@@ -517,7 +519,7 @@ bool CKavView::PrintToFile(QPrinter& printer, const std::string& path)
         return false;
     }
     errno = 0;
-    if (!RenameTemporary(temporary, path, false)) {
+    if (!RenameTemporary(temporary, path, identity, false)) {
         const int error = errno;
         ShowFileIoErrorText("Cannot Create PDF File", path, FileExceptionCauseFromErrno(error));
         return false;

@@ -1,8 +1,10 @@
 #include "positioner-server/serial/debug_dump.h"
 
 #include "platform/atomic_file.h"
+#include "platform/file_writer.h"
 
 #include <cstdarg>
+#include <cstdio>
 #include <ctime>
 #include <filesystem>
 #include <sys/syscall.h>
@@ -51,8 +53,15 @@ bool CDebugDump::Open(const std::string& folder, const std::string& stem, const 
 
 bool CDebugDump::OpenFileLocked()
 {
-    m_file = std::fopen(m_path.c_str(), "a");
-    if (!m_file) return false;
+    // Not through a link, nor into a file with other names (OpenForAppending); a stream over it.
+    EAppendRefusal refusal = EAppendRefusal::None;
+    const int fd = OpenForAppending(m_path, 0666, refusal);
+    if (fd < 0) return false;
+    m_file = ::fdopen(fd, "a");
+    if (!m_file) {
+        ::close(fd);
+        return false;
+    }
     m_size = static_cast<std::uint64_t>(std::ftell(m_file));
     char host[17] = {};
     ::gethostname(host, sizeof host - 1);

@@ -46,14 +46,30 @@ bool CStatusMessageLog::Open()
     m_path = m_folder + "/p" + FormatLocal(now, "%m%d%y") + ".log";
     int error = 0;
     if (!MakeDirectories(m_folder)) error = errno ? errno : ENOENT;
-    if (!error) {
-        m_fd = ::open(m_path.c_str(), O_WRONLY | O_APPEND | O_CREAT | O_CLOEXEC, 0644);
-        if (m_fd < 0) error = errno;
+    // The day's log kept from an earlier start is gone on with only when it is a regular file with
+    // no other name (a link is not followed); otherwise the next name is taken, and said.
+    const std::string first = m_path;
+    EAppendRefusal refused = EAppendRefusal::None;
+    for (int n = 2; !error && m_fd < 0 && n <= 100; ++n) {
+        EAppendRefusal refusal = EAppendRefusal::None;
+        m_fd = OpenForAppending(m_path, 0644, refusal);
+        if (m_fd >= 0) break;
+        if (refusal == EAppendRefusal::None) {
+            error = errno;
+            break;
+        }
+        if (refused == EAppendRefusal::None) refused = refusal;
+        m_path = m_folder + "/p" + FormatLocal(now, "%m%d%y") + "-" + std::to_string(n) + ".log";
     }
     if (m_fd >= 0) {
+        m_identity = GetFileIdentity(m_fd);
         m_openingTime = now;
+        if (refused != EAppendRefusal::None && (!m_reportFailures || m_reportFailures()))
+            ShowMessage("The log file " + first + " is not the server's (" + DescribeAppendRefusal(refused) +
+                        "): the log goes to " + m_path + ".");
         return true;
     }
+    if (!error) error = EACCES;
     if (!m_reportFailures || m_reportFailures())
         ShowMessage("Error opening log file " + m_path + ". " +
                     GetFileExceptionText(FileExceptionCauseFromErrno(error)));
@@ -63,7 +79,9 @@ bool CStatusMessageLog::Open()
 void CStatusMessageLog::Write(const std::string& message)
 {
     if (m_fd < 0) {
-        if (!m_path.empty()) m_fd = ::open(m_path.c_str(), O_WRONLY | O_APPEND | O_CLOEXEC);
+        // The log opened before, and only it: a link or another file put at its name since is
+        // not written into (a new one is opened then).
+        if (!m_path.empty()) m_fd = ReopenIdentifiedFile(m_path, O_WRONLY | O_APPEND, m_identity);
         if (m_fd < 0) Open();
     }
     if (m_fd < 0) return;

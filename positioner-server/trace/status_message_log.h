@@ -4,6 +4,8 @@
 // ended by CR LF. Every document of every run of the day appends to the same file: each line
 // goes out in one append-mode write, so lines from different writers never mix.
 
+#include "platform/file_writer.h"
+
 #include <ctime>
 #include <functional>
 #include <string>
@@ -44,6 +46,8 @@ private:
     FailureReporting m_reportFailures;
     std::string m_path;
     int m_fd = -1;
+    // Who the log opened is: it is opened again only as itself.
+    SFileIdentity m_identity;
     std::time_t m_openingTime = 0;
 };
 

@@ -69,7 +69,8 @@ bool WriteOldSpcSubfileCount(const std::string& path, int count)
 {
     try {
         CFile file;
-        if (!file.Open(path, CFile::modeReadWrite | CFile::shareDenyWrite | CFile::modeNoFollow)) return false;
+        // The file the tool is making, and only it (a link or file put at its name is not opened).
+        if (!file.OpenMade(path, CFile::modeReadWrite | CFile::shareDenyWrite)) return false;
         const uint8_t bytes[2] = {static_cast<uint8_t>(count & 0xFF), static_cast<uint8_t>((count >> 8) & 0xFF)};
         file.Seek(static_cast<int64_t>(kOldSubfileCountOffset), CFile::begin);
         file.Write(bytes, 2);

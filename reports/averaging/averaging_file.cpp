@@ -210,8 +210,9 @@ bool CConcentrationAverager::AppendToFile(int w, const std::string& text, const 
     }
     CFile file;
     CFileException error;
-    // The file this run made: a link planted at its name since is not followed.
-    if (!file.Open(path, CFile::modeWrite | CFile::shareDenyWrite | CFile::modeNoFollow, &error)) {
+    // The file this run made, and only it: a link or another file put at its name since (a hard
+    // link renamed over it) is not written into.
+    if (!file.OpenMade(path, CFile::modeWrite | CFile::shareDenyWrite, &error)) {
         m_report.StatusLine(std::string("Could not open the concentration averaging file ") + path + " for its " + what +
                               ", " + GetFileExceptionText(error.m_cause),
                           true);

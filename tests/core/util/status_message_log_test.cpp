@@ -1,9 +1,12 @@
 #include "core/util/status_message_log.h"
 #include "platform/settings_store.h"
+#include "platform/status_reporting.h"
 #include "tests/support/calendar_seconds.h"
 #include "tests/support/test_support.h"
 
 #include <gtest/gtest.h>
+
+#include <algorithm>
 
 #include <chrono>
 #include <condition_variable>
@@ -237,6 +240,35 @@ TEST_F(StatusMessageLog, FileGoneAfterAFailureTakesOneNewNumber)
               "03/07/26 09:05:03, 1 line could not be written to the status log.\r\n"
               "03/07/26 09:05:03, goes to the next file\r\n03/07/26 09:05:03, and stays there\r\n");
     EXPECT_EQ(Counter(), 2);
+}
+
+// The log is opened again after a failure only as the file it made: a hard link to an outside
+// file renamed over its name receives nothing, the station says why, and the log goes on in the
+// next file.
+TEST_F(StatusMessageLog, AFileRenamedOverTheLogAfterAFailureIsNotWrittenInto)
+{
+    ASSERT_TRUE(log.Open(5));
+    std::signal(SIGXFSZ, SIG_IGN);
+    struct rlimit saved {};
+    ASSERT_EQ(::getrlimit(RLIMIT_FSIZE, &saved), 0);
+    struct rlimit none = saved;
+    none.rlim_cur = 0;
+    ASSERT_EQ(::setrlimit(RLIMIT_FSIZE, &none), 0);
+    log.Write("fails");
+    ASSERT_EQ(::setrlimit(RLIMIT_FSIZE, &saved), 0);
+    const std::string outside = folder + "outside.txt";
+    const std::string forty = "forty bytes of somebody else's own text.";
+    ASSERT_TRUE(WriteTextFile(outside, forty));
+    ASSERT_EQ(::link(outside.c_str(), (folder + "planted").c_str()), 0);
+    ASSERT_EQ(::rename((folder + "planted").c_str(), (folder + "kav0001.log").c_str()), 0);
+
+    log.Write("goes to the next file");
+    EXPECT_EQ(ReadTextFile(outside), forty);
+    EXPECT_EQ(log.GetFileName(), folder + "kav0002.log");
+    EXPECT_NE(ReadTextFile(folder + "kav0002.log").find("goes to the next file"), std::string::npos);
+    EXPECT_NE(std::find(statusBar.begin(), statusBar.end(),
+                        "Error opening log file " + folder + "kav0001.log. " + GetFileExceptionText(kFileReplaced)),
+              statusBar.end());
 }
 
 // A full disk: the first line that fails says so on the status bar, the lines after it fail

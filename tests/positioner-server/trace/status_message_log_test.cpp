@@ -7,6 +7,7 @@
 #include <algorithm>
 #include <cstdlib>
 #include <filesystem>
+#include <unistd.h>
 
 namespace fs = std::filesystem;
 
@@ -105,3 +106,31 @@ TEST_F(StatusMessageLogTest, ReopensWhenClosedAndReportsWhenItCannot)
 }
 
 } // namespace
+
+// The day's log kept from an earlier start is gone on with only as a regular file with no other
+// name: a link at its name is left as it is (the file it names is not written), and the log goes
+// to the next name.
+TEST_F(StatusMessageLogTest, ALinkAtTheDaysLogIsNotFollowedAndTheNextNameIsTaken)
+{
+    for (const bool hardLink : {false, true}) {
+        fs::remove_all(Folder());
+        fs::create_directories(Folder());
+        const std::string outside = sandbox.Path(hardLink ? "outside-hard.txt" : "outside-soft.txt");
+        const std::string forty = "forty bytes of somebody else's own text.";
+        ASSERT_TRUE(WriteTextFile(outside, forty));
+        const std::string day = Folder() + "/p061126.log";
+        if (hardLink) ASSERT_EQ(::link(outside.c_str(), day.c_str()), 0);
+        else ASSERT_EQ(::symlink(outside.c_str(), day.c_str()), 0);
+        CStatusMessageLog log({}, [this] { return now; });
+        ASSERT_TRUE(log.Open()) << hardLink;
+        EXPECT_EQ(log.GetPath(), Folder() + "/p061126-2.log");
+        ASSERT_FALSE(sandbox.recorder.BoxTexts().empty());
+        EXPECT_EQ(sandbox.recorder.BoxTexts().back(),
+                  "The log file " + day + " is not the server's (" +
+                      (hardLink ? "it has other names (hard links)" : "it is a symbolic link") +
+                      "): the log goes to " + Folder() + "/p061126-2.log.");
+        log.Write("Connecting via COM2");
+        EXPECT_EQ(ReadTextFile(outside), forty) << hardLink;
+        EXPECT_EQ(ReadTextFile(Folder() + "/p061126-2.log"), "06/11/26 23:30:45, Connecting via COM2\r\n");
+    }
+}

@@ -4,6 +4,7 @@
 #include "core/util/number_format.h"
 #include "core/results/automatic_file_names.h"
 #include "core/util/system_utils.h"
+#include "platform/status_reporting.h"
 
 #include <algorithm>
 #include <csignal>
@@ -11,6 +12,7 @@
 #include <filesystem>
 #include <random>
 #include <sys/resource.h>
+#include <unistd.h>
 
 namespace {
 
@@ -249,6 +251,28 @@ TEST_F(ContinuousAveragingTest, LineThatCannotBeWrittenIsLogged)
     for (const std::string& s : ReportStatusLines(engine.GetReport()))
         logged = logged || s.find("Concentration averages of 03/02/15 11:00:00 not written") == 0;
     EXPECT_TRUE(logged);
+}
+
+// The averages go only into the file this run made: a hard link to an outside file renamed over
+// its name receives nothing, and the line not written is said with the reason.
+TEST_F(ContinuousAveragingTest, AHardLinkRenamedOverTheFileReceivesNoAverages)
+{
+    Window(CAvgSetup::kContinuous, {kHourly});
+    Feed(At(3, 2, 10, 5), {{2.0}});
+    const std::string outside = box.Path("outside.txt");
+    const std::string forty = "forty bytes of somebody else's own text.";
+    ASSERT_TRUE(WriteTextFile(outside, forty));
+    ASSERT_EQ(::link(outside.c_str(), box.Path("planted").c_str()), 0);
+    ASSERT_EQ(::rename(box.Path("planted").c_str(), box.Path("w1.avg").c_str()), 0);
+    Feed(At(3, 2, 11, 5), {{1.0}});
+    EXPECT_EQ(ReadTextFile(outside), forty);
+    bool refused = false, notWritten = false;
+    for (const std::string& s : ReportStatusLines(engine.GetReport())) {
+        refused = refused || s.find(GetFileExceptionText(kFileReplaced)) != std::string::npos;
+        notWritten = notWritten || s.find("Concentration averages of 03/02/15 11:00:00 not written") == 0;
+    }
+    EXPECT_TRUE(refused);
+    EXPECT_TRUE(notWritten);
 }
 
 TEST_F(ContinuousAveragingTest, RestartAppendsAWindowHeader)
