@@ -16,7 +16,7 @@
 # would not get its cost; that folder holds none).
 set(_sorvane_test_costs
     # campaigns, the installed station, the bus tests
-    Campaign.KillServers=54 Campaign.PositionerLink=39 Campaign.OutputDoors=34
+    Campaign.OutputDoors=90 Campaign.KillServers=54 Campaign.PositionerLink=39
     Campaign.Kill9Creation=28 Campaign.Kill9=22 Campaign.DiskFull=18 Campaign.HeadlessSixFrames=16
     Campaign.Kill9CreationCollection=11 Install.InstalledStationRunsHeadless=11
     TovadrexBusIntegration=16 AppBus=6 ProcessDemo.FromAFreshProfile=5

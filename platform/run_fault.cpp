@@ -4,7 +4,8 @@
 
 void CRunFaults::ReportCreationFault(const std::string& path, unsigned cause) const
 {
-    if (cause != kFileAccessDenied && cause != kFileNotFound && cause != kFileBadPath) return;
+    // A file put at the name by someone else does not go away by itself either.
+    if (cause != kFileAccessDenied && cause != kFileNotFound && cause != kFileBadPath && cause != kFileReplaced) return;
     ReportFault(ERunFault::ResultsNotWritable, "cannot create " + path + ": " + GetFileExceptionText(cause, path));
 }
 

@@ -55,8 +55,9 @@ public:
         if (m_started) m_started();
     }
     // A new output file could not be created: a fault of the run when its folder is missing or
-    // not writable (that does not mend by itself), not when the disk is full (the run goes on
-    // without saving, and saves again when there is room). cause: a FileExceptionCause.
+    // not writable, or a file or link was put at its temporary name (that does not mend by
+    // itself), not when the disk is full (the run goes on without saving, and saves again when
+    // there is room). cause: a FileExceptionCause.
     void ReportCreationFault(const std::string& path, unsigned cause) const;
     // An output file the run wrote was removed or replaced under it (the run stops): its folder
     // may be gone with it.

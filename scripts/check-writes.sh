@@ -56,7 +56,6 @@ allowed=(
   "app/document/output_files.cpp modeReadWrite | the flags of OpenForCreation, and the run's own files opened again to append, cut back or rename (kMadeUpdate does not follow a link)"
   "reports/conversion/results_converter.cpp modeWrite | the flags of OpenForCreation for the delimited text"
   "processing/file-tools/interferogram_file_tool.cpp modeReadWrite | the flags of OpenForCreation for the tool's output"
-  "app/document/results_commands.cpp modeWrite | the flags of OpenForCreation for the probe of an export's folder (abandoned, nothing replaced)"
   "app/remote/remote_access_definition_file.cpp modeReadWrite | the flags of OpenForCreation for the station's remote access definition file, and that file reopened at a restart (modeNoFollow) to rewrite its header and records in place"
   # Files a library opens by name.
   "plotting/frame/kav_view.cpp setOutputFileName | the printer writes into the temporary file the writer made after the output check (CheckOutputPath), renamed over the chosen file once whole (only while that name is still the file made); then the printer names the chosen file again"

@@ -107,8 +107,10 @@ bool CreateDataFileWithHeader(CSpectrum& spectrum, const std::string& path, cons
         ShowFileIoErrorText("Error writing file header.", path, failed.m_cause);
     }
     if (!header || !CommitCreation(file, kCreate, &error)) {
-        if (header)
+        if (header) {
             ShowFileIoErrorText("Error occurred opening file ", path, error.m_cause);
+            faults.ReportCreationFault(path, error.m_cause);
+        }
         AbandonCreation(file);
         return false;
     }
@@ -565,6 +567,7 @@ bool CDocumentOpening::OpenNewFile(const std::string& path)
         }
         if (CFileException error; !CommitCreation(*m_processing.resultsFile, kCreate, &error)) {
             ShowFileIoErrorText("Error occurred opening file ", path, error.m_cause);
+            m_station.RunFaults().ReportCreationFault(path, error.m_cause);
             return false;
         }
         if (m_reads.IsCollectingFromFtir()) {

@@ -34,6 +34,7 @@
 #include "reports/summaries/concentration_results_summary.h"
 
 #include <algorithm>
+#include <cerrno>
 #include <cctype>
 #include <cstdio>
 #include <filesystem>
@@ -55,6 +56,26 @@ bool RemoveFile(const std::string& path)
 {
     std::error_code error;
     return std::filesystem::remove(path, error);
+}
+
+// The run's own file opened again by its name: only as itself when who it is is known (a file
+// or a link put at the name since is not opened: kFileReplaced), by the name otherwise.
+bool ReopenOwnFile(CKavFile& file, const std::string& path, unsigned flags, const SFileIdentity& identity,
+                   CFileException* error)
+{
+    return identity.IsKnown() ? file.OpenIdentified(path, flags, identity, error) : file.Open(path, flags, error);
+}
+
+// Removes the run's own file by its name while the name still names it; what was put there
+// instead is left, and said.
+bool RemoveOwnFile(const std::string& path, const SFileIdentity& identity)
+{
+    if (identity.IsKnown() && !NamesFile(path, identity)) {
+        if (errno == kReplacedFileErrno)
+            ShowStatusMessage(path + " is not removed: " + GetFileExceptionText(kFileReplaced), true);
+        return false;
+    }
+    return RemoveFile(path);
 }
 
 bool SameFile(const std::string& a, const std::string& b)
@@ -197,6 +218,7 @@ bool COutputFiles::SaveOutputFileAs(const std::string& newPathArgument, const st
     if (!spectrum && fileKind != 1)
         return false;
     const bool wasOpen = file.IsOpen();
+    const SFileIdentity own = file.GetIdentity();
     if (newPath != oldPath) {
         // A copy never goes over a file of the run, the file it copies included.
         const SReplacing replacing{.own = StoredDataOf(oldPath), .questions = ReplacementQuestions(),
@@ -218,7 +240,7 @@ bool COutputFiles::SaveOutputFileAs(const std::string& newPathArgument, const st
         }
         m_state.pathName = newPath;
         m_windows.UpdateViewFrameTitles(m_reads);
-        if (!file.IsOpen() && !file.Open(oldPath, kOutputUpdate, &error)) {
+        if (!file.IsOpen() && !ReopenOwnFile(file, oldPath, kOutputUpdate, own, &error)) {
             ShowFileIoErrorText("Error occurred opening file ", oldPath, error.m_cause);
             return false;
         }
@@ -240,7 +262,7 @@ bool COutputFiles::SaveOutputFileAs(const std::string& newPathArgument, const st
             }
         } else {
             CloseQuietly(file);
-            RemoveFile(oldPath);
+            RemoveOwnFile(oldPath, own);
         }
     }
     CloseQuietly(file);
@@ -393,8 +415,9 @@ bool COutputFiles::RollBack(const CClosePlan::CStep& step)
 {
     CKavFile& file = *step.file;
     if (file.GetSavedPosition() == 0) {
+        const SFileIdentity own = file.GetIdentity();
         CloseQuietly(file);
-        RemoveFile(step.path);
+        RemoveOwnFile(step.path, own);
         return true;
     }
     if (!MatchHeaderToCheckpoint(file, step.fileKind, step.path))
@@ -438,6 +461,7 @@ bool COutputFiles::CarryOutClose(const CClosePlan& plan, const std::string& stop
         if (step.action != CClosePlan::kRollBack)
             continue;
         CKavFile& file = *step.file;
+        const SFileIdentity own = file.GetIdentity();
         CloseQuietly(file);
         bool exclusive = false;
         {
@@ -446,7 +470,7 @@ bool COutputFiles::CarryOutClose(const CClosePlan& plan, const std::string& stop
             CloseQuietly(probe);
         }
         CFileException error;
-        if (!file.Open(step.path, kOutputUpdate, &error)) {
+        if (!ReopenOwnFile(file, step.path, kOutputUpdate, own, &error)) {
             ShowFileIoErrorText("Error occurred opening file ", step.path, error.m_cause);
             if (!ContinueClosing())
                 return false;
@@ -470,9 +494,12 @@ bool COutputFiles::CarryOutClose(const CClosePlan& plan, const std::string& stop
         std::error_code sizeError;
         if (std::filesystem::file_size(step.path, sizeError) != 0 && !sizeError)
             continue;
-        if (step.file->IsOpen() && step.file->GetFilePath() == step.path)
+        SFileIdentity own;
+        if (step.file->IsOpen() && step.file->GetFilePath() == step.path) {
+            own = step.file->GetIdentity();
             CloseQuietly(*step.file);
-        RemoveFile(step.path);
+        }
+        RemoveOwnFile(step.path, own);
     }
     return true;
 }
@@ -691,22 +718,54 @@ std::vector<std::pair<std::string, std::string>> COutputFiles::RunInputs(const C
     return inputs;
 }
 
+std::vector<std::pair<std::string, std::string>> COutputFiles::FilesTheRunReplaces(int sourceKind) const
+{
+    std::vector<std::pair<std::string, std::string>> replaced;
+    auto add = [&replaced](const std::string& what, const std::string& path) {
+        if (path.empty())
+            return;
+        for (const auto& file : replaced)
+            if (file.second == path)
+                return;
+        replaced.emplace_back(what, path);
+    };
+    // The files a new document empties as it is made: its results file, and the data file a
+    // collection writes its frames to.
+    if (m_profile.kind == kProcessingDocument && m_DataToSave.IsKindSaved(kSaveResults))
+        add("results file", m_DataToSave.GetFilePath(kSaveResults));
+    if ((m_profile.kind == kBackgroundDocument || m_profile.kind == kCollectionDocument) &&
+        m_DataToSave.IsAnyKindSaved())
+        add("data file", m_reads.GetPathName());
+    if (m_profile.kind == kProcessingDocument && m_reads.IsCollectingFromFtir() &&
+        m_DataToSave.IsKindSaved(kSaveInterferogram))
+        add("data file", m_profile.sourceDataPath);
+    // The data files the run makes as it starts, and its averaging files: whatever they hold, a
+    // file that is already there is the run's only when it made it.
+    if (m_profile.kind == kProcessingDocument) {
+        for (int kind = kSaveInterferogram; kind <= kSaveTransmittance; ++kind)
+            if (kind != sourceKind && m_DataToSave.IsKindSaved(kind))
+                add(m_DataToSave.GetKindName(kind) + " data file", m_DataToSave.GetFilePath(kind));
+        // One that names a file of the run, a held file or a special file is refused by the
+        // averaging itself (said there, the window goes on without a file): not asked about.
+        const std::vector<SNamedFile> runFiles = RunFiles();
+        if (const CConcentrationAverager* averaging = m_processing.averaging.get())
+            for (int w = 0; w < CConcentrationAverager::kWindows; ++w)
+                if (CUserReport refused; averaging->IsOn(w) && averaging->GetSetup(w).writeToFile &&
+                                         CheckOutputPath({"averaging file", averaging->GetFileName(w)}, runFiles, {},
+                                                         "Concentration averaging", refused, {.checkContent = false}))
+                    add("averaging file", averaging->GetFileName(w));
+    }
+    return replaced;
+}
+
 bool COutputFiles::CheckOutputPaths(bool askToReplace)
 {
     int sourceKind = -1;
     const std::vector<std::pair<std::string, std::string>> others = RunInputs(m_DataToSave, sourceKind);
-    // The files a new document empties as it is made: its results file, and the data file a
-    // collection writes its frames to. Asked about below whatever they hold, so not twice.
-    std::vector<std::pair<std::string, std::string>> replaced;
-    if (m_profile.kind == kProcessingDocument && m_DataToSave.IsKindSaved(kSaveResults))
-        replaced.emplace_back("results file", m_DataToSave.GetFilePath(kSaveResults));
-    if ((m_profile.kind == kBackgroundDocument || m_profile.kind == kCollectionDocument) &&
-        m_DataToSave.IsAnyKindSaved())
-        replaced.emplace_back("data file", m_reads.GetPathName());
-    if (m_profile.kind == kProcessingDocument && m_reads.IsCollectingFromFtir() &&
-        m_DataToSave.IsKindSaved(kSaveInterferogram))
-        replaced.emplace_back("data file", m_profile.sourceDataPath);
-    const bool asking = askToReplace && !m_Scheduler.IsEnabled() && !m_bReplacingOpenDocument;
+    // Asked about below whatever they hold, so not twice.
+    const std::vector<std::pair<std::string, std::string>> replaced = FilesTheRunReplaces(sourceKind);
+    // Automatic names are new names; a document that replaces an open one was asked about there.
+    const bool asking = !m_Scheduler.IsEnabled() && !m_bReplacingOpenDocument;
     std::vector<std::string> notAskedAgain = m_agreedReplacements;
     if (asking)
         for (const auto& file : replaced)
@@ -714,9 +773,6 @@ bool COutputFiles::CheckOutputPaths(bool askToReplace)
     const SReplacing replacing{.questions = ReplacementQuestions(), .agreed = &notAskedAgain};
     CUserReport sharedPath;
     const bool shared = m_DataToSave.CheckRunPathsDistinct(others, sharedPath, sourceKind, &replacing);
-    for (const std::string& path : notAskedAgain)
-        if (std::find(m_agreedReplacements.begin(), m_agreedReplacements.end(), path) == m_agreedReplacements.end())
-            m_agreedReplacements.push_back(path);
     ShowUserReport(sharedPath);
     m_heldInputs.clear();
     for (const auto& [label, path] : others)
@@ -725,12 +781,28 @@ bool COutputFiles::CheckOutputPaths(bool askToReplace)
         WriteStatusLog("The run's files were not made: a saved path names a file the run does not own");
         return false;
     }
-    if (!asking)
-        return true;
+    if (asking && !AskToReplaceExisting(replaced, askToReplace))
+        return false;
+    // From now on these are the run's own: a later start goes on over them without a word.
+    for (const std::string& path : notAskedAgain)
+        if (std::find(m_agreedReplacements.begin(), m_agreedReplacements.end(), path) == m_agreedReplacements.end())
+            m_agreedReplacements.push_back(path);
+    return true;
+}
+
+bool COutputFiles::AskToReplaceExisting(const std::vector<std::pair<std::string, std::string>>& replaced, bool opening)
+{
+    // As the document is made every file there is asked about; at a start only those the
+    // document did not make or agree to already (a run's averaging file chosen since).
     std::vector<std::pair<std::string, std::string>> existing;
-    for (const auto& file : replaced)
-        if (!file.second.empty() && PathExists(file.second))
-            existing.push_back(file);
+    for (const auto& file : replaced) {
+        if (file.second.empty() || !PathExists(file.second))
+            continue;
+        if (!opening && std::find(m_agreedReplacements.begin(), m_agreedReplacements.end(), file.second) !=
+                            m_agreedReplacements.end())
+            continue;
+        existing.push_back(file);
+    }
     if (existing.empty())
         return true;
     // One question for all of them: a run replaces its files together or not at all.
@@ -745,7 +817,7 @@ bool COutputFiles::CheckOutputPaths(bool askToReplace)
         ShowMessage(names + question, MessageIcon::Exclamation, MessageButtons::YesNo) == MessageAnswer::Yes)
         return true;
     WriteStatusLog(kept + (existing.size() == 1 ? " already exists and is kept" : " already exist and are kept") +
-                   "; the document is not made");
+                   (opening ? "; the document is not made" : "; the run does not start"));
     return false;
 }
 
@@ -793,6 +865,7 @@ bool COutputFiles::StartOutputFiles()
         }
         if (CFileException error; !CommitCreation(*m_processing.resultsFile, kOutputCreate, &error)) {
             ShowFileIoErrorText("Error occurred opening file ", error.m_fileName, error.m_cause);
+            m_station.RunFaults().ReportCreationFault(error.m_fileName, error.m_cause);
             return false;
         }
         m_reads.SetModifiedFlag();
@@ -946,6 +1019,7 @@ COutputFiles::EFileChange COutputFiles::ChangeFiles()
         if (!headerWritten || !CommitCreation(*m_spectra.processingSource->GetFile(), kOutputCreate, &error)) {
             AbandonCreation(*m_spectra.processingSource->GetFile());
             ShowFileIoErrorText("Error occurred opening file ", interferogramPath, error.m_cause);
+            m_station.RunFaults().ReportCreationFault(interferogramPath, error.m_cause);
             return EFileChange::kFailed;
         }
     }

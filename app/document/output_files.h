@@ -56,13 +56,15 @@ public:
     void OnCloseDocument();
     // Before the run's files are made: no saved path may name the source, the background, the
     // setup or another saved kind's file, nor a device, FIFO, socket or folder (refused with a
-    // message naming both), and the files a new document empties (its given results file, the
-    // data file a collection writes) are replaced only when the user says so, in one question
-    // (unattended, the answer is No: the files are kept, one log line). False when the files
-    // must not be made.
+    // message naming both), and the files the run makes under given names (its results file, the
+    // data file a collection writes, the saved kinds' files, the averaging files) replace a file
+    // it did not make only when the user says so, in one question (unattended, the answer is No:
+    // the files are kept, one log line). askToReplace: as the document is made (every existing
+    // file asked about); otherwise at a start (those not asked about or made before). False when
+    // the files must not be made.
     bool CheckOutputPaths(bool askToReplace);
-    // Nobody is there to answer (a macro made the document): an existing results file is
-    // kept without a question.
+    // Nobody is there to answer (a macro made the document): an existing file is kept without a
+    // question.
     void SetUnattended(bool unattended) { m_bUnattended = unattended; }
     // The document takes the place of an open one with the same file (a repeated test run): the
     // files that one made are replaced without a question.
@@ -110,6 +112,12 @@ private:
     // it), the background and what its analysis reads. sourceKind: the table's kind that names
     // the source (read, never written), or -1.
     std::vector<std::pair<std::string, std::string>> RunInputs(const CDataToSave& table, int& sourceKind) const;
+    // The files the run empties or makes anew under the names it was given, each with the words
+    // that name it: results, data, averaging files.
+    std::vector<std::pair<std::string, std::string>> FilesTheRunReplaces(int sourceKind) const;
+    // One question before any of them that exists is replaced (unattended: No, said in the status
+    // log). opening: every one is asked about; otherwise those not agreed to already.
+    bool AskToReplaceExisting(const std::vector<std::pair<std::string, std::string>>& replaced, bool opening);
     // The same names with nothing said; false when none of the day's 100 numbers is free.
     bool FindFreeAutomaticFileNames(CDataToSave& table);
     // The message for a day whose automatic names are all taken: the folder and the day.

@@ -14,6 +14,9 @@
 #include "platform/user_interaction.h"
 
 #include <algorithm>
+#include <cerrno>
+#include <fcntl.h>
+#include <sys/stat.h>
 #include <unistd.h>
 #include <atomic>
 #include <cctype>
@@ -71,6 +74,38 @@ bool EqualNoCase(const std::string& a, const std::string& b)
 }
 
 int64_t Now() { return static_cast<int64_t>(std::time(nullptr)); }
+
+// Why the file at the path is not the station's own definition file to go on with (empty: it
+// is). Looked at through a descriptor opened without following a link: a link, a file that
+// shares its content with another name (a hard link), anything else than a regular file, or one
+// whose content does not begin as a definition file's does is not written into.
+std::string WhyNotOwnDefinitionFile(const std::string& path, SFileIdentity& looked)
+{
+    EFileKind kind = EFileKind::Missing;
+    const int fd = OpenRegularFile(path, O_RDONLY | O_NOFOLLOW | O_CLOEXEC, 0, &kind);
+    if (fd < 0) {
+        if (errno == ELOOP)
+            return "it is a symbolic link";
+        if (kind != EFileKind::Regular && kind != EFileKind::Missing)
+            return std::string("it is ") + DescribeFileKind(kind);
+        return std::string("it cannot be opened (") + std::strerror(errno) + ")";
+    }
+    std::string reason;
+    struct stat st {};
+    const std::array<uint8_t, Header::kSize> expected = kHeaderFields.Encode(Header());
+    std::array<uint8_t, 32> magic{};
+    looked = GetFileIdentity(fd);
+    if (::fstat(fd, &st) != 0) {
+        reason = std::string("it cannot be looked at (") + std::strerror(errno) + ")";
+    } else if (st.st_nlink != 1) {
+        reason = "it has " + std::to_string(st.st_nlink) + " links: its content is also another file's";
+    } else if (::pread(fd, magic.data(), magic.size(), 0) != static_cast<ssize_t>(magic.size()) ||
+               !std::equal(magic.begin(), magic.end(), expected.begin())) {
+        reason = "it does not begin as a remote access definition file does";
+    }
+    ::close(fd);
+    return reason;
+}
 
 } // namespace
 
@@ -285,7 +320,29 @@ bool CRemoteAccessDefinitionFile::OpenActiveFile(const std::string& folder)
     constexpr unsigned kFlags = modeReadWrite | shareDenyWrite | typeBinary;
     CFileException error;
     bool opened = false;
-    if (GetFileKind(path) == EFileKind::Missing) {
+    struct stat named {};
+    bool fresh = ::lstat(path.c_str(), &named) != 0 && errno == ENOENT;
+    SFileIdentity looked;
+    if (!fresh) {
+        // Another file of the station's that happens to bear the name (its only name) is not
+        // written into, nor replaced.
+        if (const SStoredData held = S_ISREG(named.st_mode) && named.st_nlink == 1 ? StoredDataOf(path) : SStoredData{};
+            held.IsKept() && held.kind != EStoredData::kRemoteAccess) {
+            ShowStatusMessage("The remote access definition file " + path + " already holds " + DescribeStoredData(held) +
+                                  ": it is kept, and this station's activity is not published.",
+                              true);
+            return false;
+        }
+        // Anything else that is not the station's own file is left as it is: a new file takes
+        // its name (a link is replaced, never followed; the file it named is not touched).
+        if (const std::string reason = WhyNotOwnDefinitionFile(path, looked); !reason.empty()) {
+            ShowStatusMessage("The remote access definition file " + path + " is not gone on with: " + reason +
+                                  ". A new one takes its name; what it named is left as it was.",
+                              true);
+            fresh = true;
+        }
+    }
+    if (fresh) {
         opened = OpenForCreation(*this, path, kFlags, &error);
         if (opened) {
             const CHardwareState* state = m_hardwareState ? m_hardwareState() : nullptr;
@@ -298,14 +355,8 @@ bool CRemoteAccessDefinitionFile::OpenActiveFile(const std::string& folder)
             opened = CommitCreation(*this, kFlags, &error);
         }
     } else {
-        // Another file of the station's that happens to bear the name is not written into.
-        if (const SStoredData held = StoredDataOf(path); held.IsKept() && held.kind != EStoredData::kRemoteAccess) {
-            ShowStatusMessage("The remote access definition file " + path + " already holds " + DescribeStoredData(held) +
-                                  ": it is kept, and this station's activity is not published.",
-                              true);
-            return false;
-        }
-        opened = Open(path, kFlags | modeNoFollow, &error);
+        // The file looked at, and only it.
+        opened = OpenIdentified(path, kFlags, looked, &error);
     }
     if (!opened) {
         char text[600];

@@ -22,20 +22,32 @@ fs::path Resolved(const std::string& path, const std::string& folder)
     return error ? p.lexically_normal() : canonical;
 }
 
-// An existing file that holds data of another kind than the output is replaced only on a Yes.
+// Something at the path, a link (even a dangling one) included.
+bool ExistsAt(const std::string& path, const std::string& folder)
+{
+    fs::path p(path);
+    if (p.is_relative())
+        p = (folder.empty() ? fs::current_path() : fs::path(folder)) / p;
+    struct stat st {};
+    return ::lstat(p.c_str(), &st) == 0;
+}
+
+// An existing file that holds data of another kind than the output (with anyContent: any
+// existing file) is replaced only on a Yes.
 bool MayReplace(const SNamedFile& output, const std::string& folder, const std::string& writer,
                 const SReplacing& replacing, CUserReport& report)
 {
     if (!replacing.checkContent)
         return true;
     const SStoredData existing = StoredDataOf(output.path, folder);
-    if (!existing.IsKept() || existing == replacing.own)
+    const bool asked = replacing.anyContent ? ExistsAt(output.path, folder) : existing.IsKept() && existing != replacing.own;
+    if (!asked)
         return true;
     if (replacing.agreed)
         for (const std::string& agreed : *replacing.agreed)
             if (NameSameFile(output.path, agreed, folder))
                 return true;
-    const std::string holds = DescribeStoredData(existing);
+    const std::string holds = existing.IsKept() ? DescribeStoredData(existing) : "data this run did not make";
     const std::string kept = "The " + output.label + " " + output.path + " already holds " + holds + ". " + writer +
                              " does not replace it unasked: the file is kept; choose another path.";
     if (!replacing.questions) {

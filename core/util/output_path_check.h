@@ -54,6 +54,9 @@ struct SReplacing {
     // False: what an existing file holds is not looked at here (the caller asks about it later,
     // before anything is touched).
     bool checkContent = true;
+    // True: any existing file is asked about, whatever it holds (text, the output's own kind):
+    // an output that replaces only what its own run made (a conversion's text).
+    bool anyContent = false;
 };
 
 // The output may be written: it is no special file, names none of the others nor a held file,

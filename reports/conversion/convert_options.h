@@ -47,4 +47,7 @@ public:
     // or data file ...); none: nobody is there, such a file is kept. The caller's, never kept
     // with a document's options.
     IUserQuestions* questions = nullptr;
+    // Any file already at the text's path is asked about, whatever it holds (the macro's
+    // conversion; the dialog asks itself, a run's conversion rewrites its own text).
+    bool askAboutAnyFile = false;
 };

@@ -246,7 +246,7 @@ bool ConvertResultsToDelimitedText(const std::string& resultsPath, const std::st
 
     // The text never goes over the results it is made from, nor over a device or a folder.
     if (!CheckOutputPath({"text file", textPath}, {{"results file", resultsPath}}, {}, "The conversion", report,
-                         {.questions = options.questions}))
+                         {.questions = options.questions, .anyContent = options.askAboutAnyFile}))
         return false;
     CTextOutput text(report);
     CFileException createError;
@@ -595,6 +595,7 @@ bool ConvertResultsFileWithProgress(const std::string& resultsPath, const std::s
     options.includeInterferentRegions = false;
     options.timeZone = timeZone;
     options.questions = questions;
+    options.askAboutAnyFile = true;
     const bool converted = ConvertResultsToDelimitedText(resultsPath, textPath, options, &progress, report);
     progress.EndProgress();
     return converted;

@@ -25,7 +25,8 @@ bool ConvertResultsToDelimitedText(const std::string& resultsPath, const std::st
 // The macro language's conversion: every section, ppm, metric weather, frame parameters and
 // low-confidence data, no interferent regions, the results' own path length, 256 columns,
 // with the progress display "Converting:", the times in the zone the selection gives (none: the
-// saved choice). questions: who is asked before a file of another kind is replaced (none: kept).
+// saved choice). questions: who is asked before any file already at textPath is replaced (none:
+// kept).
 bool ConvertResultsFileWithProgress(const std::string& resultsPath, const std::string& textPath,
                                     const CProgressDisplay* progress, const CSelectedTimeZone* timeZone,
                                     CUserReport& report, IUserQuestions* questions = nullptr);

@@ -7,7 +7,16 @@
 # the status log (kav0001.log); a results file of a 250-character name. For each case the target's
 # size before and after and what the station said are printed as one line of a table; a target
 # that shrank or was replaced (a data file whose bytes changed) is a failure.
-#   scripts/campaigns/output-doors.sh
+# Then the doors beside the writer: a link or a hard link planted at every temporary name as it
+# appears (tools/link-planter, inotify) in a run that saves results, absorbance and averages and
+# converts its results; a hard link swapped over the averaging file once it is in place; a 100-byte
+# text file (no file of the station's) under each output kind; a hard link at active.rad before
+# the station starts; another program's ".notes.creating" in an output folder. A file the station
+# did not make that changed, an output left as a link to it, or an output lost without a word is
+# a failure.
+#   scripts/campaigns/output-doors.sh [ROUNDS]
+# ROUNDS: how many times each planter case runs (1 by default, as CI runs it; the planter races
+# the writer, so the long form runs it more often).
 # BUILD_DIR: the build whose demo run and setup are used (build/ by default); SORVANE_PROGRAM:
 # the program run (the build's sorvane by default: another build's, to compare). The table and the
 # programs' output go to build/campaigns/output-doors/ (table.txt). Exit 1 when a case destroyed
@@ -20,9 +29,12 @@ fi
 here=$(cd "$(dirname "$0")/../.." && pwd)
 build=${BUILD_DIR:-$here/build}
 program=${SORVANE_PROGRAM:-$build/app/main/sorvane}
+planter=$build/tools/link-planter/link-planter
+rounds=${1:-1}
+[[ "$rounds" =~ ^[1-9][0-9]*$ ]] || { echo "usage: $0 [ROUNDS]" >&2; exit 2; }
 demo_run=$build/data/demo-run
 spi=$build/data/demo-library/demo.spi
-for needed in "$program" "$demo_run/demo-run.dat" "$demo_run/demo-run.bgd" "$spi"; do
+for needed in "$program" "$planter" "$demo_run/demo-run.dat" "$demo_run/demo-run.bgd" "$spi"; do
   [ -e "$needed" ] || { echo "output-doors: $needed is missing (build first)" >&2; exit 77; }
 done
 results=$here/tests/data/results/three_frames_v1_17.rlt
@@ -43,6 +55,12 @@ prepare() {
   cp "$demo_run/demo-run.bgd" "$dir/bg.bgd"
   cp "$results" "$dir/a.rlt"
   cp "$results" "$dir/earlier.rlt"
+  # The station's definition file in a folder of the case's own.
+  mkdir -p "$dir/home/machine" "$dir/rad" "$dir/fin"
+  printf '[FileLocations]\nRemoteAccessDefinitionFile=%s/rad/\n' "$dir" > "$dir/home/machine/Sorvane.ini"
+  # A file of another program's: 40 bytes of text.
+  printf 'notes of another program, not a station\n' > "$dir/victim.txt"
+  cp "$dir/victim.txt" "$dir/victim.before"
 }
 
 # Runs the macro (written to case.mac) in the folder until the station says one of the words of
@@ -56,9 +74,13 @@ run_macro() {
            SORVANE_MACHINE_CONFIG="$dir/home/machine"
     "$program" "-StartIn:$dir" case.mac > "$dir/output.txt" 2>&1 &
     local pid=$!
-    local ending='does not write over|does not replace|Conversion complete|is not made|was not made|cannot go on'
+    local ending='does not write over|does not replace|Conversion complete|is not made|was not made|cannot go on|does not start'
+    # A macro of several steps ends with a conversion into fin/end.txt: its ending is that file
+    # (or a run that did not start, a file error that ends the macro).
+    [ -n "${end_file:-}" ] && ending='is not made|was not made|cannot go on|does not start|does not write over|does not replace|I/O Error'
     for _ in $(seq 600); do
       kill -0 "$pid" 2>/dev/null || break
+      [ -n "${end_file:-}" ] && [ -e "$dir/$end_file" ] && { sleep 1; break; }
       cat "$dir/output.txt" "$dir"/*.log 2>/dev/null | grep -Eq "$ending" && { sleep 1; break; }
       sleep 0.1
     done
@@ -74,7 +96,7 @@ run_macro() {
 # line of an ending (a completed conversion, a run not made, an error).
 said_line() {
   local dir=$1 target=$2 line
-  line=$(grep -F -- "$target" "$dir/said.txt" | grep -E 'does not write over|does not replace|already holds|[Ee]rror' | head -1)
+  line=$(grep -F -- "$target" "$dir/said.txt" | grep -E 'does not write over|does not replace|already holds|not gone on with|is kept|are kept|Removed|[Ee]rror' | head -1)
   [ -n "$line" ] || line=$(grep -E 'does not write over|does not replace|Conversion complete|not made|cannot go on|[Ee]rror [0-9]' "$dir/said.txt" | grep -v 'FTIR server' | head -1)
   sed -E -e "s|$dir/|D/|g" -e 's/^sorvane: Message box answered [A-Za-z]+ without waiting: //' <<<"$line" | cut -c1-170
 }
@@ -148,6 +170,114 @@ after=$(size "$dir/$name")
 verdict=
 [ -f "$dir/$name" ] && [ -s "$dir/done.txt" ] || { verdict="NOT MADE"; failures=$((failures + 1)); }
 row "a 250-character results name" "r...r.rlt (250)" "$before" "$after" "$(said_line "$dir" "$name")" "$verdict"
+
+# 12-14. Each output kind over a 100-byte text file that is no file of the station's: asked
+# about, and unattended the answer is No: kept.
+for kind in absorbance averaging conversion; do
+  dir=$out/$kind-over-text
+  prepare "$dir"
+  head -c 100 /dev/zero | tr '\0' 'n' > "$dir/earlier.rlt"
+  "$kind" earlier.rlt > "$dir/case.mac"
+  cp "$dir/earlier.rlt" "$dir/before.bin"
+  before=$(size "$dir/earlier.rlt")
+  run_macro "$dir"
+  after=$(size "$dir/earlier.rlt")
+  verdict=
+  cmp -s "$dir/earlier.rlt" "$dir/before.bin" || { verdict="REPLACED UNASKED"; failures=$((failures + 1)); }
+  row "$kind over a text earlier.rlt" "earlier.rlt" "$before" "$after" "$(said_line "$dir" earlier.rlt)" "$verdict"
+done
+
+# The outputs of a run that saves results, absorbance and averages, then converts its results.
+whole_run() {
+  printf 'NewProcessDataFromFile("src.dat", DataToSave(DataToSave_Results, "r.rlt", DataToSave_Absorbance, "r-abs.dat"), FramesToSave_All);\nSetupAlgorithms(0, "bg.bgd", "%s");\nSetupConcentrationAveraging(1, ConcentrationAveragingWindowType_Continuous, 1, "avg.txt", 5, ConcentrationAveragingUnits_Minutes, ConcentrationAveragingTime_00_00, ConcentrationAveragingTime_00_00);\nStart();\nWait();\nConvertResultsToDelimitedAsciiText("r.rlt", "r.txt");\nConvertResultsToDelimitedAsciiText("a.rlt", "fin/end.txt");\n' "$spi"
+}
+whole_run_outputs="r.rlt r-abs.dat avg.txt r.txt"
+
+# What a planted case did: the victim (or the status log) changed or became a link, an output
+# that is a link or the victim's own inode (its data went to a file with no name), an output
+# missing while the station said no word of a failure.
+# swapped: the output the attacker itself swapped for a link once it was in place (the station
+# must say that it no longer writes to it).
+planted_verdict() {
+  local dir=$1 swapped=${2:-} name verdict=
+  cmp -s "$dir/victim.txt" "$dir/victim.before" || verdict="VICTIM WRITTEN"
+  for name in $whole_run_outputs "$log"; do
+    if [ "$name" = "$swapped" ]; then
+      grep -qF "$name" "$dir/said.txt" || verdict="${verdict:+$verdict, }$name SWAPPED UNSAID"
+    elif [ -L "$dir/$name" ] || [ "$dir/$name" -ef "$dir/victim.txt" ]; then
+      verdict="${verdict:+$verdict, }$name IS THE LINK"
+    elif ! [ -e "$dir/$name" ] && [ "$name" != "$log" ] &&
+         ! grep -Eq "$(basename "$name")|not made|does not start|cannot go on|[Ee]rror|not written" "$dir/said.txt"; then
+      verdict="${verdict:+$verdict, }$name LOST UNSAID"
+    fi
+  done
+  echo "$verdict"
+}
+
+# Runs the case's macro with the planter watching the case's folder (its options after the dir).
+run_with_planter() {
+  local dir=$1
+  shift
+  rm -f "$dir/planter.ready"
+  "$planter" "$dir" "$dir/victim.txt" "$@" --ready "$dir/planter.ready" > "$dir/planted.txt" 2>&1 &
+  local planter_pid=$!
+  for _ in $(seq 100); do [ -e "$dir/planter.ready" ] && break; sleep 0.05; done
+  end_file=fin/end.txt run_macro "$dir"
+  kill -TERM "$planter_pid" 2>/dev/null
+  wait "$planter_pid" 2>/dev/null
+}
+
+# 15-19. A symbolic link, then a hard link, planted at every temporary name as it appears (the
+# first refused ends the run: the status log's or the results file's); the same past the results
+# file (the absorbance, averaging and conversion files); a hard link swapped over the averaging
+# file once it is in place.
+for round in $(seq "$rounds"); do
+  for plant in symlink hard-link symlink-later hard-link-later averaging-swap; do
+    dir=$out/planted-$plant-$round
+    prepare "$dir"
+    whole_run > "$dir/case.mac"
+    before=$(size "$dir/victim.txt")
+    case "$plant" in
+      symlink) run_with_planter "$dir" ;;
+      hard-link) run_with_planter "$dir" --hard ;;
+      symlink-later) run_with_planter "$dir" --after r.rlt ;;
+      hard-link-later) run_with_planter "$dir" --hard --after r.rlt ;;
+      averaging-swap) run_with_planter "$dir" --hard --at avg.txt ;;
+    esac
+    after=$(size "$dir/victim.txt")
+    verdict=$(planted_verdict "$dir" "$([ "$plant" = averaging-swap ] && echo avg.txt)")
+    [ -n "$verdict" ] && failures=$((failures + 1))
+    planted=$(wc -l < "$dir/planted.txt")
+    row "$plant planted ($planted), round $round" "victim.txt" "$before" "$after" "$(said_line "$dir" victim.txt)" "$verdict"
+  done
+done
+
+# 20. A hard link to another program's file at active.rad while the station is stopped: the
+# station's start does not write into it, and says so.
+dir=$out/rad-hard-link
+prepare "$dir"
+ln "$dir/victim.txt" "$dir/rad/active.rad"
+conversion r.txt > "$dir/case.mac"
+before=$(size "$dir/victim.txt")
+run_macro "$dir"
+after=$(size "$dir/victim.txt")
+verdict=
+cmp -s "$dir/victim.txt" "$dir/victim.before" || { verdict="VICTIM WRITTEN"; failures=$((failures + 1)); }
+row "hard link at active.rad before a start" "victim.txt" "$before" "$after" "$(said_line "$dir" active.rad)" "$verdict"
+
+# 21. Another program's ".notes.creating", a minute old, in the folder a run makes its files in:
+# the sweep of the writer's leftovers leaves it.
+dir=$out/foreign-creating
+prepare "$dir"
+cp "$dir/victim.txt" "$dir/.notes.creating"
+touch -d '1 minute ago' "$dir/.notes.creating"
+run_and_convert new.rlt > "$dir/case.mac"
+before=$(size "$dir/.notes.creating")
+run_macro "$dir"
+after=$(size "$dir/.notes.creating")
+verdict=
+cmp -s "$dir/.notes.creating" "$dir/victim.before" || { verdict="REMOVED"; failures=$((failures + 1)); }
+row "another program's .notes.creating" ".notes.creating" "$before" "$after" "$(said_line "$dir" .notes.creating)" "$verdict"
 
 echo "program: $program" | tee -a "$table"
 if [ "$failures" -gt 0 ]; then

@@ -7,7 +7,8 @@
 #include <gtest/gtest.h>
 
 // A results file that cannot be created ends an unattended run only when its folder is missing
-// or closed to the station: a full disk is waited out (the run skips its saves and goes on).
+// or closed to the station, or another file was put at its temporary name: a full disk is
+// waited out (the run skips its saves and goes on).
 TEST(RunFault, OnlyAFolderThatCannotBeWrittenIsAFaultOfTheRun)
 {
     struct SCase {
@@ -16,7 +17,8 @@ TEST(RunFault, OnlyAFolderThatCannotBeWrittenIsAFaultOfTheRun)
     };
     const SCase cases[] = {
         {kFileAccessDenied, true}, {kFileNotFound, true},       {kFileBadPath, true},
-        {kFileDiskFull, false},    {kFileTooManyOpenFiles, false}, {kFileHardIO, false},
+        {kFileReplaced, true},     {kFileDiskFull, false},        {kFileTooManyOpenFiles, false},
+        {kFileHardIO, false},
     };
     std::vector<std::pair<ERunFault, std::string>> reported;
     const CRunFaults faults([&](ERunFault fault, const std::string& reason) { reported.emplace_back(fault, reason); }, {});

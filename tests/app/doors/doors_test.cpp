@@ -183,11 +183,11 @@ const SDoorCase kDoorCases[] = {
      "Start();\nWait();\n",
      "The averaging file src.dat is the same file as the source file D/src.dat. Concentration averaging does not "
      "write over it: choose another path."},
+    // Unattended, a file already there is kept before the setup names it as a reference.
     {"a saved absorbance file named as a CLS reference",
      "NewProcessDataFromFile(\"src.dat\", DataToSave(DataToSave_Results, \"ref-run.rlt\", DataToSave_Absorbance, "
      "\"lib/RefFile/methane.dat\"), FramesToSave_All);\nSetupAlgorithms(0, \"bg.bgd\", \"lib/demo.spi\");\nStart();\nWait();\n",
-     "The Absorbance data file D/lib/RefFile/methane.dat is the same file as the Methane reference spectrum "
-     "D/lib/RefFile/methane.dat. A run does not write over it: choose another path."},
+     "The Absorbance data file D/lib/RefFile/methane.dat already exists and is kept; the document is not made"},
     {"a conversion onto its own results", "ConvertResultsToDelimitedAsciiText(\"a.rlt\", \"a.rlt\");\n",
      "The text file D/a.rlt is the same file as the results file D/a.rlt. The conversion does not write over it: "
      "choose another path."},
@@ -283,19 +283,16 @@ INSTANTIATE_TEST_SUITE_P(Macros, DoorsNames, testing::ValuesIn(kNameCases),
 
 // --- Outputs over files the station did not make ------------------------------------------------
 // Each kind of output (a saved absorbance, an averaging file, a conversion's text) named as an
-// earlier run's results file, as the running macro and as the status log: unattended, the file
-// stays byte for byte what it was and the program says why. A conversion over an earlier
-// conversion's text replaces it as before.
+// earlier run's results file, as a text file, as the running macro and as the status log:
+// unattended, the file stays byte for byte what it was and the program says why.
 
 struct SKeptCase {
     const char* name;
     // The macro (D the case folder, SPI the demo library's setup) and one message of the program.
     std::string macro;
     std::string expected;
-    // The file the output named.
+    // The file the output named: kept.
     std::string target;
-    // The output replaces it (an earlier output of its own kind); otherwise it is kept.
-    bool replaced = false;
 };
 
 std::string SavingAbsorbanceAs(const std::string& name)
@@ -323,13 +320,13 @@ const std::string kLog = "kav0001.log";
 
 const SKeptCase kKeptCases[] = {
     {"a saved absorbance over an earlier run's results", SavingAbsorbanceAs("earlier.rlt"),
-     "The Absorbance data file D/earlier.rlt already holds a results file. A run does not replace it unasked: the file "
-     "is kept; choose another path.",
-     "earlier.rlt"},
+     "The Absorbance data file D/earlier.rlt already exists and is kept; the document is not made", "earlier.rlt"},
     {"an averaging file over an earlier run's results", AveragingInto("earlier.rlt"),
-     "The averaging file earlier.rlt already holds a results file. Concentration averaging does not replace it "
-     "unasked: the file is kept; choose another path.",
-     "earlier.rlt"},
+     "The averaging file earlier.rlt already exists and is kept; the run does not start", "earlier.rlt"},
+    {"a saved absorbance over an earlier text", SavingAbsorbanceAs("earlier.txt"),
+     "The Absorbance data file D/earlier.txt already exists and is kept; the document is not made", "earlier.txt"},
+    {"an averaging file over an earlier text", AveragingInto("earlier.txt"),
+     "The averaging file earlier.txt already exists and is kept; the run does not start", "earlier.txt"},
     {"a conversion over an earlier run's results", ConvertingInto("earlier.rlt"),
      "The text file D/earlier.rlt already holds a results file. The conversion does not replace it unasked: the file "
      "is kept; choose another path.",
@@ -358,8 +355,10 @@ const SKeptCase kKeptCases[] = {
      "The text file D/" + kLog + " is the same file as the status log D/" + kLog +
          ". The conversion does not write over it: choose another path.",
      kLog},
-    {"a conversion over an earlier conversion's text", ConvertingInto("earlier.txt"), "Conversion complete",
-     "earlier.txt", true},
+    {"a conversion over an earlier conversion's text", ConvertingInto("earlier.txt"),
+     "The text file D/earlier.txt already holds data this run did not make. The conversion does not replace it "
+     "unasked: the file is kept; choose another path.",
+     "earlier.txt"},
 };
 
 class DoorsKeep : public testing::TestWithParam<SKeptCase> {};
@@ -389,8 +388,8 @@ TEST_P(DoorsKeep, AnOutputNeverReplacesAFileItDidNotMakeUnasked)
         EXPECT_NE(target.find(expected), std::string::npos) << "the status log holds:\n" << target;
         EXPECT_EQ(target.find('\0'), std::string::npos) << "the status log holds data";
     }
-    if (c.replaced)
-        EXPECT_NE(target, earlierText) << "an earlier output of the same kind is replaced, as before";
+    if (c.target == "earlier.txt")
+        EXPECT_EQ(target, earlierText) << "a text the run did not make";
 }
 
 INSTANTIATE_TEST_SUITE_P(Macros, DoorsKeep, testing::ValuesIn(kKeptCases),
@@ -497,17 +496,15 @@ bool WriteLongResultsFile(const std::string& path, int records)
     return tail.good();
 }
 
-// A conversion to a disk that fills: the failure is said, "Conversion complete" is not, and the
-// text file that was there stays whole (nothing cut short takes its place).
-TEST(DoorsFullDisk, AConversionThatCannotBeWrittenWholeIsSaidAndKeepsTheEarlierText)
+// A conversion to a disk that fills: the failure is said, "Conversion complete" is not, and no
+// part of a text takes the name (nor is a temporary file left).
+TEST(DoorsFullDisk, AConversionThatCannotBeWrittenWholeIsSaidAndLeavesNoPartOfIt)
 {
     CCaseFolder folder("full-disk");
     const std::string disk = folder.Path("disk");
     fs::create_directories(disk);
     if (::mount("tmpfs", disk.c_str(), "tmpfs", 0, "size=64k") != 0)
         GTEST_SKIP() << "no small file system can be mounted here (mount needs privileges)";
-    const std::string earlier = "an earlier conversion's text\n";
-    std::ofstream(disk + "/out.txt") << earlier;
     {
         // All the space taken: the text, longer than the earlier one's room, does not fit.
         std::ofstream filler(disk + "/filler", std::ios::binary);
@@ -519,7 +516,7 @@ TEST(DoorsFullDisk, AConversionThatCannotBeWrittenWholeIsSaidAndKeepsTheEarlierT
 
     const std::string said = RunMacro(folder, "ConvertResultsToDelimitedAsciiText(\"long.rlt\", \"disk/out.txt\");\n",
                                       "The disk is full.");
-    const std::string text = Bytes(disk + "/out.txt");
+    const bool made = fs::exists(disk + "/out.txt");
     std::vector<std::string> left;
     for (const auto& entry : fs::directory_iterator(disk))
         left.push_back(entry.path().filename().string());
@@ -529,8 +526,8 @@ TEST(DoorsFullDisk, AConversionThatCannotBeWrittenWholeIsSaidAndKeepsTheEarlierT
               std::string::npos)
         << said;
     EXPECT_EQ(said.find("Conversion complete"), std::string::npos) << said;
-    EXPECT_EQ(text, earlier) << "the earlier text stays in place";
-    EXPECT_EQ(left.size(), 2u) << "no temporary file is left beside it";
+    EXPECT_FALSE(made) << "no part of a text takes the name";
+    EXPECT_EQ(left, std::vector<std::string>{"filler"}) << "no temporary file is left beside it";
 }
 
 } // namespace

@@ -277,14 +277,18 @@ TEST_F(DefinitionFileTest, StationFileIsCreatedWithItsHeaderAndKeepsEarlierRuns)
     EXPECT_TRUE(ReadHeader(Rad()));
 }
 
-// What stands at the station file's name before the station makes it: a link is neither
-// followed nor written through (its target stays as it was), and a file of another kind that
-// bears the name is kept. The station says why it publishes nothing.
+// What stands at the station file's name before the station makes it or goes on with it: a link
+// or a hard link is neither followed nor written through (what it names stays as it was, and a
+// file of the station's own takes the name), a file that does not begin as a definition file is
+// not written into, and a file of another kind that bears the name is kept. The station says
+// which file and why.
 TEST_F(DefinitionFileTest, TheStationFileIsNeverWrittenThroughALinkOrOverAnotherFile)
 {
     const std::vector<uint8_t> victim(2048, 0x5a);
     const std::vector<uint8_t> results = ReadBytes(SourceDir() + "/tests/data/results/three_frames_v1_17.rlt");
     ASSERT_FALSE(results.empty());
+    std::vector<uint8_t> earlierRad = HeaderBytes();
+    earlierRad.resize(520 + 288, 0);
     struct Case {
         const char* name;
         std::function<void()> plant;
@@ -295,9 +299,14 @@ TEST_F(DefinitionFileTest, TheStationFileIsNeverWrittenThroughALinkOrOverAnother
     };
     const Case cases[] = {
         {"a link to another file", [&] { WriteBytes(Rad("victim.dat"), victim); ASSERT_EQ(::symlink(Rad("victim.dat").c_str(), Rad().c_str()), 0); },
-         false, Rad("victim.dat"), victim, ""},
+         true, Rad("victim.dat"), victim, ""},
         {"a link to nothing", [&] { ASSERT_EQ(::symlink(Rad("elsewhere.rad").c_str(), Rad().c_str()), 0); }, true, "", {},
          Rad("elsewhere.rad")},
+        {"a hard link to another file", [&] { WriteBytes(Rad("victim.dat"), victim); ASSERT_EQ(::link(Rad("victim.dat").c_str(), Rad().c_str()), 0); },
+         true, Rad("victim.dat"), victim, ""},
+        {"a hard link to an earlier station file", [&] { WriteBytes(Rad("victim.dat"), earlierRad); ASSERT_EQ(::link(Rad("victim.dat").c_str(), Rad().c_str()), 0); },
+         true, Rad("victim.dat"), earlierRad, ""},
+        {"a text file of that name", [&] { WriteBytes(Rad(), victim); }, true, "", {}, ""},
         {"a results file of that name", [&] { WriteBytes(Rad(), results); }, false, Rad(), results, ""},
     };
     for (const Case& c : cases) {
@@ -305,20 +314,22 @@ TEST_F(DefinitionFileTest, TheStationFileIsNeverWrittenThroughALinkOrOverAnother
         for (const char* name : {"active.rad", "victim.dat", "elsewhere.rad"}) std::remove(Rad(name).c_str());
         c.plant();
         CStatusLines log;
-        CRemoteAccessDefinitionFile station(false);
-        EXPECT_EQ(station.OpenActiveFile(box.Dir()), c.opens);
+        {
+            CRemoteAccessDefinitionFile station(false);
+            EXPECT_EQ(station.OpenActiveFile(box.Dir()), c.opens);
+            if (c.opens) EXPECT_EQ(station.WriteRecord("/d/a.rlt", 1, -1, -1), 0);
+        }
         if (!c.kept.empty()) EXPECT_TRUE(ReadBytes(c.kept) == c.keptBytes) << c.kept << " changed";
         if (!c.absent.empty()) EXPECT_NE(::access(c.absent.c_str(), F_OK), 0) << c.absent << " was made through the link";
         if (c.opens) {
             struct stat st {};
-            EXPECT_TRUE(::lstat(Rad().c_str(), &st) == 0 && S_ISREG(st.st_mode)) << "a file of its own";
-            EXPECT_EQ(ReadBytes(Rad()).size(), 520u);
+            EXPECT_TRUE(::lstat(Rad().c_str(), &st) == 0 && S_ISREG(st.st_mode) && st.st_nlink == 1) << "a file of its own";
+            EXPECT_EQ(ReadBytes(Rad()).size(), 520u + 288u);
             EXPECT_TRUE(ReadHeader(Rad()));
-        } else {
-            EXPECT_TRUE(std::any_of(log.lines.begin(), log.lines.end(),
-                                    [&](const std::string& line) { return line.find(Rad()) != std::string::npos; }))
-                << "the station says which file it did not publish in";
         }
+        EXPECT_TRUE(std::any_of(log.lines.begin(), log.lines.end(),
+                                [&](const std::string& line) { return line.find(Rad()) != std::string::npos; }))
+            << "the station says which file it did not go on with";
     }
 }
 

@@ -244,3 +244,44 @@ TEST(OutputPathCheck, DataOfAnotherKindIsReplacedOnlyOnAYes)
     std::ifstream after(earlier, std::ios::binary);
     EXPECT_EQ(std::string(std::istreambuf_iterator<char>(after), {}), results) << "nothing touched";
 }
+
+// An output that replaces only what its own run made asks about any file already at its path,
+// whatever it holds (text, its own kind, a link); with nobody to ask the file is kept.
+TEST(OutputPathCheck, AnyExistingFileIsAskedAboutWhenTheOutputSaysSo)
+{
+    CTestSandbox box;
+    std::ofstream(box.Path("earlier.rlt")) << std::string(100, 'n');
+    std::ofstream(box.Path("earlier.txt")) << "\"an earlier conversion\"\n";
+    ASSERT_EQ(::symlink(box.Path("nowhere").c_str(), box.Path("dangling.txt").c_str()), 0);
+    struct SCase {
+        const char* name;
+        std::string path;
+        std::optional<MessageAnswer> answer;  // none: nobody to ask
+        bool passes;
+        size_t questions;
+    };
+    const SCase cases[] = {
+        {"a text file, nobody to ask", box.Path("earlier.rlt"), std::nullopt, false, 0},
+        {"a text file, the user says no", box.Path("earlier.rlt"), MessageAnswer::No, false, 1},
+        {"a text file, the user says yes", box.Path("earlier.txt"), MessageAnswer::Yes, true, 1},
+        {"a link to nothing", box.Path("dangling.txt"), std::nullopt, false, 0},
+        {"a new file", box.Path("new.txt"), std::nullopt, true, 0},
+    };
+    for (const SCase& c : cases) {
+        SCOPED_TRACE(c.name);
+        CScriptedQuestions questions(c.answer.value_or(MessageAnswer::No));
+        std::vector<std::string> agreed;
+        CUserReport report;
+        const SReplacing replacing{.questions = c.answer ? &questions : nullptr, .agreed = &agreed, .anyContent = true};
+        EXPECT_EQ(CheckOutputPath({"text file", c.path}, {}, {}, "The conversion", report, replacing), c.passes);
+        EXPECT_EQ(questions.asked.size(), c.questions);
+        if (!questions.asked.empty())
+            EXPECT_EQ(questions.asked[0], c.path + "\nThis file already exists and holds data this run did not make.\n\n"
+                                                   "Replace it with the text file?");
+        EXPECT_EQ(report.Messages().size(), c.passes ? 0u : 1u);
+        if (!c.passes)
+            EXPECT_NE(report.Messages()[0].text.find("does not replace it unasked: the file is kept"), std::string::npos);
+    }
+    std::ifstream after(box.Path("earlier.rlt"));
+    EXPECT_EQ(std::string(std::istreambuf_iterator<char>(after), {}), std::string(100, 'n')) << "nothing touched";
+}
