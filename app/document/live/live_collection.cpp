@@ -20,11 +20,13 @@
 #include "devices/site/positioner.h"
 #include "devices/site/weather_station.h"
 #include "core/util/progress_display.h"
+#include "platform/run_fault.h"
 #include "platform/screen_pace.h"
 #include "platform/status_reporting.h"
 #include "platform/user_interaction.h"
 #include "platform/user_report.h"
 
+#include <chrono>
 #include <algorithm>
 #include <cmath>
 #include <cstdio>
@@ -161,10 +163,14 @@ struct CLiveCollection::CDocumentState : IFtirEventSink, IDeviceStepTimer {
     void StopProcessing(const std::string& reason) override { document->RunControl().StopProcessing(reason, true); }
     void EndWaitCursor() override { document->Windows().EndWaitCursor(); }
     bool IsCollecting() const override { return startPending || live->m_runs.IsCollecting(*document); }
+    // A device's step (a positioner move, a fill's phase) asks for its next look: a wait the
+    // setup asked for, bounded by the device's own time limits.
     void StartStepTimer(int milliseconds) override
     {
-        if (IDocumentEventTarget* target = document->GetEventTarget())
+        if (IDocumentEventTarget* target = document->GetEventTarget()) {
             target->StartStepDelayTimer(milliseconds);
+            document->Station().RunFaults().MarkProgress(std::chrono::milliseconds(milliseconds));
+        }
     }
 };
 
@@ -292,6 +298,8 @@ CFtirDeviceDispatch* CLiveCollection::GetFtir()
         else
             error = "The FTIR server is not available";
         TakeDriver(m_pFtir, std::move(driver), error, [this] { OnFtirServerLost(); });
+        if (!m_pFtir)
+            m_ftirFailure = error.empty() ? "the FTIR server is not available" : error;
     }
     return m_pFtir.get();
 }
@@ -311,6 +319,8 @@ void CLiveCollection::ConnectFtirLater(std::function<void(CFtirDeviceDispatch*)>
         if (!*alive)
             return;
         TakeDriver(m_pFtir, std::move(driver), error, [this] { OnFtirServerLost(); });
+        if (!m_pFtir)
+            m_ftirFailure = error.empty() ? "the FTIR server is not available" : error;
         // Each waiting step goes on with the driver in use (none: the server cannot be attached).
         std::vector<std::function<void(CFtirDeviceDispatch*)>> waiting = std::move(*m_ftirWaiting);
         m_ftirWaiting.reset();
@@ -329,6 +339,7 @@ void CLiveCollection::DropFtir(const std::string& why)
     if (!m_pFtir)
         return;
     WriteStatusLog("FTIR server connection dropped: " + why);
+    m_ftirFailure = why;
     m_pFtir.reset();
 }
 
@@ -402,6 +413,13 @@ void CLiveCollection::ReleaseAllocation(short allocationId, const std::function<
         }
         driver->DeallocateLater(allocationId, [end](const CDeviceAnswer<short>& answer) { end(answer.failure); });
     });
+}
+
+void CLiveCollection::AwaitDevice(CKavDoc& document, const std::string& device)
+{
+    m_runs.AwaitAnswer(document);
+    // A run that gets no further names the device whose answer it awaits.
+    document.Station().RunFaults().NoteStall(device + " did not answer");
 }
 
 void CLiveCollection::HandOnFtir()
@@ -500,7 +518,7 @@ void CLiveCollection::AllocateFtir(CKavDoc& document, AllocationDone done)
     CDocumentState& state = State(document);
     // The driver is made without waiting when there is none (the server may be started by the
     // bus meanwhile); the step goes on with it.
-    m_runs.AwaitAnswer(document);
+    AwaitDevice(document, "the FTIR server");
     ConnectFtirLater([this, &document, &state, alive = state.alive, done](CFtirDeviceDispatch* ftir) {
         if (!*alive)
             return;
@@ -596,7 +614,7 @@ void CLiveCollection::AskFtir(CKavDoc& document, const AllocationDone& done,
                               std::function<std::optional<int>(T)> then, bool withoutDriver)
 {
     CDocumentState& state = State(document);
-    m_runs.AwaitAnswer(document);
+    AwaitDevice(document, "the FTIR server");
     // A server that fails ends the allocation as a refusal does, said on the status line only.
     const auto serverFailed = [this](const std::string& why) {
         DropFtir(why);
@@ -824,6 +842,7 @@ void CLiveCollection::SkipFrameForFtirFailure(CKavDoc& document, const std::stri
     // A lost FTIR server is a device failure like the others: the run goes on and the next
     // step makes the driver again.
     DropFtir(why);
+    document.Station().RunFaults().NoteStall("the FTIR server did not answer (" + why + ")");
     State(document).weatherCollectionStarted = false;
     State(document).weatherStartPending = false;
     ShowStatusMessage(Printf("Skipping collection of frame %d. The FTIR server failed",
@@ -870,7 +889,12 @@ void CLiveCollection::RunStepWithFtir(CKavDoc& document, int allocation)
         return;
     }
     if (allocation < 0) {
-        // The run goes on: this frame is skipped and the next cycle tries again.
+        // The run goes on: this frame is skipped and the next cycle tries again. Retrying is no
+        // progress: a run that never gets further says why.
+        document.Station().RunFaults().NoteStall(
+            allocation == kAllocationServerFailed || !m_pFtir
+                ? "the FTIR server did not answer" + (m_ftirFailure.empty() ? std::string() : " (" + m_ftirFailure + ")")
+                : std::string("the FTIR could not be prepared for the next collection"));
         state.preparationFailureShown = true;
         SkipFrame(document, 1000);
         return;
@@ -893,7 +917,7 @@ void CLiveCollection::RunStepWithFtir(CKavDoc& document, int allocation)
     if (m_devices.liquidNitrogen && source.Acquisition().Instrument().GetUseLiquidNitrogenController() &&
         state.ln2Step != CDocumentState::ELn2CycleStep::kFillDone) {
         // The fill step decides on the controller's answers, which come through the event loop.
-        m_runs.AwaitAnswer(document);
+        AwaitDevice(document, "the liquid-nitrogen controller");
         m_devices.liquidNitrogen->PollStepLater(m_runs.IsStopRequested(document), [this, &document, alive = state.alive] {
             if (*alive)
                 m_runs.ContinueStep(document, [&] { RunFillStep(document); });
@@ -914,7 +938,7 @@ void CLiveCollection::RunFillStep(CKavDoc& document)
         // A fill command's answer is on its way: the step goes on with it, and a close meanwhile
         // ends the fill as one between two steps.
         m_runs.BeginFilling(document);
-        m_runs.AwaitAnswer(document);
+        AwaitDevice(document, "the liquid-nitrogen controller");
         return;
     }
     if (fill == CLiquidNitrogenController::kStepAgain) {
@@ -947,6 +971,8 @@ void CLiveCollection::RunStepAfterFill(CKavDoc& document)
             return;
         }
         if (move != CPositioner::kMoveArrived) {
+            document.Station().RunFaults().NoteStall(move == CPositioner::kMoveTimedOut ? "the positioner did not arrive in time"
+                                                                                        : "the positioner did not move");
             if (move == CPositioner::kMoveTimedOut)
                 ShowStatusMessage("Skipping collection. Positioner timed out", true);
             else if (move == CPositioner::kMoveNotStarted)
@@ -1016,7 +1042,7 @@ void CLiveCollection::RunStepAfterFill(CKavDoc& document)
     const short gain = repeat ? previousGain : static_cast<short>(interferogram->GetGain());
     state.startPending = true;
     state.completionWaitsForStart = false;
-    m_runs.AwaitAnswer(document);
+    AwaitDevice(document, "the FTIR server");
     const auto started = [this, &document, &state, alive = state.alive](const CDeviceAnswer<short>& answer) {
         if (*alive)
             m_runs.ContinueStep(document, [&] { OnCollectionStarted(document, answer); });
@@ -1071,6 +1097,10 @@ void CLiveCollection::OnCollectionStarted(CKavDoc& document, const CDeviceAnswer
     if (IDocumentEventTarget* target = document.GetEventTarget()) {
         const float duration = GetScanDuration(scans, CFtirResolution(source.Axis().GetResolution()).GetResolutionClass());
         target->StartStepDelayTimer(static_cast<int>(duration * 1000.0f) + kCollectionEndAllowanceMs);
+        // The scans are a wait the setup asked for; a collection that does not end is named.
+        const CRunFaults& faults = document.Station().RunFaults();
+        faults.MarkProgress(std::chrono::milliseconds(static_cast<int64_t>(duration * 1000.0f)));
+        faults.NoteStall(Printf("the FTIR server did not end the collection of frame %d", document.State().run.CurrentFrame()));
     }
     document.Windows().BeginWaitCursor();
     ShowStatusMessage("Data collection started", true);
@@ -1267,8 +1297,11 @@ void CLiveCollection::OnCollectionComplete(CKavDoc& document)
                 document.Windows().PostCommand(ID_RUN_COMPLETED);
             }
         }
-        if (hasFrame)
+        if (hasFrame) {
             state.preparationFailureShown = false;
+            // The frame is done: the run's progress.
+            document.Station().RunFaults().MarkProgress();
+        }
         if (const CDeviceStatus status = hasFrame ? OnFrameCollected(document) : CDeviceStatus{}; status.Failed()) {
             // A device server that failed in the work after the frame ends this frame's work, not
             // the run; the FTIR driver is made again by the next step in case it was the FTIR's.
@@ -1281,7 +1314,7 @@ void CLiveCollection::OnCollectionComplete(CKavDoc& document)
                               true);
             HandOnFtir();
             if (document.State().run.IsContinuing())
-                WaitForNextCollection(document, 1000);
+                document.Station().RunFaults().MarkProgress(std::chrono::milliseconds(WaitForNextCollection(document, 1000)));
             EndStep(document);
             return;
         }
@@ -1289,7 +1322,11 @@ void CLiveCollection::OnCollectionComplete(CKavDoc& document)
         Deallocate(document);
         HandOnFtir();
         if (document.State().run.IsContinuing()) {
-            WaitForNextCollection(document, 0);
+            // The period between frames follows a frame (a cycle that gave none retries: no wait
+            // of the setup's).
+            const int64_t wait = WaitForNextCollection(document, 0);
+            if (hasFrame)
+                document.Station().RunFaults().MarkProgress(std::chrono::milliseconds(wait));
         } else {
             document.Windows().ClearBeamBlock(document.Reads().GetPathName());
             ShowStatusMessage("All operations stopped", true);
@@ -1329,7 +1366,7 @@ void CLiveCollection::StampWeather(CInterferogram& interferogram)
     weather->SetDeviceStatus(CWeatherStation::kStatusDeviceError);
 }
 
-void CLiveCollection::WaitForNextCollection(CKavDoc& document, int minimumMs)
+int64_t CLiveCollection::WaitForNextCollection(CKavDoc& document, int minimumMs)
 {
     const int64_t now = document.Station().GetCurrentTime();
     const int64_t elapsed = (now - document.State().run.CycleStart()) * 1000;
@@ -1338,7 +1375,7 @@ void CLiveCollection::WaitForNextCollection(CKavDoc& document, int minimumMs)
     const int64_t delay = std::max<int64_t>(minimumMs, remaining);
     IDocumentEventTarget* target = document.GetEventTarget();
     if (!target)
-        return;
+        return 0;
     const unsigned handle =
         target->StartTickTimer(IDocumentEventTarget::kTickTimer, static_cast<int>(std::max<int64_t>(delay, 1)), 1);
     if (handle != 0) {
@@ -1347,4 +1384,5 @@ void CLiveCollection::WaitForNextCollection(CKavDoc& document, int minimumMs)
     if (delay > 500)
         ShowStatusMessage("Waiting until " + LocalTimeText(now + delay / 1000, "%H:%M:%S") + " to start next collection",
                           true);
+    return handle != 0 ? delay : 0;
 }

@@ -66,7 +66,8 @@ public:
     // outcome once the answers are in (at once with a driver that answers at once).
     void AllocateFtir(CKavDoc& document, AllocationDone done);
     void OnFtirProgress(CKavDoc& document, const CRawData& raw, const CCalibrationBlock& calibration);
-    void WaitForNextCollection(CKavDoc& document, int minimumMs);
+    // The wait until the next cycle (at least minimumMs): its length, 0 when none was set.
+    int64_t WaitForNextCollection(CKavDoc& document, int minimumMs);
     // A frame was collected and kept, before the FTIR is released: the place of the work that
     // follows a frame of a live run (a peak amplitude search moves to its next grid point). A
     // device server that failed in it is its answer: the frame's work ends there, the run goes on.
@@ -116,6 +117,8 @@ private:
     void ReleaseAllocation(short allocationId, const std::function<void()>& released);
     // The FTIR goes to the next document waiting for it, once the releases under way are sent.
     void HandOnFtir();
+    // The step awaits the device's answer (named for the run's watch: "the FTIR server").
+    void AwaitDevice(CKavDoc& document, const std::string& device);
     void DropFtir(const std::string& why);
     // A collection whose end will not come ends as a time-out does.
     void EndLostCollection(CKavDoc& document);
@@ -166,6 +169,9 @@ private:
     bool m_onBus;
     IDispatchFactory* m_dispatch;
     std::unique_ptr<CFtirDeviceDispatch> m_pFtir;
+    // Why the FTIR's driver was last dropped or could not be made: what a run that cannot
+    // collect names.
+    std::string m_ftirFailure;
     // While the driver is being made without waiting: who waits for it.
     std::optional<std::vector<std::function<void(CFtirDeviceDispatch*)>>> m_ftirWaiting;
     std::map<const CKavDoc*, std::unique_ptr<CDocumentState>> m_states;
