@@ -1175,6 +1175,8 @@ bool CLiveCollection::WaitForWeather(CKavDoc& document, CDocumentState& state)
     const int64_t now = document.Station().GetCurrentTime();
     if (now < state.weatherDeadline) {
         if (target && target->StartCompletionDelayTimer(static_cast<int>((state.weatherDeadline - now) * 1000))) {
+            // The weather's collection is a wait the setup asked for, to its deadline and overrun.
+            document.Station().RunFaults().MarkProgress(std::chrono::seconds(state.weatherDeadline - now));
             ShowStatusMessage("Waiting until " + LocalTimeText(state.weatherDeadline, "%H:%M:%S") + " for weather data",
                               true);
             return true;
@@ -1185,6 +1187,7 @@ bool CLiveCollection::WaitForWeather(CKavDoc& document, CDocumentState& state)
     const int64_t overrun = std::max<int64_t>(15, static_cast<int64_t>(0.2 * state.weatherSeconds));
     if (now < state.weatherDeadline + overrun) {
         if (target && target->StartCompletionDelayTimer(1000)) {
+            document.Station().RunFaults().MarkProgress(std::chrono::milliseconds(1000));
             ShowStatusMessage("Waiting another 1000 msec for weather data", true);
             return true;
         }

@@ -443,42 +443,44 @@ TEST(UnattendedRunResultsFolder, AResultsFolderTakenAwayIsMadeAgainOnceOrEndsThe
 // looks at the run's progress whether or not WATCHDOG_USEC asks for a watchdog (without one over
 // its own period of 120 s: the case without it waits a minute). The run's "Stop since ..." that
 // the files under it can provoke: the results file removed, or replaced by a hard link to
-// another file, a spectrum data file removed; the macro then waits for a run that has stopped.
+// another file, a spectrum data file in a format that cannot be written; the macro then waits
+// for a run that has stopped.
 TEST(UnattendedRunStops, AStoppedRunEndsTheStationNamingTheCause)
 {
     CTestSandbox runs;
     ASSERT_TRUE(MakeRun(runs.Path("run"), 600));
+    using Interfere = std::function<bool(const std::string& results, const std::string& absorbance)>;
     struct SCase {
         const char* name;
-        const char* watchdog;  // WATCHDOG_USEC, none without a service manager's
-        std::function<bool(const std::string& results, const std::string& absorbance)> interfere;
-        const char* stop;      // the cause named; RESULTS and DATA stand for the files' paths
+        const char* watchdog;    // WATCHDOG_USEC, none without a service manager's
+        const char* absorbance;  // the absorbance file's name; empty: none saved
+        Interfere interfere;     // after the first records; none: the run stops by itself
+        const char* stop;        // the cause named; RESULTS stands for the results file's path
     };
     const SCase cases[] = {
-        {"the results file removed, no watchdog", "",
+        {"the results file removed, no watchdog", "", "",
          [](const std::string& results, const std::string&) { return QFile::remove(QString::fromStdString(results)); },
          "Stop since the results file RESULTS was removed or replaced"},
-        {"the results file replaced by a hard link", "4000000",
+        {"the results file replaced by a hard link", "4000000", "",
          [](const std::string& results, const std::string&) {
              const std::string other = results + ".other";
              return QFile::copy(QString::fromStdString(results), QString::fromStdString(other)) &&
                     ::unlink(results.c_str()) == 0 && ::link(other.c_str(), results.c_str()) == 0;
          },
          "Stop since the results file RESULTS was removed or replaced"},
-        {"a spectrum data file removed", "4000000",
-         [](const std::string&, const std::string& absorbance) { return QFile::remove(QString::fromStdString(absorbance)); },
-         "Stop since the data file DATA was removed or replaced"},
+        {"a spectrum data file that cannot be written", "4000000", "run.abs", {}, "Stop since writing spectrum data failed"},
     };
     const std::string data = std::string(SORVANE_BUILD_DIR) + "/data/";
     for (const SCase& c : cases) {
         SCOPED_TRACE(c.name);
         CTestSandbox box;
         const std::string results = box.Path("run.rlt");
-        const std::string absorbance = box.Path("run.abs");
+        const std::string absorbance = *c.absorbance ? box.Path(c.absorbance) : std::string();
+        const std::string alsoSaved = absorbance.empty() ? std::string() : ", DataToSave_Absorbance, \"" + absorbance + "\"";
         ASSERT_TRUE(WriteTextFile(box.Path("run.mac"),
                                   "NewProcessDataFromFile(\"" + runs.Path("run") + "/demo-run.dat\",\n"
-                                  "    DataToSave(DataToSave_Results, \"" + results + "\", DataToSave_Absorbance, \"" +
-                                      absorbance + "\"), FramesToSave_All);\n"
+                                  "    DataToSave(DataToSave_Results, \"" + results + "\"" + alsoSaved +
+                                      "), FramesToSave_All);\n"
                                   "SetupAlgorithms(0, \"" + runs.Path("run") + "/demo-run.bgd\", \"" + data +
                                       "demo-library/demo.spi\");\n"
                                   "Start();\nWait();\n"));
@@ -486,15 +488,16 @@ TEST(UnattendedRunStops, AStoppedRunEndsTheStationNamingTheCause)
         QProcess process;
         StartUnattended(process, box.Dir(), {QString::fromStdString("-StartIn:" + box.Dir()), QString::fromStdString(box.Path("run.mac"))},
                         {}, c.watchdog);
-        const auto hasRecords = [&] { return FileSize(results) > kResultsHeaderBytes && FileSize(absorbance) > 0; };
-        ASSERT_TRUE(WaitFor(process, notify, hasRecords)) << RunLog(box.Dir());
-        ASSERT_TRUE(c.interfere(results, absorbance));
+        if (c.interfere) {
+            const auto hasRecords = [&] { return FileSize(results) > kResultsHeaderBytes; };
+            ASSERT_TRUE(WaitFor(process, notify, hasRecords)) << RunLog(box.Dir());
+            ASSERT_TRUE(c.interfere(results, absorbance));
+        }
         ASSERT_TRUE(WaitFor(process, notify)) << RunLog(box.Dir());
         const std::string said = process.readAllStandardError().toStdString();
         EXPECT_EQ(process.exitCode(), 75) << said;
         std::string stop = c.stop;
-        for (const auto& [from, to] : {std::pair<std::string, std::string>{"RESULTS", results}, {"DATA", absorbance}})
-            if (const size_t at = stop.find(from); at != std::string::npos) stop.replace(at, from.size(), to);
+        if (const size_t at = stop.find("RESULTS"); at != std::string::npos) stop.replace(at, 7, results);
         EXPECT_EQ(Count(said, "The unattended run cannot go on: the run has stopped and does not start again (the macro "
                               "waits for a run that has stopped: " + stop + "); ending with exit status 75"),
                   1u)
