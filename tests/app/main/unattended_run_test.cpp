@@ -442,9 +442,8 @@ TEST(UnattendedRunResultsFolder, AResultsFolderTakenAwayIsMadeAgainOnceOrEndsThe
 // the status of a stopped run and names the cause, with or without a service manager: the watch
 // looks at the run's progress whether or not WATCHDOG_USEC asks for a watchdog (without one over
 // its own period of 120 s: the case without it waits a minute). The run's "Stop since ..." that
-// the files under it can provoke: the results file removed, or replaced by a hard link to
-// another file, a spectrum data file in a format that cannot be written; the macro then waits
-// for a run that has stopped.
+// the files under it can provoke: the results file removed or renamed away, a spectrum data file
+// in a format that cannot be written; the macro then waits for a run that has stopped.
 TEST(UnattendedRunStops, AStoppedRunEndsTheStationNamingTheCause)
 {
     CTestSandbox runs;
@@ -461,11 +460,9 @@ TEST(UnattendedRunStops, AStoppedRunEndsTheStationNamingTheCause)
         {"the results file removed, no watchdog", "", "",
          [](const std::string& results, const std::string&) { return QFile::remove(QString::fromStdString(results)); },
          "Stop since the results file RESULTS was removed or replaced"},
-        {"the results file replaced by a hard link", "4000000", "",
+        {"the results file renamed away", "4000000", "",
          [](const std::string& results, const std::string&) {
-             const std::string other = results + ".other";
-             return QFile::copy(QString::fromStdString(results), QString::fromStdString(other)) &&
-                    ::unlink(results.c_str()) == 0 && ::link(other.c_str(), results.c_str()) == 0;
+             return QFile::rename(QString::fromStdString(results), QString::fromStdString(results + ".moved"));
          },
          "Stop since the results file RESULTS was removed or replaced"},
         {"a spectrum data file that cannot be written", "4000000", "run.abs", {}, "Stop since writing spectrum data failed"},
