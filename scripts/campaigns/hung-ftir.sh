@@ -12,8 +12,8 @@
 #                                             unit (sorvane@USER.service, or sorvane.service with
 #                                             SYSTEMCTL="systemctl --user"): the unit must restart
 #                                             (NRestarts goes up) within WatchdogSec + RestartSec
-#                                             of the stop, and the results folder RESULTS (the
-#                                             newest *.rlt in it) must grow after SIGCONT
+#                                             of the stop, and the results folder RESULTS must
+#                                             get a frame after SIGCONT (its newest *.rlt grows)
 # Results of the short form in build/campaigns/hung-ftir/. Exit 77: skipped.
 set -uo pipefail
 here=$(cd "$(dirname "$0")/../.." && pwd)
@@ -30,11 +30,11 @@ if [ "${1:-}" = "--systemd" ]; then
   fi
   prop() { "${systemctl[@]}" show -p "$1" --value "$unit"; }
   seconds() { awk -v u="$1" 'BEGIN { printf "%d", u / 1000000 }'; }
-  newest_records() {
-    local f
-    f=$(ls -t "$results_dir"/*.rlt 2>/dev/null | head -1)
-    [ -n "$f" ] && [ -x "$build/tools/rlt-check/rlt-check" ] || { stat -c %s "$f" 2>/dev/null || echo 0; return; }
-    "$build/tools/rlt-check/rlt-check" "$f" 2>/dev/null | awk '/^records:/ {print $2}' | head -1
+  # The newest results file and its size ("path size"): a results file holds records once it is
+  # longer than its header (2,048 bytes).
+  newest_results() {
+    find "$results_dir" -maxdepth 1 -name '*.rlt' -printf '%T@ %s %p\n' 2>/dev/null | sort -n | tail -1 |
+      awk '{ size = $2; $1 = ""; $2 = ""; sub(/^  /, ""); print $0 " " size }'
   }
   [ "$(prop ActiveState)" = active ] || { echo "$unit is not active" >&2; exit 1; }
   watchdog=$(seconds "$(prop WatchdogUSec)")
@@ -43,12 +43,12 @@ if [ "${1:-}" = "--systemd" ]; then
   # brantis-sim in the unit's own control group (not any other process of that name).
   cgroup=$(prop ControlGroup)
   ftir=
-  for pid in $(cat "/sys/fs/cgroup$cgroup/cgroup.procs" 2>/dev/null); do
+  while read -r pid; do
     [ "$(cat "/proc/$pid/comm" 2>/dev/null)" = brantis-sim ] && { ftir=$pid; break; }
-  done
+  done < "/sys/fs/cgroup$cgroup/cgroup.procs"
   [ -n "$ftir" ] || { echo "no brantis-sim in $unit's control group ($cgroup)" >&2; exit 1; }
   restarts=$(prop NRestarts)
-  before=$(newest_records)
+  before=$(newest_results)
   kill -STOP "$ftir"
   stopped=$(date +%s)
   echo "brantis-sim ($ftir) stopped; waiting for $unit to restart (WatchdogSec $watchdog s, RestartSec $restart s)"
@@ -69,12 +69,13 @@ if [ "${1:-}" = "--systemd" ]; then
   [ "$took" -le $((watchdog + restart + 10)) ] || { echo "FAIL: later than WatchdogSec + RestartSec" >&2; status=1; }
   if [ -n "$results_dir" ]; then
     deadline=$(( $(date +%s) + 300 ))
+    grown=0
     while [ "$(date +%s)" -lt "$deadline" ]; do
-      now=$(newest_records)
-      [ "${now:-0}" != "${before:-0}" ] && [ "${now:-0}" -gt 0 ] && break
+      now=$(newest_results)
+      if [ -n "$now" ] && [ "$now" != "$before" ] && [ "${now##* }" -gt 2048 ]; then grown=1; break; fi
       sleep 2
     done
-    if [ "${now:-0}" = "${before:-0}" ]; then echo "FAIL: no frame after SIGCONT" >&2; status=1; else echo "frames again after SIGCONT"; fi
+    if [ "$grown" = 1 ]; then echo "frames again after SIGCONT: ${now% *}"; else echo "FAIL: no frame after SIGCONT" >&2; status=1; fi
   fi
   exit "$status"
 fi
