@@ -104,6 +104,14 @@ void TakeDriver(std::unique_ptr<CFtirDeviceDispatch>& inUse, std::unique_ptr<CFt
         inUse->SetServerLostHandler(std::move(lost));
 }
 
+// The step awaits the device's answer: a run that gets no further names the device ("the FTIR
+// server") for the run's watch, until the answer comes.
+void AwaitDevice(CLiveRunCoordinator& runs, CKavDoc& document, const std::string& device)
+{
+    runs.AwaitAnswer(document);
+    document.Station().RunFaults().NoteStall(device + " did not answer");
+}
+
 } // namespace
 
 // Everything the live step keeps per document.
@@ -298,8 +306,6 @@ CFtirDeviceDispatch* CLiveCollection::GetFtir()
         else
             error = "The FTIR server is not available";
         TakeDriver(m_pFtir, std::move(driver), error, [this] { OnFtirServerLost(); });
-        if (!m_pFtir)
-            m_ftirFailure = error.empty() ? "the FTIR server is not available" : error;
     }
     return m_pFtir.get();
 }
@@ -319,8 +325,6 @@ void CLiveCollection::ConnectFtirLater(std::function<void(CFtirDeviceDispatch*)>
         if (!*alive)
             return;
         TakeDriver(m_pFtir, std::move(driver), error, [this] { OnFtirServerLost(); });
-        if (!m_pFtir)
-            m_ftirFailure = error.empty() ? "the FTIR server is not available" : error;
         // Each waiting step goes on with the driver in use (none: the server cannot be attached).
         std::vector<std::function<void(CFtirDeviceDispatch*)>> waiting = std::move(*m_ftirWaiting);
         m_ftirWaiting.reset();
@@ -339,7 +343,6 @@ void CLiveCollection::DropFtir(const std::string& why)
     if (!m_pFtir)
         return;
     WriteStatusLog("FTIR server connection dropped: " + why);
-    m_ftirFailure = why;
     m_pFtir.reset();
 }
 
@@ -413,13 +416,6 @@ void CLiveCollection::ReleaseAllocation(short allocationId, const std::function<
         }
         driver->DeallocateLater(allocationId, [end](const CDeviceAnswer<short>& answer) { end(answer.failure); });
     });
-}
-
-void CLiveCollection::AwaitDevice(CKavDoc& document, const std::string& device)
-{
-    m_runs.AwaitAnswer(document);
-    // A run that gets no further names the device whose answer it awaits.
-    document.Station().RunFaults().NoteStall(device + " did not answer");
 }
 
 void CLiveCollection::HandOnFtir()
@@ -518,7 +514,7 @@ void CLiveCollection::AllocateFtir(CKavDoc& document, AllocationDone done)
     CDocumentState& state = State(document);
     // The driver is made without waiting when there is none (the server may be started by the
     // bus meanwhile); the step goes on with it.
-    AwaitDevice(document, "the FTIR server");
+    AwaitDevice(m_runs, document, "the FTIR server");
     ConnectFtirLater([this, &document, &state, alive = state.alive, done](CFtirDeviceDispatch* ftir) {
         if (!*alive)
             return;
@@ -614,10 +610,11 @@ void CLiveCollection::AskFtir(CKavDoc& document, const AllocationDone& done,
                               std::function<std::optional<int>(T)> then, bool withoutDriver)
 {
     CDocumentState& state = State(document);
-    AwaitDevice(document, "the FTIR server");
+    AwaitDevice(m_runs, document, "the FTIR server");
     // A server that fails ends the allocation as a refusal does, said on the status line only.
-    const auto serverFailed = [this](const std::string& why) {
+    const auto serverFailed = [this, &document](const std::string& why) {
         DropFtir(why);
+        document.Station().RunFaults().NoteStall("the FTIR server did not answer (" + why + ")");
         ShowStatusMessage("Error preparing for the next collection", true);
         return kAllocationServerFailed;
     };
@@ -891,10 +888,9 @@ void CLiveCollection::RunStepWithFtir(CKavDoc& document, int allocation)
     if (allocation < 0) {
         // The run goes on: this frame is skipped and the next cycle tries again. Retrying is no
         // progress: a run that never gets further says why.
-        document.Station().RunFaults().NoteStall(
-            allocation == kAllocationServerFailed || !m_pFtir
-                ? "the FTIR server did not answer" + (m_ftirFailure.empty() ? std::string() : " (" + m_ftirFailure + ")")
-                : std::string("the FTIR could not be prepared for the next collection"));
+        if (allocation != kAllocationServerFailed)
+            document.Station().RunFaults().NoteStall(m_pFtir ? "the FTIR could not be prepared for the next collection"
+                                                             : "the FTIR server did not answer (its driver could not be made)");
         state.preparationFailureShown = true;
         SkipFrame(document, 1000);
         return;
@@ -917,7 +913,7 @@ void CLiveCollection::RunStepWithFtir(CKavDoc& document, int allocation)
     if (m_devices.liquidNitrogen && source.Acquisition().Instrument().GetUseLiquidNitrogenController() &&
         state.ln2Step != CDocumentState::ELn2CycleStep::kFillDone) {
         // The fill step decides on the controller's answers, which come through the event loop.
-        AwaitDevice(document, "the liquid-nitrogen controller");
+        AwaitDevice(m_runs, document, "the liquid-nitrogen controller");
         m_devices.liquidNitrogen->PollStepLater(m_runs.IsStopRequested(document), [this, &document, alive = state.alive] {
             if (*alive)
                 m_runs.ContinueStep(document, [&] { RunFillStep(document); });
@@ -938,7 +934,7 @@ void CLiveCollection::RunFillStep(CKavDoc& document)
         // A fill command's answer is on its way: the step goes on with it, and a close meanwhile
         // ends the fill as one between two steps.
         m_runs.BeginFilling(document);
-        AwaitDevice(document, "the liquid-nitrogen controller");
+        AwaitDevice(m_runs, document, "the liquid-nitrogen controller");
         return;
     }
     if (fill == CLiquidNitrogenController::kStepAgain) {
@@ -1042,7 +1038,7 @@ void CLiveCollection::RunStepAfterFill(CKavDoc& document)
     const short gain = repeat ? previousGain : static_cast<short>(interferogram->GetGain());
     state.startPending = true;
     state.completionWaitsForStart = false;
-    AwaitDevice(document, "the FTIR server");
+    AwaitDevice(m_runs, document, "the FTIR server");
     const auto started = [this, &document, &state, alive = state.alive](const CDeviceAnswer<short>& answer) {
         if (*alive)
             m_runs.ContinueStep(document, [&] { OnCollectionStarted(document, answer); });

@@ -117,8 +117,6 @@ private:
     void ReleaseAllocation(short allocationId, const std::function<void()>& released);
     // The FTIR goes to the next document waiting for it, once the releases under way are sent.
     void HandOnFtir();
-    // The step awaits the device's answer (named for the run's watch: "the FTIR server").
-    void AwaitDevice(CKavDoc& document, const std::string& device);
     void DropFtir(const std::string& why);
     // A collection whose end will not come ends as a time-out does.
     void EndLostCollection(CKavDoc& document);
@@ -169,9 +167,6 @@ private:
     bool m_onBus;
     IDispatchFactory* m_dispatch;
     std::unique_ptr<CFtirDeviceDispatch> m_pFtir;
-    // Why the FTIR's driver was last dropped or could not be made: what a run that cannot
-    // collect names.
-    std::string m_ftirFailure;
     // While the driver is being made without waiting: who waits for it.
     std::optional<std::vector<std::function<void(CFtirDeviceDispatch*)>>> m_ftirWaiting;
     std::map<const CKavDoc*, std::unique_ptr<CDocumentState>> m_states;
