@@ -2,11 +2,43 @@
 
 #include "platform/status_reporting.h"
 
+#include <algorithm>
+
 void CRunFaults::ReportCreationFault(const std::string& path, unsigned cause) const
 {
     // A file put at the name by someone else does not go away by itself either.
     if (cause != kFileAccessDenied && cause != kFileNotFound && cause != kFileBadPath && cause != kFileReplaced) return;
     ReportFault(ERunFault::ResultsNotWritable, "cannot create " + path + ": " + GetFileExceptionText(cause, path));
+}
+
+void CRunFaults::MarkProgress(std::chrono::milliseconds waitFor) const
+{
+    if (!m_fault) return;
+    const auto now = std::chrono::steady_clock::now();
+    const std::lock_guard<std::mutex> lock(m_progressLock);
+    m_lastProgress = now;
+    m_progressDue = std::max(m_progressDue, now + std::max(waitFor, std::chrono::milliseconds(0)));
+}
+
+void CRunFaults::NoteStall(const std::string& why) const
+{
+    if (!m_fault) return;
+    const std::lock_guard<std::mutex> lock(m_progressLock);
+    m_stallTime = std::chrono::steady_clock::now();
+    m_stall = why;
+}
+
+void CRunFaults::NoteRunStopped(const std::string& reason) const
+{
+    if (!m_fault) return;
+    const std::lock_guard<std::mutex> lock(m_progressLock);
+    m_lastStop = reason;
+}
+
+SRunProgress CRunFaults::Progress() const
+{
+    const std::lock_guard<std::mutex> lock(m_progressLock);
+    return {std::max(m_progressDue, m_lastProgress), m_stallTime >= m_lastProgress ? m_stall : std::string(), m_lastStop};
 }
 
 const CRunFaults& NoRunFaults()

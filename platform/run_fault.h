@@ -5,7 +5,9 @@
 // status so that its service manager sees it; a station with a user keeps running and has shown
 // its box). Without a handler a report does nothing.
 
+#include <chrono>
 #include <functional>
+#include <mutex>
 #include <string>
 
 // The exit statuses are those of <sysexits.h>, so that a service manager can tell them apart.
@@ -21,9 +23,20 @@ enum class ERunFault {
 
 using RunFaultHandler = std::function<void(ERunFault fault, const std::string& reason)>;
 
+// Where the run's progress stands, for the run's watch: until when it need show none (its last
+// progress, or the end of the longest wait begun since), why it has not progressed since as the
+// run last met it (empty: nothing said), and the cause the last document's run stopped for.
+struct SRunProgress {
+    std::chrono::steady_clock::time_point due;
+    std::string stall;
+    std::string lastStop;
+};
+
 // What the station that runs the macro answers about its run, for the run's watch: whether it
-// works (an empty text: a document collects or processes, or a wait is scheduled) or why not;
-// and a new start of the macro from its first statement (false when it cannot be opened again).
+// works (an empty text: a document collects or processes, or a wait is scheduled) or why not,
+// with the cause its last run stopped for; and a new start of the macro from its first
+// statement (false when it cannot be opened again). Whether the run works does not keep the
+// watch fed: its progress does (CRunFaults::MarkProgress).
 struct SRunActivity {
     std::function<std::string()> idleReason;
     std::function<bool()> startAgain;
@@ -66,6 +79,21 @@ public:
         if (m_outputGone) m_outputGone(path);
     }
 
+    // The run's progress, the one thing that keeps the watch over an unattended run fed: a frame
+    // done (collected or read, processed, its records written or left out by the save rules or
+    // a full disk), or a wait the macro or the setup asked for that begins (waitFor: its length,
+    // the period between frames, a collection's scans, a device's step, a macro's Delay) or
+    // ends. What the run is in (collecting, attaching, preparing, retrying) is no progress.
+    // Nothing happens without a fault handler (a station with a user).
+    void MarkProgress(std::chrono::milliseconds waitFor = std::chrono::milliseconds(0)) const;
+    // Why the run does not progress, where it meets it (a device whose answer the run awaits, a
+    // device that failed): the watch names the last one said since the last progress. Empty: the
+    // answer came, nothing to name.
+    void NoteStall(const std::string& why) const;
+    // A document's run stopped for the reason (its "Stop since ..." line).
+    void NoteRunStopped(const std::string& reason) const;
+    SRunProgress Progress() const;
+
     // The station that runs the macro tells how to look at its run (empty: it is gone). The
     // faults are handed down as const; the activity is the station's, not the faults' state.
     void SetActivity(SRunActivity activity) const { m_activity = std::move(activity); }
@@ -76,6 +104,13 @@ private:
     std::function<void()> m_started;
     std::function<void(const std::string&)> m_outputGone;
     mutable SRunActivity m_activity;
+    // Marked from the event loop; a frame's work on another thread may mark it too.
+    mutable std::mutex m_progressLock;
+    mutable std::chrono::steady_clock::time_point m_lastProgress = std::chrono::steady_clock::now();
+    mutable std::chrono::steady_clock::time_point m_progressDue = m_lastProgress;
+    mutable std::chrono::steady_clock::time_point m_stallTime{};
+    mutable std::string m_stall;
+    mutable std::string m_lastStop;
 };
 
 // The one that tells nobody, for a station or macro made without one.

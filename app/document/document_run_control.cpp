@@ -17,6 +17,7 @@
 #include "core/results/frame_dependent_block.h"
 #include "core/util/kav_file.h"
 #include "core/util/out_of_memory.h"
+#include "platform/run_fault.h"
 #include "platform/status_reporting.h"
 #include "platform/string_table.h"
 #include "platform/user_interaction.h"
@@ -229,6 +230,7 @@ bool CDocumentRunControl::ArmRun(bool continuous)
 void CDocumentRunControl::StopProcessing(const std::string& reason, bool report)
 {
     WriteStatusLog(reason);
+    m_station.RunFaults().NoteRunStopped(reason);
     StopDocumentTimer();
     m_doc.Writer().FlushPendingOutputFiles();
     if (m_reads.IsCollectingFromFtir()) {
@@ -356,6 +358,8 @@ void CDocumentRunControl::ProcessDataFileStep()
             return;
         }
         m_doc.Frames().ProcessFrameTimed();
+        // The frame is done: the run's progress.
+        m_station.RunFaults().MarkProgress();
         if (m_runState.CurrentFrame() < count)
             return;
     }

@@ -1,7 +1,9 @@
 #include "app/document/live_run_coordinator.h"
 
+#include "app/document/document_host.h"
 #include "app/document/document_seams.h"
 #include "app/document/kav_doc.h"
+#include "platform/run_fault.h"
 #include "platform/status_reporting.h"
 
 #include <algorithm>
@@ -93,6 +95,8 @@ void CLiveRunCoordinator::ContinueStep(CKavDoc& document, const std::function<vo
     if (found == m_runs.end() || !found->second.awaitingAnswer)
         return;
     found->second.awaitingAnswer = false;
+    // The answer the step awaited came: the device it named answered.
+    document.Station().RunFaults().NoteStall({});
     if (found->second.inStep) {
         step();
         return;

@@ -18,6 +18,7 @@
 #include "reports/averaging/concentration_averager.h"
 #include "reports/conversion/results_converter.h"
 
+#include <chrono>
 #include <cctype>
 #include <cstdio>
 #include <vector>
@@ -237,6 +238,8 @@ bool CKavMacroProcedures::WaitUntil(int64_t due)
 {
     ShowStatusMessage("Waiting until " + FormatMacroWaitTime(due), true);
     m_host.ScheduleCommand(ID_RUN_COMPLETED, due);
+    // A wait the macro asked for: the run need show no other progress until it is over.
+    m_faults.MarkProgress(std::chrono::seconds(std::max<int64_t>(0, due - m_host.GetCurrentTime())));
     return true;
 }
 

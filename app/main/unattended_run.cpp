@@ -16,7 +16,6 @@
 #include <cstdlib>
 #include <filesystem>
 #include <iostream>
-#include <optional>
 #include <sys/stat.h>
 #include <unistd.h>
 
@@ -26,17 +25,21 @@ std::atomic<int> g_faultStatus{0};
 
 // How often the working folder is looked for while the station runs.
 constexpr int kFolderWatchMilliseconds = 10'000;
-// How often the run is looked at without a watchdog (for an output folder made again).
+// How often the run is looked at, at most.
 constexpr int kRunWatchMilliseconds = 1000;
+// The watch's period without a service manager's watchdog (WATCHDOG_USEC): that of the units'
+// WatchdogSec. A run that has not progressed for half of it past its last wait has stopped.
+constexpr int64_t kDefaultWatchMilliseconds = 120'000;
 
 // The run's watch: the faults it was started with (they live until the program ends), whether
-// the station said it is ready, the service manager's watchdog period (0: none), since when
-// the run has done nothing, and an output folder made again (once) with the macro to start again.
+// the station said it is ready, the watch's period (the service manager's watchdog's when it
+// asks for one, which is then fed), and an output folder made again (once) with the macro to
+// start again.
 struct SRunWatch {
     const CRunFaults* faults = nullptr;
     bool ready = false;
-    int64_t watchdogMilliseconds = 0;
-    std::optional<std::chrono::steady_clock::time_point> idleSince;
+    bool watchdog = false;
+    int64_t periodMilliseconds = kDefaultWatchMilliseconds;
     bool folderMadeAgain = false;
     bool startAgain = false;
 };
@@ -58,6 +61,13 @@ void Say(const std::string& line)
 }
 
 void Notify(const std::string& text) { NotifyServiceManager(std::getenv("NOTIFY_SOCKET"), text); }
+
+// The one place the service manager's watchdog is fed (scripts/check-run-progress.sh): by the
+// run's watch, while the station starts and then while its run progresses.
+void FeedWatchdog(bool watchdog)
+{
+    if (watchdog) Notify("WATCHDOG=1");
+}
 
 void OnRunFault(ERunFault fault, const std::string& reason)
 {
@@ -119,36 +129,44 @@ int64_t WatchdogMilliseconds()
 
 // Looked at on the event loop: a loop that is held sends nothing, and the watchdog ends it. The
 // start-up is bounded by the service manager's start timeout, so it keeps the watchdog fed. Once
-// ready, a run that works (a document collects or processes, a wait is scheduled) feeds it; one
-// that has done nothing for half the period has stopped for good, and the station ends, before
-// the watchdog would, with the status of a stopped run.
+// ready, only the run's progress keeps it fed (a frame done, a wait the macro or the setup asked
+// for, for its length): a run that has not progressed for half the period past that has stopped
+// for good, whatever it is in (a document that retries a device that does not answer, a macro
+// that waits for a run that stopped, a macro that ended), and the station ends, before the
+// watchdog would, with the status of a stopped run, naming why. Without a watchdog the same
+// watch looks at the run over its default period.
 void WatchRun()
 {
     if (g_faultStatus.load() != 0) return;
-    const bool watchdog = g_watch.watchdogMilliseconds > 0;
+    const bool watchdog = g_watch.watchdog;
     if (!g_watch.ready) {
-        if (watchdog) Notify("WATCHDOG=1");
+        FeedWatchdog(watchdog);
         return;
     }
     const SRunActivity* activity = g_watch.faults ? &g_watch.faults->Activity() : nullptr;
     const std::string idle = activity && activity->idleReason ? activity->idleReason()
                                                               : std::string("the station runs no macro");
-    if (idle.empty()) {
-        g_watch.idleSince.reset();
-        if (watchdog) Notify("WATCHDOG=1");
-        return;
-    }
-    if (g_watch.startAgain && activity && activity->startAgain) {
+    if (!idle.empty() && g_watch.startAgain && activity && activity->startAgain) {
         g_watch.startAgain = false;
-        g_watch.idleSince.reset();
-        if (activity->startAgain() && watchdog) Notify("WATCHDOG=1");
+        // The macro's new start is a start-up of its own: its run is looked at from now on.
+        g_watch.faults->MarkProgress();
+        if (activity->startAgain()) FeedWatchdog(watchdog);
         return;
     }
-    if (!watchdog) return;
+    const SRunProgress progress = g_watch.faults ? g_watch.faults->Progress() : SRunProgress{};
     const auto now = std::chrono::steady_clock::now();
-    if (!g_watch.idleSince) g_watch.idleSince = now;
-    if (now - *g_watch.idleSince >= std::chrono::milliseconds(g_watch.watchdogMilliseconds / 2))
+    const auto margin = std::chrono::milliseconds(g_watch.periodMilliseconds / 2);
+    if (now <= progress.due + margin) {
+        FeedWatchdog(watchdog);
+        return;
+    }
+    if (!idle.empty()) {
         OnRunFault(ERunFault::RunStopped, idle);
+        return;
+    }
+    const auto seconds = std::chrono::duration_cast<std::chrono::seconds>(now - progress.due).count();
+    OnRunFault(ERunFault::RunStopped, "no frame and no wait for " + std::to_string(seconds) + " s while a document runs" +
+                                          (progress.stall.empty() ? std::string() : ": " + progress.stall));
 }
 
 } // namespace
@@ -171,6 +189,7 @@ void SayReady(const std::string& workingFolder)
     CheckWorkingFolder(workingFolder);
     if (g_faultStatus.load() != 0) return;
     g_watch.ready = true;
+    if (g_watch.faults) g_watch.faults->MarkProgress();
     Notify("READY=1\nSTATUS=The station runs its macro");
     if (workingFolder.empty()) return;
     auto* watch = new QTimer(QCoreApplication::instance());
@@ -189,14 +208,14 @@ void OnStartUpOver(const std::string& workingFolder)
     SayReady(workingFolder);
 }
 
-// The run's watch, looking a few times per watchdog period (at most once a second).
+// The run's watch, looking a few times per period (at most once a second).
 void StartRunWatch(const CRunFaults& faults)
 {
     g_watch.faults = &faults;
-    g_watch.watchdogMilliseconds = WatchdogMilliseconds();
-    const int64_t every = g_watch.watchdogMilliseconds > 0
-                              ? std::clamp<int64_t>(g_watch.watchdogMilliseconds / 4, 50, kRunWatchMilliseconds)
-                              : kRunWatchMilliseconds;
+    const int64_t watchdog = WatchdogMilliseconds();
+    g_watch.watchdog = watchdog > 0;
+    g_watch.periodMilliseconds = watchdog > 0 ? watchdog : kDefaultWatchMilliseconds;
+    const int64_t every = std::clamp<int64_t>(g_watch.periodMilliseconds / 4, 50, kRunWatchMilliseconds);
     auto* timer = new QTimer(QCoreApplication::instance());
     QObject::connect(timer, &QTimer::timeout, timer, [] { WatchRun(); });
     timer->start(static_cast<int>(every));

@@ -6,7 +6,8 @@
 // SIGTERM, and it exits with the fault's status:
 //   65  the macro does not parse (a syntax error, a line too long, no statement at all)
 //   66  the macro file is missing or unreadable
-//   75  the run has stopped for good: nothing collects, processes or waits (with a watchdog)
+//   75  the run has stopped for good: no progress (a frame done, a wait the macro or the setup
+//       asked for) for half the watch's period past its last wait, whatever stopped it
 //   70  the macro's first document was not made
 //   72  an output folder went away and cannot be made again (or went away a second time)
 //   73  an output (results) file cannot be created: its folder is not writable
@@ -14,9 +15,11 @@
 // A station run by its service manager (Type=notify) tells it that it is ready once its start-up
 // macro was checked whole, has opened and taken its first steps (without one, once its event
 // loop runs), unless such a fault came first. With a watchdog (WATCHDOG_USEC) it feeds it while
-// it starts and then while its run works, and ends with 75 once the run has done nothing for
-// half the period. An output folder that goes away under the run is made again once, and the
-// macro starts again from its first statement, in new files.
+// it starts and then only while its run progresses (CRunFaults::MarkProgress); without one the
+// same watch looks at the run over a period of 120 s. A run that has not progressed for half the
+// period past its last wait ends the station with 75, naming why (the device that did not answer,
+// the cause the run stopped for, a macro that ended). An output folder that goes away under the
+// run is made again once, and the macro starts again from its first statement, in new files.
 
 #include "platform/run_fault.h"
 

@@ -228,16 +228,20 @@ void CStationMacroInterpreter::Attach(CMainFrame& frame, CDocumentManager* docum
     m_procedures = m_owned.get();
     m_host->Commands().SetProcedures(m_procedures);
     // The run works while a document collects or processes or a wait is scheduled (a macro's
-    // Delay, a pass that repeats at the next second, the wait for the documents to stop).
+    // Delay, a pass that repeats at the next second, the wait for the documents to stop); a
+    // macro that waits for a run that stopped names the cause it stopped for.
     m_faults = &frame.UiServices().RunFaults();
     CMainFrame* owner = &frame;
     CKavMacroProcedures* procedures = m_procedures;
+    const CRunFaults* faults = m_faults;
     m_faults->SetActivity(
-        {[owner, procedures]() -> std::string {
+        {[owner, procedures, faults]() -> std::string {
              if (!owner->GetStation().AreAllDocumentsIdle() || owner->ScheduledCommand().GetScheduleTimerInterval() != 0)
                  return {};
-             return procedures->IsMacroUnderWay() ? "the macro waits for a run that has stopped"
-                                                  : "the macro has ended and no document runs";
+             if (!procedures->IsMacroUnderWay())
+                 return "the macro has ended and no document runs";
+             const std::string cause = faults->Progress().lastStop;
+             return "the macro waits for a run that has stopped" + (cause.empty() ? std::string() : ": " + cause);
          },
          [procedures] { return procedures->StartAgain(); }});
 }

@@ -20,11 +20,13 @@
 #include "devices/site/positioner.h"
 #include "devices/site/weather_station.h"
 #include "core/util/progress_display.h"
+#include "platform/run_fault.h"
 #include "platform/screen_pace.h"
 #include "platform/status_reporting.h"
 #include "platform/user_interaction.h"
 #include "platform/user_report.h"
 
+#include <chrono>
 #include <algorithm>
 #include <cmath>
 #include <cstdio>
@@ -102,6 +104,14 @@ void TakeDriver(std::unique_ptr<CFtirDeviceDispatch>& inUse, std::unique_ptr<CFt
         inUse->SetServerLostHandler(std::move(lost));
 }
 
+// The step awaits the device's answer: a run that gets no further names the device ("the FTIR
+// server") for the run's watch, until the answer comes.
+void AwaitDevice(CLiveRunCoordinator& runs, CKavDoc& document, const std::string& device)
+{
+    runs.AwaitAnswer(document);
+    document.Station().RunFaults().NoteStall(device + " did not answer");
+}
+
 } // namespace
 
 // Everything the live step keeps per document.
@@ -161,10 +171,14 @@ struct CLiveCollection::CDocumentState : IFtirEventSink, IDeviceStepTimer {
     void StopProcessing(const std::string& reason) override { document->RunControl().StopProcessing(reason, true); }
     void EndWaitCursor() override { document->Windows().EndWaitCursor(); }
     bool IsCollecting() const override { return startPending || live->m_runs.IsCollecting(*document); }
+    // A device's step (a positioner move, a fill's phase) asks for its next look: a wait the
+    // setup asked for, bounded by the device's own time limits.
     void StartStepTimer(int milliseconds) override
     {
-        if (IDocumentEventTarget* target = document->GetEventTarget())
+        if (IDocumentEventTarget* target = document->GetEventTarget()) {
             target->StartStepDelayTimer(milliseconds);
+            document->Station().RunFaults().MarkProgress(std::chrono::milliseconds(milliseconds));
+        }
     }
 };
 
@@ -500,7 +514,7 @@ void CLiveCollection::AllocateFtir(CKavDoc& document, AllocationDone done)
     CDocumentState& state = State(document);
     // The driver is made without waiting when there is none (the server may be started by the
     // bus meanwhile); the step goes on with it.
-    m_runs.AwaitAnswer(document);
+    AwaitDevice(m_runs, document, "the FTIR server");
     ConnectFtirLater([this, &document, &state, alive = state.alive, done](CFtirDeviceDispatch* ftir) {
         if (!*alive)
             return;
@@ -596,10 +610,11 @@ void CLiveCollection::AskFtir(CKavDoc& document, const AllocationDone& done,
                               std::function<std::optional<int>(T)> then, bool withoutDriver)
 {
     CDocumentState& state = State(document);
-    m_runs.AwaitAnswer(document);
+    AwaitDevice(m_runs, document, "the FTIR server");
     // A server that fails ends the allocation as a refusal does, said on the status line only.
-    const auto serverFailed = [this](const std::string& why) {
+    const auto serverFailed = [this, &document](const std::string& why) {
         DropFtir(why);
+        document.Station().RunFaults().NoteStall("the FTIR server did not answer (" + why + ")");
         ShowStatusMessage("Error preparing for the next collection", true);
         return kAllocationServerFailed;
     };
@@ -824,6 +839,7 @@ void CLiveCollection::SkipFrameForFtirFailure(CKavDoc& document, const std::stri
     // A lost FTIR server is a device failure like the others: the run goes on and the next
     // step makes the driver again.
     DropFtir(why);
+    document.Station().RunFaults().NoteStall("the FTIR server did not answer (" + why + ")");
     State(document).weatherCollectionStarted = false;
     State(document).weatherStartPending = false;
     ShowStatusMessage(Printf("Skipping collection of frame %d. The FTIR server failed",
@@ -870,7 +886,11 @@ void CLiveCollection::RunStepWithFtir(CKavDoc& document, int allocation)
         return;
     }
     if (allocation < 0) {
-        // The run goes on: this frame is skipped and the next cycle tries again.
+        // The run goes on: this frame is skipped and the next cycle tries again. Retrying is no
+        // progress: a run that never gets further says why.
+        if (allocation != kAllocationServerFailed)
+            document.Station().RunFaults().NoteStall(m_pFtir ? "the FTIR could not be prepared for the next collection"
+                                                             : "the FTIR server did not answer (its driver could not be made)");
         state.preparationFailureShown = true;
         SkipFrame(document, 1000);
         return;
@@ -893,7 +913,7 @@ void CLiveCollection::RunStepWithFtir(CKavDoc& document, int allocation)
     if (m_devices.liquidNitrogen && source.Acquisition().Instrument().GetUseLiquidNitrogenController() &&
         state.ln2Step != CDocumentState::ELn2CycleStep::kFillDone) {
         // The fill step decides on the controller's answers, which come through the event loop.
-        m_runs.AwaitAnswer(document);
+        AwaitDevice(m_runs, document, "the liquid-nitrogen controller");
         m_devices.liquidNitrogen->PollStepLater(m_runs.IsStopRequested(document), [this, &document, alive = state.alive] {
             if (*alive)
                 m_runs.ContinueStep(document, [&] { RunFillStep(document); });
@@ -914,7 +934,7 @@ void CLiveCollection::RunFillStep(CKavDoc& document)
         // A fill command's answer is on its way: the step goes on with it, and a close meanwhile
         // ends the fill as one between two steps.
         m_runs.BeginFilling(document);
-        m_runs.AwaitAnswer(document);
+        AwaitDevice(m_runs, document, "the liquid-nitrogen controller");
         return;
     }
     if (fill == CLiquidNitrogenController::kStepAgain) {
@@ -947,6 +967,8 @@ void CLiveCollection::RunStepAfterFill(CKavDoc& document)
             return;
         }
         if (move != CPositioner::kMoveArrived) {
+            document.Station().RunFaults().NoteStall(move == CPositioner::kMoveTimedOut ? "the positioner did not arrive in time"
+                                                                                        : "the positioner did not move");
             if (move == CPositioner::kMoveTimedOut)
                 ShowStatusMessage("Skipping collection. Positioner timed out", true);
             else if (move == CPositioner::kMoveNotStarted)
@@ -1016,7 +1038,7 @@ void CLiveCollection::RunStepAfterFill(CKavDoc& document)
     const short gain = repeat ? previousGain : static_cast<short>(interferogram->GetGain());
     state.startPending = true;
     state.completionWaitsForStart = false;
-    m_runs.AwaitAnswer(document);
+    AwaitDevice(m_runs, document, "the FTIR server");
     const auto started = [this, &document, &state, alive = state.alive](const CDeviceAnswer<short>& answer) {
         if (*alive)
             m_runs.ContinueStep(document, [&] { OnCollectionStarted(document, answer); });
@@ -1071,6 +1093,10 @@ void CLiveCollection::OnCollectionStarted(CKavDoc& document, const CDeviceAnswer
     if (IDocumentEventTarget* target = document.GetEventTarget()) {
         const float duration = GetScanDuration(scans, CFtirResolution(source.Axis().GetResolution()).GetResolutionClass());
         target->StartStepDelayTimer(static_cast<int>(duration * 1000.0f) + kCollectionEndAllowanceMs);
+        // The scans are a wait the setup asked for; a collection that does not end is named.
+        const CRunFaults& faults = document.Station().RunFaults();
+        faults.MarkProgress(std::chrono::milliseconds(static_cast<int64_t>(duration * 1000.0f)));
+        faults.NoteStall(Printf("the FTIR server did not end the collection of frame %d", document.State().run.CurrentFrame()));
     }
     document.Windows().BeginWaitCursor();
     ShowStatusMessage("Data collection started", true);
@@ -1145,6 +1171,8 @@ bool CLiveCollection::WaitForWeather(CKavDoc& document, CDocumentState& state)
     const int64_t now = document.Station().GetCurrentTime();
     if (now < state.weatherDeadline) {
         if (target && target->StartCompletionDelayTimer(static_cast<int>((state.weatherDeadline - now) * 1000))) {
+            // The weather's collection is a wait the setup asked for, to its deadline and overrun.
+            document.Station().RunFaults().MarkProgress(std::chrono::seconds(state.weatherDeadline - now));
             ShowStatusMessage("Waiting until " + LocalTimeText(state.weatherDeadline, "%H:%M:%S") + " for weather data",
                               true);
             return true;
@@ -1155,6 +1183,7 @@ bool CLiveCollection::WaitForWeather(CKavDoc& document, CDocumentState& state)
     const int64_t overrun = std::max<int64_t>(15, static_cast<int64_t>(0.2 * state.weatherSeconds));
     if (now < state.weatherDeadline + overrun) {
         if (target && target->StartCompletionDelayTimer(1000)) {
+            document.Station().RunFaults().MarkProgress(std::chrono::milliseconds(1000));
             ShowStatusMessage("Waiting another 1000 msec for weather data", true);
             return true;
         }
@@ -1267,8 +1296,11 @@ void CLiveCollection::OnCollectionComplete(CKavDoc& document)
                 document.Windows().PostCommand(ID_RUN_COMPLETED);
             }
         }
-        if (hasFrame)
+        if (hasFrame) {
             state.preparationFailureShown = false;
+            // The frame is done: the run's progress.
+            document.Station().RunFaults().MarkProgress();
+        }
         if (const CDeviceStatus status = hasFrame ? OnFrameCollected(document) : CDeviceStatus{}; status.Failed()) {
             // A device server that failed in the work after the frame ends this frame's work, not
             // the run; the FTIR driver is made again by the next step in case it was the FTIR's.
@@ -1281,7 +1313,7 @@ void CLiveCollection::OnCollectionComplete(CKavDoc& document)
                               true);
             HandOnFtir();
             if (document.State().run.IsContinuing())
-                WaitForNextCollection(document, 1000);
+                document.Station().RunFaults().MarkProgress(std::chrono::milliseconds(WaitForNextCollection(document, 1000)));
             EndStep(document);
             return;
         }
@@ -1289,7 +1321,11 @@ void CLiveCollection::OnCollectionComplete(CKavDoc& document)
         Deallocate(document);
         HandOnFtir();
         if (document.State().run.IsContinuing()) {
-            WaitForNextCollection(document, 0);
+            // The period between frames follows a frame (a cycle that gave none retries: no wait
+            // of the setup's).
+            const int64_t wait = WaitForNextCollection(document, 0);
+            if (hasFrame)
+                document.Station().RunFaults().MarkProgress(std::chrono::milliseconds(wait));
         } else {
             document.Windows().ClearBeamBlock(document.Reads().GetPathName());
             ShowStatusMessage("All operations stopped", true);
@@ -1329,7 +1365,7 @@ void CLiveCollection::StampWeather(CInterferogram& interferogram)
     weather->SetDeviceStatus(CWeatherStation::kStatusDeviceError);
 }
 
-void CLiveCollection::WaitForNextCollection(CKavDoc& document, int minimumMs)
+int64_t CLiveCollection::WaitForNextCollection(CKavDoc& document, int minimumMs)
 {
     const int64_t now = document.Station().GetCurrentTime();
     const int64_t elapsed = (now - document.State().run.CycleStart()) * 1000;
@@ -1338,7 +1374,7 @@ void CLiveCollection::WaitForNextCollection(CKavDoc& document, int minimumMs)
     const int64_t delay = std::max<int64_t>(minimumMs, remaining);
     IDocumentEventTarget* target = document.GetEventTarget();
     if (!target)
-        return;
+        return 0;
     const unsigned handle =
         target->StartTickTimer(IDocumentEventTarget::kTickTimer, static_cast<int>(std::max<int64_t>(delay, 1)), 1);
     if (handle != 0) {
@@ -1347,4 +1383,5 @@ void CLiveCollection::WaitForNextCollection(CKavDoc& document, int minimumMs)
     if (delay > 500)
         ShowStatusMessage("Waiting until " + LocalTimeText(now + delay / 1000, "%H:%M:%S") + " to start next collection",
                           true);
+    return handle != 0 ? delay : 0;
 }

@@ -66,7 +66,8 @@ public:
     // outcome once the answers are in (at once with a driver that answers at once).
     void AllocateFtir(CKavDoc& document, AllocationDone done);
     void OnFtirProgress(CKavDoc& document, const CRawData& raw, const CCalibrationBlock& calibration);
-    void WaitForNextCollection(CKavDoc& document, int minimumMs);
+    // The wait until the next cycle (at least minimumMs): its length, 0 when none was set.
+    int64_t WaitForNextCollection(CKavDoc& document, int minimumMs);
     // A frame was collected and kept, before the FTIR is released: the place of the work that
     // follows a frame of a live run (a peak amplitude search moves to its next grid point). A
     // device server that failed in it is its answer: the frame's work ends there, the run goes on.

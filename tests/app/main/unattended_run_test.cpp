@@ -333,10 +333,9 @@ TEST(UnattendedRunStart, AMacroThatDoesNotParseEndsTheStationBeforeItIsReady)
     }
 }
 
-// With a watchdog, a station feeds it while its run works (a file processed, a macro's delay)
-// and ends with 75 once nothing runs or waits any more, saying why; it feeds it no more from
-// the moment it says so. (Without one, as the headless scripts run it, such a station keeps
-// running: AStationThatRunsIsReadyAndEndsWhenItsFolderGoes.)
+// With a watchdog, a station feeds it while its run progresses (the frames of a file processed,
+// a macro's delay) and ends with 75 once nothing progresses any more, saying why; it feeds it no
+// more from the moment it says so.
 TEST(UnattendedRunWatchdog, AStationFeedsTheWatchdogWhileItWorksAndEndsOnceItsRunHasStopped)
 {
     CTestSandbox box;
@@ -359,7 +358,7 @@ TEST(UnattendedRunWatchdog, AStationFeedsTheWatchdogWhileItWorksAndEndsOnceItsRu
         QProcess process;
         StartUnattended(process, station.Dir(),
                         {QString::fromStdString("-StartIn:" + station.Dir()), QString::fromStdString(station.Path("run.mac"))},
-                        station.Path("notify"), "2000000");
+                        station.Path("notify"), "4000000");
         ASSERT_TRUE(WaitFor(process, notify)) << RunLog(station.Dir());
         const std::string said = process.readAllStandardError().toStdString();
         EXPECT_EQ(process.exitCode(), 75) << said;
@@ -435,6 +434,70 @@ TEST(UnattendedRunResultsFolder, AResultsFolderTakenAwayIsMadeAgainOnceOrEndsThe
         if (const size_t at = reason.find("OUT"); at != std::string::npos) reason.replace(at, 3, out);
         EXPECT_EQ(Count(said, "The unattended run cannot go on: " + reason), 1u) << said;
         EXPECT_EQ(Count(said, "it was made again, and the macro starts again"), c.status == 72 && !c.fileInItsPlace ? 1u : 0u)
+            << said;
+    }
+}
+
+// Whatever stops an unattended station's run, other than its macro's end, the station ends with
+// the status of a stopped run and names the cause, with or without a service manager: the watch
+// looks at the run's progress whether or not WATCHDOG_USEC asks for a watchdog (without one over
+// its own period of 120 s: the case without it waits a minute). The run's "Stop since ..." that
+// the files under it can provoke: the results file removed or renamed away, a spectrum data file
+// in a format that cannot be written; the macro then waits for a run that has stopped.
+TEST(UnattendedRunStops, AStoppedRunEndsTheStationNamingTheCause)
+{
+    CTestSandbox runs;
+    ASSERT_TRUE(MakeRun(runs.Path("run"), 600));
+    using Interfere = std::function<bool(const std::string& results, const std::string& absorbance)>;
+    struct SCase {
+        const char* name;
+        const char* watchdog;    // WATCHDOG_USEC, none without a service manager's
+        const char* absorbance;  // the absorbance file's name; empty: none saved
+        Interfere interfere;     // after the first records; none: the run stops by itself
+        const char* stop;        // the cause named; RESULTS stands for the results file's path
+    };
+    const SCase cases[] = {
+        {"the results file removed, no watchdog", "", "",
+         [](const std::string& results, const std::string&) { return QFile::remove(QString::fromStdString(results)); },
+         "Stop since the results file RESULTS was removed or replaced"},
+        {"the results file renamed away", "4000000", "",
+         [](const std::string& results, const std::string&) {
+             return QFile::rename(QString::fromStdString(results), QString::fromStdString(results + ".moved"));
+         },
+         "Stop since the results file RESULTS was removed or replaced"},
+        {"a spectrum data file that cannot be written", "4000000", "run.abs", {}, "Stop since writing spectrum data failed"},
+    };
+    const std::string data = std::string(SORVANE_BUILD_DIR) + "/data/";
+    for (const SCase& c : cases) {
+        SCOPED_TRACE(c.name);
+        CTestSandbox box;
+        const std::string results = box.Path("run.rlt");
+        const std::string absorbance = *c.absorbance ? box.Path(c.absorbance) : std::string();
+        const std::string alsoSaved = absorbance.empty() ? std::string() : ", DataToSave_Absorbance, \"" + absorbance + "\"";
+        ASSERT_TRUE(WriteTextFile(box.Path("run.mac"),
+                                  "NewProcessDataFromFile(\"" + runs.Path("run") + "/demo-run.dat\",\n"
+                                  "    DataToSave(DataToSave_Results, \"" + results + "\"" + alsoSaved +
+                                      "), FramesToSave_All);\n"
+                                  "SetupAlgorithms(0, \"" + runs.Path("run") + "/demo-run.bgd\", \"" + data +
+                                      "demo-library/demo.spi\");\n"
+                                  "Start();\nWait();\n"));
+        CNotifySocket notify(box.Path("notify"));
+        QProcess process;
+        StartUnattended(process, box.Dir(), {QString::fromStdString("-StartIn:" + box.Dir()), QString::fromStdString(box.Path("run.mac"))},
+                        {}, c.watchdog);
+        if (c.interfere) {
+            const auto hasRecords = [&] { return FileSize(results) > kResultsHeaderBytes; };
+            ASSERT_TRUE(WaitFor(process, notify, hasRecords)) << RunLog(box.Dir());
+            ASSERT_TRUE(c.interfere(results, absorbance));
+        }
+        ASSERT_TRUE(WaitFor(process, notify)) << RunLog(box.Dir());
+        const std::string said = process.readAllStandardError().toStdString();
+        EXPECT_EQ(process.exitCode(), 75) << said;
+        std::string stop = c.stop;
+        if (const size_t at = stop.find("RESULTS"); at != std::string::npos) stop.replace(at, 7, results);
+        EXPECT_EQ(Count(said, "The unattended run cannot go on: the run has stopped and does not start again (the macro "
+                              "waits for a run that has stopped: " + stop + "); ending with exit status 75"),
+                  1u)
             << said;
     }
 }

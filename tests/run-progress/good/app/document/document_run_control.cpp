@@ -1,0 +1,1 @@
+void FileFrameDone(const CRunFaults& faults) { faults.MarkProgress(); }

@@ -1,0 +1,1 @@
+void FrameDone(const CRunFaults& faults) { faults.MarkProgress(); }

@@ -1,0 +1,1 @@
+void Delay(const CRunFaults& faults) { faults.MarkProgress(std::chrono::seconds(300)); }
