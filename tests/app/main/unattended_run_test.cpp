@@ -438,3 +438,51 @@ TEST(UnattendedRunResultsFolder, AResultsFolderTakenAwayIsMadeAgainOnceOrEndsThe
             << said;
     }
 }
+
+// A results folder missing at the start is made as a running station makes one that went away,
+// when the folder above it is there and writable, and the run goes on; else the start ends with
+// 73, naming the folder. (A restart after 72 used to fail with 73 for ever: the folder was made
+// again only under a running station.)
+TEST(UnattendedRunResultsFolder, AResultsFolderMissingAtTheStartIsMadeWhereItsParentIsWritable)
+{
+    CTestSandbox runs;
+    ASSERT_TRUE(MakeRun(runs.Path("run"), 4));
+    struct SCase {
+        const char* name;
+        const char* folder;  // the results folder, under the sandbox; missing at the start
+        int status;          // -1: runs and writes records
+        const char* said;    // in the status log (FOLDER: the results folder)
+    };
+    const SCase cases[] = {
+        {"made", "out", -1, "The output folder FOLDER was missing; it was made"},
+        {"its parent missing too", "gone/out", 73,
+         "an output file cannot be created (cannot create FOLDER/run.rlt: its folder FOLDER does not exist and cannot be "
+         "made: the folder above it, "},
+    };
+    for (const SCase& c : cases) {
+        SCOPED_TRACE(c.name);
+        CTestSandbox box;
+        const std::string folder = box.Path(c.folder);
+        const std::string results = folder + "/run.rlt";
+        ASSERT_TRUE(WriteTextFile(box.Path("run.mac"), ProcessingMacro(runs.Path("run"), results)));
+        CNotifySocket notify(box.Path("notify"));
+        QProcess process;
+        StartUnattended(process, box.Dir(), {QString::fromStdString("-StartIn:" + box.Dir()), QString::fromStdString(box.Path("run.mac"))},
+                        box.Path("notify"));
+        std::string said = c.said;
+        for (size_t at; (at = said.find("FOLDER")) != std::string::npos;) said.replace(at, 6, folder);
+        if (c.status < 0) {
+            ASSERT_TRUE(WaitFor(process, notify, [&] { return FileSize(results) > kResultsHeaderBytes; })) << RunLog(box.Dir());
+            EXPECT_EQ(Count(RunLog(box.Dir()), said), 1u) << RunLog(box.Dir());
+            process.terminate();
+            ASSERT_TRUE(process.waitForFinished(kStationEndsMs));
+            EXPECT_EQ(process.exitCode(), 0) << process.readAllStandardError().toStdString();
+            continue;
+        }
+        ASSERT_TRUE(WaitFor(process, notify)) << RunLog(box.Dir());
+        const std::string stderrText = process.readAllStandardError().toStdString();
+        EXPECT_EQ(process.exitCode(), c.status) << stderrText;
+        EXPECT_EQ(Count(stderrText, said), 1u) << stderrText;
+        EXPECT_FALSE(QFileInfo::exists(QString::fromStdString(folder)));
+    }
+}
