@@ -477,6 +477,8 @@ TEST(UnattendedRunResultsFolder, AResultsFolderMissingAtTheStartIsMadeWhereItsPa
             process.terminate();
             ASSERT_TRUE(process.waitForFinished(kStationEndsMs));
             EXPECT_EQ(process.exitCode(), 0) << process.readAllStandardError().toStdString();
+            // A results file that holds records is kept, whatever the close removes.
+            EXPECT_GT(FileSize(results), kResultsHeaderBytes);
             continue;
         }
         ASSERT_TRUE(WaitFor(process, notify)) << RunLog(box.Dir());
@@ -485,4 +487,41 @@ TEST(UnattendedRunResultsFolder, AResultsFolderMissingAtTheStartIsMadeWhereItsPa
         EXPECT_EQ(Count(stderrText, said), 1u) << stderrText;
         EXPECT_FALSE(QFileInfo::exists(QString::fromStdString(folder)));
     }
+}
+
+// A station stopped before its first frame (its FTIR server never answers) leaves no results
+// file: the one its document made holds its header alone and is removed at the close, said
+// once, so that restarts do not use up the day's automatic names. It used to keep one file of no
+// record per start.
+TEST(UnattendedRunResultsFile, ARunThatWroteNoFrameLeavesNoResultsFile)
+{
+    CTestSandbox box;
+    const std::string data = std::string(SORVANE_BUILD_DIR) + "/data/";
+    const std::string results = box.Path("live.rlt");
+    ASSERT_TRUE(WriteTextFile(box.Path("live.mac"),
+                              "NewCollectAndProcess(DataToSave(DataToSave_Results, \"" + results + "\"), FramesToSave_All, False, 0,\n"
+                              "    AutomaticFileNameFrequencyUnits_Frames, \"D\", \"" + box.Dir() + "\");\n"
+                              "SetupFtir(1, 10, 200, 1, HalfWaveNumber, False, 0, True, 0, \"no FTIR here\", 0);\n"
+                              "SetupSite(\"Retro\", \"Site\", \"City\", \"DS\", \"DEM\", 29.92, 45, 0, 293, 200, 6, \"x\", 0,\n"
+                              "    False, False, 0, 0, False);\n"
+                              "SetupAlgorithms(0, \"" + data + "demo-run/demo-run.bgd\", \"" + data + "demo-library/demo.spi\");\n"
+                              "Start();\nWait();\n"));
+    CNotifySocket notify(box.Path("notify"));
+    ASSERT_TRUE(notify.IsBound());
+    QProcess process;
+    // No FTIR server on this bus (its name is not activatable): the run waits for one for ever.
+    StartUnattended(process, box.Dir(), {QString::fromStdString("-StartIn:" + box.Dir()), QString::fromStdString(box.Path("live.mac"))},
+                    box.Path("notify"));
+    ASSERT_TRUE(WaitFor(process, notify, [&] {
+        return RunLog(box.Dir()).find("Error attaching to the FTIR server") != std::string::npos &&
+               notify.Received().find("READY=1") != std::string::npos;
+    })) << RunLog(box.Dir());
+    ASSERT_EQ(FileSize(results), kResultsHeaderBytes);
+    process.terminate();
+    ASSERT_TRUE(process.waitForFinished(kStationEndsMs));
+    EXPECT_EQ(process.exitCode(), 0) << process.readAllStandardError().toStdString();
+    EXPECT_FALSE(QFileInfo::exists(QString::fromStdString(results)));
+    const std::string log = RunLog(box.Dir());
+    EXPECT_EQ(Count(log, "No frame was written: the results file " + results + " (its header alone) is removed"), 1u) << log;
+    EXPECT_EQ(Count(log, "is kept with its header and no records"), 0u) << log;
 }
