@@ -154,13 +154,14 @@ TEST(UnattendedRunStart, AStationThatCannotStartItsMacroEndsWithItsStatus)
     }
 }
 
-// The document the macro makes cannot create its results file: the station tells the fault the
-// program handed it, and the run ends with 73 instead of processing into nothing.
+// The document the macro makes cannot create its results file (its folder and the one above it
+// are missing: a folder alone missing is made): the station tells the fault the program handed
+// it, and the run ends with 73 instead of processing into nothing.
 TEST(UnattendedRunFirstDocument, AResultsFileThatCannotBeCreatedEndsTheStationWithItsStatus)
 {
     CTestSandbox box;
     const std::string data = std::string(SORVANE_BUILD_DIR) + "/data/";
-    const std::string results = box.Path("missing") + "/out.rlt";
+    const std::string results = box.Path("missing") + "/deeper/out.rlt";
     ASSERT_TRUE(WriteTextFile(box.Path("run.mac"),
                               "NewProcessDataFromFile(\"" + data + "demo-run/demo-run.dat\",\n"
                               "    DataToSave(DataToSave_Results, \"" + results + "\"), FramesToSave_All);\n"
