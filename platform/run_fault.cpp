@@ -3,6 +3,9 @@
 #include "platform/status_reporting.h"
 
 #include <algorithm>
+#include <filesystem>
+#include <system_error>
+#include <unistd.h>
 
 void CRunFaults::ReportCreationFault(const std::string& path, unsigned cause) const
 {
@@ -39,6 +42,29 @@ SRunProgress CRunFaults::Progress() const
 {
     const std::lock_guard<std::mutex> lock(m_progressLock);
     return {std::max(m_progressDue, m_lastProgress), m_stallTime >= m_lastProgress ? m_stall : std::string(), m_lastStop};
+}
+
+void CRunFaults::MakeMissingOutputFolder(const std::string& path) const
+{
+    if (!EndsRunOnFault() || path.empty()) return;
+    namespace fs = std::filesystem;
+    const fs::path folder = fs::path(path).parent_path();
+    std::error_code error;
+    if (folder.empty() || fs::exists(folder, error)) return;
+    const fs::path above = folder.parent_path();
+    std::string why;
+    if (!fs::is_directory(above, error))
+        why = "the folder above it, " + above.string() + ", does not exist either";
+    else if (::access(above.c_str(), W_OK | X_OK) != 0)
+        why = "the folder above it, " + above.string() + ", is not writable";
+    else if (std::error_code made; !fs::create_directory(folder, made) && !fs::is_directory(folder, error))
+        why = made ? made.message() : "it could not be made";
+    if (why.empty()) {
+        WriteStatusLog("The output folder " + folder.string() + " was missing; it was made");
+        return;
+    }
+    ReportFault(ERunFault::ResultsNotWritable,
+                "cannot create " + path + ": its folder " + folder.string() + " does not exist and cannot be made: " + why);
 }
 
 const CRunFaults& NoRunFaults()

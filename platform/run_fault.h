@@ -72,6 +72,11 @@ public:
     // itself), not when the disk is full (the run goes on without saving, and saves again when
     // there is room). cause: a FileExceptionCause.
     void ReportCreationFault(const std::string& path, unsigned cause) const;
+    // An output file is about to be made: where the run ends on a fault (nobody is there to make
+    // the folder), a missing folder is made, as a running station makes one that went away, when
+    // the folder above it is there and writable (said in the status log); else the fault is
+    // reported, naming the folder, and the file's creation fails as it would have.
+    void MakeMissingOutputFolder(const std::string& path) const;
     // An output file the run wrote was removed or replaced under it (the run stops): its folder
     // may be gone with it.
     void ReportOutputGone(const std::string& path) const

@@ -8,6 +8,12 @@ bool IsProgramStopRequested() noexcept;
 // For tests that raise it and go on.
 void ClearProgramStopRequest() noexcept;
 
+// The close that follows a stop request moved on (a document and its files closed): the program
+// gives the close more time (its deadline starts again, and its service manager is told). The
+// program installs what is done (nothing without it); called on the thread that closes.
+void SetStopProgressHandler(void (*handler)()) noexcept;
+void ReportStopProgress();
+
 // Long work of the user interface (a history load) is cancelled: the main window closing, or
 // the user. The work clears it when it starts and checks it between steps.
 void CancelLongWork() noexcept;

@@ -27,6 +27,8 @@ product=(platform core processing macro analysis reports devices algorithm-set v
 allowed=(
   # Kept on purpose.
   "global platform/stop_request.cpp g_stopRequested | set by the termination signal's handler, where only a lock-free flag is safe"
+  "global platform/stop_request.cpp g_stopProgress | the close that follows the stop request (g_stopRequested) is the process's one close; the termination signals' handling in app/main sets what its progress does (the deadline again, the service manager told)"
+  "setter platform/stop_request.h SetStopProgressHandler | app/main's termination signals' handling, with g_stopProgress"
   "global platform/stop_request.cpp g_longWorkCancelled | the Stop of the long-work box reaches work under way on any thread; one flag, no choice"
   "global platform/status_reporting.cpp g_sink | the status log every layer writes is a log, like standard error, not a service chosen per caller"
   "global platform/status_reporting.cpp g_logStatusMessages | the status log's on/off switch (see g_sink)"

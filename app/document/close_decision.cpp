@@ -4,6 +4,7 @@
 
 #include "app/document/kav_doc.h"
 #include "platform/status_reporting.h"
+#include "platform/stop_request.h"
 
 void CCloseDecision::Drop() { m_plans.clear(); }
 
@@ -37,6 +38,8 @@ bool CCloseDecision::CarryOut(const std::string& stopReason, const std::function
         document->OutputFiles().OnCloseDocument();
         if (closeOne)
             closeOne(*document);
+        // A stopping program's close moves on: it is given more time.
+        ReportStopProgress();
     }
     Drop();
     return true;

@@ -94,6 +94,7 @@ std::string DoesNotContain(const std::string& path, const char* kinds)
 bool CreateDataFileWithHeader(CSpectrum& spectrum, const std::string& path, const CRunFaults& faults)
 {
     CKavFile& file = *spectrum.GetFile();
+    faults.MakeMissingOutputFolder(path);
     CFileException error;
     if (!OpenForCreation(file, path, kCreate, &error)) {
         ShowFileIoErrorText("Error occurred opening file ", path, error.m_cause, error.m_heldBy);
@@ -551,6 +552,7 @@ bool CDocumentOpening::OpenNewFile(const std::string& path)
     case kProcessingDocument: {
         // The results file appears whole, its header written, or not at all.
         if (!path.empty()) {
+            m_station.RunFaults().MakeMissingOutputFolder(path);
             CFileException error;
             if (!OpenForCreation(*m_processing.resultsFile, path, kCreate, &error)) {
                 ShowFileIoErrorText("Error occurred opening file ", path, error.m_cause, error.m_heldBy);

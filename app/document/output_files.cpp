@@ -451,7 +451,8 @@ bool COutputFiles::RollBack(const CClosePlan::CStep& step)
 bool COutputFiles::CarryOutClose(const CClosePlan& plan, const std::string& stopReason)
 {
     m_doc.RunControl().StopProcessing(stopReason, true);
-    SayKeptWithoutARun(plan);
+    if (!RemoveResultsFileWithoutFrame(plan))
+        SayKeptWithoutARun(plan);
     if (plan.saveOpenedFile && !SaveOpenedFileAs(m_reads.GetPathName()))
         return false;
     // First every file to roll back is opened for it and checked against other programs, so
@@ -501,6 +502,44 @@ bool COutputFiles::CarryOutClose(const CClosePlan& plan, const std::string& stop
         }
         RemoveOwnFile(step.path, own);
     }
+    return true;
+}
+
+// An unattended station (nobody answers the close's questions; a Yes would keep the file) whose
+// run wrote no frame leaves no results file of its own: the file this new document made (File
+// New or a rollover made it; an unattended document is never made over an existing one) holds
+// its header alone, and is removed, so that a station that restarts before its first frame does
+// not use up the day's automatic names. Never the file of a document opened on it or following
+// another station, nor one that holds a record; nor one the close's No takes back itself.
+bool COutputFiles::RemoveResultsFileWithoutFrame(const CClosePlan& plan)
+{
+    const std::string path = m_reads.GetPathName();
+    if (!m_station.RunFaults().EndsRunOnFault() || m_profile.openedFromFile || m_profile.remoteViewer ||
+        m_profile.kind != kProcessingDocument || path.empty() || !m_processing.resultsFile || !m_processing.resultHdr ||
+        m_processing.resultHdr->GetRecordCount() != 0)
+        return false;
+    for (const CClosePlan::CStep& step : plan.steps)
+        if (step.fileKind == 1 && step.action != CClosePlan::kKeep)
+            return false;
+    // What the disk holds, through a reader of its own: a header that counts no record and
+    // nothing after it.
+    CKavFile probe;
+    if (!probe.Open(path, kOutputSharedRead))
+        return false;
+    bool headerAlone = false;
+    try {
+        CResultHdr onFile;
+        const int64_t length = static_cast<int64_t>(probe.GetLength());
+        headerAlone = length > 0 && onFile.Read(probe) && onFile.GetRecordCount() == 0 && length <= onFile.GetSizeOnFile();
+    } catch (const CFileException&) {
+    }
+    CloseQuietly(probe);
+    if (!headerAlone)
+        return false;
+    CloseQuietly(*m_processing.resultsFile);
+    if (!RemoveFile(path))
+        return false;
+    WriteStatusLog("No frame was written: the results file " + path + " (its header alone) is removed");
     return true;
 }
 

@@ -130,6 +130,9 @@ private:
     // A rollover's new names were refused by the output check and that was said.
     bool m_bRefusedNameSaid = false;
     bool m_bUnattended = false;
+    // Where nobody answers the close's questions, the results file this new document made
+    // holds its header alone: it is removed. True when it was.
+    bool RemoveResultsFileWithoutFrame(const CClosePlan& plan);
     bool m_bReplacingOpenDocument = false;
     // What the run reads, held from the first check of its paths until the document goes: no
     // output of the station, of this document or another, is written over it.

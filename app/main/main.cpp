@@ -51,11 +51,18 @@ int main(int argc, char** argv)
     // The offscreen platform's notes on what it cannot do say nothing to whoever reads the log.
     InstallQtChatterFilter();
     QApplication application(argc, argv);
+    // What the toolkit left of the command line ("-platform NAME" and its other options taken):
+    // a flag nobody knows ends the start, rather than being passed over.
+    const std::vector<std::string> programArguments(argv + 1, argv + argc);
+    if (const std::string refused = RefusedCommandLineArgument(programArguments); !refused.empty()) {
+        std::cerr << "sorvane: " << refused << "\n\n" << CommandLineHelp() << std::flush;
+        return kCommandLineUsageStatus;
+    }
     InstallTerminationSignalHandlers();
     std::unique_ptr<CRunFaults> runFaults;
     if (isUnattended) {
         CRegistrationCommandLineInfo commandLine;
-        ParseCommandLine(arguments, commandLine);
+        ParseCommandLine(programArguments, commandLine);
         std::string folder = commandLine.m_bStartIn ? commandLine.GetStartInDirectory() : std::string();
         if (!folder.empty() && folder[0] != '/') folder = std::filesystem::absolute(folder).string();
         // Its status log would be there: standard error (the journal) is told alone.

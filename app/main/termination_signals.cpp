@@ -1,5 +1,7 @@
 #include "app/main/termination_signals.h"
 
+#include "app/main/service_notify.h"
+
 #include "app/shell/kav_app.h"
 #include "app/shell/main_frame.h"
 #include "app/station/station.h"
@@ -28,18 +30,32 @@ namespace {
 int g_signalPipe[2] = {-1, -1};
 bool g_closing = false;
 // The status the deadline ends the program with (a fault's, when a fault closes it).
-volatile sig_atomic_t g_deadlineStatus = 1;
+volatile sig_atomic_t g_deadlineStatus = kCloseCutStatus;
 
 // However the close goes (a long load, a hung file, a window that refuses), the program ends
-// this long after the first signal. SORVANE_CLOSE_DEADLINE_MS sets another length: the tests of
-// the whole program raise it so that a loaded machine's slow close is not taken for a hung one.
-constexpr long kCloseDeadlineMicroseconds = 1'800'000;
+// this long after the first signal, or after the last document the close got done: a close that
+// moves on is not cut, one that is stuck is. SORVANE_CLOSE_DEADLINE_MS sets another length
+// (sorvane-service gives the unit's stop timeout less what it needs itself; the tests of the
+// whole program raise it).
+constexpr long kCloseDeadlineMicroseconds = 60'000'000;
 long g_closeDeadlineMicroseconds = kCloseDeadlineMicroseconds;
+// What the service manager is told to wait beyond the close's deadline: the service's end after
+// the station (its bus and device servers, sorvane-service's own margin).
+constexpr long long kServiceEndMicroseconds = 20'000'000;
 
 extern "C" void OnCloseDeadline(int)
 {
-    static const char text[] = "sorvane: not closed in time after the termination signal; ending now\n";
-    [[maybe_unused]] const ssize_t written = write(STDERR_FILENO, text, sizeof text - 1);
+    static const char text[] = "sorvane: not closed in time after the termination signal; ending now with exit status ";
+    char number[4] = {};
+    int status = g_deadlineStatus;
+    size_t length = 0;
+    char digits[4] = {};
+    do digits[length++] = static_cast<char>('0' + status % 10);
+    while ((status /= 10) > 0 && length < 3);
+    for (size_t i = 0; i < length; ++i) number[i] = digits[length - 1 - i];
+    [[maybe_unused]] ssize_t written = write(STDERR_FILENO, text, sizeof text - 1);
+    written = write(STDERR_FILENO, number, length);
+    written = write(STDERR_FILENO, "\n", 1);
     _exit(g_deadlineStatus);
 }
 
@@ -49,6 +65,21 @@ void ArmCloseDeadline()
     deadline.it_value.tv_sec = g_closeDeadlineMicroseconds / 1'000'000;
     deadline.it_value.tv_usec = g_closeDeadlineMicroseconds % 1'000'000;
     setitimer(ITIMER_REAL, &deadline, nullptr);
+}
+
+// A service manager that waits for the stop (systemd, whose notification socket the station has)
+// is asked to wait as long as the close may still take, and the service's end after it.
+void TellServiceManagerTheCloseTime()
+{
+    NotifyServiceManager(std::getenv("NOTIFY_SOCKET"),
+                         "EXTEND_TIMEOUT_USEC=" + std::to_string(g_closeDeadlineMicroseconds + kServiceEndMicroseconds));
+}
+
+// The close got a document done: its deadline starts again.
+void OnCloseProgress()
+{
+    ArmCloseDeadline();
+    TellServiceManagerTheCloseTime();
 }
 
 extern "C" void OnTerminationSignal(int signal)
@@ -109,6 +140,7 @@ void CloseProgram(const std::string& why)
     }
     g_closing = true;
     WriteStatusLog("Closing on " + why);
+    TellServiceManagerTheCloseTime();
     CQtUserInteraction* interaction = app->GetUserInteraction();
     if (interaction) interaction->SetClosingOnSignal(true);
     const bool closed = frame->close();
@@ -156,6 +188,7 @@ bool InstallTerminationSignalHandlers()
         const long ms = std::strtol(length, &end, 10);
         if (end != length && *end == '\0' && ms > 0 && ms <= 3'600'000) g_closeDeadlineMicroseconds = ms * 1000;
     }
+    SetStopProgressHandler(OnCloseProgress);
     struct sigaction action {};
     action.sa_handler = OnTerminationSignal;
     sigemptyset(&action.sa_mask);

@@ -90,7 +90,7 @@ void CRegistrationCommandLineInfo::ParseApplicationFlag(const std::string& flag)
         m_bRunAutomated = true;
         m_bShowSplash = false;
     }
-    // Unknown flags are ignored, as the class library does.
+    // Other flags: the program refuses them before it starts (RefusedCommandLineArgument).
 }
 
 void CRegistrationCommandLineInfo::ParseApplicationParam(const std::string& param)
@@ -116,6 +116,30 @@ void ParseCommandLine(const std::vector<std::string>& arguments, CRegistrationCo
         const bool isFlag = IsCommandLineFlag(arguments[i], flag);
         info.ParseParam(isFlag ? flag : arguments[i], isFlag, i + 1 == arguments.size());
     }
+}
+
+namespace {
+// The flags the program acts on, as ParseParam and ParseApplicationFlag read them.
+bool IsKnownFlag(const std::string& flag)
+{
+    if (IsKnownSlashFlag(flag)) return true;
+    // "-StartIn" followed by its folder at once ("-StartIn/data").
+    return StartsWithNoCase(flag, kStartInSwitch);
+}
+} // namespace
+
+std::string RefusedCommandLineArgument(const std::vector<std::string>& arguments)
+{
+    for (const std::string& argument : arguments) {
+        std::string flag;
+        if (argument.empty() || !IsCommandLineFlag(argument, flag) || IsKnownFlag(flag)) continue;
+        if (FindConsoleRequest({argument}) != ConsoleRequest::None) continue;
+        if (IsMacroFileArgument(argument))
+            return "the argument " + argument + " is taken for a flag, and there is no such flag; a macro file whose name "
+                   "begins with '-' is given with its folder: ./" + argument;
+        return "unknown flag " + argument;
+    }
+    return {};
 }
 
 bool IsMacroFileArgument(const std::string& path)
@@ -151,5 +175,7 @@ std::string CommandLineHelp()
            "  --help             prints this text\n"
            "  --version          prints the version\n"
            "\n"
-           "Flags start with '-', or with '/' for the names above; case does not matter.\n";
+           "Flags start with '-', or with '/' for the names above; case does not matter. Another\n"
+           "flag ends the program with status 64. A file whose name begins with '-' is given with\n"
+           "its folder: sorvane ./-m.mac\n";
 }

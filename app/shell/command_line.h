@@ -61,6 +61,15 @@ bool IsCommandLineFlag(const std::string& argument, std::string& flagText);
 // Parses argv[1..] into the record.
 void ParseCommandLine(const std::vector<std::string>& arguments, CRegistrationCommandLineInfo& info);
 
+// What the program refuses among argv[1..] (once the toolkit has taken its own): the words for
+// the first flag it does not know, a macro name that looks like one ("-m.mac") among them; empty
+// when it understands them all. A file whose name begins with '-' is given with its folder
+// ("./-m.mac"): the name is then a path, and always runs or opens.
+std::string RefusedCommandLineArgument(const std::vector<std::string>& arguments);
+// The status a refused command line ends with (<sysexits.h>'s EX_USAGE), after the words and the
+// usage text on standard error.
+constexpr int kCommandLineUsageStatus = 64;
+
 // True for a file argument that is a macro: the extension ".mac" in any case and a name
 // before it.
 bool IsMacroFileArgument(const std::string& path);

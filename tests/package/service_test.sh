@@ -24,10 +24,12 @@ cat > "$prefix/bin/sorvane" <<'STANDIN'
 #!/bin/bash
 { printf 'arg=%s\n' "$@"; echo "cwd=$PWD"; echo "qpa=${QT_QPA_PLATFORM:-}"; echo "unattended=${SORVANE_UNATTENDED:-}"
   echo "config=${XDG_CONFIG_HOME:-}"; echo "bus=${STANDIN_BUS_CONFIG:-}"; echo "runtime=${XDG_RUNTIME_DIR:-}"
-  echo "notify=${NOTIFY_SOCKET:-}"; echo "watchdog=${WATCHDOG_USEC:-}/${WATCHDOG_PID:-}"; } > "$RECORD/sorvane"
+  echo "notify=${NOTIFY_SOCKET:-}"; echo "watchdog=${WATCHDOG_USEC:-}/${WATCHDOG_PID:-}"
+  echo "close=${SORVANE_CLOSE_DEADLINE_MS:-}"; } > "$RECORD/sorvane"
 [ -n "${STANDIN_EXIT:-}" ] && exit "$STANDIN_EXIT"
 # Closing takes a while (files, devices): the bus must still be there meanwhile.
-trap 'echo terminated >> "$RECORD/sorvane"; sleep 0.5; echo station-closed >> "$RECORD/order"; exit 0' TERM
+# STANDIN_TERM_EXIT: the status of that close (80: cut by its deadline).
+trap 'echo terminated >> "$RECORD/sorvane"; sleep 0.5; echo station-closed >> "$RECORD/order"; exit "${STANDIN_TERM_EXIT:-0}"' TERM
 while :; do sleep 0.1; done
 STANDIN
 cat > "$prefix/libexec/sorvane/positioner-sim" <<'STANDIN'
@@ -141,25 +143,50 @@ runtime="$work/run time"
 mkdir -p "$runtime"
 record=$work/record-$case_name
 mkdir -p "$record"
-run_service() # STANDIN_EXIT (empty: stop with SIGTERM); prints the exit status
+run_service() # STANDIN_EXIT (empty: stop with SIGTERM) [VARIABLE=VALUE...]; prints the exit status
 {
-  env -i PATH="$work/path:/usr/bin:/bin" RECORD="$record" STANDIN_EXIT="$1" RUNTIME_DIRECTORY="$runtime" \
-    SORVANE_FAILURE_LIMIT=3 SORVANE_MACRO="$station/run one.mac" "$wrapper" >> "$record/out" 2>&1 &
+  local ending=$1
+  shift
+  env -i PATH="$work/path:/usr/bin:/bin" RECORD="$record" STANDIN_EXIT="$ending" RUNTIME_DIRECTORY="$runtime" \
+    SORVANE_FAILURE_LIMIT=3 SORVANE_MACRO="$station/run one.mac" "$@" "$wrapper" >> "$record/out" 2>&1 &
   local pid=$!
-  if [ -z "$1" ]; then
+  if [ -z "$ending" ]; then
     for _ in $(seq 100); do [ -s "$record/sorvane" ] && break; sleep 0.1; done
     kill -TERM "$pid"
   fi
   wait "$pid"
   echo $?
-  rm -f "$record/sorvane"
+  mv -f "$record/sorvane" "$record/sorvane.last" 2>/dev/null
 }
 statuses=
 for ending in 3 "" 3 3 3; do statuses+="$(run_service "$ending") "; done
 [ "$statuses" = "3 0 3 3 79 " ] || fail "the runs ended with $statuses, not 3 0 3 3 79: $(cat "$record/out")"
 grep -qF "failed 3 times within 600 s (last with status 3): not restarted again" "$record/out" ||
   fail "the service did not say that it gives up: $(cat "$record/out")"
+# A failure at the start (no working folder, 74) counts like the station's own.
+statuses=
+for ending in 3 3; do statuses+="$(run_service "$ending") "; done
+statuses+="$(run_service 0 SORVANE_START_IN="$work/gone") "
+[ "$statuses" = "3 3 79 " ] || fail "the runs ended with $statuses, not 3 3 79 (74 at the start not counted): $(cat "$record/out")"
+# A stop while the service manager awaits the restart runs nothing of the service: the next start,
+# later than the restart would have come (SORVANE_RESTART_SEC and a grace), counts anew; the
+# restart itself counts on.
+now=$(date +%s)
+printf '%s\n' $((now - 100)) $((now - 60)) > "$runtime/failures"
+status=$(run_service 3 SORVANE_RESTART_SEC=30)
+tail -n 1 "$record/out" | grep -qF "status 3 (failure 1 of 3" || fail "a start after a stop went on counting: $(tail -n 1 "$record/out")"
+printf '%s\n' $((now - 100)) $((now - 31)) > "$runtime/failures"
+status=$(run_service 3 SORVANE_RESTART_SEC=30)
+[ "$status" = 79 ] || fail "a restart 31 s after a failure (RestartSec 30) did not count on: exit $status: $(tail -n 2 "$record/out")"
+# A stop: the station's close has the stop timeout less the service's own 20 s; a close cut by
+# its deadline ends the service with its status (80), and the count starts anew after it too.
+printf '%s\n' $((now - 50)) > "$runtime/failures"
+status=$(run_service "" SORVANE_STOP_TIMEOUT_SEC=120 STANDIN_TERM_EXIT=80)
+[ "$status" = 80 ] || fail "a stop whose close was cut ended the service with $status, not 80"
+[ ! -e "$runtime/failures" ] || fail "a stop left the record of failures"
+grep -qxF "close=100000" "$record/sorvane.last" || fail "the station's close deadline is not the stop timeout less 20 s: $(grep close= "$record/sorvane.last")"
 run_service "" > /dev/null
+grep -qxF "close=70000" "$record/sorvane.last" || fail "the close deadline without a stop timeout is not systemd's 90 s less 20 s: $(grep close= "$record/sorvane.last")"
 env -i PATH="$work/path:/usr/bin:/bin" RECORD="$record" STANDIN_EXIT=0 RUNTIME_DIRECTORY="$runtime" \
   NOTIFY_SOCKET="$runtime/notify" WATCHDOG_USEC=120000000 WATCHDOG_PID=$$ SORVANE_MACRO="$station/run one.mac" \
   "$wrapper" >> "$record/out" 2>&1

@@ -25,6 +25,18 @@ for entry in "${units[@]}"; do
   file=$work/units/$name
   sed "s|@SORVANE_INSTALL_PREFIX@|$prefix|g" "$build/packaging/systemd/$unit" > "$file"
   grep -q '@[A-Z_]*@' "$file" && fail "$unit keeps a placeholder: $(grep '@[A-Z_]*@' "$file")"
+  # systemd passes sorvane-service neither its restart delay nor its stop timeout: the unit tells
+  # them, and must tell the lengths it sets.
+  for pair in "SORVANE_RESTART_SEC RestartSec" "SORVANE_STOP_TIMEOUT_SEC TimeoutStopSec"; do
+    read -r variable key <<<"$pair"
+    told=$(grep '^Environment=' "$file" | grep -o "$variable=[0-9]*" | cut -d= -f2)
+    given=$(sed -n "s/^$key=//p" "$file")
+    if [ -z "$told" ] || [ "$told" != "$given" ]; then
+      fail "$unit tells sorvane-service $variable=${told:-nothing}, not its $key=${given:-nothing}"
+    else
+      echo "ok: $unit tells sorvane-service its $key"
+    fi
+  done
 
   if ! command -v systemd-analyze >/dev/null; then
     echo "SKIP: systemd-analyze verify of $unit: there is no systemd-analyze on this machine"

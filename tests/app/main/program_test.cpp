@@ -272,3 +272,39 @@ TEST(Program, HelpVersionAndRegistrationNeedNoDisplay)
         EXPECT_FALSE(std::filesystem::exists(box.Dir() + "/config/Halvern/Sorvane.ini")) << name;
     }
 }
+
+// The command line as the program meets it, unattended as a service starts it: a flag it does
+// not know, and a macro named like one, end the start with 64 and the usage on standard error;
+// the same macro given with its folder is the one read (it does not parse: 65 says so); the
+// toolkit's own options are not refused.
+TEST(Program, RefusesAnUnknownFlagAndReadsAMacroNamedLikeOneGivenWithItsFolder)
+{
+    CTestSandbox box;
+    ASSERT_TRUE(WriteTextFile(box.Dir() + "/-m.mac", "Wait(\n"));
+    struct Case { QStringList arguments; int status; std::string saidHas; };
+    const Case cases[] = {
+        {{"-m.mac"}, 64, "./-m.mac"},
+        {{"-bogus", "./-m.mac"}, 64, "unknown flag -bogus"},
+        {{"./-m.mac"}, 65, "the macro does not parse"},
+        {{"-platform", "offscreen", QString::fromStdString(box.Dir() + "/-m.mac")}, 65, "the macro does not parse"},
+    };
+    for (const auto& c : cases) {
+        const std::string name = c.arguments.join(' ').toStdString();
+        QProcess process;
+        QProcessEnvironment environment = QProcessEnvironment::systemEnvironment();
+        environment.insert("QT_QPA_PLATFORM", "offscreen");
+        environment.insert("SORVANE_UNATTENDED", "1");
+        environment.insert("HOME", QString::fromStdString(box.Dir()));
+        for (const char* variable : {"NOTIFY_SOCKET", "WATCHDOG_USEC", "WATCHDOG_PID", "JOURNAL_STREAM"})
+            environment.remove(variable);
+        process.setProcessEnvironment(environment);
+        process.setWorkingDirectory(QString::fromStdString(box.Dir()));
+        process.start(QString(SORVANE_BUILD_DIR) + "/app/main/sorvane", c.arguments);
+        ASSERT_TRUE(process.waitForFinished(180000)) << name << ": still running";
+        const std::string said = process.readAllStandardError().toStdString();
+        EXPECT_EQ(process.exitStatus(), QProcess::NormalExit) << name;
+        EXPECT_EQ(process.exitCode(), c.status) << name << ": " << said;
+        EXPECT_NE(said.find(c.saidHas), std::string::npos) << name << ": " << said;
+        EXPECT_EQ(said.find("Usage: sorvane") != std::string::npos, c.status == 64) << name << ": " << said;
+    }
+}

@@ -1,9 +1,9 @@
 // SIGTERM and SIGINT end the running program as File > Exit does, with exit code 0; SIGTERM and
 // a close of the main window end it even while it loads a long history, the load cut between two
 // records. The program's own close deadline is raised for these runs (SORVANE_CLOSE_DEADLINE_MS):
-// on a loaded machine a close that goes as it should can take longer than 1.8 s of wall time, and
-// the deadline would then end it with status 1; what a close costs is measured in the program's
-// processor time instead.
+// on a loaded machine a close that goes as it should can take long in wall time, and the deadline
+// would then end it with status 80; what a close costs is measured in the program's processor
+// time instead.
 
 #include "core/results/result_hdr.h"
 #include "core/util/kav_file.h"
@@ -15,6 +15,7 @@
 #include <QDir>
 #include <QElapsedTimer>
 #include <QFile>
+#include <QFileInfo>
 #include <QProcess>
 #include <QProcessEnvironment>
 #include <QThread>
@@ -277,5 +278,62 @@ TEST(TerminationSignals, SigtermOrAWindowCloseEndTheProgramWithinTwoSecondsDurin
         if (route.said) EXPECT_NE(log.find(route.said), std::string::npos) << log;
         EXPECT_EQ(Digest(results), before) << "the results file was changed";
         EXPECT_TRUE(QDir(QString::fromStdString(box.Dir())).entryList({"*.creating", ".*.creating"}, QDir::Files | QDir::Hidden).isEmpty());
+    }
+}
+
+// A close that gets its documents done is given the time it takes: it tells a service manager at
+// its start and after each document how long to wait (its deadline and 20 s for the service's end
+// after the station) and ends with 0. One still closing when its deadline has passed ends with a
+// status of its own, 80, saying so (1 ms: no close of a document is done by then).
+TEST(TerminationSignals, ACloseTellsHowLongItMayTakeAndOneCutByItsDeadlineEndsWithItsOwnStatus)
+{
+    CTestSandbox runs;
+    ASSERT_EQ(QProcess::execute(QString(SORVANE_BUILD_DIR) + "/data/demo-run/make_demo_run",
+                                {QString::fromStdString(runs.Path("run")), "--frames", "2", "--scenes", "1"}),
+              0);
+    struct SCase { const char* deadlineMs; int status; const char* extend; };
+    for (const SCase& c : {SCase{"120000", 0, "EXTEND_TIMEOUT_USEC=140000000"}, SCase{"1", 80, nullptr}}) {
+        SCOPED_TRACE(c.deadlineMs);
+        CTestSandbox box;
+        ASSERT_TRUE(WriteTextFile(box.Path("open.mac"), "NewProcessDataFromFile(\"" + runs.Path("run") + "/demo-run.dat\",\n"
+                                                        "    DataToSave(DataToSave_Results, \"" + box.Path("open.rlt") +
+                                                        "\"), FramesToSave_All);\n"));
+        CNotifySocket notify(box.Path("notify"));
+        ASSERT_TRUE(notify.IsBound());
+        QProcess process;
+        QProcessEnvironment environment = QProcessEnvironment::systemEnvironment();
+        environment.insert("QT_QPA_PLATFORM", "offscreen");
+        environment.insert("SORVANE_UNATTENDED", "1");
+        environment.insert("SORVANE_CLOSE_DEADLINE_MS", c.deadlineMs);
+        environment.insert("HOME", QString::fromStdString(box.Dir()));
+        environment.insert("NOTIFY_SOCKET", QString::fromStdString(box.Path("notify")));
+        for (const char* variable : {"WATCHDOG_USEC", "WATCHDOG_PID", "JOURNAL_STREAM"}) environment.remove(variable);
+        process.setProcessEnvironment(environment);
+        process.start(QString(SORVANE_BUILD_DIR) + "/app/main/sorvane",
+                      {QString::fromStdString("-StartIn:" + box.Dir()), QString::fromStdString(box.Path("open.mac"))});
+        ASSERT_TRUE(process.waitForStarted(60000));
+        QElapsedTimer waited;
+        waited.start();
+        while (notify.Received().find("READY=1") == std::string::npos && waited.elapsed() < 120000 &&
+               process.state() == QProcess::Running)
+            QThread::msleep(10);
+        ASSERT_NE(notify.Received().find("READY=1"), std::string::npos) << process.readAllStandardError().toStdString();
+        ASSERT_TRUE(QFileInfo::exists(QString::fromStdString(box.Path("open.rlt")))) << StatusLog(box.Dir());
+        ::kill(static_cast<pid_t>(process.processId()), SIGTERM);
+        ASSERT_TRUE(process.waitForFinished(180000));
+        const std::string said = process.readAllStandardError().toStdString();
+        EXPECT_EQ(process.exitStatus(), QProcess::NormalExit);
+        EXPECT_EQ(process.exitCode(), c.status) << said;
+        const std::string received = notify.Received();
+        if (c.extend) {
+            size_t told = 0;
+            for (size_t at = received.find(c.extend); at != std::string::npos; at = received.find(c.extend, at + 1)) ++told;
+            EXPECT_GE(told, 2u) << "at the close's start and after its document: " << received;
+            EXPECT_EQ(said.find("not closed in time"), std::string::npos) << said;
+        } else {
+            EXPECT_NE(said.find("not closed in time after the termination signal; ending now with exit status 80"),
+                      std::string::npos)
+                << said;
+        }
     }
 }

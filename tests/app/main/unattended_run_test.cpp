@@ -154,13 +154,14 @@ TEST(UnattendedRunStart, AStationThatCannotStartItsMacroEndsWithItsStatus)
     }
 }
 
-// The document the macro makes cannot create its results file: the station tells the fault the
-// program handed it, and the run ends with 73 instead of processing into nothing.
+// The document the macro makes cannot create its results file (its folder and the one above it
+// are missing: a folder alone missing is made): the station tells the fault the program handed
+// it, and the run ends with 73 instead of processing into nothing.
 TEST(UnattendedRunFirstDocument, AResultsFileThatCannotBeCreatedEndsTheStationWithItsStatus)
 {
     CTestSandbox box;
     const std::string data = std::string(SORVANE_BUILD_DIR) + "/data/";
-    const std::string results = box.Path("missing") + "/out.rlt";
+    const std::string results = box.Path("missing") + "/deeper/out.rlt";
     ASSERT_TRUE(WriteTextFile(box.Path("run.mac"),
                               "NewProcessDataFromFile(\"" + data + "demo-run/demo-run.dat\",\n"
                               "    DataToSave(DataToSave_Results, \"" + results + "\"), FramesToSave_All);\n"
@@ -500,4 +501,90 @@ TEST(UnattendedRunStops, AStoppedRunEndsTheStationNamingTheCause)
                   1u)
             << said;
     }
+}
+// A results folder missing at the start is made as a running station makes one that went away,
+// when the folder above it is there and writable, and the run goes on; else the start ends with
+// 73, naming the folder. (A restart after 72 used to fail with 73 for ever: the folder was made
+// again only under a running station.)
+TEST(UnattendedRunResultsFolder, AResultsFolderMissingAtTheStartIsMadeWhereItsParentIsWritable)
+{
+    CTestSandbox runs;
+    ASSERT_TRUE(MakeRun(runs.Path("run"), 4));
+    struct SCase {
+        const char* name;
+        const char* folder;  // the results folder, under the sandbox; missing at the start
+        int status;          // -1: runs and writes records
+        const char* said;    // in the status log (FOLDER: the results folder)
+    };
+    const SCase cases[] = {
+        {"made", "out", -1, "The output folder FOLDER was missing; it was made"},
+        {"its parent missing too", "gone/out", 73,
+         "an output file cannot be created (cannot create FOLDER/run.rlt: its folder FOLDER does not exist and cannot be "
+         "made: the folder above it, "},
+    };
+    for (const SCase& c : cases) {
+        SCOPED_TRACE(c.name);
+        CTestSandbox box;
+        const std::string folder = box.Path(c.folder);
+        const std::string results = folder + "/run.rlt";
+        ASSERT_TRUE(WriteTextFile(box.Path("run.mac"), ProcessingMacro(runs.Path("run"), results)));
+        CNotifySocket notify(box.Path("notify"));
+        QProcess process;
+        StartUnattended(process, box.Dir(), {QString::fromStdString("-StartIn:" + box.Dir()), QString::fromStdString(box.Path("run.mac"))},
+                        box.Path("notify"));
+        std::string said = c.said;
+        for (size_t at; (at = said.find("FOLDER")) != std::string::npos;) said.replace(at, 6, folder);
+        if (c.status < 0) {
+            ASSERT_TRUE(WaitFor(process, notify, [&] { return FileSize(results) > kResultsHeaderBytes; })) << RunLog(box.Dir());
+            EXPECT_EQ(Count(RunLog(box.Dir()), said), 1u) << RunLog(box.Dir());
+            process.terminate();
+            ASSERT_TRUE(process.waitForFinished(kStationEndsMs));
+            EXPECT_EQ(process.exitCode(), 0) << process.readAllStandardError().toStdString();
+            // A results file that holds records is kept, whatever the close removes.
+            EXPECT_GT(FileSize(results), kResultsHeaderBytes);
+            continue;
+        }
+        ASSERT_TRUE(WaitFor(process, notify)) << RunLog(box.Dir());
+        const std::string stderrText = process.readAllStandardError().toStdString();
+        EXPECT_EQ(process.exitCode(), c.status) << stderrText;
+        EXPECT_EQ(Count(stderrText, said), 1u) << stderrText;
+        EXPECT_FALSE(QFileInfo::exists(QString::fromStdString(folder)));
+    }
+}
+
+// A station stopped before its first frame (its FTIR server never answers) leaves no results
+// file: the one its document made holds its header alone and is removed at the close, said
+// once, so that restarts do not use up the day's automatic names. It used to keep one file of no
+// record per start.
+TEST(UnattendedRunResultsFile, ARunThatWroteNoFrameLeavesNoResultsFile)
+{
+    CTestSandbox box;
+    const std::string data = std::string(SORVANE_BUILD_DIR) + "/data/";
+    const std::string results = box.Path("live.rlt");
+    ASSERT_TRUE(WriteTextFile(box.Path("live.mac"),
+                              "NewCollectAndProcess(DataToSave(DataToSave_Results, \"" + results + "\"), FramesToSave_All, False, 0,\n"
+                              "    AutomaticFileNameFrequencyUnits_Frames, \"D\", \"" + box.Dir() + "\");\n"
+                              "SetupFtir(1, 10, 200, 1, HalfWaveNumber, False, 0, True, 0, \"no FTIR here\", 0);\n"
+                              "SetupSite(\"Retro\", \"Site\", \"City\", \"DS\", \"DEM\", 29.92, 45, 0, 293, 200, 6, \"x\", 0,\n"
+                              "    False, False, 0, 0, False);\n"
+                              "SetupAlgorithms(0, \"" + data + "demo-run/demo-run.bgd\", \"" + data + "demo-library/demo.spi\");\n"
+                              "Start();\nWait();\n"));
+    CNotifySocket notify(box.Path("notify"));
+    ASSERT_TRUE(notify.IsBound());
+    QProcess process;
+    // No FTIR server on this bus (its name is not activatable): the run waits for one for ever.
+    StartUnattended(process, box.Dir(), {QString::fromStdString("-StartIn:" + box.Dir()), QString::fromStdString(box.Path("live.mac"))},
+                    box.Path("notify"));
+    ASSERT_TRUE(WaitFor(process, notify, [&] {
+        return RunLog(box.Dir()).find("Error attaching to the FTIR server") != std::string::npos &&
+               notify.Received().find("READY=1") != std::string::npos;
+    })) << RunLog(box.Dir());
+    ASSERT_EQ(FileSize(results), kResultsHeaderBytes);
+    process.terminate();
+    ASSERT_TRUE(process.waitForFinished(kStationEndsMs));
+    EXPECT_EQ(process.exitCode(), 0) << process.readAllStandardError().toStdString();
+    EXPECT_FALSE(QFileInfo::exists(QString::fromStdString(results)));
+    const std::string log = RunLog(box.Dir());
+    EXPECT_EQ(Count(log, "No frame was written: the results file " + results + " (its header alone) is removed"), 1u) << log;
+    EXPECT_EQ(Count(log, "is kept with its header and no records"), 0u) << log;
 }

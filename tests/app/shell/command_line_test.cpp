@@ -115,3 +115,37 @@ TEST(CommandLine, HelpAndVersionRequests)
     for (const char* form : {"MACRO.mac", "-StartIn:FOLDER", "-p FILE", "-pt FILE", "-REGSERVER", "/Unregister", "--version"})
         EXPECT_NE(CommandLineHelp().find(form), std::string::npos) << form;
 }
+
+// A flag the program does not know is refused, not passed over: a macro named like a flag would
+// otherwise never run while the station stayed up. Paths (with '/', "./" among them) never are.
+TEST(CommandLine, RefusesWhatItDoesNotUnderstand)
+{
+    struct Case { std::vector<std::string> args; std::string refusedHas; };
+    const Case cases[] = {
+        {{"-bogus"}, "unknown flag -bogus"},
+        {{"/srv/run.mac", "--verbose"}, "unknown flag --verbose"},
+        {{"-m.mac"}, "./-m.mac"},
+        {{"-StartIn:/srv", "-RUN.MAC"}, "./-RUN.MAC"},
+        // Understood: the program's flags in any case and form, paths, help and version.
+        {{"./-m.mac"}, ""},
+        {{"/srv/-m.mac", "-startin=/srv"}, ""},
+        {{"/StartIn:/srv", "/regserver.dat"}, ""},
+        {{"-pt", "/d/a.dat", "Lab", "pdf", "lp0"}, ""},
+        {{"-Embedding"}, ""},
+        {{"/Unregserver"}, ""},
+        {{"-StartIn/srv", "-p", "x.dat"}, ""},
+        {{"--HELP"}, ""},
+        {{"", "-"}, ""},
+        {{}, ""},
+    };
+    for (const auto& c : cases) {
+        std::string joined;
+        for (const auto& a : c.args) joined += a + " ";
+        const std::string refused = RefusedCommandLineArgument(c.args);
+        if (c.refusedHas.empty()) {
+            EXPECT_EQ(refused, "") << joined;
+        } else {
+            EXPECT_NE(refused.find(c.refusedHas), std::string::npos) << joined << ": " << refused;
+        }
+    }
+}
