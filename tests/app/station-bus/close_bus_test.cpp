@@ -15,6 +15,7 @@
 #include "tools/rlt-check/results_file_check.h"
 
 #include <QAction>
+#include <QElapsedTimer>
 #include <QImage>
 #include <QMessageBox>
 #include <QPointer>
@@ -77,8 +78,8 @@ private:
 // loop, again on every tick until the step answers it (it may wait for what it needs to see).
 class CUserAtTheBoxes {
 public:
-    // Returns true once it has pressed a button.
-    using Step = std::function<bool(QMessageBox&)>;
+    // Given the box and how long it has been up (ms); returns true once it has pressed a button.
+    using Step = std::function<bool(QMessageBox&, qint64)>;
 
     CUserAtTheBoxes()
     {
@@ -87,9 +88,10 @@ public:
             if (!box || !box->isVisible() || m_steps.empty()) return;
             if (box != m_current) {
                 m_current = box;
+                m_openFor.start();
                 texts.push_back(box->text().toStdString());
             }
-            if (m_steps.front()(*box)) {
+            if (m_steps.front()(*box, m_openFor.elapsed())) {
                 m_steps.pop_front();
                 m_current = nullptr;
             }
@@ -118,6 +120,7 @@ public:
 
 private:
     QTimer m_timer;
+    QElapsedTimer m_openFor;
     std::deque<Step> m_steps;
     QPointer<QMessageBox> m_current;
 };
@@ -173,9 +176,13 @@ protected:
     CUserAtTheBoxes::Step SaveQuestion(const std::vector<CKavDoc*>& stopped, const std::string& path,
                                        const std::string& artifact, QMessageBox::StandardButton answer, int& counted)
     {
-        return [this, stopped, path, artifact, answer, &counted](QMessageBox& box) {
+        return [this, stopped, path, artifact, answer, &counted](QMessageBox& box, qint64 openMs) {
+            bool settled = true;
             for (CKavDoc* run : stopped)
-                if (!NothingOnItsWay(run)) return false;
+                settled = settled && NothingOnItsWay(run);
+            // A run that goes on under the question never settles: the box is answered anyway.
+            if (!settled && openMs < kFrameLimitMs) return false;
+            EXPECT_TRUE(settled) << "a run went on under the question";
             const std::string text = box.text().toStdString();
             EXPECT_NE(text.find("Save changes to " + path + "?"), std::string::npos) << text;
             counted = CountInQuestion(text);
@@ -218,7 +225,7 @@ TEST_F(StationCloseBus, FileCloseStopsTheRunBeforeTheSaveQuestionAndCancelGoesOn
     ASSERT_TRUE(WaitUntil([&] { return run->RunControl().IsCollectingFrame(); }, kFrameLimitMs));
     int counted = -1;
     CUserAtTheBoxes user;
-    user.Then([](QMessageBox& box) {
+    user.Then([](QMessageBox& box, qint64) {
         EXPECT_EQ(box.text().toStdString().rfind("Cannot close the document while frame processing is active.", 0), 0u);
         EXPECT_EQ(box.standardButtons(), QMessageBox::Yes | QMessageBox::No);
         return CUserAtTheBoxes::ShootAndPress(box, "close-while-active.png", QMessageBox::Yes);
@@ -239,7 +246,7 @@ TEST_F(StationCloseBus, FileCloseStopsTheRunBeforeTheSaveQuestionAndCancelGoesOn
     // whole.
     int kept = -1;
     CUserAtTheBoxes closing;
-    closing.Then([](QMessageBox& box) { return CUserAtTheBoxes::Press(box, QMessageBox::Yes); });
+    closing.Then([](QMessageBox& box, qint64) { return CUserAtTheBoxes::Press(box, QMessageBox::Yes); });
     closing.Then(SaveQuestion({run}, results, "close-save-question-yes.png", QMessageBox::Yes, kept));
     ASSERT_TRUE(WaitUntil([&] { return run->RunControl().IsCollectingFrame(); }, kFrameLimitMs));
     Trigger(ID_DOC_FILE_CLOSE);
@@ -261,7 +268,7 @@ TEST_F(StationCloseBus, FileExitStopsEveryRunBeforeTheQuestionsAndCancelGoesOnIn
     // File > Exit: Yes, a's question Yes, b's question Cancel: nothing closes, both go on.
     int countedA = -1, countedB = -1;
     CUserAtTheBoxes user;
-    user.Then([](QMessageBox& box) {
+    user.Then([](QMessageBox& box, qint64) {
         EXPECT_EQ(box.standardButtons(), QMessageBox::Yes | QMessageBox::No);
         return CUserAtTheBoxes::ShootAndPress(box, "exit-while-active.png", QMessageBox::Yes);
     });
@@ -282,7 +289,7 @@ TEST_F(StationCloseBus, FileExitStopsEveryRunBeforeTheQuestionsAndCancelGoesOnIn
     // File > Exit again, every question Yes: each file keeps what its question counted.
     int keptA = -1, keptB = -1;
     CUserAtTheBoxes exiting;
-    exiting.Then([](QMessageBox& box) { return CUserAtTheBoxes::Press(box, QMessageBox::Yes); });
+    exiting.Then([](QMessageBox& box, qint64) { return CUserAtTheBoxes::Press(box, QMessageBox::Yes); });
     exiting.Then(SaveQuestion({a, b}, fileA, "exit-save-question-yes.png", QMessageBox::Yes, keptA));
     exiting.Then(SaveQuestion({a, b}, fileB, "exit-save-question-yes-second.png", QMessageBox::Yes, keptB));
     ASSERT_TRUE(WaitUntil(collecting, kFrameLimitMs));
