@@ -1,46 +1,56 @@
-// Closing several documents as one decision: questions first, then the stops and the files.
+// Closing several documents as one decision: the stops first, then the questions, then the files.
 
 #include "app/document/close_decision.h"
 
+#include "app/document/close_texts.h"
 #include "app/document/kav_doc.h"
 #include "platform/status_reporting.h"
 #include "platform/stop_request.h"
 
-void CCloseDecision::Drop() { m_plans.clear(); }
+CCloseDecision::~CCloseDecision() { TakeUpRemaining(); }
 
-bool CCloseDecision::Ask(const std::vector<CKavDoc*>& documents)
+bool CCloseDecision::TakeUpRemaining()
 {
-    m_plans.clear();
-    for (CKavDoc* document : documents) {
-        CClosePlan plan;
-        if (!document->OutputFiles().AskCloseQuestions(plan)) {
-            m_plans.clear();
-            bool running = false;
-            for (CKavDoc* each : documents) {
-                const CDocumentRunState& run = each->State().run;
-                running = running || run.IsBusy() || run.RunMode() != kRunStopped || each->RunControl().IsCollectingFrame();
-            }
-            ShowStatusMessage(running ? "Exit cancelled; collection goes on." : "Exit cancelled.", false);
+    bool restarted = false;
+    // Taken from the list first: a document's frame taken now may show a box.
+    while (!m_documents.empty()) {
+        const SDocument each = m_documents.front();
+        m_documents.erase(m_documents.begin());
+        restarted = each.document->RunControl().TakeUpAfterClose(each.stopped, true) || restarted;
+    }
+    return restarted;
+}
+
+bool CCloseDecision::Ask(const std::vector<CKavDoc*>& documents, const std::string& stopReason)
+{
+    TakeUpRemaining();
+    for (CKavDoc* document : documents)
+        m_documents.push_back({document, document->RunControl().StopForClose(stopReason), {}});
+    for (SDocument& each : m_documents) {
+        if (!each.document->OutputFiles().AskCloseQuestions(each.plan)) {
+            const bool restarted = TakeUpRemaining();
+            ShowStatusMessage(CloseCancelledText(true, restarted), restarted);
             return false;
         }
-        m_plans.emplace_back(document, std::move(plan));
     }
     return true;
 }
 
-bool CCloseDecision::CarryOut(const std::string& stopReason, const std::function<void(CKavDoc&)>& closeOne)
+bool CCloseDecision::CarryOut(const std::function<void(CKavDoc&)>& closeOne)
 {
-    for (auto& [document, plan] : m_plans) {
-        if (!document->OutputFiles().CarryOutClose(plan, stopReason)) {
-            Drop();
+    while (!m_documents.empty()) {
+        const SDocument each = m_documents.front();
+        m_documents.erase(m_documents.begin());
+        if (!each.document->OutputFiles().CarryOutClose(each.plan)) {
+            each.document->RunControl().TakeUpAfterClose(each.stopped, false);
+            TakeUpRemaining();
             return false;
         }
-        document->OutputFiles().OnCloseDocument();
+        each.document->OutputFiles().OnCloseDocument();
         if (closeOne)
-            closeOne(*document);
+            closeOne(*each.document);
         // A stopping program's close moves on: it is given more time.
         ReportStopProgress();
     }
-    Drop();
     return true;
 }

@@ -98,11 +98,10 @@ bool CDocumentManager::OpenDocumentFile(const std::string& path)
 bool CDocumentManager::CloseAllDocuments()
 {
     CCloseDecision decision;
-    return decision.Ask(GetDocuments()) && CloseAllDocuments(decision);
+    return decision.Ask(GetDocuments(), kStopForFrameClose) && CloseAllDocuments(decision);
 }
 
 bool CDocumentManager::CloseAllDocuments(CCloseDecision& decision)
 {
-    return decision.CarryOut("Stop since closing a frame window",
-                             [this](CKavDoc& document) { RemoveDocument(&document.Reads()); });
+    return decision.CarryOut([this](CKavDoc& document) { RemoveDocument(&document.Reads()); });
 }

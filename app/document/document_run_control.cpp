@@ -229,6 +229,8 @@ bool CDocumentRunControl::ArmRun(bool continuous)
 
 void CDocumentRunControl::StopProcessing(const std::string& reason, bool report)
 {
+    ++m_stops;
+    m_startAfterStep = false;
     WriteStatusLog(reason);
     m_station.RunFaults().NoteRunStopped(reason);
     StopDocumentTimer();
@@ -247,6 +249,34 @@ void CDocumentRunControl::StopProcessing(const std::string& reason, bool report)
     if (m_profile.remoteViewer)
         StartRemoteRefreshTimer();
     m_windows.RunStateChanged();
+}
+
+CDocumentRunControl::SStoppedForClose CDocumentRunControl::StopForClose(const std::string& reason)
+{
+    SStoppedForClose stopped;
+    stopped.continuous = m_runState.Phase() == EDocumentRunPhase::kRunning && !m_profile.remoteViewer;
+    if (IsLiveRun()) {
+        CLiveRunCoordinator& runs = m_station.LiveRuns();
+        runs.HoldCollectionEnd(m_doc);
+        // Another document that frees the FTIR meanwhile does not hand it to this one.
+        runs.Queue().RemoveDocument(&m_doc);
+    }
+    StopProcessing(reason, true);
+    return stopped;
+}
+
+bool CDocumentRunControl::TakeUpAfterClose(const SStoppedForClose& stopped, bool restart)
+{
+    const unsigned stops = m_stops;
+    m_station.LiveRuns().ReleaseCollectionEnd(m_doc);
+    // A frame that failed to be kept stopped the run for its own reason: that stop stands.
+    if (!restart || !stopped.continuous || m_stops != stops)
+        return false;
+    if (m_runState.IsBusy()) {
+        m_startAfterStep = true;
+        return true;
+    }
+    return StartProcessing();
 }
 
 // --- the step --------------------------------------------------------------------------------------

@@ -58,6 +58,19 @@ public:
     // document was not ready.
     bool StartLiveRun(bool continuous);
     void StopProcessing(const std::string& reason, bool report);
+    // What a close's stop ended, for the document that stays open after all.
+    struct SStoppedForClose {
+        // The run went on from step to step (it starts again on a Cancel).
+        bool continuous = false;
+    };
+    // A close stops the run before its questions (the reason goes to the log as every stop's
+    // does); a collection's end that comes while they are up waits for the answers.
+    SStoppedForClose StopForClose(const std::string& reason);
+    // The document stays open: the collection end that waited is taken (its frame kept), and
+    // with restart a run the close stopped starts again where it stopped, in the same files, as
+    // Start after Stop does (once the step still under way has ended). True when it starts again
+    // or will.
+    bool TakeUpAfterClose(const SStoppedForClose& stopped, bool restart);
     void StartRemoteRefreshTimer();
     void MoveToFrame(int frame);
     bool CheckReadyToStart();
@@ -142,4 +155,8 @@ private:
 
     // The run state, changed here only (m_run, the same object, is read only).
     CDocumentRunState& m_runState;
+    // A cancelled close's run starts again once the step still under way has ended; any stop
+    // meanwhile (counted) forgets it.
+    bool m_startAfterStep = false;
+    unsigned m_stops = 0;
 };

@@ -34,6 +34,17 @@ void CDocumentRunControl::EndStep()
 {
     m_runState.EndStep();
     m_windows.RunStateChanged();
+    if (!m_startAfterStep || m_runState.IsBusy())
+        return;
+    // A cancelled close's run starts again now that its stopped step is over: armed here, its
+    // first step queued behind the step that is ending.
+    m_startAfterStep = false;
+    IDocumentEventTarget* target = m_runState.EventTarget();
+    if (!IsLiveRun() || !target)
+        return;
+    m_station.LiveRuns().BeginRun(m_doc);
+    if (ArmRun(true))
+        target->RunNow();
 }
 
 void CDocumentRunControl::BeginFrameCollection() { m_runState.SetCurrentFrame(m_runState.CurrentFrame() + 1); }

@@ -8,6 +8,7 @@
 
 #include <algorithm>
 #include <exception>
+#include <utility>
 
 using enum ELiveRunPhase;
 
@@ -203,6 +204,33 @@ void CLiveRunCoordinator::RequestStop(const CKavDoc& document)
         run.stoppedIn = run.phase;
         run.phase = kStopping;
     }
+}
+
+void CLiveRunCoordinator::HoldCollectionEnd(const CKavDoc& document) { m_runs[&document].endHeld = true; }
+
+bool CLiveRunCoordinator::DefersCollectionEnd(const CKavDoc& document)
+{
+    const auto found = m_runs.find(&document);
+    if (found == m_runs.end() || !found->second.endHeld)
+        return false;
+    found->second.endWaiting = true;
+    return true;
+}
+
+bool CLiveRunCoordinator::HasHeldCollectionEnd(const CKavDoc& document) const
+{
+    const auto found = m_runs.find(&document);
+    return found != m_runs.end() && found->second.endWaiting;
+}
+
+void CLiveRunCoordinator::ReleaseCollectionEnd(CKavDoc& document)
+{
+    const auto found = m_runs.find(&document);
+    if (found == m_runs.end() || !found->second.endHeld)
+        return;
+    found->second.endHeld = false;
+    if (std::exchange(found->second.endWaiting, false))
+        Live().OnCollectionComplete(document);
 }
 
 void CLiveRunCoordinator::Forget(const CKavDoc& document)

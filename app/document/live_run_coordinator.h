@@ -68,6 +68,17 @@ public:
     // The document closes.
     void Forget(const CKavDoc& document);
 
+    // --- a close's questions ------------------------------------------------------------------
+    // While a close's questions are up the end of the document's collection waits for the
+    // answers: nothing is added to its files under them. The document closes: the end is dropped
+    // with it; it stays: Release takes the end now (the frame is kept, as a Stop's frame is).
+    void HoldCollectionEnd(const CKavDoc& document);
+    // Asked by the live collection at a collection's end: true when the end must wait (it is
+    // taken again on Release).
+    bool DefersCollectionEnd(const CKavDoc& document);
+    bool HasHeldCollectionEnd(const CKavDoc& document) const;
+    void ReleaseCollectionEnd(CKavDoc& document);
+
     // --- the live step of a document, handed on to the live collection ------------------------
     // One step (the first of a Start, or its timer's), entered by the run control, run by the
     // live collection and ended with the step's leave (its fail when it throws).
@@ -121,6 +132,9 @@ private:
         bool inStep = false;
         // The step under way, as its run control handed it.
         CLiveStep step;
+        // A close's questions hold the collection's end; an end came meanwhile.
+        bool endHeld = false;
+        bool endWaiting = false;
     };
     // Runs the live step (or what follows an answer) with the step marked as being run; false
     // when it threw (the step's fail has ended it).

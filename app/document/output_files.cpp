@@ -6,6 +6,7 @@
 #include "app/document/kav_doc.h"
 
 #include "app/document/analysis_input_files.h"
+#include "app/document/close_texts.h"
 #include "app/document/document_host.h"
 #include "app/document/document_texts.h"
 #include "app/document/live_run_coordinator.h"
@@ -448,9 +449,8 @@ bool COutputFiles::RollBack(const CClosePlan::CStep& step)
     return true;
 }
 
-bool COutputFiles::CarryOutClose(const CClosePlan& plan, const std::string& stopReason)
+bool COutputFiles::CarryOutClose(const CClosePlan& plan)
 {
-    m_doc.RunControl().StopProcessing(stopReason, true);
     if (!RemoveResultsFileWithoutFrame(plan))
         SayKeptWithoutARun(plan);
     if (plan.saveOpenedFile && !SaveOpenedFileAs(m_reads.GetPathName()))
@@ -559,18 +559,27 @@ void COutputFiles::SayKeptWithoutARun(const CClosePlan& plan) const
     ShowStatusMessage(text, false);
 }
 
-bool COutputFiles::SaveModified()
-{
-    CClosePlan plan;
-    if (!AskCloseQuestions(plan))
-        return false;
-    return CarryOutClose(plan, "Stop since closing a frame window");
-}
+bool COutputFiles::SaveModified() { return StopAskAndCarryOut(kStopForFrameClose); }
 
-void COutputFiles::SayCloseCancelled()
+bool COutputFiles::StopAskAndCarryOut(const std::string& stopReason)
 {
-    const bool running = m_run.IsBusy() || m_run.RunMode() != kRunStopped || m_doc.RunControl().IsCollectingFrame();
-    ShowStatusMessage(running ? "Close cancelled; collection goes on." : "Close cancelled.", false);
+    // The run stops first: each question counts what its file holds then, and nothing is added
+    // to a file while its question is up.
+    const CDocumentRunControl::SStoppedForClose stopped = m_doc.RunControl().StopForClose(stopReason);
+    CClosePlan plan;
+    if (!AskCloseQuestions(plan)) {
+        // Nothing was changed: the run goes on where it stopped, in the same files.
+        const bool restarted = m_doc.RunControl().TakeUpAfterClose(stopped, true);
+        ShowStatusMessage(CloseCancelledText(false, restarted), restarted);
+        return false;
+    }
+    if (!CarryOutClose(plan)) {
+        // A file that could not be handled keeps the document open, stopped: what was done to
+        // its files stays, and the run is started again only by the user.
+        m_doc.RunControl().TakeUpAfterClose(stopped, false);
+        return false;
+    }
+    return true;
 }
 
 // --- files opened for viewing ----------------------------------------------------------------------
@@ -695,34 +704,25 @@ bool COutputFiles::ConfirmCloseWhileBusy()
 {
     if (!m_run.IsBusy())
         return true;
-    // No waits for the stopped activity to end; Cancel, like the other close questions, keeps
-    // the document as it is. Both leave it open.
     const MessageAnswer answer = ShowMessage(LoadStringResource(kTextCloseWhileBusy) + "\n\n" + LoadStringResource(kTextCloseAnyway),
-                                             MessageIcon::Question, MessageButtons::YesNoCancel);
-    return answer == MessageAnswer::Yes;
+                                             MessageIcon::Question, MessageButtons::YesNo);
+    if (answer == MessageAnswer::Yes)
+        return true;
+    // No leaves the document as it was: the status line says what it waits for.
+    ShowStatusMessage(CloseNotDoneText(false, m_run.RunMode() == kRunStopped), false);
+    return false;
 }
 
 bool COutputFiles::CanCloseFrame()
 {
     if (m_reads.GetViewCount() > 2)
         return true;
-    CClosePlan plan;
-    if (!ConfirmCloseWhileBusy() || !AskCloseQuestions(plan)) {
-        SayCloseCancelled();
-        return false;
-    }
-    return CarryOutClose(plan, "Stop since closing a frame window");
+    return ConfirmCloseWhileBusy() && StopAskAndCarryOut(kStopForFrameClose);
 }
 
 void COutputFiles::OnFileClose()
 {
-    // Every question first; the run goes on under them and stops only once the close goes ahead.
-    CClosePlan plan;
-    if (!ConfirmCloseWhileBusy() || !AskCloseQuestions(plan)) {
-        SayCloseCancelled();
-        return;
-    }
-    if (!CarryOutClose(plan, "Stop since close of the document was requested"))
+    if (!ConfirmCloseWhileBusy() || !StopAskAndCarryOut("Stop since close of the document was requested"))
         return;
     OnCloseDocument();
     m_windows.CloseDocument(m_reads);

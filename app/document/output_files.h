@@ -45,10 +45,11 @@ public:
     // Asks every question of closing the document and remembers the answers; nothing is
     // stopped or changed. False when the user cancelled.
     bool AskCloseQuestions(CClosePlan& plan);
-    // The close goes ahead: the run stops, then each file is kept, rolled back or removed as
-    // the answers said. False when a file could not be handled and the user kept the document.
-    bool CarryOutClose(const CClosePlan& plan, const std::string& stopReason);
-    // Asks, then carries out.
+    // The close goes ahead (the run was stopped before the questions): each file is kept, rolled
+    // back or removed as the answers said. False when a file could not be handled and the user
+    // kept the document.
+    bool CarryOutClose(const CClosePlan& plan);
+    // Stops the run, asks, then carries out (a Cancel starts the run again).
     bool SaveModified();
     // The last window of the document is closing: the close questions, as File Close asks them.
     bool CanCloseFrame();
@@ -99,11 +100,14 @@ public:
 
 private:
     void SayKeptWithoutARun(const CClosePlan& plan) const;
-    // The document is inside a step: "Close even though frame processing is active?"; true for Yes.
+    // The document is inside a step: "Close even though frame processing is active?"; true for
+    // Yes, No says on the status line what it waits for.
     bool ConfirmCloseWhileBusy();
+    // The run stops, the questions are asked, and the close is carried out; false when the
+    // document stays open (a Cancel starts its run again, said on the status line).
+    bool StopAskAndCarryOut(const std::string& stopReason);
     bool AskAboutFile(CClosePlan& plan, const std::string& path, CKavFile& file, int fileKind, int framesNow);
     bool RollBack(const CClosePlan::CStep& step);
-    void SayCloseCancelled();
     bool MatchHeaderToCheckpoint(CKavFile& file, int fileKind, const std::string& path);
     bool WriteOpenedSourceFramesTo(const std::string& path);
     bool RewriteOpenedSourceFile(const std::string& path);

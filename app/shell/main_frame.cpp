@@ -623,21 +623,24 @@ void CMainFrame::closeEvent(QCloseEvent* event)
         QTimer::singleShot(100, this, [this] { close(); });
         return;
     }
-    // Every document's questions are asked before anything stops: a Cancel leaves collection,
-    // the status windows and the file server as they were. The documents run on while they
-    // are up.
+    // Every document stops, then every document's questions are asked, each counting what its
+    // files hold then. A Cancel starts the stopped runs again and leaves the status windows and
+    // the file server as they were.
     auto* manager = dynamic_cast<CDocumentManager*>(m_seams.documents.get());
     CCloseDecision decision;
     if (m_station->IsAnyDocumentRunning()) {
-        // No (wait for the stopped activity) and Cancel both keep the program running.
         const std::string text = LoadStringResource(2097) + "\n\n" + LoadStringResource(2137);
-        if (ShowMessage(text, MessageIcon::Question, MessageButtons::YesNoCancel) != MessageAnswer::Yes) {
-            ShowStatusMessage("Exit cancelled; collection goes on.", false);
+        if (ShowMessage(text, MessageIcon::Question, MessageButtons::YesNo) != MessageAnswer::Yes) {
+            // What No waits for: the activity a Stop ended, or a Stop still to be given.
+            bool goesOn = !manager;
+            for (CKavDoc* document : manager ? manager->GetDocuments() : std::vector<CKavDoc*>{})
+                goesOn = goesOn || document->State().run.RunMode() != kRunStopped;
+            ShowStatusMessage(CloseNotDoneText(true, !goesOn), false);
             event->ignore();
             return;
         }
     }
-    if (manager && !decision.Ask(manager->GetDocuments())) {
+    if (manager && !decision.Ask(manager->GetDocuments(), kStopForFrameClose)) {
         event->ignore();
         return;
     }

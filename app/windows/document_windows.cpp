@@ -365,13 +365,12 @@ void CDocumentWindows::CloseDocument(IDataViewDocument& document)
 bool CDocumentWindows::CloseAllDocuments()
 {
     CCloseDecision decision;
-    return decision.Ask(m_documents.GetDocuments()) && CloseAllDocuments(decision);
+    return decision.Ask(m_documents.GetDocuments(), kStopForFrameClose) && CloseAllDocuments(decision);
 }
 
 bool CDocumentWindows::CloseAllDocuments(CCloseDecision& decision)
 {
-    if (!decision.CarryOut("Stop since closing a frame window",
-                           [this](CKavDoc& document) { CloseDocument(document.Reads()); }))
+    if (!decision.CarryOut([this](CKavDoc& document) { CloseDocument(document.Reads()); }))
         return false;
     while (!m_setups.empty())
         CloseChemicalSetup(*m_setups.front());

@@ -1206,6 +1206,9 @@ void CLiveCollection::OnCollectionComplete(CKavDoc& document)
     try {
         if (IDocumentEventTarget* target = document.GetEventTarget())
             target->KillStepDelayTimer();
+        // A close's questions are up: the frame waits for their answers.
+        if (m_runs.DefersCollectionEnd(document))
+            return;
         if (state.weatherStartPending) {
             state.completionWaitsForWeatherStart = true;
             return;

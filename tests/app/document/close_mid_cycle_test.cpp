@@ -1,7 +1,8 @@
 // File Close at each moment of a live document's cycle, on the station's site devices and
 // live collection as the program wires them (the device servers are the in-process fakes):
-// the cycle goes on while the close questions are up, and a close that goes ahead leaves every
-// device, the progress display and the status line idle.
+// the run stops before the close questions and nothing is taken while they are up, a Cancel
+// starts it again, and a close that goes ahead leaves every device, the progress display and the
+// status line idle.
 
 #include "app/document/close_decision.h"
 #include "app/document/document_event_target.h"
@@ -283,57 +284,76 @@ TEST_P(CloseMidCycle, TheCloseEndsTheCycleAndTheStationIsIdle)
 
 using CloseQuestions = CloseMidCycle;
 
-// "Close even though frame processing is active?" offers Cancel like the other close questions;
-// Cancel and No both leave the document running, its positioner move going on.
-TEST_F(CloseQuestions, TheBoxAskedInsideAStepOffersCancel)
+// "Close even though frame processing is active?" is a Yes/No box; No leaves the document as it
+// was and the status line says what No waits for: a Stop still to be given, or the end of the
+// activity a Stop already ended.
+TEST_F(CloseQuestions, NoToTheBoxAskedInsideAStepSaysWhatItWaitsFor)
 {
     RunTo(EMoment::kPositioning);
-    for (MessageAnswer answer : {MessageAnswer::Cancel, MessageAnswer::No}) {
+    struct Case { const char* name; bool stopFirst; std::string status; };
+    const Case cases[] = {
+        {"running", false, "Not closed: frame processing goes on; click Stop, then close once \"All operations stopped\" shows."},
+        {"stopped", true,
+         "Not closed: waiting for the stopped activity to end; close again once \"All operations stopped\" shows."},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        if (c.stopFirst) rig.doc->RunControl().OnStop();
+        ASSERT_TRUE(rig.doc->State().run.IsBusy());
         boxes.buttonsAsked.clear();
-        sandbox.recorder.QueueAnswer(answer);
+        log.lines.clear();
+        sandbox.recorder.QueueAnswer(MessageAnswer::No);
         EXPECT_TRUE(rig.doc->OnCommand(ID_DOC_FILE_CLOSE));
-        EXPECT_EQ(boxes.buttonsAsked, std::vector<MessageButtons>{MessageButtons::YesNoCancel});
+        EXPECT_EQ(boxes.buttonsAsked, std::vector<MessageButtons>{MessageButtons::YesNo});
         EXPECT_EQ(rig.windows.closedDocuments, 0);
-        EXPECT_EQ(sandbox.recorder.LastStatus(), "Close cancelled; collection goes on.");
+        EXPECT_EQ(sandbox.recorder.LastStatus(), c.status);
+        EXPECT_FALSE(log.Has("Stop since close of the document was requested")) << "No stops nothing";
+        EXPECT_EQ(rig.doc->State().run.RunMode(), c.stopFirst ? kRunStopped : kRunRunning);
         EXPECT_TRUE(Positioner().IsMoveInProgress());
     }
-    Arrive(kCycleAzimuth, kCycleElevation);
-    EXPECT_TRUE(rig.doc->RunControl().IsCollectingFrame()) << "the cycle went on";
 }
 
-// The collection goes on while the close questions are up: its end is taken under the box
-// (the frame is kept), and the run stops only once the close goes ahead. After a Cancel the run
-// goes on; after Yes the document closes with the FTIR free for others.
-TEST_F(CloseQuestions, ACollectionEndUnderTheQuestionsIsTakenAndTheRunStopsOnlyOnYes)
+// Yes stops the run before the save question: a collection's end that comes while the question
+// is up waits for the answer, so the question's count stays true. Cancel takes the frame and
+// starts the run again where it stopped; Yes closes without it.
+TEST_F(CloseQuestions, TheRunStopsBeforeTheQuestionsAndACollectionEndWaitsForTheAnswer)
 {
     RunTo(EMoment::kCollecting);
     factory.ln2->levels = {50.0f};  // no fill at the next cycle
     for (MessageAnswer answer : {MessageAnswer::Cancel, MessageAnswer::Yes}) {
         SCOPED_TRACE(answer == MessageAnswer::Cancel ? "cancel" : "close");
-        if (!rig.doc->RunControl().IsCollectingFrame()) {
-            rig.clock.Advance(60000);
+        if (!rig.doc->RunControl().IsCollectingFrame())
             Arrive(kCycleAzimuth, kCycleElevation);
-        }
         ASSERT_TRUE(rig.doc->RunControl().IsCollectingFrame());
+        const int frame = rig.doc->State().run.CurrentFrame();
+        const int stopsSent = factory.ftir->Count("StopCollection");
         log.lines.clear();
-        bool stoppedUnderTheBox = true;
-        boxes.underNextBox = [this, &stoppedUnderTheBox] {
-            CompleteCollection();
-            EXPECT_TRUE(log.Has("Data collection complete")) << "the end waited for the answer";
-            stoppedUnderTheBox = rig.doc->State().run.RunMode() == kRunStopped;
+        bool askedStopped = false, endWaited = false;
+        boxes.underNextBox = [&] {  // "Close even though frame processing is active?"
+            boxes.underNextBox = [&] {  // "Save changes to ...?"
+                askedStopped = log.Has("Stop since close of the document was requested") &&
+                               rig.doc->State().run.RunMode() == kRunStopped &&
+                               factory.ftir->Count("StopCollection") == stopsSent + 1;
+                CompleteCollection();  // the FTIR's end of the stopped collection
+                endWaited = !log.Has("Data collection complete") && runs.HasHeldCollectionEnd(*rig.doc) &&
+                            rig.doc->State().run.CurrentFrame() == frame;
+            };
         };
         sandbox.recorder.QueueAnswer(MessageAnswer::Yes);  // close even though active
         sandbox.recorder.QueueAnswer(answer);
         EXPECT_TRUE(rig.doc->OnCommand(ID_DOC_FILE_CLOSE));
-        EXPECT_FALSE(stoppedUnderTheBox) << "the run stops only on Yes";
+        EXPECT_TRUE(askedStopped) << "the run stopped before the save question";
+        EXPECT_TRUE(endWaited) << "nothing was taken under the question";
         if (answer == MessageAnswer::Cancel) {
-            EXPECT_FALSE(log.Has("Stop since close of the document was requested"));
-            EXPECT_FALSE(rig.doc->State().run.IsBusy());
-            EXPECT_EQ(rig.doc->State().run.RunMode(), kRunRunning);
-            EXPECT_TRUE(rig.target.IsTimerSet(IDocumentEventTarget::kTickTimer)) << "waiting for the next cycle";
+            EXPECT_TRUE(log.Has("Data collection complete")) << "the frame is kept";
             EXPECT_EQ(rig.windows.closedDocuments, 0);
+            EXPECT_EQ(rig.doc->State().run.RunMode(), kRunRunning) << "the run started again";
+            EXPECT_TRUE(Positioner().IsMoveInProgress()) << "its next cycle began";
+            EXPECT_EQ(sandbox.recorder.LastStatus(), "Close cancelled; the run goes on where it stopped, in the same files.");
+            Arrive(kCycleAzimuth, kCycleElevation);
+            EXPECT_TRUE(rig.doc->RunControl().IsCollectingFrame()) << "the run collects again";
         } else {
-            EXPECT_TRUE(log.Has("Stop since close of the document was requested"));
+            EXPECT_FALSE(log.Has("Data collection complete"));
             EXPECT_EQ(rig.windows.closedDocuments, 1);
             documents.clear();
             rig.doc.reset();
@@ -343,22 +363,46 @@ TEST_F(CloseQuestions, ACollectionEndUnderTheQuestionsIsTakenAndTheRunStopsOnlyO
     }
 }
 
-// The program's exit asks every document first; the cycles go on meanwhile: one that falls due
-// under its questions begins at its time, and a Cancel leaves it going.
-TEST_F(CloseQuestions, TheExitQuestionsDoNotHoldTheCycle)
+// A Cancel that comes while the stopped step is still under way (the positioner still moving)
+// starts the run again once that step has ended.
+TEST_F(CloseQuestions, ACancelDuringAStoppedStepStartsTheRunOnceTheStepHasEnded)
+{
+    RunTo(EMoment::kPositioning);
+    sandbox.recorder.QueueAnswer(MessageAnswer::Yes);     // close even though active
+    sandbox.recorder.QueueAnswer(MessageAnswer::Cancel);  // the save question
+    EXPECT_TRUE(rig.doc->OnCommand(ID_DOC_FILE_CLOSE));
+    EXPECT_EQ(rig.windows.closedDocuments, 0);
+    EXPECT_TRUE(rig.doc->State().run.IsBusy()) << "the move the stop ended is still under way";
+    EXPECT_EQ(rig.doc->State().run.RunMode(), kRunStopped);
+    Arrive(kCycleAzimuth, kCycleElevation);
+    EXPECT_FALSE(rig.doc->RunControl().IsCollectingFrame()) << "the stopped step collects nothing";
+    rig.clock.Advance(0);  // the new run's first step, queued behind the step that ended
+    EXPECT_EQ(rig.doc->State().run.RunMode(), kRunRunning);
+    EXPECT_TRUE(rig.doc->State().run.IsBusy());
+    Arrive(kCycleAzimuth, kCycleElevation);
+    EXPECT_TRUE(rig.doc->RunControl().IsCollectingFrame()) << "the run went on";
+}
+
+// The program's exit stops every document before its questions: a cycle that falls due under
+// them does not begin, and a Cancel starts the runs again.
+TEST_F(CloseQuestions, TheExitStopsTheRunsFirstAndACancelStartsThemAgain)
 {
     RunTo(EMoment::kWaiting);
     boxes.msUnderEachBox = 90000;
-    bool begunUnderTheBox = false;
-    boxes.underNextBox = [this, &begunUnderTheBox] { begunUnderTheBox = log.Has("Starting automatic LN2 fill"); };
+    bool stoppedUnderTheBox = false;
+    boxes.underNextBox = [this, &stoppedUnderTheBox] {
+        stoppedUnderTheBox = log.Has("Stop since closing a frame window") && !log.Has("Starting automatic LN2 fill") &&
+                             !rig.target.IsTimerSet(IDocumentEventTarget::kTickTimer);
+    };
     sandbox.recorder.QueueAnswer(MessageAnswer::Cancel);
     {
         CCloseDecision decision;
-        EXPECT_FALSE(decision.Ask({rig.doc.get()}));
+        EXPECT_FALSE(decision.Ask({rig.doc.get()}, kStopForFrameClose));
     }
-    EXPECT_TRUE(begunUnderTheBox) << "the cycle that fell due under the box began then";
-    EXPECT_TRUE(Positioner().IsMoveInProgress());
+    EXPECT_TRUE(stoppedUnderTheBox) << "no cycle began under the box";
+    EXPECT_EQ(sandbox.recorder.LastStatus(), "Exit cancelled; the runs go on where they stopped, in the same files.");
     EXPECT_EQ(rig.doc->State().run.RunMode(), kRunRunning);
+    EXPECT_TRUE(Positioner().IsMoveInProgress()) << "the next cycle began at once";
     EXPECT_EQ(rig.windows.closedDocuments, 0);
 }
 

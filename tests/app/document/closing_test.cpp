@@ -1,6 +1,7 @@
-// Closing a running document is one decision: every question is answered before anything
-// stops, Cancel at any question leaves the run and both files as they were, and each file ends
-// as its answer said, its header never counting more than it holds.
+// Closing a running document: the run stops first, then every question is answered before any
+// file changes; Cancel at any question leaves both files as they were and starts the run again
+// in them (its first frame at once, as Start does), and each file ends as its answer said, its
+// header never counting more than it holds.
 
 #include "tests/app/document/document_test_support.h"
 
@@ -116,7 +117,7 @@ protected:
     }
 };
 
-TEST_P(Closing, EveryAnswerIsTakenBeforeAnythingStopsAndEachFileEndsAsAnswered)
+TEST_P(Closing, TheRunStopsThenEveryAnswerIsTakenAndEachFileEndsAsAnswered)
 {
     const CloseCase& c = GetParam();
     ASSERT_NO_FATAL_FAILURE(RunToTheClose());
@@ -137,23 +138,25 @@ TEST_P(Closing, EveryAnswerIsTakenBeforeAnythingStopsAndEachFileEndsAsAnswered)
     }
 
     EXPECT_EQ(rig.windows.closedDocuments, c.closes ? 1 : 0);
+    EXPECT_TRUE(log.Has("Stop since close of the document was requested")) << "the run stops before the questions";
+    // A Cancel starts the run again in the same files: its first frame follows at once.
+    const int restartFrame = c.closes ? 0 : 1;
     if (c.closes) {
-        EXPECT_TRUE(log.Has("Stop since close of the document was requested"));
         EXPECT_EQ(rig.target.GetTimerPeriod(IDocumentEventTarget::kTickTimer), 0);
     } else {
-        EXPECT_FALSE(log.Has("Stop since close of the document was requested")) << "a cancelled close stops nothing";
         EXPECT_EQ(rig.doc->State().run.RunMode(), kRunRunning);
         EXPECT_EQ(rig.target.GetTimerPeriod(IDocumentEventTarget::kTickTimer), CDocumentRunControl::kFileProcessingInterval);
-        EXPECT_EQ(Recorder().LastStatus(), "Close cancelled; collection goes on.");
+        EXPECT_EQ(Recorder().LastStatus(), "Close cancelled; the run goes on where it stopped, in the same files.");
+        EXPECT_EQ(rig.doc->Reads().GetCurrentFrame(), kFramesAtClose + 1);
     }
 
     const CResultsCheck rlt = CheckResults(results);
     EXPECT_EQ(rlt.outcome, kResultsFileReads) << rlt.text;
-    EXPECT_EQ(rlt.records, c.recordsLeft) << rlt.text;
+    EXPECT_EQ(rlt.records, c.recordsLeft + restartFrame) << rlt.text;
     EXPECT_EQ(rlt.text.find("beyond count"), std::string::npos) << rlt.text;
     const CDataCheck data = CheckData(absorbance);
-    EXPECT_EQ(data.claimed, c.framesLeft);
-    EXPECT_EQ(data.length, kDataHeaderSize + frameBytes * static_cast<uint64_t>(c.framesLeft))
+    EXPECT_EQ(data.claimed, c.framesLeft + restartFrame);
+    EXPECT_EQ(data.length, kDataHeaderSize + frameBytes * static_cast<uint64_t>(c.framesLeft + restartFrame))
         << "the file holds exactly the frames its header counts";
 
     if (!c.closes) {
@@ -219,8 +222,8 @@ TEST_F(ClosingRun, TheHeaderGoesBackBeforeTheFileIsCutSoItNeverCountsMoreThanThe
     EXPECT_NE(rlt.text.find("beyond count"), std::string::npos) << "the records not kept are still there, uncounted";
 }
 
-// The program's exit: every document's questions come first; a Cancel at the last one leaves
-// every document open, running and with its files as they were.
+// The program's exit: every document stops, then every document's questions are asked; a Cancel
+// at the last one leaves every document open with its files as they were, its run started again.
 class ExitClosing : public CDemoStationTest {
 protected:
     void SetUp() override
@@ -273,18 +276,21 @@ private:
     }
 };
 
-TEST_F(ExitClosing, ACancelAtTheLastDocumentLeavesEveryDocumentRunningAndEveryFileAsItWas)
+TEST_F(ExitClosing, ACancelAtTheLastDocumentStartsEveryRunAgainInFilesAsTheyWere)
 {
     Recorder().QueueAnswer(MessageAnswer::No);
     Recorder().QueueAnswer(MessageAnswer::Cancel);
     EXPECT_FALSE(manager.CloseAllDocuments());
     EXPECT_EQ(Recorder().BoxTexts().size(), 2u);
-    EXPECT_EQ(Recorder().LastStatus(), "Exit cancelled; collection goes on.");
+    EXPECT_EQ(Recorder().LastStatus(), "Exit cancelled; the runs go on where they stopped, in the same files.");
+    EXPECT_TRUE(log.Has("Stop since closing a frame window")) << "every run stopped before the questions";
     ASSERT_EQ(manager.CountOpenDocuments(), 2);
     for (CKavDoc* doc : manager.GetDocuments())
         EXPECT_EQ(doc->State().run.RunMode(), kRunRunning);
-    EXPECT_EQ(Records("exit-a.rlt"), 4) << "the No of the first document waits for the whole decision";
-    EXPECT_FALSE(log.Has("Stop since closing a frame window"));
+    // The No of the first document waited for the whole decision: its four records are there,
+    // and the restarted run's first frame after them.
+    EXPECT_EQ(Records("exit-a.rlt"), 5);
+    EXPECT_EQ(Records("exit-b.rlt"), 5);
 
     Recorder().Clear();
     Recorder().QueueAnswer(MessageAnswer::No);
@@ -292,7 +298,7 @@ TEST_F(ExitClosing, ACancelAtTheLastDocumentLeavesEveryDocumentRunningAndEveryFi
     EXPECT_TRUE(manager.CloseAllDocuments());
     EXPECT_EQ(manager.CountOpenDocuments(), 0);
     EXPECT_EQ(Records("exit-a.rlt"), kSavedFrames);
-    EXPECT_EQ(Records("exit-b.rlt"), 4);
+    EXPECT_EQ(Records("exit-b.rlt"), 5);
 }
 
 // Closing the last window of a document asks what File Close asks, in the same order.
@@ -305,8 +311,9 @@ TEST_P(Closing, TheLastWindowAsksTheSameQuestions)
         Recorder().QueueAnswer(c.data);
     EXPECT_EQ(rig.doc->Reads().MayCloseFrame(), c.closes);
     EXPECT_EQ(rig.doc->State().run.RunMode() == kRunRunning, !c.closes);
-    EXPECT_EQ(CheckResults(results).records, c.recordsLeft);
-    EXPECT_EQ(CheckData(absorbance).claimed, c.framesLeft);
+    const int restartFrame = c.closes ? 0 : 1;  // a Cancel's restarted run takes its first frame at once
+    EXPECT_EQ(CheckResults(results).records, c.recordsLeft + restartFrame);
+    EXPECT_EQ(CheckData(absorbance).claimed, c.framesLeft + restartFrame);
 }
 
 } // namespace

@@ -164,9 +164,9 @@ TEST_F(StationSiteDevices, ClosingADocumentStopsTheFillItsCycleCommanded)
     }
 }
 
-// The close asks everything before it stops anything: a Cancel at the file's question, after
-// Yes to "Close even though frame processing is active?", leaves the fill and the collection
-// going; the close that goes ahead stops both.
+// A Cancel at the file's question, after Yes to "Close even though frame processing is active?"
+// (which stopped the run), leaves the fill going and the run to start again; the close that goes
+// ahead stops both.
 TEST_F(StationSiteDevices, ACancelledCloseLeavesTheFillGoing)
 {
     ln2Requests.clear();
@@ -202,8 +202,8 @@ TEST_F(StationSiteDevices, ACancelledCloseLeavesTheFillGoing)
     EXPECT_EQ(sandbox.recorder.BoxTexts().size(), 2u);
     EXPECT_EQ(ln2Requests, std::vector<short>{CLiquidNitrogenController::kFillStart}) << "the fill goes on";
     EXPECT_EQ(doc->windows.closedDocuments, 0);
-    EXPECT_FALSE(log.Has("Stop since close of the document was requested"));
-    EXPECT_EQ(sandbox.recorder.LastStatus(), "Close cancelled; collection goes on.");
+    EXPECT_TRUE(log.Has("Stop since close of the document was requested")) << "the run stopped before the question";
+    EXPECT_EQ(sandbox.recorder.LastStatus(), "Close cancelled; the run goes on where it stopped, in the same files.");
 
     sandbox.recorder.QueueAnswer(MessageAnswer::Yes);
     sandbox.recorder.QueueAnswer(MessageAnswer::Yes);
