@@ -469,6 +469,8 @@ QByteArray FrameState(CMainFrame& frame, CDocumentManager& manager)
 // grey then, and says why.
 TEST_F(MenusTest, NoEnabledItemOfTheMenusIsDeadIdleOrDuringARun)
 {
+    // The documents' dialogs as the program makes them (answered by the test).
+    ui.MakeDocumentDialogs(frame.get());
     auto* results = DataDocumentOf(Open(s_results));
     ASSERT_NE(results, nullptr);
     OpenEveryWindow(results);
@@ -518,8 +520,11 @@ TEST_F(MenusTest, NoEnabledItemOfTheMenusIsDeadIdleOrDuringARun)
             const std::string where = (phase + ": " + name).toStdString();
             const unsigned id = action->data().toUInt();
             // Exit ends the program; the Window menu's entry of the active window is where the
-            // user already is.
-            if (id == ID_APP_EXIT || (action->objectName().startsWith("WindowListEntry") && action->isChecked())) continue;
+            // user already is; Tools > Macro... is the macro procedures', which the application
+            // object attaches (the walk under a window manager runs it).
+            if (id == ID_APP_EXIT || id == ID_RUN_MACRO ||
+                (action->objectName().startsWith("WindowListEntry") && action->isChecked()))
+                continue;
             prepare(run);
             if (!action->isEnabled() || !action->isVisible()) continue; // the phase's states changed it
             CModalAnswerer answerer;
