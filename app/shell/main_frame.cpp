@@ -323,7 +323,19 @@ void CMainFrame::PlaceOnScreen()
 {
     const QByteArray saved =
         QByteArray::fromBase64(QByteArray::fromStdString(GetProfileString(kPlacementSection, "Geometry", "")));
-    if (!saved.isEmpty() && restoreGeometry(saved)) return;
+    if (!saved.isEmpty() && restoreGeometry(saved)) {
+        // A place kept from a larger screen (or from a window that once grew past this one)
+        // is brought back within the screen the window opens on.
+        const QScreen* on = screen() ? screen() : QGuiApplication::primaryScreen();
+        if (on) {
+            const QRect available = on->availableGeometry();
+            if (width() > available.width() || height() > available.height()) {
+                resize(size().boundedTo(available.size()));
+                move(available.topLeft());
+            }
+        }
+        return;
+    }
     const QScreen* screen = QGuiApplication::primaryScreen();
     if (!screen) {
         resize(1024, 720);

@@ -16,8 +16,8 @@ public:
     static constexpr const char* kNoChemicalsText = "No Chemicals Selected";
     // Where an empty setup starts, shown above that line on the screen.
     static constexpr const char* kStartHint =
-        "To choose the chemicals, start with Setup > Signal Processing Information...: select the concentration "
-        "algorithm (CLS) and click its Setup button.";
+        "To choose the chemicals, start with Setup > Signal Processing Information...: check CLS under "
+        "Algorithms To Perform, select it, then click the Setup... button.";
     static constexpr int kLeftMargin = 10;
     // The unit of every concentration the view shows: ppm*m.
     static constexpr int kSetupConcentrationUnits = 0;
