@@ -42,7 +42,7 @@ void CAnalysisCommands::CreateAnalysisCommands()
         connect(options, &QAction::triggered, this, [this] {
             // Not while a document runs (a macro may ask while the menu item is disabled, or a
             // run may have started since the menu opened): the status line says why.
-            if (!m_station->AreAllDocumentsIdle()) {
+            if (AnyDocumentRuns()) {
                 ShowStatusMessage("Spectral Library Search options: not while a document runs: click Stop first.", false);
                 return;
             }
@@ -64,7 +64,12 @@ void CAnalysisCommands::CreateAnalysisCommands()
 void CAnalysisCommands::UpdateAnalysisCommands()
 {
     // A document that runs counts between its steps too: its next step would read the options.
-    if (QAction* options = m_frame.FindAction(ID_OPTIONS_LIBRARY_SEARCH)) options->setEnabled(m_station->AreAllDocumentsIdle());
+    if (QAction* options = m_frame.FindAction(ID_OPTIONS_LIBRARY_SEARCH)) options->setEnabled(!AnyDocumentRuns());
+}
+
+bool CAnalysisCommands::AnyDocumentRuns() const
+{
+    return m_station->IsAnyDocumentRunning() || !m_station->AreAllDocumentsIdle();
 }
 
 double CAnalysisCommands::GetDetectionMagnitude() const

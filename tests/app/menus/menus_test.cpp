@@ -41,6 +41,7 @@
 #include <QDialog>
 #include <QDir>
 #include <QFile>
+#include <QFileInfo>
 #include <QImage>
 #include <QImageReader>
 #include <QMdiArea>
@@ -522,7 +523,14 @@ TEST_F(MenusTest, NoEnabledItemOfTheMenusIsDeadIdleOrDuringARun)
             // Exit ends the program; the Window menu's entry of the active window is where the
             // user already is; Tools > Macro... is the macro procedures', which the application
             // object attaches (the walk under a window manager runs it).
-            if (id == ID_APP_EXIT || id == ID_RUN_MACRO ||
+            // The recent file that is the open document opened again is where the user is too.
+            bool openAgain = false;
+            if (action->objectName().startsWith("RecentFile")) {
+                const std::vector<std::string>& recent = windows->GetRecentFileList().GetEntries();
+                const size_t index = action->objectName().mid(10).toUInt() - 1;
+                openAgain = index < recent.size() && windows->FindOpenDocument(recent[index]);
+            }
+            if (id == ID_APP_EXIT || id == ID_RUN_MACRO || openAgain ||
                 (action->objectName().startsWith("WindowListEntry") && action->isChecked()))
                 continue;
             prepare(run);
@@ -544,7 +552,8 @@ TEST_F(MenusTest, NoEnabledItemOfTheMenusIsDeadIdleOrDuringARun)
             else if (saveAsAsked + selections + sourceEdits > asked) effect = "asks its chooser";
             else if (Recorder().events.size() > events) effect = "says \"" + QString::fromStdString(Recorder().events.back().text) + "\"";
             else if (before != after) effect = "changes the window";
-            EXPECT_FALSE(effect.isEmpty()) << where << ": an enabled item did nothing and said nothing";
+            EXPECT_FALSE(effect.isEmpty()) << where << " (" << action->objectName().toStdString()
+                                           << "): an enabled item did nothing and said nothing";
             table.push_back(phase + " | " + name + " | " + (effect.isEmpty() ? QString("NOTHING") : effect));
             // Windows the item opened outside the main window are closed again.
             for (QWidget* top : QApplication::topLevelWidgets())
