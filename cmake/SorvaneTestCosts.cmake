@@ -50,7 +50,8 @@ set(_sorvane_test_costs
     # scripts and packaging against stand-ins (a few hundred processes each), the program's doors
     InstallDepsFreshMachine=31 Macros/Doors=18 Macros/DoorsKeep=16 Macros/DoorsNames=10 Macros/DoorsHeld=8
     Package.ServiceWrapper=17
-    HelpBoxInFrontUnderAWindowManager=13 ScriptsNameTheFailedStep=3 Package.ServiceUnits=2
+    HelpBoxInFrontUnderAWindowManager=13 OperatorWalkUnderAWindowManager=40 ScriptsNameTheFailedStep=3
+    Package.ServiceUnits=2
     Install.ConsoleStartsWithoutADisplay=11 Help.EveryTopicHasAPage=2
     # the checks over the tree and their own small trees
     FrameRoad=10 WriteOpens=6

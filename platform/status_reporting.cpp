@@ -8,6 +8,7 @@
 #include <cerrno>
 #include <cstdio>
 #include <cstring>
+#include <sys/stat.h>
 
 std::string GetFileExceptionText(unsigned cause)
 {
@@ -35,9 +36,28 @@ std::string GetFileExceptionText(unsigned cause)
     return buf;
 }
 
+namespace {
+// The folder of a path when it does not exist (empty when it does, or the path names none).
+std::string MissingFolderOf(const std::string& path)
+{
+    const size_t slash = path.find_last_of('/');
+    if (slash == std::string::npos || slash == 0) return {};
+    const std::string folder = path.substr(0, slash);
+    struct stat info {};
+    if (::stat(folder.c_str(), &info) == 0 || errno != ENOENT) return {};
+    return folder;
+}
+} // namespace
+
 std::string GetFileExceptionText(unsigned cause, const std::string& path, const std::string& heldBy)
 {
     std::string text = GetFileExceptionText(cause);
+    if (cause == kFileNotFound || cause == kFileBadPath) {
+        // A file cannot be found or made in a folder that is not there: the folder is named.
+        if (const std::string folder = MissingFolderOf(path); !folder.empty())
+            return text + " The folder " + folder + " does not exist.";
+        return text;
+    }
     if (cause != kFileSharingViolation && cause != kFileLockViolation) return text;
     if (!heldBy.empty()) return text + " It is held by " + heldBy + ".";
     std::vector<SFileHolder> holders = FindFileHolders(path);

@@ -101,8 +101,11 @@ bool CKavDoc::IsCommandEnabled(int id) const
     case ID_TOGGLE_BACKGROUND_WINDOWS:
         return processing && !m_state.profile.backgroundPath.empty();
     case ID_DOC_FILE_SAVE:
-    case ID_DOC_FILE_SAVE_AS:
         return m_state.modified;
+    case ID_DOC_FILE_SAVE_AS:
+        // Save As moves the output files to another name: not under a run that appends to them.
+        return m_state.modified && !m_state.run.IsBusy() && m_state.run.RunMode() == kRunStopped &&
+               m_state.run.IsTimerStopped();
     case ID_SETUP_PROCESSING_SOURCE:
     case ID_DOC_FILE_CLOSE:
     case ID_FILE_EXPORT_DATA:

@@ -11,6 +11,7 @@
 #include "app/shell/command_ids.h"
 #include "app/windows/document_windows.h"
 #include "plotting/frame/kav_view.h"
+#include "platform/status_reporting.h"
 
 #include <QAction>
 #include <QMenu>
@@ -39,8 +40,12 @@ void CAnalysisCommands::CreateAnalysisCommands()
     if (QAction* options = m_frame.FindAction(ID_OPTIONS_LIBRARY_SEARCH)) {
         options->setStatusTip(tr("Edit options appying to spectral library search views"));
         connect(options, &QAction::triggered, this, [this] {
-            // Not while a document runs (a macro may ask while the menu item is disabled).
-            if (m_station->IsAnyDocumentRunning()) return;
+            // Not while a document runs (a macro may ask while the menu item is disabled, or a
+            // run may have started since the menu opened): the status line says why.
+            if (AnyDocumentRuns()) {
+                ShowStatusMessage("Spectral Library Search options: not while a document runs: click Stop first.", false);
+                return;
+            }
             if (m_SpectralLibrarySearchOptions->Edit()) {
                 if (CDocumentWindows* windows = m_frame.Documents().GetDocumentWindows())
                     windows->UpdateAllDocumentViews();
@@ -58,7 +63,13 @@ void CAnalysisCommands::CreateAnalysisCommands()
 
 void CAnalysisCommands::UpdateAnalysisCommands()
 {
-    if (QAction* options = m_frame.FindAction(ID_OPTIONS_LIBRARY_SEARCH)) options->setEnabled(!m_station->IsAnyDocumentRunning());
+    // A document that runs counts between its steps too: its next step would read the options.
+    if (QAction* options = m_frame.FindAction(ID_OPTIONS_LIBRARY_SEARCH)) options->setEnabled(!AnyDocumentRuns());
+}
+
+bool CAnalysisCommands::AnyDocumentRuns() const
+{
+    return m_station->IsAnyDocumentRunning() || !m_station->AreAllDocumentsIdle();
 }
 
 double CAnalysisCommands::GetDetectionMagnitude() const

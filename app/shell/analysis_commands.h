@@ -23,6 +23,8 @@ public:
     double GetDetectionMagnitude() const;
 
 private:
+    // A document runs: inside a step, or started and waiting for its next one.
+    bool AnyDocumentRuns() const;
     CMainFrame& m_frame;
     CStation* m_station;
     // The library search views' detection magnitude (Options > Spectral Library Search...).

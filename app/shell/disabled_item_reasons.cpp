@@ -100,8 +100,12 @@ QString DisabledCommandReason(unsigned commandId, const CCommandFacts& facts)
         if (!facts.dataDocumentActive) return noDocument;
         return facts.playback ? QStringLiteral("The document is in playback already.")
                               : QStringLiteral("The document has no frame yet.");
-    case ID_DOC_FILE_SAVE: case ID_DOC_FILE_SAVE_AS:
+    case ID_DOC_FILE_SAVE:
         return facts.dataDocumentActive ? QStringLiteral("The document has no changes to save.") : noDocument;
+    case ID_DOC_FILE_SAVE_AS:
+        if (!facts.dataDocumentActive) return noDocument;
+        return facts.running ? QStringLiteral("Not while the document runs: click Stop first.")
+                             : QStringLiteral("The document has no changes to save.");
     case ID_MOVE_TO_FRAME: case ID_CALCULATE_AVERAGES:
         if (!facts.dataDocumentActive) return noDocument;
         return QStringLiteral("Only a processing document in playback: click End first.");

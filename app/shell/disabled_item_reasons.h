@@ -38,7 +38,7 @@ struct CCommandFacts {
     bool windowActive = false;       // some document window is active
     bool documentOpen = false;       // some document is open
     bool playback = false;           // the active data document is in playback
-    bool running = false;            // the active data document runs
+    bool running = false;            // the active data document runs (a step, a run or its timer)
     bool displayCommand = false;     // the command shows a window of the active document
     bool viewCommand = false;        // the command goes to the active window's view
 };

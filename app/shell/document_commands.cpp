@@ -159,6 +159,10 @@ void CDocumentCommands::AddDocumentCommand(QMenu* menu, unsigned id, const QStri
                 CloseAfterFrame(document);
             else if (document->IsCommandEnabled(static_cast<int>(id)))
                 document->OnCommand(static_cast<int>(id));
+            // The document's state changed since the item was offered: the status line says
+            // why nothing is done.
+            else if (QAction* item = m_frame.FindAction(id))
+                ShowStatusMessage(m_frame.DisabledReason(*item).toStdString());
         }
         UpdateDocumentCommands();
     });

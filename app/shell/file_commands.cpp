@@ -9,6 +9,7 @@
 
 #include <QAction>
 #include <QFileDialog>
+#include <QFileInfo>
 #include <QMenu>
 
 namespace {
@@ -71,6 +72,25 @@ void CFileCommands::OnOpenRecentFile(int index)
     DocumentWindows()->OpenDocumentFile(path);
     UpdateRecentFileMenu();
     m_frame.Documents().UpdateDocumentCommands();
+}
+
+std::optional<std::string> CFileCommands::ChooseSaveAsPath(const std::string& current)
+{
+    const QString now = QString::fromStdString(current);
+    QString chosen;
+    if (m_saveAsChooser) {
+        chosen = m_saveAsChooser(now);
+    } else {
+        // The document's own kind of file: its extension is offered first.
+        const QString extension = QFileInfo(now).suffix();
+        QString filter = tr(kOpenFilter);
+        if (!extension.isEmpty())
+            filter = tr("Files of this document (*.%1);;").arg(extension) + filter;
+        chosen = QFileDialog::getSaveFileName(&m_frame, tr("Save As"), now, filter);
+    }
+    if (chosen.isEmpty())
+        return std::nullopt;
+    return chosen.toStdString();
 }
 
 void CFileCommands::OnFileOpen()

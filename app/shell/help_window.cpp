@@ -10,6 +10,9 @@
 #include <QScreen>
 #include <QShortcut>
 #include <QTextBrowser>
+#include <QTextDocument>
+#include <QTextFrame>
+#include <QFontMetrics>
 #include <QVBoxLayout>
 #include <QWindow>
 
@@ -62,7 +65,7 @@ CHelpWindow::CHelpWindow(QWidget* owner, BrowserLauncher launcher)
         QUrl top = m_text->source();
         top.setFragment(QString());
         m_text->setSource(top);
-        m_text->scrollToAnchor(QStringLiteral("contents"));
+        ScrollToSection(QStringLiteral("contents"));
     });
     connect(close, &QPushButton::clicked, this, &QWidget::close);
     connect(new QShortcut(QKeySequence(Qt::Key_Escape), this), &QShortcut::activated, this, &QWidget::close);
@@ -88,7 +91,6 @@ void CHelpWindow::ShowPage(const QUrl& url)
     QUrl page = url;
     if (page.fragment().isEmpty()) page.setFragment(QStringLiteral("contents"));
     m_text->setSource(page);
-    if (!page.fragment().isEmpty()) m_text->scrollToAnchor(page.fragment());
     // Over the dialog that asked, when one is up: the window manager keeps it in front of that
     // dialog, and the dialog's modality does not shut it out.
     QWidget* over = QApplication::activeModalWidget();
@@ -114,8 +116,23 @@ void CHelpWindow::ShowPage(const QUrl& url)
         windowHandle()->setTransientParent(owning);
     }
     show();
+    // Once shown the page has the width it is laid out at: a section scrolled to before would
+    // move when the lines fold anew.
+    ScrollToSection(page.fragment());
     raise();
     activateWindow();
+}
+
+void CHelpWindow::ScrollToSection(const QString& anchor)
+{
+    QTextFrame* root = m_text->document()->rootFrame();
+    QTextFrameFormat format = root->frameFormat();
+    const qreal room = std::max(0, m_text->viewport()->height() - 2 * QFontMetrics(m_text->font()).height());
+    if (format.bottomMargin() != room) {
+        format.setBottomMargin(room);
+        root->setFrameFormat(format);
+    }
+    if (!anchor.isEmpty()) m_text->scrollToAnchor(anchor);
 }
 
 QUrl CHelpWindow::Page() const { return m_text->source(); }

@@ -39,6 +39,9 @@ public:
 
 private:
     void OpenInOutsideBrowser();
+    // Brings the section to the top of the page as shown now: the page ends with room enough
+    // for its last section to stand at the top as well.
+    void ScrollToSection(const QString& anchor);
 
     QWidget* m_owner;
     BrowserLauncher m_launcher;

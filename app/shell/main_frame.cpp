@@ -251,6 +251,11 @@ void CMainFrame::CascadeWindows()
     for (QMdiSubWindow* window : m_wndMdiClient->subWindowList(QMdiArea::StackingOrder))
         if (window->isVisible()) windows.push_back(window);
     if (windows.empty()) return;
+    // The active window goes last, in front: placed anywhere else it would cover the titles of
+    // those cascaded after it.
+    QMdiSubWindow* const active = m_wndMdiClient->activeSubWindow();
+    if (const auto at = std::find(windows.begin(), windows.end(), active); at != windows.end())
+        std::rotate(at, at + 1, windows.end());
     const int step = style()->pixelMetric(QStyle::PM_TitleBarHeight, nullptr, windows.front()) + 4;
     // Every cascaded window reaches up to the area's top: they all stay left of the device
     // status windows' corner.
@@ -263,6 +268,7 @@ void CMainFrame::CascadeWindows()
         windows[k]->setGeometry(places[k]);
         windows[k]->raise();
     }
+    if (active && active->isVisible()) m_wndMdiClient->setActiveSubWindow(active);
 }
 
 void CMainFrame::TileWindows()
@@ -317,7 +323,19 @@ void CMainFrame::PlaceOnScreen()
 {
     const QByteArray saved =
         QByteArray::fromBase64(QByteArray::fromStdString(GetProfileString(kPlacementSection, "Geometry", "")));
-    if (!saved.isEmpty() && restoreGeometry(saved)) return;
+    if (!saved.isEmpty() && restoreGeometry(saved)) {
+        // A place kept from a larger screen (or from a window that once grew past this one)
+        // is brought back within the screen the window opens on.
+        const QScreen* on = screen() ? screen() : QGuiApplication::primaryScreen();
+        if (on) {
+            const QRect available = on->availableGeometry();
+            if (width() > available.width() || height() > available.height()) {
+                resize(size().boundedTo(available.size()));
+                move(available.topLeft());
+            }
+        }
+        return;
+    }
     const QScreen* screen = QGuiApplication::primaryScreen();
     if (!screen) {
         resize(1024, 720);
@@ -523,7 +541,8 @@ QString CMainFrame::DisabledReason(const QAction& action) const
     if (CKavDoc* document = m_documents->GetActiveDocument()) {
         facts.dataDocumentActive = true;
         facts.playback = document->Reads().IsPlaybackMode();
-        facts.running = document->Reads().IsBusy();
+        const CDocumentRunState& run = document->State().run;
+        facts.running = run.IsBusy() || run.RunMode() != kRunStopped || !run.IsTimerStopped();
     }
     facts.windowActive = m_wndMdiClient && m_wndMdiClient->currentSubWindow() != nullptr;
     facts.documentOpen = m_documents->CountOpenDocuments() > 0;

@@ -153,11 +153,13 @@ protected:
     void hideEvent(QHideEvent* event) override;
     bool event(QEvent* event) override;
 
+public:
+    // Why the action is grey (or would be now), for the status line.
+    QString DisabledReason(const QAction& action) const;
+
 private:
     void CreateToolBar();
     void CreateMenus();
-    // Why the action is grey, for the status line.
-    QString DisabledReason(const QAction& action) const;
 
     CServiceSeams& m_seams;
     CRemoteViewCollection& m_remoteViews;

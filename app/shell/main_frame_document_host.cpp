@@ -1,5 +1,7 @@
 #include "app/shell/main_frame_document_host.h"
 
+#include "app/shell/file_commands.h"
+
 #include "app/document/document_manager.h"
 #include "app/shell/command_ids.h"
 #include "app/shell/kav_app.h"
@@ -80,6 +82,15 @@ void CMainFrameDocumentHost::CloseDocument(IDataViewDocument& document)
     else if (auto* manager = dynamic_cast<CDocumentManager*>(m_seams.documents.get()))
         manager->RemoveDocument(&document);
     m_frame.Documents().UpdateDocumentCommands();
+}
+
+bool CMainFrameDocumentHost::PromptForSaveAsPath(IDataViewDocument&, std::string& path)
+{
+    const std::optional<std::string> chosen = m_frame.Files().ChooseSaveAsPath(path);
+    if (!chosen)
+        return false;
+    path = *chosen;
+    return true;
 }
 
 IDocumentDialogs& CMainFrameDocumentHost::DocumentDialogs() { return m_frame.UiServices().DocumentDialogs(); }

@@ -20,6 +20,7 @@ public:
     void SendCommand(IDataViewDocument& document, unsigned id) override;
     void CloseDocumentWindows(IDataViewDocument& document, const std::string& windowName) override;
     void ShowDocumentWindow(IDataViewDocument& document, unsigned commandId) override;
+    bool PromptForSaveAsPath(IDataViewDocument& document, std::string& path) override;
     void CloseDocument(IDataViewDocument& document) override;
     IDocumentDialogs& DocumentDialogs() override;
     SLongWorkDisplay LongWork() const override;

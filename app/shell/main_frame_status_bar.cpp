@@ -196,6 +196,51 @@ private:
     int m_halfX = -1;
 };
 
+// The prompt pane: a menu prompt or a grey item's reason may be longer than the bar has room for.
+// The pane asks for no width of its own (a long text must not widen the main window): what does
+// not fit is cut with an ellipsis, and the whole text is the pane's tip.
+class CPromptPane : public QLabel {
+public:
+    explicit CPromptPane(QWidget* parent) : QLabel(parent) {}
+
+    void SetWholeText(const QString& text)
+    {
+        m_whole = text;
+        Fit();
+    }
+    const QString& WholeText() const { return m_whole; }
+
+    QSize minimumSizeHint() const override { return QSize(0, QLabel::minimumSizeHint().height()); }
+    QSize sizeHint() const override { return QSize(0, QLabel::sizeHint().height()); }
+
+protected:
+    void resizeEvent(QResizeEvent* event) override
+    {
+        QLabel::resizeEvent(event);
+        Fit();
+    }
+    void changeEvent(QEvent* event) override
+    {
+        QLabel::changeEvent(event);
+        if (event->type() == QEvent::FontChange || event->type() == QEvent::StyleChange) Fit();
+    }
+
+private:
+    void Fit()
+    {
+        const int room = std::max(0, contentsRect().width() - 2 * std::max(0, margin()) - fontMetrics().horizontalAdvance(u'x'));
+        // One line: a prompt with a line break shows its first line, the tip the rest.
+        const QString line = m_whole.section(u'\n', 0, 0);
+        const QString shown = fontMetrics().horizontalAdvance(line) <= room ? line
+                                                                            : fontMetrics().elidedText(line, Qt::ElideRight, room);
+        if (shown != text()) setText(shown);
+        const QString tip = shown == m_whole ? QString() : m_whole;
+        if (tip != toolTip()) setToolTip(tip);
+    }
+
+    QString m_whole;
+};
+
 CMainFrameStatusBar::CMainFrameStatusBar(QWidget* parent) : QStatusBar(parent)
 {
     setObjectName("StatusBar");
@@ -208,8 +253,10 @@ bool CMainFrameStatusBar::Create(QWidget* parent, IStatusBarMachineSource* sourc
 {
     if (!parent || !source) return false;
     m_source = source;
-    m_promptPane = new QLabel(tr("Ready"), this);
+    m_promptPane = new CPromptPane(this);
     m_promptPane->setObjectName("PromptPane");
+    m_promptPane->setTextFormat(Qt::PlainText);
+    m_promptPane->SetWholeText(tr("Ready"));
     addWidget(m_promptPane, 1);
     m_messagePane = new CMessagePane(this);
     m_messagePane->setObjectName("MessagePane");
@@ -305,10 +352,14 @@ void CMainFrameStatusBar::DrawItem(int kind, QPainter& painter, const QRect& rec
 
 void CMainFrameStatusBar::SetPromptText(const QString& text)
 {
-    if (m_promptPane) m_promptPane->setText(text.isEmpty() ? tr("Ready") : text);
+    if (m_promptPane) m_promptPane->SetWholeText(text.isEmpty() ? tr("Ready") : text);
 }
 
-QString CMainFrameStatusBar::PromptText() const { return m_promptPane ? m_promptPane->text() : QString(); }
+QString CMainFrameStatusBar::PromptText() const { return m_promptPane ? m_promptPane->WholeText() : QString(); }
+
+QString CMainFrameStatusBar::ShownPromptText() const { return m_promptPane ? m_promptPane->text() : QString(); }
+
+QString CMainFrameStatusBar::PromptTip() const { return m_promptPane ? m_promptPane->toolTip() : QString(); }
 
 void CMainFrameStatusBar::SetMessageText(const QString& text)
 {

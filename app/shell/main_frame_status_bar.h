@@ -14,6 +14,7 @@
 class CRemoteViewCollection;
 class CDeviceIndicatorPane;
 class CMessagePane;
+class CPromptPane;
 
 // Where the bar takes the machines it shows from (the main frame).
 class IStatusBarMachineSource {
@@ -40,9 +41,12 @@ public:
     // Repaints the indicator when its colour changed since it was last painted.
     void RefreshDeviceIndicator(int kind);
 
-    // Pane 0: idle text and menu prompts.
+    // Pane 0: idle text and menu prompts. A text longer than the pane is shown cut with an
+    // ellipsis and whole in the pane's tip; it never widens the bar or the window.
     void SetPromptText(const QString& text);
     QString PromptText() const;
+    QString ShownPromptText() const;
+    QString PromptTip() const;
     // Pane 1: status messages, shown at once even inside long work (a text that follows the
     // last one shown within a screen frame waits for the next pass of the event loop). The
     // text already shown is not set or painted again.
@@ -80,7 +84,7 @@ private:
     const CDevice* CurrentDevice(int kind) const;
 
     IStatusBarMachineSource* m_source = nullptr;
-    QLabel* m_promptPane = nullptr;
+    CPromptPane* m_promptPane = nullptr;
     CMessagePane* m_messagePane = nullptr;
     CScreenPace m_messagePace;
     CDeviceIndicatorPane* m_indicators[3] = {};

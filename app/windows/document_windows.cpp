@@ -514,6 +514,23 @@ void CDocumentWindows::WatchLastView(CKavView* view, CKavApplicationDocument* do
     });
 }
 
+namespace {
+
+void KeepInside(QMdiSubWindow& frame, const QRect& visible)
+{
+    if (visible.isEmpty())
+        return;
+    QRect place = frame.geometry();
+    place.setWidth(std::min(place.width(), visible.width()));
+    place.setHeight(std::min(place.height(), visible.height()));
+    place.moveLeft(std::clamp(place.left(), visible.left(), visible.right() + 1 - place.width()));
+    place.moveTop(std::clamp(place.top(), visible.top(), visible.bottom() + 1 - place.height()));
+    if (place != frame.geometry())
+        frame.setGeometry(place);
+}
+
+} // namespace
+
 CKavFrame* CDocumentWindows::MakeFrame(const QString& windowName, const QString& viewClass,
                                        CKavApplicationDocument* doc, bool activate)
 {
@@ -549,6 +566,10 @@ CKavFrame* CDocumentWindows::MakeFrame(const QString& windowName, const QString&
         frame->PlaceInClient(QRect(0, 0, 1000, 600));
     }
     rawView->OnInitialUpdate();
+    // The view may have placed its frame itself (the Status panel): a new window opens where
+    // it can be seen, inside the area's visible part and whole when it fits.
+    if (m_area)
+        KeepInside(*frame, ClientRect({}));
     if (activate) {
         frame->setEnabled(true);
         if (m_area) {

@@ -226,9 +226,19 @@ std::vector<QRect> CascadePlaces(int n, const QRect& client, int step)
 {
     std::vector<QRect> places;
     if (n <= 0 || step <= 0) return places;
-    const int width = std::min(client.width(), std::max(client.width() - (n - 1) * step, 2 * kMinArrangedWidth));
-    const int height = std::min(client.height(), std::max(client.height() - (n - 1) * step, 2 * kMinArrangedHeight));
-    const int fit = std::max(1, std::min((client.width() - width) / step, (client.height() - height) / step) + 1);
+    // Twice the least size while every window fits so; more windows get smaller, down to the least
+    // size, before a new column at the top would cover the titles of the first ones.
+    const auto sizeFor = [&](int floor, int area) { return std::min(area, std::max(area - (n - 1) * step, floor)); };
+    const auto fitting = [&](int width, int height) {
+        return std::max(1, std::min((client.width() - width) / step, (client.height() - height) / step) + 1);
+    };
+    int width = sizeFor(2 * kMinArrangedWidth, client.width());
+    int height = sizeFor(2 * kMinArrangedHeight, client.height());
+    if (fitting(width, height) < n) {
+        width = sizeFor(kMinArrangedWidth, client.width());
+        height = sizeFor(kMinArrangedHeight, client.height());
+    }
+    const int fit = fitting(width, height);
     for (int k = 0; k < n; ++k) {
         const int offset = (k % fit) * step;
         places.emplace_back(client.left() + offset, client.top() + offset, width, height);

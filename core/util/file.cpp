@@ -124,7 +124,11 @@ bool CFile::Open(const std::string& path, unsigned flags, CFileException* error)
     if (fd < 0) {
         int e = errno;
         const bool special = kind != EFileKind::Missing && kind != EFileKind::Regular;
-        if (error) *error = CFileException(special ? kFileAccessDenied : FileExceptionCauseFromErrno(e), e, path);
+        // A file to be made that is "not found" lacks its folder: the path is what is wrong.
+        const unsigned cause = special                                ? kFileAccessDenied
+                               : e == ENOENT && (flags & modeCreate) ? kFileBadPath
+                                                                      : FileExceptionCauseFromErrno(e);
+        if (error) *error = CFileException(cause, e, path);
         return false;
     }
     return Adopt(fd, path, truncate ? flags : flags | modeNoTruncate, kind == EFileKind::Regular, error);

@@ -180,6 +180,14 @@ void CMoleculeSetupView::DrawView(QPainter& painter)
         const QFontMetrics fm(system, painter.device());
         OutputText(client.right() + 1 - fm.horizontalAdvance(kNoChemicalsText), client.bottom() + 1 - fm.height(),
                    kNoChemicalsText, system, painter);
+        // On the screen an empty setup says where its chemicals are chosen.
+        if (!printing) {
+            painter.save();
+            painter.setFont(system);
+            painter.drawText(client.adjusted(m_leftMargin, m_leftMargin, -m_leftMargin, -(fm.height() + m_leftMargin)),
+                             Qt::AlignLeft | Qt::AlignTop | Qt::TextWordWrap, kStartHint);
+            painter.restore();
+        }
         return;
     }
     if (!GetDisplayedChemicals()) {

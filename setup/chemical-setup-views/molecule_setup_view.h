@@ -14,6 +14,10 @@ public:
     static constexpr const char* kSection = "TextChemicalSetup";
     static constexpr const char* kDetailedKey = "DetailedChemicalSetup";
     static constexpr const char* kNoChemicalsText = "No Chemicals Selected";
+    // Where an empty setup starts, shown above that line on the screen.
+    static constexpr const char* kStartHint =
+        "To choose the chemicals, start with Setup > Signal Processing Information...: check CLS under "
+        "Algorithms To Perform, select it, then click the Setup... button.";
     static constexpr int kLeftMargin = 10;
     // The unit of every concentration the view shows: ppm*m.
     static constexpr int kSetupConcentrationUnits = 0;

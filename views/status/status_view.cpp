@@ -122,11 +122,23 @@ bool CStatusView::IsConcernedBy(EUpdateHint hint) const
     return hint != EUpdateHint::kRawScan && hint != EUpdateHint::kRunState && hint != EUpdateHint::kHistory;
 }
 
+// A step of playback (Step, Backstep, Rewind, Fast Forward, a frame chosen by number) reads a
+// stored frame and reports only the run's state: the panel follows when the frame it shows is no
+// longer the document's. A live run's collection is followed once its frame is processed.
+bool CStatusView::IsStoredFrameMove(EUpdateHint hint) const
+{
+    if (hint != EUpdateHint::kRunState || !m_panel.composed) return false;
+    auto* document = dynamic_cast<IDataViewDocument*>(GetDocument());
+    if (!document || (document->IsCollectingFromFtir() && !document->IsPlaybackMode())) return false;
+    return document->GetCurrentFrame() != m_panel.frameCounter;
+}
+
 void CStatusView::OnUpdate(IDocumentObserver*, EUpdateHint hint)
 {
-    if (!IsConcernedBy(hint)) return;
+    const bool storedFrameMove = IsStoredFrameMove(hint);
+    if (!IsConcernedBy(hint) && !storedFrameMove) return;
     const CStatusPanel before = m_panel;
-    ComposePanel(hint == EUpdateHint::kFrameProcessed);
+    ComposePanel(hint == EUpdateHint::kFrameProcessed || storedFrameMove);
     RepaintChanges(before);
 }
 

@@ -80,6 +80,8 @@ public:
     // of a finished frame (a raw scan, the run's state after each step, the histories).
     void OnUpdate(IDocumentObserver* sender, EUpdateHint hint) override;
     bool IsConcernedBy(EUpdateHint hint) const override;
+    // The run's state reports a move to another stored frame.
+    bool IsStoredFrameMove(EUpdateHint hint) const;
     void RefreshView() override;
 
     const CStatusPanel& GetPanel() const { return m_panel; }

@@ -66,15 +66,29 @@ void CAlignmentView::DrawView(QPainter& painter)
     }
     const QFont& font = GetTextFont(painter);
     const QFontMetrics metrics(font, painter.device());
-    const int valueX = std::max(metrics.horizontalAdvance(m_labels[0]), metrics.horizontalAdvance(m_labels[1])) + 10;
+    int valueX = std::max(metrics.horizontalAdvance(m_labels[0]), metrics.horizontalAdvance(m_labels[1])) + 10;
     const CScanHdr& header = interferogram->GetScanHeader();
     const float volts = static_cast<float>(header.GetZpdPeakToPeakRaw()) * kVoltsPerCount;
     const float percent = static_cast<float>(header.GetZpdPercentFullScaleRaw()) * kVoltsPerCount;
     const float fullScaleVolts = interferogram->GetSourceParameters().Acquisition().Instrument().GetFullScaleVoltage();
+    const QString voltsText = QString::asprintf("%6.3f V", volts);
+    const QString percentText = QString::asprintf("%5.1f", percent);
+    std::array<QString, 2> labels = m_labels;
+    if (!printing) {
+        // A narrow window (tiled) keeps the values whole: the labels give up their room first.
+        const int room = viewport()->width();
+        const int valueWidth = std::max(TextAdvance(voltsText, font, painter), TextAdvance(percentText, font, painter));
+        if (valueX + valueWidth + 10 > room) {
+            valueX = std::max(10, room - valueWidth - 10);
+            const int labelRoom = valueX - 10 - metrics.horizontalAdvance(u' ');
+            for (QString& label : labels)
+                label = labelRoom > 0 ? ElidedText(label.trimmed(), font, labelRoom, painter) : QString();
+        }
+    }
 
     // Line 1 and the ZPD meter.
-    int line = OutputText(10, 0, m_labels[0], font, painter);
-    OutputText(valueX, 0, QString::asprintf("%6.3f V", volts), font, painter);
+    int line = OutputText(10, 0, labels[0], font, painter);
+    OutputText(valueX, 0, voltsText, font, painter);
     int y = line;
     QRect zpd;
     if (!printing) {
@@ -85,8 +99,8 @@ void CAlignmentView::DrawView(QPainter& painter)
     }
 
     // Line 2 and the percent meter.
-    line = OutputText(10, y, m_labels[1], font, painter);
-    OutputText(valueX, y, QString::asprintf("%5.1f", percent), font, painter);
+    line = OutputText(10, y, labels[1], font, painter);
+    OutputText(valueX, y, percentText, font, painter);
     if (printing) return;
     const QRect meter = m_percentMeter.Draw(painter, false, 10, y + line, GetDrawnExtent().width() - 10, line, percent,
                                             header.GetMaximumPercentFullScale(), 100.0f, kCurrent, kPeak, kBackground,

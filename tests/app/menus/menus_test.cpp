@@ -6,6 +6,9 @@
 #include "app/chemical-setup/chemical_setup_application_document.h"
 #include "app/document/document_manager.h"
 #include "app/shell/command_ids.h"
+#include "app/shell/disabled_item_reasons.h"
+#include "app/shell/main_frame_status_bar.h"
+#include "plotting/widgets/progress_tool_bar.h"
 #include "app/shell/main_frame.h"
 #include "app/shell/document_commands.h"
 #include "app/shell/file_commands.h"
@@ -38,6 +41,7 @@
 #include <QDialog>
 #include <QDir>
 #include <QFile>
+#include <QFileInfo>
 #include <QImage>
 #include <QImageReader>
 #include <QMdiArea>
@@ -52,6 +56,7 @@
 #include <QSignalSpy>
 #include <QTest>
 #include <QTimer>
+#include <QWhatsThis>
 
 #include <ctime>
 #include <fstream>
@@ -423,6 +428,163 @@ TEST_F(MenusTest, EveryEnabledItemOfEveryWindowDoesSomething)
     for (const char* window : {"Concentrations |", "Concentration History |", "Concentrations Text |", "Status |",
                                "Signal Interferogram |", "Chemical Setup |", "Chemical Region Info |"})
         EXPECT_TRUE(all.contains(window)) << window;
+}
+
+namespace {
+
+// What a command of the main window's menus may change, besides boxes and dialogs: the windows
+// (top-level ones too), the documents and their runs, the check marks, the bars.
+QByteArray FrameState(CMainFrame& frame, CDocumentManager& manager)
+{
+    QApplication::processEvents();
+    QCryptographicHash hash(QCryptographicHash::Sha1);
+    const auto add = [&hash](const QString& text) { hash.addData((text + '\n').toUtf8()); };
+    for (QMdiSubWindow* sub : frame.GetMdiArea()->subWindowList(QMdiArea::StackingOrder))
+        add(QString("%1 %2 %3 %4").arg(sub->windowTitle()).arg(sub->isVisible()).arg(sub->isMinimized()).arg(
+            QString::number(sub->geometry().x()) + "," + QString::number(sub->geometry().y()) + "," +
+            QString::number(sub->width()) + "x" + QString::number(sub->height())));
+    if (QMdiSubWindow* current = frame.GetMdiArea()->currentSubWindow()) add("active " + current->windowTitle());
+    for (QWidget* top : QApplication::topLevelWidgets())
+        if (top->isVisible()) add("top " + top->objectName() + " " + top->windowTitle());
+    for (CKavDoc* document : manager.GetDocuments()) {
+        const CDocumentRunState& run = document->State().run;
+        add(QString("document %1 mode %2 frame %3 timer %4 modified %5")
+                .arg(QString::fromStdString(document->Reads().GetPathName()))
+                .arg(run.RunMode())
+                .arg(run.CurrentFrame())
+                .arg(run.IsTimerStopped())
+                .arg(document->Reads().IsModified()));
+    }
+    for (QAction* action : frame.findChildren<QAction*>())
+        if (action->isCheckable()) add(action->objectName() + (action->isChecked() ? " on" : " off"));
+    add(QString("bars %1 %2").arg(frame.GetToolBar()->isVisible()).arg(frame.GetStatusBar()->isVisible()));
+    add(QString("what's this %1").arg(QWhatsThis::inWhatsThisMode()));
+    return hash.result();
+}
+
+} // namespace
+
+// Every enabled item of the main window's menus (the views' own commands aside: the test above
+// walks those), with a results document stopped and then while it plays: each opens a window
+// or a dialog, shows a message or changes something. An item that cannot work during a run is
+// grey then, and says why.
+TEST_F(MenusTest, NoEnabledItemOfTheMenusIsDeadIdleOrDuringARun)
+{
+    // The documents' dialogs as the program makes them (answered by the test).
+    ui.MakeDocumentDialogs(frame.get());
+    auto* results = DataDocumentOf(Open(s_results));
+    ASSERT_NE(results, nullptr);
+    OpenEveryWindow(results);
+    const std::string path = results->Reads().GetPathName();
+    int saveAsAsked = 0;
+    frame->Files().SetSaveAsChooser([&saveAsAsked](const QString&) {
+        ++saveAsAsked;
+        return QString();
+    });
+    // File Open and the macro's file answer Cancel.
+    frame->Files().SetOpenFileChooser([] { return QStringList(); });
+    const auto running = [&] { return results->State().run.RunMode() != kRunStopped; };
+    // The document as each phase wants it: opened again when an item closed it, played from
+    // its first frame when it must run.
+    const auto prepare = [&](bool run) {
+        if (!windows->FindOpenDocument(path)) {
+            results = DataDocumentOf(Open(path));
+            ASSERT_NE(results, nullptr);
+        }
+        QApplication::setActiveWindow(frame.get());
+        Activate(windows->GetFrames(&results->Reads()).front());
+        if (run && !running()) {
+            if (results->Reads().IsAtLastFrame()) results->RunControl().MoveToFrame(1);
+            frame->ExecuteCommand(ID_DOC_RUN_START);
+        } else if (!run && running()) {
+            frame->ExecuteCommand(ID_DOC_RUN_STOP);
+        }
+        frame->UpdateCommandStates();
+        ASSERT_EQ(running(), run);
+    };
+    std::vector<QString> table;
+    for (const bool run : {false, true}) {
+        const QString phase = run ? "during a run" : "idle";
+        prepare(run);
+        // The items as the menus offer them now, by path.
+        std::vector<std::pair<QString, QAction*>> items;
+        for (QAction* top : frame->menuBar()->actions()) {
+            if (!top->isVisible() || !top->menu()) continue;
+            emit top->menu()->aboutToShow();
+            for (const auto& item : EnabledItems(top->menu(), top->text()))
+                if (!item.second->objectName().startsWith("ViewCommand") && item.second->data().toUInt() != ID_FILE_PRINT)
+                    items.push_back(item);
+        }
+        ASSERT_GT(items.size(), 20u) << phase.toStdString();
+        for (const auto& [itemPath, action] : items) {
+            const QString name = itemPath.section(" > ", 0).remove('&');
+            const std::string where = (phase + ": " + name).toStdString();
+            const unsigned id = action->data().toUInt();
+            // Exit ends the program; the Window menu's entry of the active window is where the
+            // user already is; Tools > Macro... is the macro procedures', which the application
+            // object attaches (the walk under a window manager runs it).
+            // The recent file that is the open document opened again is where the user is too.
+            bool openAgain = false;
+            if (action->objectName().startsWith("RecentFile")) {
+                const std::vector<std::string>& recent = windows->GetRecentFileList().GetEntries();
+                const size_t index = action->objectName().mid(10).toUInt() - 1;
+                openAgain = index < recent.size() && windows->FindOpenDocument(recent[index]);
+            }
+            if (id == ID_APP_EXIT || id == ID_RUN_MACRO || openAgain ||
+                (action->objectName().startsWith("WindowListEntry") && action->isChecked()))
+                continue;
+            prepare(run);
+            if (!action->isEnabled() || !action->isVisible()) continue; // the phase's states changed it
+            CModalAnswerer answerer;
+            const size_t events = Recorder().events.size();
+            const int asked = saveAsAsked + selections + sourceEdits;
+            const QByteArray before = FrameState(*frame, *manager);
+            action->trigger();
+            QApplication::processEvents();
+            if (QWhatsThis::inWhatsThisMode()) {
+                table.push_back(phase + " | " + name + " | enters What's This");
+                QWhatsThis::leaveWhatsThisMode();
+                continue;
+            }
+            const QByteArray after = FrameState(*frame, *manager);
+            QString effect;
+            if (!answerer.titles.empty()) effect = "opens \"" + answerer.titles.back() + "\"";
+            else if (saveAsAsked + selections + sourceEdits > asked) effect = "asks its chooser";
+            else if (Recorder().events.size() > events) effect = "says \"" + QString::fromStdString(Recorder().events.back().text) + "\"";
+            else if (before != after) effect = "changes the window";
+            EXPECT_FALSE(effect.isEmpty()) << where << " (" << action->objectName().toStdString()
+                                           << "): an enabled item did nothing and said nothing";
+            table.push_back(phase + " | " + name + " | " + (effect.isEmpty() ? QString("NOTHING") : effect));
+            // Windows the item opened outside the main window are closed again.
+            for (QWidget* top : QApplication::topLevelWidgets())
+                if (top->isVisible() && top != frame.get() && top->isWindow() && !qobject_cast<QMenu*>(top)) top->close();
+            QApplication::processEvents();
+        }
+    }
+    QFile out(kArtifacts + "/menu-commands-walk.txt");
+    ASSERT_TRUE(out.open(QIODevice::WriteOnly | QIODevice::Truncate));
+    for (const QString& row : table) out.write((row + "\n").toUtf8());
+    out.close();
+
+    // During a run the library search options and Save As are grey, each with its reason.
+    prepare(true);
+    QAction* options = frame->FindAction(ID_OPTIONS_LIBRARY_SEARCH);
+    ASSERT_NE(options, nullptr);
+    for (QAction* top : frame->menuBar()->actions())
+        if (top->menu()) emit top->menu()->aboutToShow();
+    EXPECT_FALSE(options->isEnabled()) << "Options > Spectral Library Search... during a run";
+    EXPECT_FALSE(frame->FindAction(ID_DOC_FILE_SAVE_AS)->isEnabled()) << "File > Save As... during a run";
+    CCommandFacts facts;
+    facts.dataDocumentActive = true;
+    facts.running = true;
+    EXPECT_EQ(DisabledCommandReason(ID_DOC_FILE_SAVE_AS, facts), "Not while the document runs: click Stop first.");
+    // Asked all the same (a macro, or a menu opened before the run started): the status line
+    // says why.
+    const size_t events = Recorder().events.size();
+    options->setEnabled(true);
+    options->trigger();
+    ASSERT_GT(Recorder().events.size(), events) << "the library search options said nothing during a run";
+    EXPECT_NE(Recorder().events.back().text.find("not while a document runs"), std::string::npos);
 }
 
 // The effects the commands are for, one row per (window, command, what must change).

@@ -11,6 +11,7 @@
 #include "app/shell/document_commands.h"
 #include "app/shell/file_commands.h"
 #include "app/shell/main_frame.h"
+#include "app/shell/main_frame_status_bar.h"
 #include "app/shell/remote_view_collection.h"
 #include "app/shell/service_seams.h"
 #include "app/shell/station_device_windows.h"
@@ -23,6 +24,9 @@
 #include "plotting/widgets/data_tip_window.h"
 #include "plotting/widgets/display_element_colors.h"
 #include "plotting/widgets/progress_tool_bar.h"
+#include "app/shell/view_commands.h"
+#include "app/windows/display_commands.h"
+#include "tests/support-qt/modal_dialogs.h"
 #include "tests/app/shell/main_frame_over_demo_test.h"
 #include "tests/app/windows/windows_test_fixture.h"
 
@@ -30,6 +34,10 @@
 #include <QApplication>
 #include <QDir>
 #include <QFontInfo>
+#include <QLabel>
+#include <QMouseEvent>
+#include <QLineEdit>
+#include <QPointer>
 #include <QMdiArea>
 #include <QMdiSubWindow>
 #include <QMenu>
@@ -265,6 +273,245 @@ TEST_F(MainFrameWindowsTest, TheToolBarShowsTheMenusStatesAtEveryMoment)
     Trigger(ID_DOC_FILE_CLOSE);
     check("the first closed");
     EXPECT_EQ(manager->CountOpenDocuments(), 1);
+}
+
+namespace {
+
+// The frame number the Status panel shows ("Frame: N of M"); 0 when it shows none.
+int StatusPanelFrame(const CStatusView& status)
+{
+    for (const CStatusPanelItem& item : status.GetPanel().items)
+        if (item.text.startsWith("Frame: ")) return item.text.section(' ', 1, 1).toInt();
+    return 0;
+}
+
+} // namespace
+
+// A processed run played back through the user's commands (Start, Rewind, F8, Shift+F8, Fast
+// Forward, a frame chosen by number): after each, every window of the document shows the
+// document's current frame. A window is behind when what it shows differs from what it shows
+// once told to read the document again; the Status panel also names the frame.
+TEST_F(MainFrameWindowsTest, EveryWindowFollowsTheCurrentFrameThroughPlayback)
+{
+    Open(s_results);
+    CKavDoc* results = DataDocumentOf(windows->FindOpenDocument(s_results));
+    ASSERT_NE(results, nullptr);
+    for (const CDisplayCommand& command : DisplayCommandTable())
+        if (windows->IsDisplayCommandEnabled(command.id, &results->Reads()))
+            windows->OpenWindow(command.id, &results->Reads());
+    QApplication::processEvents();
+    CStatusView* status = nullptr;
+    std::vector<QPointer<CKavFrame>> frames;
+    for (CKavFrame* window : windows->GetFrames(&results->Reads())) {
+        frames.emplace_back(window);
+        if (window->GetViewName() == "Status") status = dynamic_cast<CStatusView*>(window->GetKavView());
+    }
+    ASSERT_NE(status, nullptr);
+    ASSERT_GE(frames.size(), 5u) << "the document's windows";
+    const int count = results->Reads().GetFrameCount();
+    ASSERT_GE(count, 4) << "frames to move between";
+
+    const auto check = [&](const char* after, int expected) {
+        SCOPED_TRACE(after);
+        QApplication::processEvents();
+        EXPECT_EQ(results->Reads().GetCurrentFrame(), expected);
+        EXPECT_EQ(StatusPanelFrame(*status), expected) << "the Status panel's frame";
+        for (const QPointer<CKavFrame>& window : frames) {
+            if (!window || !window->GetKavView()) continue;
+            CKavView* view = window->GetKavView();
+            // Room to draw, as the window has on the screen.
+            if (view->viewport()->width() < 200 || view->viewport()->height() < 150) window->resize(700, 500);
+            QApplication::processEvents();
+            const QImage shown = view->RenderToImage();
+            view->RefreshView();
+            const QImage read = view->RenderToImage();
+            EXPECT_TRUE(shown == read) << window->GetViewName().toStdString() << " shows another frame than the document's";
+        }
+    };
+    check("opened", 1);
+    Trigger(ID_DOC_RUN_START);
+    clock.RunUntilIdle();
+    check("Start, played to the end", count);
+    Trigger(ID_DOC_RUN_REWIND);
+    clock.RunUntilIdle();
+    check("Control > Rewind", 1);
+    // The keys as the menus show them, to the main window.
+    QApplication::setActiveWindow(frame.get());
+    frame->Views().UpdateViewCommands();
+    frame->Documents().UpdateDocumentCommands();
+    QTest::keyClick(frame.get(), Qt::Key_F8);
+    clock.RunUntilIdle();
+    check("F8", 2);
+    QTest::keyClick(frame.get(), Qt::Key_F8);
+    clock.RunUntilIdle();
+    check("F8 again", 3);
+    QTest::keyClick(frame.get(), Qt::Key_F8, Qt::ShiftModifier);
+    clock.RunUntilIdle();
+    check("Shift+F8", 2);
+    frame->Documents().UpdateDocumentCommands();
+    Trigger(ID_DOC_RUN_FAST_FORWARD);
+    clock.RunUntilIdle();
+    check("Control > Fast Forward", count);
+    // A frame chosen by number in the Frame dialog (the program's dialogs, as the program makes
+    // them).
+    ui.MakeDocumentDialogs(frame.get());
+    const int chosen = count - 1;
+    WhenModalOpens([chosen](QWidget* modal) {
+        if (auto* edit = modal->findChild<QLineEdit*>()) edit->setText(QString::number(chosen));
+        if (auto* dialog = qobject_cast<QDialog*>(modal)) dialog->accept();
+    });
+    frame->Documents().UpdateDocumentCommands();
+    Trigger(ID_MOVE_TO_FRAME);
+    clock.RunUntilIdle();
+    check("a frame chosen by number", chosen);
+    // Minimised and shown again, the Status panel still shows that frame.
+    QWidget* statusFrame = status->parentWidget();
+    while (statusFrame && !qobject_cast<QMdiSubWindow*>(statusFrame)) statusFrame = statusFrame->parentWidget();
+    ASSERT_NE(statusFrame, nullptr);
+    statusFrame->showMinimized();
+    QApplication::processEvents();
+    statusFrame->showNormal();
+    check("the Status window minimised and restored", chosen);
+}
+
+// Window > Cascade with ten windows, the active one not at the top of the stack (a run brings
+// its windows up without activating them): the active window ends in front and active, every
+// other title shows.
+TEST_F(MainFrameWindowsTest, CascadePutsTheActiveWindowInFrontWithEveryTitleShowing)
+{
+    Open(s_results);
+    CKavDoc* results = DataDocumentOf(windows->FindOpenDocument(s_results));
+    ASSERT_NE(results, nullptr);
+    const auto visibleCount = [&] {
+        int n = 0;
+        for (QMdiSubWindow* window : area->subWindowList()) n += window->isVisible() ? 1 : 0;
+        return n;
+    };
+    for (const CDisplayCommand& command : DisplayCommandTable())
+        if (visibleCount() < 10 && windows->IsDisplayCommandEnabled(command.id, &results->Reads()))
+            windows->OpenWindow(command.id, &results->Reads());
+    QApplication::processEvents();
+    std::vector<QMdiSubWindow*> shown;
+    for (QMdiSubWindow* window : area->subWindowList(QMdiArea::StackingOrder))
+        if (window->isVisible()) shown.push_back(window);
+    ASSERT_GE(shown.size(), 6u);
+    QMdiSubWindow* active = shown[shown.size() / 2];
+    area->setActiveSubWindow(active);
+    QApplication::processEvents();
+    for (QMdiSubWindow* window : shown)
+        if (window != active) window->raise();
+    QApplication::processEvents();
+    ASSERT_NE(Topmost(), active);
+    ASSERT_EQ(area->activeSubWindow(), active);
+    Trigger(ID_WINDOW_CASCADE);
+    QDir().mkpath(kArtifacts);
+    EXPECT_TRUE(frame->grab().save(kArtifacts + "/cascade-active-in-front.png"));
+    EXPECT_EQ(area->activeSubWindow(), active);
+    EXPECT_EQ(Topmost(), active);
+    for (QMdiSubWindow* window : shown)
+        if (window != active)
+            EXPECT_GT(UncoveredTitleWidth(*area, window), 50) << window->windowTitle().toStdString();
+}
+
+// A window opened while the area is short (a fourth document's Status window, a window whose
+// usual place lies below what shows) opens inside the visible area.
+TEST_F(MainFrameWindowsTest, ANewWindowOpensInsideTheVisibleArea)
+{
+    Open(s_results);
+    Open(s_second);
+    Open(s_third);
+    frame->setGeometry(QRect(0, 0, 1280, 800));
+    QApplication::processEvents();
+    Trigger(ID_WINDOW_ARRANGE_ALL);
+    CKavDoc* third = DataDocumentOf(windows->FindOpenDocument(s_third));
+    ASSERT_NE(third, nullptr);
+    // Every window the document can show, each where it opens.
+    const QRect visible(QPoint(0, 0), area->viewport()->size());
+    for (const CDisplayCommand& command : DisplayCommandTable()) {
+        if (!windows->IsDisplayCommandEnabled(command.id, &third->Reads())) continue;
+        windows->OpenWindow(command.id, &third->Reads());
+        QApplication::processEvents();
+        QMdiSubWindow* opened = area->activeSubWindow();
+        ASSERT_NE(opened, nullptr) << command.windowName;
+        EXPECT_TRUE(visible.contains(opened->geometry())) << command.windowName << " opened at "
+                                                          << opened->geometry().y() << " in an area of "
+                                                          << visible.height() << " pixels";
+    }
+}
+
+// At 1280x800 the mouse rests on every grey item of every menu, with no document, with a
+// played-back document and while it runs: the reason each says on the status line never widens
+// the main window; one too long for the line is cut there and whole in the line's tip.
+TEST_F(MainFrameWindowsTest, AGreyItemsReasonNeverWidensTheMainWindow)
+{
+    QDir().mkpath(kArtifacts);
+    frame->setGeometry(QRect(0, 0, 1280, 800));
+    QApplication::processEvents();
+    const QSize size = frame->size();
+    ASSERT_EQ(size, QSize(1280, 800));
+    CMainFrameStatusBar* bar = frame->GetStatusBar();
+    ASSERT_NE(bar, nullptr);
+    auto* prompt = bar->findChild<QLabel*>("PromptPane");
+    ASSERT_NE(prompt, nullptr);
+    int reasons = 0, cut = 0;
+    bool pictured = false;
+    const auto pointAtGreyItems = [&](QMenu* menu, const QString& path, const char* when, auto& self) -> void {
+        menu->popup(frame->mapToGlobal(QPoint(10, 30)));
+        QApplication::processEvents();
+        for (QAction* action : menu->actions()) {
+            if (action->isSeparator() || !action->isVisible()) continue;
+            const QString item = path + " > " + QString(action->text()).remove('&').section('\t', 0, 0);
+            if (action->menu()) {
+                self(action->menu(), item, when, self);
+                menu->popup(frame->mapToGlobal(QPoint(10, 30)));
+                QApplication::processEvents();
+                continue;
+            }
+            if (action->isEnabled()) continue;
+            bar->SetPromptText(QString());
+            const QPointF at = menu->actionGeometry(action).center();
+            QMouseEvent move(QEvent::MouseMove, at, menu->mapToGlobal(at), Qt::NoButton, Qt::NoButton, Qt::NoModifier);
+            QApplication::sendEvent(menu, &move);
+            QApplication::processEvents();
+            const std::string where = std::string(when) + ": " + item.toStdString();
+            EXPECT_EQ(frame->size(), size) << where << " widened the window";
+            EXPECT_LE(frame->minimumSizeHint().width(), size.width()) << where;
+            const QString reason = bar->PromptText();
+            if (reason == "Ready") continue;
+            ++reasons;
+            const QString shown = bar->ShownPromptText();
+            EXPECT_LE(prompt->fontMetrics().horizontalAdvance(shown), prompt->contentsRect().width()) << where;
+            if (shown != reason) {
+                ++cut;
+                EXPECT_TRUE(shown.endsWith(QChar(0x2026))) << where << ": " << shown.toStdString();
+                EXPECT_EQ(bar->PromptTip(), reason) << where << ": the whole reason in the tip";
+            }
+            if (!pictured && action->data().toUInt() == ID_SETUP_GAS_CALIBRATION) {
+                pictured = true;
+                EXPECT_TRUE(frame->grab().save(kArtifacts + "/grey-item-reason-1280x800.png"));
+            }
+        }
+        menu->close();
+        QApplication::processEvents();
+    };
+    const auto walk = [&](const char* when) {
+        frame->Documents().UpdateDocumentCommands();
+        frame->Views().UpdateViewCommands();
+        for (QAction* top : frame->menuBar()->actions())
+            if (top->isVisible() && top->menu())
+                pointAtGreyItems(top->menu(), QString(top->text()).remove('&'), when, pointAtGreyItems);
+        EXPECT_EQ(frame->size(), size) << when;
+    };
+    walk("no document");
+    Open(s_results);
+    walk("a document in playback");
+    Trigger(ID_DOC_RUN_START);
+    walk("the document playing");
+    clock.RunUntilIdle();
+    QApplication::processEvents();
+    EXPECT_GT(reasons, 20) << "grey items said why";
+    EXPECT_GT(cut, 0) << "some reason is longer than the line at 1280 pixels";
+    EXPECT_TRUE(pictured) << "Setup > Gas Calibration was grey with its reason";
 }
 
 namespace {

@@ -273,8 +273,8 @@ TEST(ViewTitles, FileNameAndLocationOptions)
 }
 
 // Cascade keeps every window at a readable size: the area less the steps, or twice the least
-// arranged size when many windows would shrink them, starting a new column at the top when the
-// steps would leave the area.
+// arranged size when many windows would shrink them; more windows than fit so get smaller, down
+// to the least size, so that every title shows; past that a new column starts at the top.
 TEST(WindowArrangement, CascadeKeepsTheWindowsReadable)
 {
     struct Case {
@@ -284,9 +284,10 @@ TEST(WindowArrangement, CascadeKeepsTheWindowsReadable)
         int lastOffset;
     } cases[] = {
         {3, QRect(0, 0, 1200, 700), QSize(1148, 648), 52},
-        {12, QRect(0, 0, 1200, 700), QSize(914, 520), 104}, // 7 fit down: the 12th is the 5th of a new column
-        {20, QRect(0, 0, 1200, 700), QSize(706, 520), 130},
-        {2, QRect(0, 0, 500, 300), QSize(500, 300), 0},      // a small area: the area itself
+        {7, QRect(0, 0, 1200, 700), QSize(1044, 544), 156},
+        {12, QRect(0, 0, 1200, 700), QSize(914, 414), 286}, // smaller than twice the least: all 12 fit
+        {20, QRect(0, 0, 1200, 700), QSize(706, 260), 52},  // 17 fit at the least size: the 20th is the 3rd anew
+        {2, QRect(0, 0, 500, 300), QSize(474, 274), 26},     // a small area: both titles show
     };
     for (const Case& c : cases) {
         const std::vector<QRect> places = CascadePlaces(c.n, c.client, 26);

@@ -28,6 +28,12 @@ TEST(KavFile, OpenRemembersPathAndResetsCheckpointOnlyWhenCreating)
     EXPECT_EQ(error.m_cause, static_cast<unsigned>(kFileNotFound));
     EXPECT_EQ(f.GetFileName(), box.Path("missing/x.rlt"));
     EXPECT_FALSE(f.IsOpen());
+    // A file to be made in a folder that is not there: the path is wrong, and the text says
+    // which folder is missing.
+    EXPECT_FALSE(f.Open(box.Path("missing/x.rlt"), CFile::modeCreate | CFile::modeReadWrite, &error));
+    EXPECT_EQ(error.m_cause, static_cast<unsigned>(kFileBadPath));
+    EXPECT_EQ(GetFileExceptionText(error.m_cause, box.Path("missing/x.rlt")),
+              "All or part of the path is invalid. The folder " + box.Path("missing") + " does not exist.");
 }
 
 TEST(KavFile, TruncatesToTheCheckpoint)

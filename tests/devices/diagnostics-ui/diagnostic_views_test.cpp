@@ -20,6 +20,8 @@
 
 #include <gtest/gtest.h>
 
+#include <map>
+
 namespace {
 
 class CSearchDocument : public CFakeDataDocument {
@@ -225,6 +227,31 @@ TEST_F(AlignmentViewTest, ValuesAndTheHeldZpdPeak)
     Paint();
     EXPECT_FLOAT_EQ(view->GetZpdPeak(), 1.0f); // a new view starts anew
     SaveArtifact(*view, "alignment_view.png");
+}
+
+// Tiled narrow, the window keeps both values whole inside it: the labels give up their room.
+TEST_F(AlignmentViewTest, ANarrowWindowKeepsTheValuesWholeAndShortensTheLabels)
+{
+    for (const int width : {700, 320, 220}) {
+        view->resize(width, 400);
+        view->ClearRecordedText();
+        Paint();
+        const int room = view->viewport()->width();
+        std::map<QString, CTextOutputRecord> drawn;
+        for (const CTextOutputRecord& r : view->GetRecordedText())
+            if (r.page == 0) drawn.emplace(r.text, r);
+        for (const QString value : {QString(" 4.000 V"), QString(" 40.0")}) {
+            ASSERT_TRUE(drawn.count(value)) << width << ": " << value.toStdString();
+            const CTextOutputRecord& r = drawn.at(value);
+            EXPECT_LE(r.left + r.width, room) << width << ": " << value.toStdString() << " is cut";
+            EXPECT_GE(r.left, 10) << width;
+        }
+        // Whole labels while they fit, else shortened with an ellipsis.
+        const bool whole = drawn.count("ZPD P-P: ") && drawn.count("% Full Scale: ");
+        if (width == 700) EXPECT_TRUE(whole);
+        if (width == 220) EXPECT_FALSE(whole);
+    }
+    SaveArtifact(*view, "alignment_view_narrow.png");
 }
 
 TEST_F(AlignmentViewTest, RegionalBlockOnlyWithSingleBeamData)

@@ -307,6 +307,7 @@ TEST_F(StatusViewTest, FrameNumberAndValuesAlwaysComeFromOneFrame)
 {
     document.storedData = false;
     document.collecting = true;
+    document.state.playback = false; // a live run, not its playback
     document.currentFrame = 3;
     CSpectrum& spectrum = document.Spectrum();
     CScanHdr& scan = spectrum.GetScanHeader();
