@@ -446,8 +446,9 @@ TEST(MainFrame, CloseWithRunningDocumentAsksAndNoKeepsAll)
         if (c.running) {
             ASSERT_EQ(f.box.recorder.BoxTexts().size(), 1u);
             const auto& question = f.box.recorder.events[0];
-            if (!c.closes)
+            if (!c.closes) {
                 EXPECT_EQ(f.box.recorder.LastStatus(), "Exit cancelled; collection goes on.");
+            }
             // Cancel is offered, as by every other close question.
             EXPECT_EQ(question.buttons, MessageButtons::YesNoCancel);
             EXPECT_EQ(question.text.rfind("Cannot close the document while frame processing is active.", 0), 0u);
