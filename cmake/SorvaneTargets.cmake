@@ -33,7 +33,7 @@ option(SORVANE_UNITY "Unity builds of the folders whose sources allow it" ON)
 if(SORVANE_UNITY)
   # A file compiled inside a unity unit is not the main file, so GCC warns of every type from an
   # anonymous namespace used by a test class or a member; in a unity unit that says nothing.
-  add_compile_options(-Wno-subobject-linkage)
+  add_compile_options($<$<COMPILE_LANGUAGE:CXX>:-Wno-subobject-linkage>)
 endif()
 option(SORVANE_GROUP_TESTS "One test program per top folder under tests/ (else one per folder)" ON)
 # The test units are most of the build. They are compiled with -Og and no debug information,

@@ -67,7 +67,7 @@ public:
         MessageButtons buttons = MessageButtons::Ok;
         MessageIcon icon = MessageIcon::None;
         MessageAnswer answer = MessageAnswer::Ok;
-        std::string caption;
+        std::string caption{};
     };
 
     void SetStatusText(const std::string& text) override;

@@ -6,7 +6,8 @@
 # for the processes they start; three cut the test phase on two cores by about a fifth, four
 # by little more). Each GoogleTest suite runs in one process
 # (SORVANE_TEST_BATCHES): starting a Qt test program costs more than most of its cases, so one
-# process per case spent about half the suite's time starting processes.
+# process per case spent about half the suite's time starting processes. The build fails on a
+# warning (SORVANE_WERROR, for the README's compiler).
 # The package in a clean Debian root (label "packaging", about 3 minutes of apt and the demo) runs
 # only when the branch changes the packaging: packaging/, the package scripts, cmake/Package*,
 # tests/package/ or scripts/install-deps.sh, against its merge base with main (on main itself,
@@ -25,7 +26,7 @@ here=$(cd "$(dirname "$0")/.." && pwd)
 build=${BUILD_DIR:-$here/build}
 "$here/scripts/install-deps.sh"
 started=$(date +%s)
-BUILD_DIR=$build SORVANE_CMAKE_OPTIONS="-DSORVANE_TEST_BATCHES=ON ${SORVANE_CMAKE_OPTIONS:-}" \
+BUILD_DIR=$build SORVANE_CMAKE_OPTIONS="-DSORVANE_TEST_BATCHES=ON -DSORVANE_WERROR=ON ${SORVANE_CMAKE_OPTIONS:-}" \
   "$here/scripts/build.sh"
 built=$(date +%s)
 # Whether this change touches the packaging (0 yes, 1 no).

@@ -60,6 +60,17 @@ bool ReadFloats(std::ifstream& in, float* values, std::size_t count)
     }
     return true;
 }
+// The power of two the band's parts are scaled by before their magnitudes are taken: none while
+// their squares stay well inside float's range, else one that brings the largest part to [1, 2),
+// so a band of 1e17 does not overflow nor one of 1e-30 underflow. Scaling by a power of two is
+// exact and the features are divided by their largest, so it leaves them as they would be
+// without the limits of float's range.
+int MagnitudeShift(float peak)
+{
+    constexpr float kLowest = 0x1p-40f, kHighest = 0x1p40f;
+    if (!std::isfinite(peak) || !(peak > 0.0f) || (peak >= kLowest && peak <= kHighest)) return 0;
+    return -std::ilogb(peak);
+}
 } // namespace
 
 CPNN::CPNN(const std::string& weightsPath, const std::string& firPath, float regionStart, float regionEnd,
@@ -178,12 +189,19 @@ bool CPNN::ExtractFeatures(const float* samples, int count, float* features)
 
     const int length = m_fft->GetLength();
     m_fft->ForwardPacked(m_work.data(), m_work.data());
+    const auto re = [&](int i) { return m_work[static_cast<std::size_t>(m_header.startBin + i)]; };
+    const auto im = [&](int i) {
+        const int k = m_header.startBin + i;
+        return k == 0 ? 0.0f : m_work[static_cast<std::size_t>(length - k)];
+    };
+    float peak = 0.0f;
+    for (int i = 0; i < m_header.binCount; ++i) peak = std::max({peak, std::fabs(re(i)), std::fabs(im(i))});
+    const int shift = MagnitudeShift(peak);
     float largest = 0.0f;
     for (int i = 0; i < m_header.binCount; ++i) {
-        const int k = m_header.startBin + i;
-        const float re = m_work[static_cast<std::size_t>(k)];
-        const float im = k == 0 ? 0.0f : m_work[static_cast<std::size_t>(length - k)];
-        features[i] = std::sqrt(re * re + im * im);
+        const float r = shift == 0 ? re(i) : std::ldexp(re(i), shift);
+        const float m = shift == 0 ? im(i) : std::ldexp(im(i), shift);
+        features[i] = std::sqrt(r * r + m * m);
         if (!std::isfinite(features[i])) return false;
         largest = std::max(largest, features[i]);
     }

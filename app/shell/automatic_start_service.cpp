@@ -230,7 +230,13 @@ std::string EnsureLingering(const CServiceSystem& system, const std::string& use
 
 } // namespace
 
-CServiceSystem HostServiceSystem() { return CServiceSystem{.mayWrite = MayWrite, .run = RunCommand}; }
+CServiceSystem HostServiceSystem()
+{
+    CServiceSystem system;
+    system.mayWrite = MayWrite;
+    system.run = RunCommand;
+    return system;
+}
 
 std::string ServiceUserName(const CServiceSystem& system)
 {

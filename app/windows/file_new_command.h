@@ -34,7 +34,7 @@ struct CFileNewDialogRequest {
     std::string filter;
     std::string initialName;
     // Where the dialog opens (empty: the folder it remembers).
-    std::string folder;
+    std::string folder{};
 };
 
 class IFileNewPrompts {

@@ -8,6 +8,7 @@
 #include <benchmark/benchmark.h>
 
 #include <cstdlib>
+#include <filesystem>
 #include <memory>
 #include <string>
 #include <unistd.h>
@@ -55,6 +56,7 @@ static void BM_StatusLogLine(benchmark::State& state)
         log.Open(0);
         for (auto _ : state) log.Write("Frame 123 processed, 4 chemicals above their limits");
     }
-    std::system(("rm -rf " + std::string(pattern)).c_str());
+    std::error_code ignored;
+    std::filesystem::remove_all(pattern, ignored);
 }
 BENCHMARK(BM_StatusLogLine);

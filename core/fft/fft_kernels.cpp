@@ -7,7 +7,17 @@
 #include <cstddef>
 #include <cstring>
 #include <atomic>
+// GCC 12's AVX-512 header makes its undefined vectors by initialising a variable with itself
+// (`__m512 __Y = __Y;`), which -Wmaybe-uninitialized reports, inside the compiler's header, at
+// each of the wide leaf's inlined broadcasts: a warning about the header, not about this file.
+#if defined(__GNUC__) && !defined(__clang__)
+#pragma GCC diagnostic push
+#pragma GCC diagnostic ignored "-Wmaybe-uninitialized"
+#endif
 #include <immintrin.h>
+#if defined(__GNUC__) && !defined(__clang__)
+#pragma GCC diagnostic pop
+#endif
 
 // The stage loops are written so that the compiler vectorises them: split real and imaginary
 // arrays, unit-stride inner loops over the butterflies of a block, twiddles stored per stage in

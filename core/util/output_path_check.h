@@ -44,7 +44,7 @@ std::string SpecialFileKind(const std::string& path, const std::string& folder =
 // How an output may replace an existing file that holds data.
 struct SReplacing {
     // What the output writes: an existing file that holds the same is replaced as before.
-    SStoredData own;
+    SStoredData own{};
     // Who is asked before a file of another kind is replaced (Yes replaces it); null when nobody
     // is there to answer (an unattended run, the service): the file is kept.
     IUserQuestions* questions = nullptr;

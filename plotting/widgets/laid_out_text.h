@@ -44,7 +44,7 @@ private:
         int dpiY = 0;
         Qt::LayoutDirection direction = Qt::LeftToRight;
         QHash<QString, std::shared_ptr<QTextLayout>> texts;
-        QHash<QString, std::shared_ptr<QTextLayout>> older;
+        QHash<QString, std::shared_ptr<QTextLayout>> older{};
     };
     SFont& FontOf(const QPainter& painter, Qt::LayoutDirection direction);
 

@@ -128,7 +128,9 @@ bool CSignalProcessingInformation::ReadFromFile(const std::string& path, CUserRe
             }
         }
         if (!found) {
-            report.Box(std::string("The SPI file version banner \"") + kBanner + "\"... was not found in file " + path);
+            std::string text = "The SPI file version banner \"";
+            text.append(kBanner).append("\"... was not found in file ").append(path);
+            report.Box(text);
             return false;
         }
         // Every section's reader stops at an over-long line, and would stop without a word: one

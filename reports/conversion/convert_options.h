@@ -38,7 +38,7 @@ public:
     bool includeInterferentRegions = true;
     // The round-trip path length the concentrations are converted with instead of the one the
     // results were made with.
-    std::optional<int> givenPathLength;
+    std::optional<int> givenPathLength{};
     int maximumOutputColumns = 256;
     // The zone choice the times are written in (none: the saved choice); its caller's, never
     // kept with a document's options.

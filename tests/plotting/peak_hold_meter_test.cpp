@@ -68,7 +68,9 @@ TEST(PeakHoldMeter, SizeLimitsAndScale)
         EXPECT_EQ(CPeakHoldMeter::BarRect(inside, false, c.value, c.fullScale).width(), c.barOf100) << c.value;
         const QRect up = CPeakHoldMeter::BarRect(inside, true, c.value, c.fullScale);
         EXPECT_EQ(up.height(), c.barOf100);
-        if (!up.isEmpty()) EXPECT_EQ(up.bottom(), inside.bottom());
+        if (!up.isEmpty()) {
+            EXPECT_EQ(up.bottom(), inside.bottom());
+        }
     }
 }
 

@@ -289,8 +289,9 @@ TEST(ProgressToolBar, AStepIsPaintedByTheLoopOrInsideWorkThatHoldsIt)
     const auto held = CScreenPace::Clock::now();
     bar->SetProgress(40.0f);
     bar->SetProgress(45.0f);
-    if (CScreenPace::Clock::now() - held < CScreenPace::kScreenFrame)  // a machine busy elsewhere may stop us
+    if (CScreenPace::Clock::now() - held < CScreenPace::kScreenFrame) {  // a machine busy elsewhere may stop us
         EXPECT_EQ(paints.count, 1) << "within a screen frame the steps wait";
+    }
     std::this_thread::sleep_for(screenFrame);
     bar->SetProgress(50.0f);
     EXPECT_EQ(paints.count, 2) << "the held loop has not painted for a screen frame: the step paints";

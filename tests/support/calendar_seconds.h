@@ -7,8 +7,14 @@
 
 inline std::int64_t CalendarSeconds(bool local, int year, int month, int day, int hour, int minute, int second)
 {
-    std::tm t{.tm_sec = second, .tm_min = minute, .tm_hour = hour, .tm_mday = day, .tm_mon = month - 1,
-              .tm_year = year - 1900, .tm_isdst = -1};
+    std::tm t{};
+    t.tm_sec = second;
+    t.tm_min = minute;
+    t.tm_hour = hour;
+    t.tm_mday = day;
+    t.tm_mon = month - 1;
+    t.tm_year = year - 1900;
+    t.tm_isdst = -1;
     return static_cast<std::int64_t>(local ? std::mktime(&t) : timegm(&t));
 }
 

@@ -218,8 +218,12 @@ TEST_F(LibrarySearchRun, TheSetupFileSectionRoundTripsAndIsCheckedWhenRead)
             ASSERT_FALSE(boxes.empty()) << c.section;
             EXPECT_EQ(boxes[0], c.box);
         }
-        if (!c.result) EXPECT_EQ(boxes.back(), "File " + spi + " contains invalid spectral library search algorithm parameters.");
-        if (c.result && !c.box) EXPECT_TRUE(boxes.empty()) << c.section;
+        if (!c.result) {
+            EXPECT_EQ(boxes.back(), "File " + spi + " contains invalid spectral library search algorithm parameters.");
+        }
+        if (c.result && !c.box) {
+            EXPECT_TRUE(boxes.empty()) << c.section;
+        }
     }
 }
 

@@ -313,9 +313,13 @@ TEST(SpectralLibrarySearchOutput, ASetOutputGoesInPlaceOrAtTheEndOnly)
         ASSERT_TRUE(out.SetSetOutput(1, CClsOutput(1, 1, true)));
         EXPECT_EQ(out.SetSetOutput(c.index, CClsOutput(3, 1, true)), c.taken) << c.index;
         EXPECT_EQ(out.GetSetCount(), c.count) << c.index;
-        if (c.taken) EXPECT_EQ(out.GetSetOutput(c.index)->GetChemicalCount(), c.chemicals) << c.index;
+        if (c.taken) {
+            EXPECT_EQ(out.GetSetOutput(c.index)->GetChemicalCount(), c.chemicals) << c.index;
+        }
         for (int i = 0; i < 2; ++i)
-            if (i != c.index) EXPECT_EQ(out.GetSetOutput(i)->GetChemicalCount(), 1) << c.index << " set " << i;
+            if (i != c.index) {
+                EXPECT_EQ(out.GetSetOutput(i)->GetChemicalCount(), 1) << c.index << " set " << i;
+            }
     }
 }
 

@@ -108,7 +108,7 @@ TEST_F(NeaNoiseViewTest, TwentyFramesOfThreeRegionsMakeTenColumnsARowPerFrameAnd
              << Eng(results->GetMean(region)->slope);
     EXPECT_EQ(ValueRightOf(*view, "Mean"), mean.front());
     int last = -1;
-    for (const QString& label : {"Min", "Max", "Mean", "Std Dev"}) {
+    for (const QString& label : QStringList{"Min", "Max", "Mean", "Std Dev"}) {
         const int at = texts.indexOf(label);
         EXPECT_GT(at, last) << label.toStdString();
         last = at;

@@ -95,6 +95,72 @@ TEST_F(PnnEngine, AFrameEqualToItsTrainingVectorScores100AndSilenceScores0)
     EXPECT_TRUE(engine.GetReport().IsEmpty());
 }
 
+// The identification does not depend on the interferogram's scale, far beyond where the squares
+// of its spectrum leave float's range (about 1e19 and 1e-19 in the band): trained at one scale
+// and asked at another, or trained and asked at the same, each frame scores as at 1. A power of
+// two is exact through the filter and the transform, so there the scores are the same to the bit.
+TEST_F(PnnEngine, TheIdentificationIsTheSameAtEveryScale)
+{
+    const auto Scaled = [](std::vector<float> s, double factor) {
+        for (float& v : s) v = static_cast<float>(v * factor);
+        return s;
+    };
+    const std::vector<std::vector<float>> training{Sine(160.0), Sine(140.0, 0.5)};
+    std::vector<float> mixed = Sine(150.0, 0.8);
+    const auto other = Sine(165.0, 0.3);
+    for (std::size_t i = 0; i < mixed.size(); ++i) mixed[i] += other[i];
+    const std::vector<std::vector<float>> frames{Sine(160.0), Sine(155.0), mixed};
+
+    Train(training);
+    std::vector<float> atOne;
+    {
+        CPNN engine(weights);
+        ASSERT_TRUE(engine.ReadWeightsFile());
+        for (const auto& f : frames) atOne.push_back(engine.Process(f.data(), kPoints));
+    }
+    ASSERT_GT(atOne[0], 50.0f);
+    ASSERT_GT(atOne[1], 0.01f);
+    ASSERT_LT(atOne[1], atOne[0]);
+
+    const struct {
+        double factor;
+        bool exact;  // a power of two
+    } scales[] = {{1e-30, false}, {1e-12, false}, {1e17, false}, {1e30, false}, {0x1p-100, true}, {0x1p57, true}};
+    for (const auto& scale : scales) {
+        // Asked at this scale, trained at 1.
+        {
+            CPNN engine(weights);
+            ASSERT_TRUE(engine.ReadWeightsFile());
+            for (std::size_t i = 0; i < frames.size(); ++i) {
+                const auto frame = Scaled(frames[i], scale.factor);
+                const float p = engine.Process(frame.data(), kPoints);
+                if (scale.exact) {
+                    EXPECT_EQ(p, atOne[i]) << scale.factor << " frame " << i;
+                } else {
+                    EXPECT_NEAR(p, atOne[i], 1e-3f) << scale.factor << " frame " << i;
+                }
+            }
+        }
+        // Trained and asked at this scale.
+        const std::string scaledWeights = sandbox.Path("scaled.pnn");
+        {
+            CPNN engine(scaledWeights, fir, kRegionStart, kRegionEnd, 0, kPoints, kPoints);
+            for (const auto& f : training) {
+                const auto frame = Scaled(f, scale.factor);
+                ASSERT_TRUE(engine.Train(frame.data(), kPoints)) << scale.factor;
+            }
+            ASSERT_TRUE(engine.WriteWeightsFile());
+        }
+        CPNN engine(scaledWeights);
+        ASSERT_TRUE(engine.ReadWeightsFile());
+        for (std::size_t i = 0; i < frames.size(); ++i) {
+            const auto frame = Scaled(frames[i], scale.factor);
+            EXPECT_NEAR(engine.Process(frame.data(), kPoints), atOne[i], 1e-3f) << scale.factor << " frame " << i;
+        }
+        EXPECT_TRUE(engine.GetReport().IsEmpty());
+    }
+}
+
 TEST_F(PnnEngine, ACountEqualToTheSamplingEndProceedsOneLessIsRefused)
 {
     Train({Sine(160.0)}, 100, 2000);

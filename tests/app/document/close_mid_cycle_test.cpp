@@ -222,8 +222,9 @@ TEST_P(CloseMidCycle, TheCloseEndsTheCycleAndTheStationIsIdle)
     RunTo(moment);
     if (HasFatalFailure()) return;
     const bool busy = rig.doc->State().run.IsBusy();
-    if (moment == EMoment::kFilling)
+    if (moment == EMoment::kFilling) {
         EXPECT_EQ(Ln2().GetStatusText(), "Filling");
+    }
     const size_t moves = factory.positioner->moves.size();
     const std::vector<short> requestsBefore = ln2Requests;
 

@@ -51,7 +51,8 @@ TEST_F(CrashSafety, AChildKilledAtARandomMomentLeavesWholeFilesWhoseCountsMatch)
             CDocumentRig rig;
             if (!SetUpFileProcessing(*rig.doc, Station(), results, absorbance, run))
                 ::_exit(2);
-            ::write(ready[1], "r", 1);
+            if (::write(ready[1], "r", 1) != 1)
+                ::_exit(3);
             rig.doc->RunControl().OnStart();
             rig.clock.RunUntilIdle();
             ::pause();  // done: wait to be killed like the others

@@ -58,9 +58,10 @@ TEST(DocumentCommands, RunCommandsAreEnabledByKindPlaybackRunModeFrameAndBusy)
             EXPECT_TRUE(rig.doc->HandlesCommand(ids[i]));
             EXPECT_EQ(rig.doc->IsCommandEnabled(ids[i]), c.enabled[i]) << c.name << ", command " << ids[i];
             // The named Stop is open to callers whatever the state; the menu's follows the run.
-            if (named[i] != 0)
+            if (named[i] != 0) {
                 EXPECT_EQ(rig.doc->IsCommandEnabled(named[i]), (named[i] == ID_NAMED_STOP && c.kind != 0) || c.enabled[i])
                     << c.name << ", command " << named[i];
+            }
         }
     }
 }

@@ -42,8 +42,9 @@ TEST(SourceKinds, ByExtensionHeaderKindAndSpcYType)
     };
     for (const Case& c : cases) {
         const std::string path = sandbox.Path(c.name);
-        if (c.write)
+        if (c.write) {
             ASSERT_TRUE(WriteSpectrumFile(path, c.dataKind, 2)) << c.name;
+        }
         CDocumentRig rig;
         CKavDocTestAccess::SetOpenedFromFile(*rig.doc, true);
         int kind = -1;
@@ -232,8 +233,9 @@ TEST_F(MissingSource, ThePromptOffersANewPathOrNoneOrCancel)
                   0u)
             << Recorder().BoxTexts().front();
         EXPECT_EQ(located, answer != MessageAnswer::Cancel);
-        if (answer == MessageAnswer::No)
+        if (answer == MessageAnswer::No) {
             EXPECT_FALSE(rig.doc->Reads().IsSourceAvailable());
+        }
         if (answer == MessageAnswer::Yes) {
             EXPECT_TRUE(rig.doc->Reads().IsSourceAvailable());
             EXPECT_EQ(rig.doc->Reads().GetSourceDataPath(), Station().run);

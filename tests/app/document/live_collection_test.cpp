@@ -442,8 +442,9 @@ TEST_F(LiveCollection, TheRunIsPreparedOnlyOnceTheFtirIsAllocated)
         };
         runs.RunStep(*other.doc, step);
         EXPECT_EQ(preparations, c.prepares ? 1 : 0) << c.name;
-        if (c.prepares)
+        if (c.prepares) {
             EXPECT_EQ(callsBefore, allocated) << c.name << ": prepared once the allocation is over";
+        }
         EXPECT_EQ(factory.current && factory.current->Count("StartCollection") == 1, c.started) << c.name;
         if (c.prepares && !c.prepared) {
             EXPECT_EQ(factory.current->Count("Deallocate"), 1) << c.name << ": the FTIR goes back";
@@ -939,10 +940,11 @@ TEST_F(LiveCollectionWeather, TheFirstFramesConnectionMayBeAnsweredAfterAStopACl
         factory.weather->AnswerInitialized(c.failed);
 
         const std::vector<std::string> lines(log.lines.begin() + static_cast<std::ptrdiff_t>(linesBefore), log.lines.end());
-        if (c.logged)
+        if (c.logged) {
             EXPECT_TRUE(std::any_of(lines.begin(), lines.end(), [&](const std::string& line) {
                 return line.find(c.logged) != std::string::npos;
             })) << c.name << ": " << c.logged << "\n" << ::testing::PrintToString(lines);
+        }
         EXPECT_EQ(Ftir().starts.size(), startsBefore + (c.collects ? 1 : 0)) << c.name;
         EXPECT_EQ(box.recorder.BoxTexts(), c.boxes) << c.name;
         EXPECT_EQ(weather.IsConnected(), !c.failed) << c.name;
@@ -1138,8 +1140,9 @@ TEST_F(LiveCollection, TheAnswersOnTheWayMayComeAfterAStopACloseOrTheServersEnd)
         }
         ASSERT_EQ(factory.answers.size(), 1u) << c.name << ": the held call was asked\n"
                                                << ::testing::PrintToString(log.lines);
-        if (!c.stopWhileCollecting)
+        if (!c.stopWhileCollecting) {
             EXPECT_TRUE(doc->doc->Reads().IsBusy()) << c.name << ": the step waits for the answer";
+        }
         switch (c.meanwhile) {
         case kNothing:
             break;
@@ -1170,15 +1173,17 @@ TEST_F(LiveCollection, TheAnswersOnTheWayMayComeAfterAStopACloseOrTheServersEnd)
         const std::vector<std::string> lines(log.lines.begin() + static_cast<std::ptrdiff_t>(linesBefore), log.lines.end());
         for (const std::string& line : lines)
             EXPECT_EQ(line.find("while not collecting"), std::string::npos) << c.name << ": " << line;
-        if (c.logged)
+        if (c.logged) {
             EXPECT_TRUE(std::any_of(lines.begin(), lines.end(), [&](const std::string& line) {
                 return line.find(c.logged) != std::string::npos;
             })) << c.name << ": " << c.logged;
+        }
         if (c.lastCall) {
             ASSERT_NE(ftir, nullptr) << c.name;
             EXPECT_EQ(ftir->calls.back(), c.lastCall) << c.name;
-            if (c.meanwhile == kClose && std::string(c.held) == "GetFullScaleCount")
+            if (c.meanwhile == kClose && std::string(c.held) == "GetFullScaleCount") {
                 EXPECT_EQ(ftir->Count("GetFullScaleVoltage"), 0) << c.name << ": nothing follows an answer not looked at";
+            }
         }
         if (doc) {
             EXPECT_FALSE(doc->doc->Reads().IsBusy()) << c.name;

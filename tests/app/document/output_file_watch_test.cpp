@@ -32,18 +32,24 @@ TEST(OutputFileWatch, TellsTheNextAppendWhatBecameOfTheFile)
         CTestSandbox box;
         const std::string path = box.Path("run.rlt");
         ASSERT_TRUE(WriteTextFile(path, std::string(4096, 'r')));
-        if (c.removeBeforeRemember) ASSERT_EQ(std::remove(path.c_str()), 0);
+        if (c.removeBeforeRemember) {
+            ASSERT_EQ(std::remove(path.c_str()), 0);
+        }
         COutputFileWatch watch;
         watch.Remember(path, 2);
         const std::string afterwards = c.afterwards;
-        if (afterwards == "remove") ASSERT_EQ(std::remove(path.c_str()), 0);
+        if (afterwards == "remove") {
+            ASSERT_EQ(std::remove(path.c_str()), 0);
+        }
         if (afterwards == "replace") {
             // A new file of the same length under the name (another inode).
             std::remove(path.c_str());
             ASSERT_TRUE(WriteTextFile(box.Path("other"), std::string(4096, 'o')));
             ASSERT_TRUE(WriteTextFile(path, std::string(4096, 'n')));
         }
-        if (afterwards == "shorten") ASSERT_TRUE(WriteTextFile(path, std::string(2048, 'r')));
+        if (afterwards == "shorten") {
+            ASSERT_TRUE(WriteTextFile(path, std::string(2048, 'r')));
+        }
         uint64_t length = 0;
         EXPECT_EQ(watch.Check(path, length), c.expected);
     }

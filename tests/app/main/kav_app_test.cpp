@@ -233,16 +233,18 @@ TEST(KavApp, AFileArgumentIsHandedToARunningStation)
         EXPECT_EQ(app->GetExitCode(), c.exitCode) << c.file;
         EXPECT_EQ(calls, c.calls) << c.file;
         EXPECT_EQ(app->GetMainFrame() != nullptr, c.started) << "a start that hands over builds nothing";
-        if (c.answer == E::Failed)
+        if (c.answer == E::Failed) {
             EXPECT_NE(said.find("sorvane: refused"), std::string::npos) << said;
+        }
         if (auto* macros = dynamic_cast<CStationMacroInterpreter*>(app->GetSeams().macroInterpreter.get()))
             if (macros->GetProcedures())
                 macros->GetProcedures()->GetInterpreter().Close();
         if (app->GetMainFrame())
             app->GetMainFrame()->close();
         app.reset();
-        if (c.started)
+        if (c.started) {
             EXPECT_EQ(calls.back(), "release") << "the name goes back when the program ends";
+        }
     }
 }
 

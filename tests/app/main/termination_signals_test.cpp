@@ -275,7 +275,9 @@ TEST(TerminationSignals, SigtermOrAWindowCloseEndTheProgramWithinTwoSecondsDurin
         const int read = std::atoi(log.c_str() + at + cancelled.size());
         EXPECT_GE(read, 0) << log;
         EXPECT_LT(read, kRecords) << log;
-        if (route.said) EXPECT_NE(log.find(route.said), std::string::npos) << log;
+        if (route.said) {
+            EXPECT_NE(log.find(route.said), std::string::npos) << log;
+        }
         EXPECT_EQ(Digest(results), before) << "the results file was changed";
         EXPECT_TRUE(QDir(QString::fromStdString(box.Dir())).entryList({"*.creating", ".*.creating"}, QDir::Files | QDir::Hidden).isEmpty());
     }

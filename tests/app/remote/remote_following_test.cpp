@@ -395,8 +395,9 @@ TEST_F(FollowerTest, FollowsAStationInAnotherProcess)
         EXPECT_GE(count, lastSeen) << "the count went back";
         lastSeen = std::max(lastSeen, count);
         // The writer closes once told that its last frame was seen.
-        if (lastSeen == 500 && !std::filesystem::exists(folder + "/last-frame-seen"))
+        if (lastSeen == 500 && !std::filesystem::exists(folder + "/last-frame-seen")) {
             EXPECT_TRUE(WriteTextFile(folder + "/last-frame-seen", ""));
+        }
         if (doc.Reads().GetFrameCount() > 0 && doc.Reads().GetResults()) {
             // The record shown is the writer's record of that frame, whole.
             const int k = base + doc.Reads().GetCurrentFrame();

@@ -114,7 +114,9 @@ TEST(StationService, UnitRunsTheStationUnattendedWithoutAWindow)
             EXPECT_NE(unit.find(line), std::string::npos) << line << "\n" << unit;
         EXPECT_NE(unit.find(c.wantedBy), std::string::npos) << unit;
         EXPECT_EQ(unit.find("User=") != std::string::npos, c.userLine != nullptr) << unit;
-        if (c.userLine) EXPECT_NE(unit.find(c.userLine), std::string::npos) << unit;
+        if (c.userLine) {
+            EXPECT_NE(unit.find(c.userLine), std::string::npos) << unit;
+        }
     }
     // The start limit trips before the restarts end: a removed program is not restarted for ever.
     const std::string unit = BuildStationServiceUnit(system, "/usr/bin/sorvane", "", "", ServiceScope::System, "station");
@@ -274,7 +276,9 @@ TEST(StationService, LingeringAskedOnlyWhenOffAndARefusalNamesTheAdministratorsC
             EXPECT_EQ(asked, c.asked) << c.lingerShown;
             EXPECT_NE(std::find(f.commands.begin(), f.commands.end(), show), f.commands.end());
             EXPECT_EQ(note.find("sudo loginctl enable-linger " + f.user) != std::string::npos, c.adminCommand) << note;
-            if (c.refused) EXPECT_NE(note.find("No medium found"), std::string::npos) << note;
+            if (c.refused) {
+                EXPECT_NE(note.find("No medium found"), std::string::npos) << note;
+            }
             // Refused or not, the service is set up.
             EXPECT_TRUE(Exists(shipped ? f.UserEnvironment() : f.UserUnit()));
         }

@@ -463,7 +463,7 @@ TEST_F(MainFrameDocumentsTest, TheTimeZoneChoiceAndTheComputersZoneRefreshEveryD
     frame->Options().WatchComputerTimeZone(QString::fromStdString(zoneFile));
     QTest::qWait(50);
     ASSERT_TRUE(WriteTextFile(zoneFile, "second, longer"));
-    QTest::qWaitFor([&] { return counters[1].updates != before; }, 30000);
+    EXPECT_TRUE(QTest::qWaitFor([&] { return counters[1].updates != before; }, 30000));
     EXPECT_EQ(counters[1].updates, before + 1);
     for (int i = 0; i < 2; ++i)
         manager->GetDocuments()[i]->Reads().RemoveObserver(&counters[i]);
@@ -560,7 +560,9 @@ TEST_F(MainFrameDocumentsTest, ExportDataReplacesNothingUnaskedNorAFileTheStatio
             EXPECT_TRUE(ReadTextFile(c.target) == before) << c.target << " changed";
             EXPECT_NE(told.find(c.said), std::string::npos) << told;
         }
-        if (c.target == viewed) EXPECT_FALSE(asked) << "a file the station has open is not offered for replacing";
+        if (c.target == viewed) {
+            EXPECT_FALSE(asked) << "a file the station has open is not offered for replacing";
+        }
     }
 }
 

@@ -275,8 +275,9 @@ TEST(MainFrameStatusBar, TheSameMessageAgainPaintsNothing)
 
     const auto given = CScreenPace::Clock::now();
     f.bar->SetMessageText("Data collection started");
-    if (CScreenPace::Clock::now() - given < CScreenPace::kScreenFrame)  // a machine busy elsewhere may stop us
+    if (CScreenPace::Clock::now() - given < CScreenPace::kScreenFrame) {  // a machine busy elsewhere may stop us
         EXPECT_EQ(paints.count, 1) << "within a screen frame the text waits for the loop";
+    }
     std::this_thread::sleep_for(screenFrame);
     f.bar->SetMessageText("Data collection started");
     EXPECT_EQ(paints.count, 2) << "the waiting text is painted at once";

@@ -217,7 +217,9 @@ TEST_F(MainFrameWindowsTest, AChemicalSetupComesToTheFrontAndSurvivesCascade)
     EXPECT_GE(setupFrame->height(), 150);
     EXPECT_GT(UncoveredTitleWidth(*area, setupFrame), 50);
     for (QMdiSubWindow* window : area->subWindowList())
-        if (window->isVisible()) EXPECT_GT(UncoveredTitleWidth(*area, window), 50) << window->windowTitle().toStdString();
+        if (window->isVisible()) {
+            EXPECT_GT(UncoveredTitleWidth(*area, window), 50) << window->windowTitle().toStdString();
+        }
 }
 
 // After each change of the documents' states, every tool bar button is as enabled as its menu
@@ -655,8 +657,9 @@ TEST_F(MainFrameWindowsTest, StatusWindowsKeepOnlyTheirCornerOfTheArea)
             if (command == ID_WINDOW_ARRANGE_ALL && place.top() > tipsBottom && place.right() >= tipsRight) ++belowReachingRight;
         }
         EXPECT_EQ(shown, 9) << command;
-        if (command == ID_WINDOW_ARRANGE_ALL)
+        if (command == ID_WINDOW_ARRANGE_ALL) {
             EXPECT_GE(belowReachingRight, 2) << "the third document's charts below the corner take the area's full width";
+        }
         if (command == ID_WINDOW_TILE_HORZ)
             EXPECT_TRUE(GrabWithStatusWindows(*frame).save(kArtifacts + "/three-documents-tiled-status-windows-1280x800.png"));
         else if (command == ID_WINDOW_ARRANGE_ALL && !pictured)
@@ -889,9 +892,10 @@ TEST_F(MainFrameWindowsTest, TiledChartsKeepTheirTextApart)
                     ASSERT_FALSE(kept.empty()) << stage << ": " << title << ": " << axis;
                     EXPECT_EQ(kept.front(), 0u) << stage << ": " << title << ": the " << axis << " axis's first label";
                     EXPECT_EQ(kept.back(), ticks - 1) << stage << ": " << title << ": the " << axis << " axis's last label";
-                    if (kept.size() < ticks)
+                    if (kept.size() < ticks) {
                         EXPECT_EQ(pixels, plotPixels) << stage << ": " << title << ": " << ticks - kept.size() << " of the " << axis
                                                     << " axis's labels left out in a font of " << pixels << " pixels";
+                    }
                 }
             } else if (auto* history = dynamic_cast<CPreviousInterceptsView*>(kav->GetKavView())) {
                 (void)history->grab();

@@ -177,7 +177,9 @@ TEST(ShellRegistration, SpectrumTypeGoesByTheHeaderAndLeavesOtherDatFilesAlone)
         const size_t at = out.find("standard::content-type: ");
         ASSERT_NE(at, std::string::npos) << c.path << ": " << out;
         const std::string type = out.substr(at + 24, out.find('\n', at) - at - 24);
-        if (!c.expected.empty()) EXPECT_EQ(type, c.expected) << c.path;
+        if (!c.expected.empty()) {
+            EXPECT_EQ(type, c.expected) << c.path;
+        }
         EXPECT_EQ(type.rfind("application/x-sorvane-", 0) == 0, c.ours) << c.path << ": " << type;
     }
 }

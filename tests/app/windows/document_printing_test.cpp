@@ -31,8 +31,9 @@ TEST_F(CWindowsTest, PrintsTheFirstShownViewIntoAPdfAndClosesTheDocument)
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.file);
-        if (c.openBefore)
+        if (c.openBefore) {
             ASSERT_NE(windows.OpenDocumentFile(c.file), nullptr);
+        }
         const int before = windows.CountOpenDocuments();
         const std::string pdf = Path(GetPathFileName(c.file) + ".pdf");
         QPrinter printer(QPrinter::HighResolution);

@@ -144,7 +144,9 @@ TEST(WindowArrangement, CrowdedBandsKeepTheLeastSize)
         for (size_t i = 0; i < frames.size(); ++i) {
             const QRect& place = frames[i].place;
             EXPECT_GE(place.height(), kMinArrangedHeight) << what << " frame " << i;
-            if (frames[i].arrangeable) EXPECT_GE(place.width(), std::min(kMinArrangedWidth, client.width() / 2)) << what;
+            if (frames[i].arrangeable) {
+                EXPECT_GE(place.width(), std::min(kMinArrangedWidth, client.width() / 2)) << what;
+            }
             EXPECT_GE(place.left(), client.left()) << what;
             EXPECT_LE(place.right(), client.right()) << what << " frame " << i;
             for (size_t j = 0; j < i; ++j)

@@ -356,6 +356,8 @@ TEST(Interferogram, ComputationsLeaveTheirMessagesInTheReport)
         EXPECT_EQ(message.kind, c.kind) << c.what;
         EXPECT_EQ(message.text, c.text) << c.what;
         EXPECT_EQ(message.log, c.log) << c.what;
-        if (c.kind == CUserMessage::kBox) EXPECT_EQ(message.icon, c.icon) << c.what;
+        if (c.kind == CUserMessage::kBox) {
+            EXPECT_EQ(message.icon, c.icon) << c.what;
+        }
     }
 }

@@ -365,7 +365,9 @@ TEST(ResultHdr, ReportHoldsWhatTheLastReadOrWriteMetOnly)
         std::vector<CUserMessage::EKind> kinds;
         for (const CUserMessage& m : header.GetReport().Messages()) kinds.push_back(m.kind);
         EXPECT_EQ(kinds, s.kinds);
-        if (!s.kinds.empty()) EXPECT_EQ(header.GetReport().Messages().front().text, s.text);
+        if (!s.kinds.empty()) {
+            EXPECT_EQ(header.GetReport().Messages().front().text, s.text);
+        }
     }
     EXPECT_TRUE(box.recorder.events.empty()); // nothing was shown
 }

@@ -883,7 +883,9 @@ TEST(Results, RecordPartsLeaveWhyTheyFailedInTheReport)
     for (const Case& c : cases) {
         SCOPED_TRACE(c.part);
         CKavFile file;
-        if (!c.writes) ASSERT_TRUE(file.Open(path, CFile::modeRead));
+        if (!c.writes) {
+            ASSERT_TRUE(file.Open(path, CFile::modeRead));
+        }
         CUserReport report;
         EXPECT_FALSE(c.operation(file, report));
         ASSERT_EQ(report.Messages().size(), 1u);

@@ -117,7 +117,9 @@ TEST(NegativeLog10Ratios, ClampedAndSpecialRatiosAtEveryLane)
             const Case& c = cases[i];
             const double v = vectorised[offset + i], p = plain[offset + i];
             EXPECT_TRUE(Close(v, p)) << "s " << c.s << ", b " << c.b << " at offset " << offset;
-            if (!std::isnan(c.expected)) EXPECT_EQ(v, c.expected) << "s " << c.s << ", b " << c.b;
+            if (!std::isnan(c.expected)) {
+                EXPECT_EQ(v, c.expected) << "s " << c.s << ", b " << c.b;
+            }
         }
         // Every point alone (a group of one, padded) as in the long loop.
         for (size_t i = 0; i < s.size(); ++i) {

@@ -278,7 +278,9 @@ TEST(IdaFileHeader, DamagedFilesGetClearMessages)
             ASSERT_EQ(boxes.size(), 1u);
             EXPECT_EQ(boxes[0].rfind(c.message, 0), 0u) << boxes[0];
         }
-        if (std::string(c.name) == "nan.dat") EXPECT_EQ(p.Acquisition().Instrument().GetFullScaleVoltage(), 0.0f);
+        if (std::string(c.name) == "nan.dat") {
+            EXPECT_EQ(p.Acquisition().Instrument().GetFullScaleVoltage(), 0.0f);
+        }
     }
     // An empty file (no frames yet, as a new run's file stands) may still hold a zero resolution.
     const std::string empty = box.Path("new.dat");

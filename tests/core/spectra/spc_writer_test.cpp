@@ -221,7 +221,9 @@ TEST(SpcWriter, ConvertIdaSpectrumFramesToMultifile)
             ASSERT_EQ(v.size(), 16u);
             EXPECT_EQ(scan, s); // subheader index s - 1
             EXPECT_NEAR(v[5], (s + 2) * 1000.0 + 5, 1e-3);
-            if (s > 1) EXPECT_EQ(t - previous, 60);
+            if (s > 1) {
+                EXPECT_EQ(t - previous, 60);
+            }
             previous = t;
         }
     }
@@ -325,7 +327,7 @@ namespace {
 std::string NonZeroBytes(const uint8_t* bytes, size_t size)
 {
     std::string text;
-    char pair[16];
+    char pair[32];
     for (size_t i = 0; i < size; ++i) {
         if (bytes[i] == 0) continue;
         std::snprintf(pair, sizeof pair, "%s%zu:%02x", text.empty() ? "" : " ", i, bytes[i]);

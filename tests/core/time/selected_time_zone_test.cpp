@@ -160,7 +160,9 @@ TEST_F(SelectedTimeZone, DataWithoutZoneIsMovedByWholeHoursOfItsFirstScan)
             EXPECT_EQ(zone.GetInformation().Bias, -60 + c.biasChange) << c.firstScanAfterClock;
         }
         ASSERT_EQ(told.size(), c.refused ? 1u : 0u) << c.firstScanAfterClock;
-        if (c.refused) EXPECT_NE(told[0].find("no zone is that far from UTC"), std::string::npos);
+        if (c.refused) {
+            EXPECT_NE(told[0].find("no zone is that far from UTC"), std::string::npos);
+        }
         // Without a known first scan nothing moves.
         data.firstFrameTimeKnown = false;
         selection.GetTimeZoneFor(zone, data);

@@ -34,8 +34,9 @@ TEST(ApplicationConstants, TheLaserWaveNumberReadsFromTheStoreAndFallsBackToOneD
         SCOPED_TRACE(c.stored.value_or("(none)"));
         CTestSandbox sandbox;
         CSettingsStore machine(sandbox.Path("machine.ini"));
-        if (c.stored)
+        if (c.stored) {
             ASSERT_TRUE(machine.WriteString("ApplicationConstants", "LaserWaveNumber", *c.stored));
+        }
         EXPECT_DOUBLE_EQ(GetApplicationLaserWaveNumber(machine), c.read);
     }
 }

@@ -79,7 +79,9 @@ TEST(FileLocations, InstalledOrUnwritableProgramFolderDefaultsToTheDataFolder)
         {"", data},
     };
     for (const auto& c : cases) EXPECT_EQ(DefaultStationFolder(c.program, data), c.expected) << c.program;
-    if (lockHolds) EXPECT_EQ(DefaultStationFolder(locked, data), data);
+    if (lockHolds) {
+        EXPECT_EQ(DefaultStationFolder(locked, data), data);
+    }
     EXPECT_EQ(StationDataFolder(), data);
 
     {

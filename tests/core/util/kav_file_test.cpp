@@ -124,8 +124,9 @@ TEST(KavFile, WritersThatDenyWritingShutEachOtherOutButNotReaders)
         CKavFile other;
         CFileException error;
         EXPECT_EQ(other.Open(path, c.flags, &error), c.opens) << c.name;
-        if (!c.opens)
+        if (!c.opens) {
             EXPECT_EQ(error.m_cause, static_cast<unsigned>(kFileSharingViolation)) << c.name;
+        }
     }
     EXPECT_EQ(writer.GetLength(), 4u) << "a refused create empties nothing";
 

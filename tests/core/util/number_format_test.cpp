@@ -147,7 +147,7 @@ TEST(NumberFormat, GeneralFormatMatchesPrintf)
     // Powers of ten and their neighbours: where the digit count and the exponent step.
     for (int k = -323; k <= 308; ++k) {
         const double p = std::pow(10.0, k);
-        values.insert(values.end(), {p, std::nextafter(p, 0.0), std::nextafter(p, 1e309), -p});
+        values.insert(values.end(), {p, std::nextafter(p, 0.0), std::nextafter(p, std::numeric_limits<double>::infinity()), -p});
     }
     // Exact ties at each precision: an integer of d digits plus one half, scaled by powers of two.
     std::mt19937_64 random(20261212);
@@ -263,7 +263,7 @@ TEST(NumberFormat, EngineeringNotationMatchesThePrintfReference)
         double below = p, above = p;
         for (int step = 0; step < 3; ++step) {
             below = std::nextafter(below, 0.0);
-            above = std::nextafter(above, 1e309);
+            above = std::nextafter(above, std::numeric_limits<double>::infinity());
             values.insert(values.end(), {below, above});
         }
         values.insert(values.end(), {p, -p, 3 * p, 0.5 * p});
@@ -273,7 +273,7 @@ TEST(NumberFormat, EngineeringNotationMatchesThePrintfReference)
         // Just below a carry at each digit count: 9.95, 9.995, ... times the power.
         for (int d = 1; d <= 10; ++d) {
             const double carry = (10.0 - 5.0 * std::pow(10.0, -d)) * p;
-            values.insert(values.end(), {carry, std::nextafter(carry, 0.0), std::nextafter(carry, 1e309)});
+            values.insert(values.end(), {carry, std::nextafter(carry, 0.0), std::nextafter(carry, std::numeric_limits<double>::infinity())});
         }
     }
     std::mt19937_64 random(47);

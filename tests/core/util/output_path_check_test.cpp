@@ -224,12 +224,14 @@ TEST(OutputPathCheck, DataOfAnotherKindIsReplacedOnlyOnAYes)
         EXPECT_EQ(CheckOutputPath({"averaging file", c.path}, {}, {}, "Concentration averaging", report, replacing),
                   c.passes);
         EXPECT_EQ(questions.asked.size(), c.questions);
-        if (!questions.asked.empty())
+        if (!questions.asked.empty()) {
             EXPECT_EQ(questions.asked[0], earlier + "\nThis file already exists and holds a results file.\n\n"
                                                     "Replace it with the averaging file?");
+        }
         ASSERT_EQ(report.Messages().size(), c.said.empty() ? 0u : 1u);
-        if (!c.said.empty())
+        if (!c.said.empty()) {
             EXPECT_EQ(report.Messages()[0].text, c.said);
+        }
         EXPECT_EQ(agreed.size(), c.answer == MessageAnswer::Yes ? 1u : 0u) << "a Yes is remembered";
         if (c.answer == MessageAnswer::Yes) {
             CUserReport again;

@@ -152,9 +152,13 @@ TEST_P(UnwritableStatusLog, IsSaidAtOnceAndAgainWhenItResumes)
     const UnwritableLogCase& c = GetParam();
     ::mkdir(box.Path("station").c_str(), 0755);
     folder = box.Path("station/logs/");
-    if (c.opens) ASSERT_TRUE(log.Open(0));
+    if (c.opens) {
+        ASSERT_TRUE(log.Open(0));
+    }
     c.spoil(folder);
-    if (!c.opens) EXPECT_FALSE(log.Open(0));
+    if (!c.opens) {
+        EXPECT_FALSE(log.Open(0));
+    }
     for (int i = 0; i < 3; ++i) EXPECT_NO_THROW(log.Write("lost " + std::to_string(i)));
     c.mend(folder);
     const std::string file = folder + "kav0001.log";

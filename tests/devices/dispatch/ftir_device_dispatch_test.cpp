@@ -98,8 +98,9 @@ TEST(ReportFtirError, TheBoxesLandInTheReportInOrder)
                 << name;
         else
             EXPECT_NO_THROW(ReportFtirError(c.context, c.code, c.driver ? &ftir : nullptr, report)) << name;
-        if (later)
+        if (later) {
             EXPECT_EQ(reports, 1) << name;
+        }
         EXPECT_TRUE(ui.events.empty()) << name << ": shown by the device code itself";
         std::vector<std::string> boxes;
         for (const CUserMessage& message : report.Messages()) {

@@ -165,9 +165,10 @@ TEST_F(DcsBus, NothingIsWrittenWithoutAYes)
         ASSERT_TRUE(dcs->AttachDcsServer());
         ASSERT_TRUE(dcs->AssignItemToChannel(1, 1, "Chemical Status", true));
         CHardwareState local;
-        if (*c.fault)
+        if (*c.fault) {
             ASSERT_EQ(Control("Quelta", "SetMethodFault", {"IsHardwarePresent", c.fault, 0}).type(),
                       QDBusMessage::ReplyMessage);
+        }
         const uint server = ServerProcessId("Quelta");
         dcs->UpdateOutputsWhenPresent({}, local);
         if (!c.failure) {

@@ -274,9 +274,12 @@ TEST_F(Ln2Bus, APolledStepEndsAsTheBlockingStepEnds)
             WriteSimIni("colvey.ini", "[Simulator]\nTimeScale=10\n[Colvey]\nDetectorLevel=60\nCommandDelayMs=30\n");
             ASSERT_TRUE(Device().AttachServer());
             ASSERT_TRUE(Device().Connect());
-            if (c.method)
+            if (c.method) {
                 ASSERT_EQ(Control("Colvey", "SetMethodFault", {c.method, "refuse", 0}).type(), QDBusMessage::ReplyMessage);
-            if (c.fault) ASSERT_EQ(Control("Colvey", "SetFault", {c.fault, true}).type(), QDBusMessage::ReplyMessage);
+            }
+            if (c.fault) {
+                ASSERT_EQ(Control("Colvey", "SetFault", {c.fault, true}).type(), QDBusMessage::ReplyMessage);
+            }
             journal.log.clear();
             results[polled] = polled ? PolledStep().value_or(-1) : Step();
             statuses[polled] = Device().GetDeviceStatus();

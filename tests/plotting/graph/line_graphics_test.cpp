@@ -841,7 +841,9 @@ TEST(PlotLabelsInATiledWindow, LabelsStayInsideApartAndKeepTheAxisEnds)
                 EXPECT_EQ(kept.front(), 0u) << what << ": the " << axis << " axis's first label";
                 EXPECT_EQ(kept.back(), ticks - 1) << what << ": the " << axis << " axis's last label";
                 // Left out only when no smaller font holds them all: then in the plot's own font.
-                if (kept.size() < ticks) EXPECT_EQ(pixels, plotPixels) << what << ": " << axis << " labels left out";
+                if (kept.size() < ticks) {
+                    EXPECT_EQ(pixels, plotPixels) << what << ": " << axis << " labels left out";
+                }
                 for (size_t i = 0; i < labels.size(); ++i) {
                     EXPECT_TRUE(view.contains(labels[i])) << what << ": an " << axis << " label past the view's edge";
                     for (size_t j = i + 1; j < labels.size(); ++j)

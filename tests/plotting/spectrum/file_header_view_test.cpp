@@ -149,7 +149,9 @@ TEST(InterferogramFileHeaderView, TheLabelColumnFitsTheFontChosen)
         for (const QString& label : view.GetLabels()) widest = std::max(widest, fm.horizontalAdvance(label));
         EXPECT_EQ(out[2].x, widest + 10) << "the first value stands right of the widest label";
         ExpectNoPiecesOverlapOnALine(out);
-        if (c.height == -24) EXPECT_TRUE(SaveArtifact(image.copy(0, 0, 900, 500), "file-header-large-font.png"));
+        if (c.height == -24) {
+            EXPECT_TRUE(SaveArtifact(image.copy(0, 0, 900, 500), "file-header-large-font.png"));
+        }
     }
 }
 

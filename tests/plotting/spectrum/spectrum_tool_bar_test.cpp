@@ -114,7 +114,9 @@ TEST(SpectrumToolBar, HoldingSendsAtTheRepeatTimes)
         EXPECT_EQ(sent.back().id, id) << c.name;
         EXPECT_EQ(sent.back().source, ECommandSource::ToolBar) << c.name;
         EXPECT_EQ(sent.back().at, c.holdMs) << c.name;
-        if (c.repeatTimes.empty() && bar.IsRepeatButton(c.slot) == false) EXPECT_EQ(clock->starts, 0) << c.name;
+        if (c.repeatTimes.empty() && bar.IsRepeatButton(c.slot) == false) {
+            EXPECT_EQ(clock->starts, 0) << c.name;
+        }
     }
 }
 

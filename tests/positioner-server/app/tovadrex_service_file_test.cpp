@@ -10,7 +10,7 @@
 TEST(TovadrexServiceFile, ExecNamesTheProgramWhateverItsPathHolds)
 {
     CTestSandbox sandbox;
-    for (const QString program : {QString("/usr/bin/tovadrex"), QString("/opt/my station/bin/tovadrex"),
+    for (const QString& program : {QString("/usr/bin/tovadrex"), QString("/opt/my station/bin/tovadrex"),
                                   QString("/opt/a \"b\"/$HOME/`x`/c\\d/tovadrex")}) {
         ASSERT_TRUE(CTovadrexApp::WriteServiceFile(program));
         const std::string text = ReadTextFile(CTovadrexApp::ServiceFilePath().toStdString());

@@ -477,7 +477,9 @@ TEST_F(WaterLineAlignment, ProgressGoesFivePercentToTheLinesAndTheRestToTheRegio
         }
         if (t[k][0] == '(') ++depth;
         if (t[k] == ")") --depth;
-        if (t[k] == "96/100") EXPECT_EQ(t[k + 1], "100/100");
+        if (t[k] == "96/100") {
+            EXPECT_EQ(t[k + 1], "100/100");
+        }
     }
     EXPECT_EQ(regions, 4);
     EXPECT_EQ(depth, 0);

@@ -340,7 +340,9 @@ TEST(AbfEngineTags, AFrameWhoseTagsCannotBeRemovedIsNotAveraged)
         EXPECT_EQ(CAbfTestWorld::At(s, 100), signal) << c.what;
         EXPECT_EQ(r->GetArbitratedResults()[0].concentration, 300.0) << c.what;
         EXPECT_TRUE(w.log.Has("Skipping update, tagged chemicals could not be removed")) << c.what;
-        if (c.status) EXPECT_TRUE(w.log.Has(c.status)) << c.what;
+        if (c.status) {
+            EXPECT_TRUE(w.log.Has(c.status)) << c.what;
+        }
         EXPECT_FALSE(w.log.Has("Tagged chemicals removed")) << c.what;
     }
 }

@@ -149,7 +149,9 @@ TEST_F(AbfPlume, ThePlumeDoesNotGetIntoTheBackground)
         const CAdaptiveBackgroundFilteringOutput& out = abf->GetOutput();
         EXPECT_TRUE(out.processed);
         EXPECT_EQ(out.untaggedChemicalDetected, inPlume) << "frame " << k;
-        if (inPlume) EXPECT_FALSE(out.backgroundUpdated) << "frame " << k;
+        if (inPlume) {
+            EXPECT_FALSE(out.backgroundUpdated) << "frame " << k;
+        }
         if (!inPlume && out.backgroundUpdated) ++cleanUpdates;
         EXPECT_FALSE(out.backgroundReplaced) << "frame " << k;
     }

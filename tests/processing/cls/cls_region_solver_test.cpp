@@ -348,9 +348,10 @@ TEST_F(ClsReferenceFiles, UnusableReferencesAreRefusedForTheRegion)
         EXPECT_FALSE(solver.IsDesignMatrixComplete());
         EXPECT_EQ(solver.GetUncoveredChemical(), c.uncovered) << c.file;
         EXPECT_EQ(solver.GetReferenceKindError(), c.kindError) << c.file;
-        if (c.uncovered >= 0)
+        if (c.uncovered >= 0) {
             EXPECT_TRUE(log.Has("The reference file " + c.file + " of chemical CO does not cover the region 1010.00 - "
                                 "1030.00 cm-1."));
+        }
     }
 }
 
@@ -410,6 +411,8 @@ TEST_F(ClsReferenceFiles, WhatReadingADamagedReferenceSaidIsToldBeforeTheSolvers
         AppendClsSolverProblem(solver.GetReport(), told);
         ASSERT_EQ(told.Messages().size(), reading.Messages().size() + (c.solverLine ? 1u : 0u));
         EXPECT_EQ(told.Messages().front().text, reading.Messages().front().text);
-        if (c.solverLine) EXPECT_EQ(told.Messages().back().text, c.solverLine);
+        if (c.solverLine) {
+            EXPECT_EQ(told.Messages().back().text, c.solverLine);
+        }
     }
 }

@@ -148,7 +148,9 @@ TEST_F(AlgorithmsExecution, SetupReadsTheSetupFileAndSaysWhatIsWrongWithIt)
         EXPECT_EQ(e.GetProcessingSource(), c.source);
         const auto boxes = sandbox.recorder.BoxTexts();
         EXPECT_EQ(boxes.empty() ? std::string() : boxes.back(), c.box) << c.path << " mode " << c.mode;
-        if (c.path == demo) EXPECT_TRUE(e.IsClsSelected());
+        if (c.path == demo) {
+            EXPECT_TRUE(e.IsClsSelected());
+        }
     }
 }
 
@@ -389,8 +391,9 @@ TEST_F(AlgorithmsExecution, EachChainReportsItsLinesInOrderAndShowsNothing)
         for (const CUserMessage& m : run.GetReport().Messages()) texts.push_back(m.text);
         EXPECT_EQ(texts, c.texts);
         for (int i = 0; i < run.GetSignalProcessingInformation().GetAlgorithmCount(); ++i)
-            if (const CAlgorithm* a = run.GetSignalProcessingInformation().GetAlgorithm(i))
+            if (const CAlgorithm* a = run.GetSignalProcessingInformation().GetAlgorithm(i)) {
                 EXPECT_TRUE(a->Report().IsEmpty()) << "passed on once: " << a->GetName();
+            }
         ShowUserReport(run.GetReport());
         EXPECT_EQ(sandbox.recorder.StatusTexts(), c.texts);
     }

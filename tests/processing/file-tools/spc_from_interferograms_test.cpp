@@ -207,7 +207,9 @@ TEST_F(SpectrumFileTool, ModesGiveTheirFilesSubfilesScansAndTimes)
         CInterferogram header;
         ASSERT_TRUE(header.GetFile()->Open(signal, CFile::modeRead) && header.ReadHeaderFromFile());
         EXPECT_EQ(spc.times.front(), UtcToWallClockForData(c.time, header.GetSourceParameters(), nullptr)) << c.what;
-        if (spc.times.size() == 4) EXPECT_EQ(spc.times[3] - spc.times[0], 180) << c.what;
+        if (spc.times.size() == 4) {
+            EXPECT_EQ(spc.times[3] - spc.times[0], 180) << c.what;
+        }
         EXPECT_EQ(LastStatus(), "Spectrum file(s) created");
     }
 }
@@ -511,7 +513,9 @@ TEST_F(SpectrumFileTool, LookAheadRunsShowAndWriteWhatAFrameByFrameRunDoes)
         EXPECT_EQ(ahead.events, byFrame.events) << c.what;
         EXPECT_EQ(ahead.futureWarnings, byFrame.futureWarnings) << c.what;
         EXPECT_FALSE(ahead.warningSwapped) << c.what;
-        if (c.what == std::string("frames from the future")) EXPECT_FALSE(byFrame.futureWarnings.empty());
+        if (c.what == std::string("frames from the future")) {
+            EXPECT_FALSE(byFrame.futureWarnings.empty());
+        }
         ASSERT_EQ(ahead.files.size(), byFrame.files.size()) << c.what;
         for (size_t i = 0; i < ahead.files.size(); ++i) {
             const std::string& a = ahead.files[i];

@@ -84,7 +84,9 @@ TEST(SpiText, TextLinesShapedAsHeadingsAreRefused)
         std::string line;
         EXPECT_EQ(ReadSpiTextLine(in, line), !c.heading) << c.line;
         EXPECT_EQ(SpiStreamFailed(in), c.heading) << c.line;
-        if (!c.heading) EXPECT_EQ(line, c.line);
+        if (!c.heading) {
+            EXPECT_EQ(line, c.line);
+        }
     }
     // Over-long lines and the end of the stream fail as with ReadSpiLine.
     std::istringstream longLine(std::string(6, 'a') + "\n");

@@ -352,7 +352,9 @@ TEST(SpiFile, TheReportHoldsWhatTheReadAndWriteWouldShow)
     for (const Case& c : cases) {
         CSpiSandbox box;
         const std::string path = box.Path("set.spi");
-        if (c.content) ASSERT_TRUE(WriteTextFile(path, c.content)) << c.what;
+        if (c.content) {
+            ASSERT_TRUE(WriteTextFile(path, c.content)) << c.what;
+        }
         const std::string target = c.write ? box.Path("missing/set.spi") : path;
 
         CSignalProcessingInformation shown;

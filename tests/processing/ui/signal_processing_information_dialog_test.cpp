@@ -93,7 +93,9 @@ TEST_F(SignalProcessingDialog, AClickOnABoxSelectsThroughTheSetupOrDeselects)
         EXPECT_EQ(algorithms[kNeaNoiseIndex].IsSelected(), c.selectedAfter);
         EXPECT_EQ(script.setupCalls, c.setupCalls);
         EXPECT_EQ(script.validateCalls, c.validateCalls);
-        if (c.setupCalls) EXPECT_EQ(script.lastSetupSelecting, 1);
+        if (c.setupCalls) {
+            EXPECT_EQ(script.lastSetupSelecting, 1);
+        }
         if (c.validateCalls)
             EXPECT_EQ(sandbox.recorder.StatusTexts(), (Texts{"Validating NEA Noise parameters ...", ""}));
         else

@@ -216,7 +216,9 @@ TEST_F(SetupTextViews, AbfSetupListsTheChemicalsAndTheSector)
         const int line = QFontMetrics(view.GetScreenTextFont()).height();
         EXPECT_EQ(records[1].y, records[0].y);
         EXPECT_EQ(records.back().y, records[records.size() - 2].y + 2 * line);
-        if (!c.chemicals.empty()) EXPECT_TRUE(SaveArtifact(image, "abf-setup.png"));
+        if (!c.chemicals.empty()) {
+            EXPECT_TRUE(SaveArtifact(image, "abf-setup.png"));
+        }
     }
     document.abf.reset();
     CAdaptiveBackgroundFilteringSetupView view;

@@ -245,8 +245,9 @@ TEST_F(ConcentrationsViewTest, LongNamesShortenWithAnEllipsisAndATip)
     // No two names of a row run into each other, and none leaves the drawing.
     for (const CTextOutputRecord& a : view->GetRecordedText())
         for (const CTextOutputRecord& b : view->GetRecordedText())
-            if (&a != &b && a.y == b.y && a.y == shortened->y && a.left < b.left)
+            if (&a != &b && a.y == b.y && a.y == shortened->y && a.left < b.left) {
                 EXPECT_LE(a.left + a.width, b.left) << a.text.toStdString() << " / " << b.text.toStdString();
+            }
     EXPECT_TRUE(RecordedTexts(*view).contains("Methane")) << "a short name stays whole";
 
     const QPoint over(shortened->left + shortened->width / 2, shortened->y + shortened->height / 2);
@@ -304,10 +305,13 @@ TEST_F(ConcentrationsViewTest, NumbersNeverRunIntoEachOther)
                 EXPECT_TRUE(tipped) << what << ": no tip says " << tip.toStdString();
                 drawn += RecordedTexts(*view).contains(numbers[i]) ? 1 : 0;
             }
-            if (size.width() >= 700) EXPECT_EQ(drawn, 8) << what << ": room for every number";
+            if (size.width() >= 700) {
+                EXPECT_EQ(drawn, 8) << what << ": room for every number";
+            }
             EXPECT_GE(drawn, 4) << what;
-            if (size == QSize(388, 230) && type == ID_CHART_3D_BARS)
+            if (size == QSize(388, 230) && type == ID_CHART_3D_BARS) {
                 EXPECT_TRUE(SaveArtifact(image, "concentrations-numbers-388x230.png"));
+            }
         }
 }
 

@@ -202,8 +202,12 @@ TEST(HistoryGraphLayout, PartsKeepTheirPlacesInWindowsOfAnySize)
         const QStringList folded = legend.moreTip.isEmpty() ? QStringList() : legend.moreTip.split('\n');
         EXPECT_EQ(legend.shown.size() + folded.size(), c.names.size()) << what;
         EXPECT_EQ(legend.more.isEmpty(), folded.isEmpty()) << what << ": names left out without a word";
-        if (!legend.more.isEmpty()) EXPECT_TRUE(legend.rect.contains(legend.moreAt)) << what;
-        if (c.allListed) EXPECT_TRUE(folded.isEmpty()) << what << ": names folded in a window with room for them";
+        if (!legend.more.isEmpty()) {
+            EXPECT_TRUE(legend.rect.contains(legend.moreAt)) << what;
+        }
+        if (c.allListed) {
+            EXPECT_TRUE(folded.isEmpty()) << what << ": names folded in a window with room for them";
+        }
         for (size_t i = legend.shown.size(); i < c.names.size(); ++i)
             EXPECT_TRUE(folded.contains(QString::fromStdString(c.names[i]))) << what;
     }

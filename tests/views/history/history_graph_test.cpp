@@ -564,8 +564,12 @@ TEST(HistoryGraphLegend, FitsTheWindowOrFoldsItsLastNamesIntoATip)
                 values.emplace_back(r.left, r.y, r.width, r.height);
         for (size_t a = 0; a < values.size(); ++a)
             for (size_t b = a + 1; b < values.size(); ++b) EXPECT_FALSE(values[a].intersects(values[b])) << what;
-        if (size == QSize(390, 160)) EXPECT_TRUE(image.save(QStringLiteral(SORVANE_ARTIFACTS_DIR "/history-legend-390x160.png")));
-        if (size == QSize(390, 200)) EXPECT_TRUE(image.save(QStringLiteral(SORVANE_ARTIFACTS_DIR "/history-legend-390x200.png")));
+        if (size == QSize(390, 160)) {
+            EXPECT_TRUE(image.save(QStringLiteral(SORVANE_ARTIFACTS_DIR "/history-legend-390x160.png")));
+        }
+        if (size == QSize(390, 200)) {
+            EXPECT_TRUE(image.save(QStringLiteral(SORVANE_ARTIFACTS_DIR "/history-legend-390x200.png")));
+        }
     }
 }
 

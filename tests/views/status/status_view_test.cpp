@@ -419,7 +419,9 @@ TEST_F(StatusViewTest, ALargerFontWidensThePanelToItsLines)
         Redraw(*view, EUpdateHint::kDisplay);
         for (const CTextOutputRecord& r : view->GetRecordedText())
             EXPECT_LE(r.left + r.width, view->viewport()->width()) << r.text.toStdString() << " is cut";
-        if (c.height == -24) EXPECT_TRUE(SaveArtifact(image, "status-large-font.png"));
+        if (c.height == -24) {
+            EXPECT_TRUE(SaveArtifact(image, "status-large-font.png"));
+        }
     }
 }
 
@@ -529,7 +531,9 @@ TEST_F(StatusViewTest, AChangedLineAloneIsPaintedAgain)
             for (const QRect& r : painted) height += r.height();
             EXPECT_LE(height, 2 * lineHeight * c.lines.size()) << "no more than the lines";
             for (const CTextOutputRecord& r : view->GetRecordedText())
-                if (r.drawn) EXPECT_TRUE(rows.contains(QRect(scroll.x(), r.y, 1, r.height))) << "drawn: " << r.text.toStdString();
+                if (r.drawn) {
+                    EXPECT_TRUE(rows.contains(QRect(scroll.x(), r.y, 1, r.height))) << "drawn: " << r.text.toStdString();
+                }
             break;
         }
         }
@@ -537,7 +541,9 @@ TEST_F(StatusViewTest, AChangedLineAloneIsPaintedAgain)
         const QImage full = view->RenderToImage().convertToFormat(QImage::Format_RGB32);
         const QImage shown = ShownOnScreen(*view);
         EXPECT_EQ(shown, full) << "the screen shows the panel of the last frame whole";
-        if (c.repaint == kTheLines && c.lines.front() == "Alarm: ") EXPECT_TRUE(SaveArtifact(shown, "status-panel-one-line-painted.png"));
+        if (c.repaint == kTheLines && c.lines.front() == "Alarm: ") {
+            EXPECT_TRUE(SaveArtifact(shown, "status-panel-one-line-painted.png"));
+        }
     }
 }
 

@@ -103,13 +103,17 @@ TEST_F(TextResultsViewTest, TheColumnsFitTheFontChosen)
         view->SetFontChooser(nullptr);
         // The summary and the detailed report.
         for (int report = 0; report < 2; ++report) {
-            if (report == 1) ASSERT_TRUE(view->HandleCommand(ID_DETAILED_RESULTS));
+            if (report == 1) {
+                ASSERT_TRUE(view->HandleCommand(ID_DETAILED_RESULTS));
+            }
             Redraw(*view);
             ASSERT_FALSE(view->GetRecordedText().empty());
             EXPECT_EQ(view->GetRecordedText().front().font.pixelSize(), std::abs(height));
             ExpectNoPiecesOverlapOnALine(view->GetRecordedText());
         }
-        if (height == -24) EXPECT_TRUE(SaveArtifact(image.copy(0, 0, 1400, 900), "text-results-large-font.png"));
+        if (height == -24) {
+            EXPECT_TRUE(SaveArtifact(image.copy(0, 0, 1400, 900), "text-results-large-font.png"));
+        }
     }
 }
 
