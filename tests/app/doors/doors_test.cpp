@@ -254,7 +254,7 @@ TEST_P(DoorsNames, TheRunWritesItsResultsWholeAndNothingElse)
 {
     const SNameCase& c = GetParam();
     CCaseFolder folder(c.plantedLink.empty() ? "long-name" : "planted-link");
-    if (!c.plantedLink.empty()) ASSERT_EQ(::symlink(folder.Path("src.dat").c_str(), folder.Path(c.plantedLink).c_str()), 0);
+    if (!c.plantedLink.empty()) { ASSERT_EQ(::symlink(folder.Path("src.dat").c_str(), folder.Path(c.plantedLink).c_str()), 0); }
     const std::string spi = std::string(SORVANE_BUILD_DIR) + "/data/demo-library/demo.spi";
     // The name on a line of its own: a macro line holds up to 255 characters.
     const std::string macro = "NewProcessDataFromFile(\"src.dat\", DataToSave(DataToSave_Results,\n\"" + c.results +
@@ -270,7 +270,7 @@ TEST_P(DoorsNames, TheRunWritesItsResultsWholeAndNothingElse)
     const fs::file_status results = fs::symlink_status(folder.Path(c.results));
     EXPECT_TRUE(fs::is_regular_file(results)) << "the results file is a file of its own";
     EXPECT_GT(fs::file_size(folder.Path("done.txt")), 0u);
-    if (!c.plantedLink.empty()) EXPECT_TRUE(fs::is_symlink(fs::symlink_status(folder.Path(c.plantedLink))));
+    if (!c.plantedLink.empty()) { EXPECT_TRUE(fs::is_symlink(fs::symlink_status(folder.Path(c.plantedLink)))); }
 }
 
 INSTANTIATE_TEST_SUITE_P(Macros, DoorsNames, testing::ValuesIn(kNameCases),
@@ -379,17 +379,20 @@ TEST_P(DoorsKeep, AnOutputNeverReplacesAFileItDidNotMakeUnasked)
     for (const auto& [name, bytes] : folder.Inputs())
         EXPECT_TRUE(Bytes(folder.Path(name)) == bytes) << name << " changed";
     const std::string target = Bytes(folder.Path(c.target));
-    if (c.target == "earlier.rlt")
+    if (c.target == "earlier.rlt") {
         EXPECT_TRUE(target == Bytes(folder.Path("a.rlt"))) << "the earlier results: " << target.size() << " bytes";
-    if (c.target == "case.mac")
+    }
+    if (c.target == "case.mac") {
         EXPECT_EQ(target, macro) << "the running macro";
+    }
     if (c.target == kLog) {
         // The log only grows: what it said is still in it, and no data was written into it.
         EXPECT_NE(target.find(expected), std::string::npos) << "the status log holds:\n" << target;
         EXPECT_EQ(target.find('\0'), std::string::npos) << "the status log holds data";
     }
-    if (c.target == "earlier.txt")
+    if (c.target == "earlier.txt") {
         EXPECT_EQ(target, earlierText) << "a text the run did not make";
+    }
 }
 
 INSTANTIATE_TEST_SUITE_P(Macros, DoorsKeep, testing::ValuesIn(kKeptCases),

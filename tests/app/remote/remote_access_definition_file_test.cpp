@@ -317,10 +317,10 @@ TEST_F(DefinitionFileTest, TheStationFileIsNeverWrittenThroughALinkOrOverAnother
         {
             CRemoteAccessDefinitionFile station(false);
             EXPECT_EQ(station.OpenActiveFile(box.Dir()), c.opens);
-            if (c.opens) EXPECT_EQ(station.WriteRecord("/d/a.rlt", 1, -1, -1), 0);
+            if (c.opens) { EXPECT_EQ(station.WriteRecord("/d/a.rlt", 1, -1, -1), 0); }
         }
-        if (!c.kept.empty()) EXPECT_TRUE(ReadBytes(c.kept) == c.keptBytes) << c.kept << " changed";
-        if (!c.absent.empty()) EXPECT_NE(::access(c.absent.c_str(), F_OK), 0) << c.absent << " was made through the link";
+        if (!c.kept.empty()) { EXPECT_TRUE(ReadBytes(c.kept) == c.keptBytes) << c.kept << " changed"; }
+        if (!c.absent.empty()) { EXPECT_NE(::access(c.absent.c_str(), F_OK), 0) << c.absent << " was made through the link"; }
         if (c.opens) {
             struct stat st {};
             EXPECT_TRUE(::lstat(Rad().c_str(), &st) == 0 && S_ISREG(st.st_mode) && st.st_nlink == 1) << "a file of its own";

@@ -446,9 +446,10 @@ TEST(MainFrame, CloseWithRunningDocumentAsksAndNoKeepsAll)
             ASSERT_EQ(f.box.recorder.BoxTexts().size(), 1u);
             const auto& question = f.box.recorder.events[0];
             // No says what it waits for: the documents go on until they are stopped.
-            if (!c.closes)
+            if (!c.closes) {
                 EXPECT_EQ(f.box.recorder.LastStatus(),
                           "Not exited: frame processing goes on; click Stop, then exit once \"All operations stopped\" shows.");
+            }
             EXPECT_EQ(question.buttons, MessageButtons::YesNo);
             EXPECT_EQ(question.text.rfind("Cannot close the document while frame processing is active.", 0), 0u);
             EXPECT_NE(question.text.find("choose Yes to close the document.\n\nClose even though frame processing is active?"),

@@ -411,8 +411,9 @@ TEST_F(MainFrameWindowsTest, CascadePutsTheActiveWindowInFrontWithEveryTitleShow
     EXPECT_EQ(area->activeSubWindow(), active);
     EXPECT_EQ(Topmost(), active);
     for (QMdiSubWindow* window : shown)
-        if (window != active)
+        if (window != active) {
             EXPECT_GT(UncoveredTitleWidth(*area, window), 50) << window->windowTitle().toStdString();
+        }
 }
 
 // A window opened while the area is short (a fourth document's Status window, a window whose

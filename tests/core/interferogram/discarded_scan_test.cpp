@@ -187,9 +187,9 @@ TEST_F(DiscardedScans, AReasonFileThatIsNotTheStationsIsLeftAndTheNextNameTaken)
         std::filesystem::remove(Folder() + "drsn1209-2.txt");
         ASSERT_TRUE(WriteTextFile(outside, forty));
         const std::string kind = c.name;
-        if (kind == "symlink") ASSERT_EQ(::symlink(outside.c_str(), reasons.c_str()), 0);
-        if (kind == "hardlink") ASSERT_EQ(::link(outside.c_str(), reasons.c_str()), 0);
-        if (kind == "foreign") ASSERT_TRUE(WriteTextFile(reasons, forty));
+        if (kind == "symlink") { ASSERT_EQ(::symlink(outside.c_str(), reasons.c_str()), 0); }
+        if (kind == "hardlink") { ASSERT_EQ(::link(outside.c_str(), reasons.c_str()), 0); }
+        if (kind == "foreign") { ASSERT_TRUE(WriteTextFile(reasons, forty)); }
 
         auto scan = Scan(3000, 30000, 0);
         Add(scan, FarCalibration());

@@ -164,8 +164,9 @@ TEST_P(LeftoverCreations, OnlyOldTemporaryFilesThatNoWriterHoldsAreRemoved)
         RemoveLeftoverCreations(box.Dir(), std::time(nullptr) - kLeftoverCreationAgeSeconds);
     EXPECT_EQ(removed, c.removed ? std::vector<std::string>{path} : std::vector<std::string>{});
     EXPECT_EQ(std::filesystem::exists(std::filesystem::symlink_status(path)), !c.removed);
-    if (c.kind == LeftoverCase::Link || c.kind == LeftoverCase::HardLink)
+    if (c.kind == LeftoverCase::Link || c.kind == LeftoverCase::HardLink) {
         EXPECT_EQ(Content(box.Path("target")), "someone's file");
+    }
 }
 
 INSTANTIATE_TEST_SUITE_P(
@@ -327,7 +328,7 @@ TEST_P(CreationSteps, AKillAtEachStepLeavesTheFileWholeOrAbsent)
         EXPECT_TRUE(temporaries.empty());
     }
     EXPECT_EQ(std::filesystem::exists(folder + "/made.rlt"), c.target != nullptr);
-    if (c.target) EXPECT_EQ(Content(folder + "/made.rlt"), c.target);
+    if (c.target) { EXPECT_EQ(Content(folder + "/made.rlt"), c.target); }
     for (const std::string& temporary : temporaries) Age(temporary, 3600);
     RemoveLeftoverCreations(folder, std::time(nullptr) - kLeftoverCreationAgeSeconds);
     EXPECT_TRUE(Temporaries(folder).empty()) << "the next start's sweep";

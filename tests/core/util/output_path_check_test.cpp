@@ -277,12 +277,14 @@ TEST(OutputPathCheck, AnyExistingFileIsAskedAboutWhenTheOutputSaysSo)
         const SReplacing replacing{.questions = c.answer ? &questions : nullptr, .agreed = &agreed, .anyContent = true};
         EXPECT_EQ(CheckOutputPath({"text file", c.path}, {}, {}, "The conversion", report, replacing), c.passes);
         EXPECT_EQ(questions.asked.size(), c.questions);
-        if (!questions.asked.empty())
+        if (!questions.asked.empty()) {
             EXPECT_EQ(questions.asked[0], c.path + "\nThis file already exists and holds data this run did not make.\n\n"
                                                    "Replace it with the text file?");
+        }
         EXPECT_EQ(report.Messages().size(), c.passes ? 0u : 1u);
-        if (!c.passes)
+        if (!c.passes) {
             EXPECT_NE(report.Messages()[0].text.find("does not replace it unasked: the file is kept"), std::string::npos);
+        }
     }
     std::ifstream after(box.Path("earlier.rlt"));
     EXPECT_EQ(std::string(std::istreambuf_iterator<char>(after), {}), std::string(100, 'n')) << "nothing touched";

@@ -240,7 +240,7 @@ TEST_F(AlignmentViewTest, ANarrowWindowKeepsTheValuesWholeAndShortensTheLabels)
         std::map<QString, CTextOutputRecord> drawn;
         for (const CTextOutputRecord& r : view->GetRecordedText())
             if (r.page == 0) drawn.emplace(r.text, r);
-        for (const QString value : {QString(" 4.000 V"), QString(" 40.0")}) {
+        for (const QString& value : {QString(" 4.000 V"), QString(" 40.0")}) {
             ASSERT_TRUE(drawn.count(value)) << width << ": " << value.toStdString();
             const CTextOutputRecord& r = drawn.at(value);
             EXPECT_LE(r.left + r.width, room) << width << ": " << value.toStdString() << " is cut";
@@ -248,8 +248,8 @@ TEST_F(AlignmentViewTest, ANarrowWindowKeepsTheValuesWholeAndShortensTheLabels)
         }
         // Whole labels while they fit, else shortened with an ellipsis.
         const bool whole = drawn.count("ZPD P-P: ") && drawn.count("% Full Scale: ");
-        if (width == 700) EXPECT_TRUE(whole);
-        if (width == 220) EXPECT_FALSE(whole);
+        if (width == 700) { EXPECT_TRUE(whole); }
+        if (width == 220) { EXPECT_FALSE(whole); }
     }
     SaveArtifact(*view, "alignment_view_narrow.png");
 }
