@@ -4,7 +4,9 @@
 # function, and only while the run progresses: a frame done, or a wait the macro or the setup
 # asked for, each marked with CRunFaults::MarkProgress. So:
 #   - "WATCHDOG=1" is written in one product line, in app/main/unattended_run.cpp;
-#   - the notification socket is written to by app/main/unattended_run.cpp alone;
+#   - the notification socket is written to by app/main/unattended_run.cpp alone, and by
+#     app/main/termination_signals.cpp during a stop, which only asks for more time to close
+#     (EXTEND_TIMEOUT_USEC: it feeds no watchdog, and "WATCHDOG=1" is checked above);
 #   - MarkProgress is called only from the places listed below, each with what it marks; a call
 #     elsewhere (a timer that ticks while a document collects, attaches or retries would feed the
 #     watch for ever) fails until it is listed here with its reason, and a listed place that no
@@ -43,7 +45,7 @@ if [ "$(grep -c '^app/main/unattended_run\.cpp:' <<<"$feeds" || true)" -gt 1 ]; 
   status=1
 fi
 
-notifies=$(sources 'NotifyServiceManager\(' | grep -vE '^app/main/(unattended_run|service_notify)\.(cpp|h):' || true)
+notifies=$(sources 'NotifyServiceManager\(' | grep -vE '^app/main/(unattended_run|service_notify)\.(cpp|h):|^app/main/termination_signals\.cpp:.*NOTIFY_SOCKET' || true)
 if [ -n "$notifies" ]; then
   sed 's/$/   (only the run'"'"'s watch writes to the service manager)/' <<<"$notifies"
   status=1

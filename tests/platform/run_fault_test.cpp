@@ -30,7 +30,8 @@ TEST(RunFault, OnlyAFolderThatCannotBeWrittenIsAFaultOfTheRun)
         if (!c.fault) continue;
         EXPECT_EQ(reported[0].first, ERunFault::ResultsNotWritable);
         EXPECT_EQ(static_cast<int>(reported[0].first), 73);
-        EXPECT_EQ(reported[0].second, "cannot create /station/data/1214D01.rlt: " + GetFileExceptionText(c.cause));
+        EXPECT_EQ(reported[0].second, "cannot create /station/data/1214D01.rlt: " +
+                                             GetFileExceptionText(c.cause, "/station/data/1214D01.rlt"));
     }
     // Without a handler (a station with a user) a report does nothing.
     reported.clear();
