@@ -133,8 +133,11 @@ bool RenameTemporary(const std::string& temporary, const std::string& path, cons
         return false;
     }
     if (!RenameTemporary(temporary, path, syncFolder)) return false;
-    // A swap between the look and the rename would have put something else at the path.
+    // A swap between the look and the rename has put something else at the path: what was put at
+    // the temporary name. Its name is taken away again (a name only: a link's target and another
+    // file's content are untouched), so that no planted link is left in the output's place.
     if (!NamesFile(path, identity)) {
+        if (errno == kReplacedFileErrno) ::unlink(path.c_str());
         errno = kReplacedFileErrno;
         return false;
     }
