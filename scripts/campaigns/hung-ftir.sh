@@ -95,28 +95,9 @@ station_start_positioner || exit 1
 unset NOTIFY_SOCKET WATCHDOG_PID
 export WATCHDOG_USEC=$((period * 1000000))
 
-# Waits until the run's results file holds at least n records; 1 when sorvane ended first or the
-# safety bound passed.
-wait_records()
-{
-  local n=$1 seconds=$2 deadline results records
-  deadline=$(( $(date +%s) + seconds ))
-  while [ "$(date +%s)" -lt "$deadline" ]; do
-    results=$(station_results)
-    if [ -n "$results" ]; then
-      records=$(station_records "$results")
-      [ "${records:-0}" -ge "$n" ] && return 0
-    fi
-    station_skip_without_live_collection
-    station_running || return 1
-    sleep 0.5
-  done
-  return 1
-}
-
 station_step="running the station to its second frame"
 station_launch
-if ! wait_records 2 300; then
+if ! station_wait_records 2 300; then
   echo "No two frames saved." >&2
   station_log_tail 20 >&2
   exit 1
@@ -151,7 +132,7 @@ sleep 2  # the fresh start's files are told from the first run's by their time
 station_launch
 fresh() { local r; r=$(station_results); [ -n "$r" ] && [ "$r" != "$first" ]; }
 for _ in $(seq 600); do fresh && break; station_running || break; sleep 0.5; done
-if ! fresh || ! wait_records 1 300; then
+if ! fresh || ! station_wait_records 1 300; then
   echo "FAIL: the fresh start saved no frame after SIGCONT" >&2
   station_log_tail 30 >&2
   exit 1

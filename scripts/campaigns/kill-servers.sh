@@ -33,25 +33,8 @@ servers=("Brantis.Document|FTIR"
 failures=()
 say() { echo "$*" | tee -a "$out/rounds.txt"; }
 
-# Waits until the results file holds at least n records; 1 after the seconds.
-wait_records()
-{
-  local n=$1 seconds=$2 deadline results records
-  deadline=$(( $(date +%s) + seconds ))
-  while [ "$(date +%s)" -lt "$deadline" ]; do
-    results=$(station_results)
-    if [ -n "$results" ]; then
-      records=$(station_records "$results")
-      [ "${records:-0}" -ge "$n" ] && return 0
-    fi
-    station_skip_without_live_collection
-    station_running || return 1
-    sleep 0.5
-  done
-  return 1
-}
 
-if ! wait_records 2 120; then
+if ! station_wait_records 2 120; then
   echo "No two frames saved within 120 s of the start." >&2
   station_log_tail 20 >&2
   exit 1
@@ -90,7 +73,7 @@ for round in $(seq "$rounds"); do
     break
   fi
   [ -n "$shown" ] || failures+=("round $round: no log line matching /$pattern/ within 30 s of the kill of $name")
-  if wait_records $(( ${records_before:-0} + 2 )) 60; then
+  if station_wait_records $(( ${records_before:-0} + 2 )) 60; then
     say "round $round: killed $name (pid $pid); log: $([ -n "$shown" ] && echo "named the device" || echo silent); collection went on"
   else
     failures+=("round $round: fewer than two frames saved within 60 s of the kill of $name")

@@ -140,6 +140,25 @@ station_wait_log()
   return 1
 }
 
+# Waits until the newest results file holds at least n records; 1 when sorvane ended first or
+# the seconds passed.
+station_wait_records()
+{
+  local n=$1 seconds=$2 deadline results records
+  deadline=$(( $(date +%s) + seconds ))
+  while [ "$(date +%s)" -lt "$deadline" ]; do
+    results=$(station_results)
+    if [ -n "$results" ]; then
+      records=$(station_records "$results")
+      [ "${records:-0}" -ge "$n" ] && return 0
+    fi
+    station_skip_without_live_collection
+    station_running || return 1
+    sleep 0.5
+  done
+  return 1
+}
+
 station_stop()
 {
   local seconds=${1:-30} i
