@@ -26,6 +26,16 @@ namespace {
 // How long the station waits for followers that read a header it rewrites (then it writes).
 constexpr int kHeaderLockWaitMs = 1000;
 
+// The length of the file the run holds open, whatever its name leads to now.
+uint64_t OpenLength(const CFile& file)
+{
+    try {
+        return file.GetLength();
+    } catch (const CFileException&) {
+        return 0;
+    }
+}
+
 } // namespace
 
 CFrameWriter::CFrameWriter(IDocumentWindowHost& host, CDocumentProcessing& processing, CFrameSpectra& spectra, CRunLink run)
@@ -105,7 +115,7 @@ CFrameWriter::FrameSave CFrameWriter::SaveFrame(CKavFile& file, CSpectrum& spect
         return kFrameFailed;
     }
     FlushOutputFile(file);
-    m_watch.Remember(path, spectrum.GetSourceParameters().Acquisition().GetStopScan());
+    m_watch.Remember(path, spectrum.GetSourceParameters().Acquisition().GetStopScan(), OpenLength(file));
     m_link.modified();
     return kFrameWritten;
 }
@@ -159,7 +169,7 @@ bool CFrameWriter::SaveFrameResults()
         return false;
     }
     FlushOutputFile(file);
-    m_watch.Remember(path, m_processing.resultHdr->GetRecordCount());
+    m_watch.Remember(path, m_processing.resultHdr->GetRecordCount(), OpenLength(file));
     m_link.modified();
     return true;
 }
@@ -198,7 +208,7 @@ bool CFrameWriter::TakeChangedFile(CKavFile& file, const std::string& path, cons
         return false;
     }
     count = static_cast<int>(whole);
-    m_watch.Remember(path, count);
+    m_watch.Remember(path, count, OpenLength(file));
     return true;
 }
 

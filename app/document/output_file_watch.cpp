@@ -2,13 +2,14 @@
 
 #include <sys/stat.h>
 
-void COutputFileWatch::Remember(const std::string& path, int frames)
+void COutputFileWatch::Remember(const std::string& path, int frames, uint64_t written)
 {
     struct stat status {};
-    if (::stat(path.c_str(), &status) != 0) {
-        // Gone between the write and now: an identity no file has, so that the next append
-        // notices it (forgetting the file would let the run write into nothing for ever).
-        m_files[path] = CWritten{0, 0, 0, frames};
+    if (::stat(path.c_str(), &status) != 0 || static_cast<uint64_t>(status.st_size) != written) {
+        // Gone, or another file at the name, since the file was opened: an identity no file has,
+        // so that the next append notices it (remembering what the name leads to now would let
+        // the run write into a removed file for ever).
+        m_files[path] = CWritten{0, 0, written, frames};
         return;
     }
     m_files[path] = CWritten{static_cast<uint64_t>(status.st_dev), static_cast<uint64_t>(status.st_ino),

@@ -18,8 +18,10 @@ public:
         int frames = 0;
     };
 
-    // The file as the run has just written it.
-    void Remember(const std::string& path, int frames);
+    // The file as the run has just written it, written bytes long through the run's own handle.
+    // A name that leads to no file of that length no longer leads to the file written (it was
+    // removed or another file put there, even before the first append): the next append notices.
+    void Remember(const std::string& path, int frames, uint64_t written);
     // What became of the file since it was last remembered (unchanged for a file not known).
     // For a file that shrank, lengthNow receives its length.
     EChange Check(const std::string& path, uint64_t& lengthNow) const;
