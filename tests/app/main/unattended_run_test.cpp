@@ -17,9 +17,12 @@
 #include <QProcessEnvironment>
 #include <QThread>
 
+#include <signal.h>
+#include <sys/resource.h>
 #include <unistd.h>
 
 #include <cstring>
+#include <filesystem>
 #include <functional>
 #include <string>
 
@@ -34,10 +37,10 @@ namespace {
 constexpr int kStationEndsMs = 180000;
 constexpr int kStationDoesMs = 120000;
 
-// The program, unattended and offscreen, as its service runs it: its home and logs in home,
-// with the arguments; NOTIFY_SOCKET when notify is not empty.
-void StartUnattended(QProcess& process, const std::string& home, const QStringList& arguments,
-                     const std::string& notify = {}, const std::string& watchdogMicroseconds = {})
+// A program, unattended and offscreen, as the station's service runs it: its home in home, with
+// the arguments; NOTIFY_SOCKET when notify is not empty.
+void StartUnattendedProgram(QProcess& process, const std::string& home, const QString& program, const QStringList& arguments,
+                            const std::string& notify, const std::string& watchdogMicroseconds)
 {
     QProcessEnvironment environment = QProcessEnvironment::systemEnvironment();
     environment.insert("QT_QPA_PLATFORM", "offscreen");
@@ -50,7 +53,35 @@ void StartUnattended(QProcess& process, const std::string& home, const QStringLi
     if (watchdogMicroseconds.empty()) environment.remove("WATCHDOG_USEC");
     else environment.insert("WATCHDOG_USEC", QString::fromStdString(watchdogMicroseconds));
     process.setProcessEnvironment(environment);
-    process.start(QString(SORVANE_BUILD_DIR) + "/app/main/sorvane", arguments);
+    process.start(program, arguments);
+}
+
+// The station, its logs in home.
+void StartUnattended(QProcess& process, const std::string& home, const QStringList& arguments,
+                     const std::string& notify = {}, const std::string& watchdogMicroseconds = {})
+{
+    StartUnattendedProgram(process, home, QString(SORVANE_BUILD_DIR) + "/app/main/sorvane", arguments, notify,
+                           watchdogMicroseconds);
+}
+
+// The demo station made in the folder with make_demo_station's options, run as its service runs
+// it on a session bus of its own that starts the simulated devices (the FTIR, the weather, the
+// dewar, the DCS boards) on demand; its status logs in FOLDER/logs, its results in FOLDER/data.
+// dbus-run-session ends with the station's status.
+bool StartLiveStation(QProcess& process, const std::string& folder, const QStringList& options,
+                      const std::string& watchdogMicroseconds)
+{
+    const QString build = QString(SORVANE_BUILD_DIR);
+    if (QProcess::execute(build + "/data/demo-station/make_demo_station",
+                          QStringList{QString::fromStdString(folder), build, QString(SORVANE_SOURCE_DIR) + "/data/demo-station/demo.mac"} + options) != 0)
+        return false;
+    const QString run = ". \"$1/station.env\" && dbus-update-activation-environment XDG_CONFIG_HOME XDG_STATE_HOME "
+                        "XDG_DATA_HOME SORVANE_MACHINE_CONFIG QT_QPA_PLATFORM && exec \"$2\" \"-StartIn:$1\" \"$1/demo.mac\"";
+    StartUnattendedProgram(process, folder, "dbus-run-session",
+                           {"--config-file=" + build + "/simulators/bus/sorvane-station-bus.conf", "--", "sh", "-c", run, "sh",
+                            QString::fromStdString(folder), build + "/app/main/sorvane"},
+                           {}, watchdogMicroseconds);
+    return true;
 }
 
 std::string RunLog(const std::string& folder)
@@ -439,34 +470,69 @@ TEST(UnattendedRunResultsFolder, AResultsFolderTakenAwayIsMadeAgainOnceOrEndsThe
     }
 }
 
-// Whatever stops an unattended station's run, other than its macro's end, the station ends with
-// the status of a stopped run and names the cause, with or without a service manager: the watch
-// looks at the run's progress whether or not WATCHDOG_USEC asks for a watchdog (without one over
-// its own period of 120 s: the case without it waits a minute). The run's "Stop since ..." that
-// the files under it can provoke: the results file removed or renamed away, a spectrum data file
-// in a format that cannot be written; the macro then waits for a run that has stopped.
+// Whatever stops an unattended station's run, the station ends and names the cause, with or
+// without a service manager: the watch looks at the run's progress whether or not WATCHDOG_USEC
+// asks for a watchdog (without one over its own period of 120 s: those cases wait a minute).
+//   A fault stops the run: the macro then waits for a run that has stopped, and the station ends
+//   with 75 naming the document's "Stop since ..." line.
+//   The run ends as the macro or its operator asked (a file processed to its end, which ends the
+//   run as End does; the macro's Close; its CloseWindow of the document's last window): the macro
+//   goes on past its wait and, once it has ended, the station ends with 75 saying so.
+// The file-based causes are provoked here on the real road: the results file taken away or
+// replaced under the run, a spectrum data file in a format that cannot be written, a file system
+// that refuses the record (the file size limit, as a full quota does).
 TEST(UnattendedRunStops, AStoppedRunEndsTheStationNamingTheCause)
 {
     CTestSandbox runs;
     ASSERT_TRUE(MakeRun(runs.Path("run"), 600));
-    using Interfere = std::function<bool(const std::string& results, const std::string& absorbance)>;
+    ASSERT_TRUE(MakeRun(runs.Path("short"), 4));
+    using Interfere = std::function<bool(const std::string& results, qint64 station)>;
+    enum EEnd { kFault, kMacroEnds };
     struct SCase {
         const char* name;
         const char* watchdog;    // WATCHDOG_USEC, none without a service manager's
+        const char* run;         // the run processed: "run" (600 frames) or "short" (4)
         const char* absorbance;  // the absorbance file's name; empty: none saved
+        const char* after;       // the macro's statements after Start()
         Interfere interfere;     // after the first records; none: the run stops by itself
-        const char* stop;        // the cause named; RESULTS stands for the results file's path
+        const char* stop;        // the status log's "Stop since ..." (RESULTS: the results file)
+        EEnd end;
     };
+    const auto removed = [](const std::string& results, qint64) { return QFile::remove(QString::fromStdString(results)); };
+    const auto renamed = [](const std::string& results, qint64) {
+        return QFile::rename(QString::fromStdString(results), QString::fromStdString(results + ".moved"));
+    };
+    // A copy of the file put at its name as a hard link, as another writer replacing it does.
+    const auto hardLinked = [](const std::string& results, qint64) {
+        const std::string copy = results + ".copy";
+        std::error_code error;
+        return std::filesystem::copy_file(results, copy, error) && ::unlink(results.c_str()) == 0 &&
+               ::link(copy.c_str(), results.c_str()) == 0;
+    };
+    // The file system takes no byte more in the station's files than the results file holds now,
+    // as a full quota does (the disk itself has room).
+    const auto full = [](const std::string& results, qint64 station) {
+        const auto size = static_cast<rlim_t>(FileSize(results));
+        const struct rlimit limit {size, size};
+        return ::prlimit(static_cast<pid_t>(station), RLIMIT_FSIZE, &limit, nullptr) == 0;
+    };
+    const char* const kRemovedOrReplaced = "Stop since the results file RESULTS was removed or replaced";
     const SCase cases[] = {
-        {"the results file removed, no watchdog", "", "",
-         [](const std::string& results, const std::string&) { return QFile::remove(QString::fromStdString(results)); },
-         "Stop since the results file RESULTS was removed or replaced"},
-        {"the results file renamed away", "4000000", "",
-         [](const std::string& results, const std::string&) {
-             return QFile::rename(QString::fromStdString(results), QString::fromStdString(results + ".moved"));
-         },
-         "Stop since the results file RESULTS was removed or replaced"},
-        {"a spectrum data file that cannot be written", "4000000", "run.abs", {}, "Stop since writing spectrum data failed"},
+        {"the results file removed, no watchdog", "", "run", "", "Wait();\n", removed, kRemovedOrReplaced, kFault},
+        {"the results file renamed away", "4000000", "run", "", "Wait();\n", renamed, kRemovedOrReplaced, kFault},
+        {"the results file replaced by a hard link", "4000000", "run", "", "Wait();\n", hardLinked, kRemovedOrReplaced,
+         kFault},
+        {"a spectrum data file that cannot be written", "4000000", "run", "run.abs", "Wait();\n", {},
+         "Stop since writing spectrum data failed", kFault},
+        {"a record the file system refuses", "4000000", "run", "", "Wait();\n", full,
+         "Stop since writing results failed", kFault},
+        {"the file processed to its end", "4000000", "short", "", "Wait();\n", {}, "Stop since End button was pressed",
+         kMacroEnds},
+        {"the macro closes the document", "4000000", "run", "", "Delay(0, 0, 1);\nClose();\n", {},
+         "Stop since close of the document was requested", kMacroEnds},
+        {"the macro closes the document's last window", "4000000", "run", "", "Delay(0, 0, 1);\nCloseWindow(\"Concentrations\");\n"
+         "CloseWindow(\"Concentration History\");\nCloseWindow(\"Status\");\n",
+         {}, "Stop since closing a frame window", kMacroEnds},
     };
     const std::string data = std::string(SORVANE_BUILD_DIR) + "/data/";
     for (const SCase& c : cases) {
@@ -476,30 +542,91 @@ TEST(UnattendedRunStops, AStoppedRunEndsTheStationNamingTheCause)
         const std::string absorbance = *c.absorbance ? box.Path(c.absorbance) : std::string();
         const std::string alsoSaved = absorbance.empty() ? std::string() : ", DataToSave_Absorbance, \"" + absorbance + "\"";
         ASSERT_TRUE(WriteTextFile(box.Path("run.mac"),
-                                  "NewProcessDataFromFile(\"" + runs.Path("run") + "/demo-run.dat\",\n"
+                                  "NewProcessDataFromFile(\"" + runs.Path(c.run) + "/demo-run.dat\",\n"
                                   "    DataToSave(DataToSave_Results, \"" + results + "\"" + alsoSaved +
                                       "), FramesToSave_All);\n"
-                                  "SetupAlgorithms(0, \"" + runs.Path("run") + "/demo-run.bgd\", \"" + data +
+                                  "SetupAlgorithms(0, \"" + runs.Path(c.run) + "/demo-run.bgd\", \"" + data +
                                       "demo-library/demo.spi\");\n"
-                                  "Start();\nWait();\n"));
+                                  "Start();\n" + c.after));
         CNotifySocket notify(box.Path("notify"));
         QProcess process;
+        // A write past a file size limit fails (EFBIG) instead of ending the program.
+        process.setChildProcessModifier([] { ::signal(SIGXFSZ, SIG_IGN); });
         StartUnattended(process, box.Dir(), {QString::fromStdString("-StartIn:" + box.Dir()), QString::fromStdString(box.Path("run.mac"))},
                         {}, c.watchdog);
         if (c.interfere) {
             const auto hasRecords = [&] { return FileSize(results) > kResultsHeaderBytes; };
             ASSERT_TRUE(WaitFor(process, notify, hasRecords)) << RunLog(box.Dir());
-            ASSERT_TRUE(c.interfere(results, absorbance));
+            ASSERT_TRUE(c.interfere(results, process.processId()));
         }
         ASSERT_TRUE(WaitFor(process, notify)) << RunLog(box.Dir());
         const std::string said = process.readAllStandardError().toStdString();
         EXPECT_EQ(process.exitCode(), 75) << said;
         std::string stop = c.stop;
         if (const size_t at = stop.find("RESULTS"); at != std::string::npos) stop.replace(at, 7, results);
-        EXPECT_EQ(Count(said, "The unattended run cannot go on: the run has stopped and does not start again (the macro "
-                              "waits for a run that has stopped: " + stop + "); ending with exit status 75"),
+        const std::string why = c.end == kFault ? "the macro waits for a run that has stopped: " + stop
+                                                : std::string("the macro has ended and no document runs");
+        EXPECT_EQ(Count(said, "The unattended run cannot go on: the run has stopped and does not start again (" + why +
+                                  "); ending with exit status 75"),
                   1u)
             << said;
+        // The run stopped for that cause before the station ended (its close stops what runs too).
+        const std::string log = RunLog(box.Dir());
+        EXPECT_LT(log.find(stop), log.find("The unattended run cannot go on")) << log;
+    }
+}
+// The causes only a live run meets, on the demo station's simulated devices: the FTIR's frames
+// counted to the "stop after count" (the run's own end: the macro goes on past its wait, and the
+// station ends once the macro has), and a document spectrum file (the interferograms saved) that
+// cannot be updated because it was taken away under the run, as another station writing the same
+// folder does (a fault: the macro waits for a run that has stopped).
+TEST(UnattendedRunStops, ALiveRunStoppedEndsTheStationNamingTheCause)
+{
+    struct SCase {
+        const char* name;
+        QStringList options;        // make_demo_station's, beside a frame every second
+        bool removeInterferograms;  // once the first record is saved
+        const char* stop;           // the status log's "Stop since ..."
+        const char* why;            // the station's line, in its brackets
+    };
+    const SCase cases[] = {
+        {"the stop after count", {"--stop-after", "2"}, false, "Stop since the \"stop after count\" has been reached",
+         "the macro has ended and no document runs"},
+        {"a document spectrum file taken away", {}, true, "Stop since updating a document spectrum file failed",
+         "the macro waits for a run that has stopped: Stop since updating a document spectrum file failed"},
+    };
+    for (const SCase& c : cases) {
+        SCOPED_TRACE(c.name);
+        CTestSandbox box;
+        const std::string station = box.Path("station");
+        QProcess process;
+        // A watchdog long enough for a frame's processing on a loaded machine.
+        ASSERT_TRUE(StartLiveStation(process, station,
+                                     QStringList{"--interval", "1", "--time-scale", "50", "--no-positioner", "--steady"} + c.options,
+                                     "20000000"));
+        CNotifySocket notify(box.Path("notify"));
+        const QString data = QString::fromStdString(station + "/data");
+        if (c.removeInterferograms) {
+            const auto hasRecords = [&] {
+                const QFileInfoList results = QDir(data).entryInfoList({"*.rlt"}, QDir::Files);
+                return !results.isEmpty() && results.front().size() > kResultsHeaderBytes;
+            };
+            ASSERT_TRUE(WaitFor(process, notify, hasRecords)) << RunLog(station + "/logs");
+            const QStringList interferograms = QDir(data).entryList({"*.dat"}, QDir::Files);
+            ASSERT_FALSE(interferograms.isEmpty());
+            for (const QString& file : interferograms) {
+                ASSERT_TRUE(QFile::remove(data + "/" + file));
+            }
+        }
+        ASSERT_TRUE(WaitFor(process, notify)) << RunLog(station + "/logs");
+        const std::string said = process.readAllStandardError().toStdString();
+        EXPECT_EQ(process.exitCode(), 75) << said;
+        EXPECT_EQ(Count(said, "The unattended run cannot go on: the run has stopped and does not start again (" +
+                                  std::string(c.why) + "); ending with exit status 75"),
+                  1u)
+            << said;
+        const std::string log = RunLog(station + "/logs");
+        EXPECT_LT(log.find(c.stop), log.find("The unattended run cannot go on")) << log;
     }
 }
 // A results folder missing at the start is made as a running station makes one that went away,
