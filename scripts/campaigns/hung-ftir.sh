@@ -29,7 +29,26 @@ if [ "${1:-}" = "--systemd" ]; then
     exit 77
   fi
   prop() { "${systemctl[@]}" show -p "$1" --value "$unit"; }
-  seconds() { awk -v u="$1" 'BEGIN { printf "%d", u / 1000000 }'; }
+  # A time span as systemctl shows it ("2min", "20s", "1min 30s", "500ms"; a bare number is in
+  # microseconds) in whole seconds.
+  seconds()
+  {
+    awk -v span="$1" 'BEGIN {
+      n = split(span, parts, " ")
+      for (i = 1; i <= n; i++) {
+        if (!match(parts[i], /^[0-9.]+/)) continue
+        value = substr(parts[i], 1, RLENGTH); unit = substr(parts[i], RLENGTH + 1)
+        if (unit == "") total += value / 1000000
+        else if (unit == "us") total += value / 1000000
+        else if (unit == "ms") total += value / 1000
+        else if (unit == "s") total += value
+        else if (unit == "min") total += value * 60
+        else if (unit == "h") total += value * 3600
+        else if (unit == "d") total += value * 86400
+      }
+      printf "%d", total
+    }'
+  }
   # The newest results file and its size ("path size"): a results file holds records once it is
   # longer than its header (2,048 bytes).
   newest_results() {
