@@ -13,8 +13,8 @@
 # (72; the first time it is made again and the run goes on); with its FTIR server stopped (SIGSTOP)
 # it is restarted within WatchdogSec + RestartSec and measures again after SIGCONT
 # (scripts/campaigns/hung-ftir.sh --systemd), a stop while its restart waits makes the next start
-# count its failures anew, and a stop on a machine loaded to twice its cores ends 0 past a short
-# stop timeout (the close asks for more time); a removal stops it and keeps its enablement, a
+# count its failures anew, and a stop on a machine loaded to twice its cores ends 0 past a stop
+# timeout of 4 s (the close asks for more time); a removal stops it and keeps its enablement, a
 # purge forgets it. Where the root
 # cannot boot (or SORVANE_PACKAGE_TEST_BOOT=0), it says so, and the maintainer scripts run with
 # stand-ins for systemctl that record their calls. Either way the removal leaves no file of the
@@ -599,10 +599,10 @@ if [ -n "$booted" ]; then
   took
 
   step "a hung FTIR server under systemd: restarted, frames again; a stop while a restart waits counts anew; a stop under load"
-  # A watchdog of 20 s, restarts 5 s apart, a stop timeout of 6 s (the service told the same) that
+  # A watchdog of 20 s, restarts 5 s apart, a stop timeout of 4 s (the service told the same) that
   # the station's close extends while it goes on (EXTEND_TIMEOUT_USEC).
   mkdir -p "$root/etc/systemd/system/$unit.d"
-  printf '[Service]\nWatchdogSec=20\nRestartSec=5\nTimeoutStopSec=6\nEnvironment=SORVANE_RESTART_SEC=5 SORVANE_STOP_TIMEOUT_SEC=6\n' \
+  printf '[Service]\nWatchdogSec=20\nRestartSec=5\nTimeoutStopSec=4\nEnvironment=SORVANE_RESTART_SEC=5 SORVANE_STOP_TIMEOUT_SEC=4\n' \
     > "$root/etc/systemd/system/$unit.d/hung.conf"
   quiet_in_boot systemctl daemon-reload
   HOME_IN_ROOT=/home/station in_root --user /usr/libexec/sorvane/make_demo_station /home/station/hung \
@@ -620,15 +620,17 @@ if [ -n "$booted" ]; then
       sleep 0.5
     done
   }
-  # brantis-sim of the unit's current start, as the booted root numbers it.
+  # brantis-sim of the unit's current start, as the booted root numbers it (in its control group
+  # as /proc/PID/cgroup names it, whatever the hierarchies).
   ftir_in_unit()
   {
-    local group pid
+    local group
     group=$(quiet_in_boot systemctl show "$unit" -p ControlGroup --value)
-    for pid in $(quiet_in_boot cat "/sys/fs/cgroup$group/cgroup.procs" 2>/dev/null); do
-      [ "$(quiet_in_boot cat "/proc/$pid/comm" 2>/dev/null)" = brantis-sim ] && { echo "$pid"; return 0; }
-    done
-    return 1
+    quiet_in_boot sh -c 'for proc in /proc/[0-9]*; do
+                           [ "$(cat "$proc/comm" 2>/dev/null)" = brantis-sim ] || continue
+                           awk -F: -v group="$1" '"'"'$3 == group { found = 1 } END { exit !found }'"'"' "$proc/cgroup" 2>/dev/null &&
+                             { echo "${proc#/proc/}"; exit 0; }
+                         done; exit 1' sh "$group"
   }
   substate() { quiet_in_boot systemctl show "$unit" -p SubState --value; }
   since=$(date +%s)
@@ -684,7 +686,7 @@ if [ -n "$booted" ]; then
   fi
 
   # A stop on a machine loaded to twice its cores: the close takes longer than the stop timeout
-  # of 6 s may allow, asks for more, and ends 0 (no SIGKILL, no 80).
+  # of 4 s allows, asks for more, and ends 0 (no SIGKILL, no 80).
   deadline=$(( $(date +%s) + 120 ))
   until [ "$(substate)" = running ] || [ "$(date +%s)" -ge "$deadline" ]; do sleep 0.5; done
   since=$(date +%s)
@@ -696,7 +698,7 @@ if [ -n "$booted" ]; then
   stop_took=$(( $(date +%s) - stop_started ))
   for pid in "${load[@]}"; do kill "$pid" 2>/dev/null || true; done
   for pid in "${load[@]}"; do wait "$pid" 2>/dev/null || true; done
-  echo "stopped under load in $stop_took s (TimeoutStopSec 6 s): $(unit_state "$unit")"
+  echo "stopped under load in $stop_took s (TimeoutStopSec 4 s): $(unit_state "$unit")"
   journal_since "$unit" "$stop_started" | grep -aE 'timed out|Killing|not closed in time' | head -n 3 || true
   [ "$(quiet_in_boot systemctl show "$unit" -p Result --value)" = success ] &&
     [ "$(quiet_in_boot systemctl show "$unit" -p ExecMainStatus --value)" = 0 ] ||

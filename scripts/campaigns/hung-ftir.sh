@@ -59,12 +59,15 @@ if [ "${1:-}" = "--systemd" ]; then
   watchdog=$(seconds "$(prop WatchdogUSec)")
   restart=$(seconds "$(prop RestartUSec)")
   [ "$watchdog" -gt 0 ] || { echo "$unit has no watchdog" >&2; exit 1; }
-  # brantis-sim in the unit's own control group (not any other process of that name).
+  # brantis-sim in the unit's own control group (not any other process of that name), as
+  # /proc/PID/cgroup names it in every hierarchy (cgroup2 alone, or beside cgroup1's).
   cgroup=$(prop ControlGroup)
   ftir=
-  while read -r pid; do
-    [ "$(cat "/proc/$pid/comm" 2>/dev/null)" = brantis-sim ] && { ftir=$pid; break; }
-  done < "/sys/fs/cgroup$cgroup/cgroup.procs"
+  for proc in /proc/[0-9]*; do
+    [ "$(cat "$proc/comm" 2>/dev/null)" = brantis-sim ] || continue
+    awk -F: -v group="$cgroup" '$3 == group { found = 1 } END { exit !found }' "$proc/cgroup" 2>/dev/null &&
+      { ftir=${proc#/proc/}; break; }
+  done
   [ -n "$ftir" ] || { echo "no brantis-sim in $unit's control group ($cgroup)" >&2; exit 1; }
   restarts=$(prop NRestarts)
   before=$(newest_results)
