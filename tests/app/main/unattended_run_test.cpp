@@ -530,7 +530,8 @@ TEST(UnattendedRunStops, AStoppedRunEndsTheStationNamingTheCause)
          kMacroEnds},
         {"the macro closes the document", "4000000", "run", "", "Delay(0, 0, 1);\nClose();\n", {},
          "Stop since close of the document was requested", kMacroEnds},
-        {"the macro closes the document's last window", "4000000", "run", "", "Delay(0, 0, 1);\nCloseWindow(\"Concentrations\");\n"
+        // Once its run has ended: a window closed while a frame is processed is refused.
+        {"the macro closes the document's last window", "4000000", "short", "", "Wait();\nCloseWindow(\"Concentrations\");\n"
          "CloseWindow(\"Concentration History\");\nCloseWindow(\"Status\");\n",
          {}, "Stop since closing a frame window", kMacroEnds},
     };
