@@ -643,9 +643,10 @@ if [ -n "$booted" ]; then
     sed 's/^/  /' "$work/hung-ftir.out"
     [ "$hung_status" -eq 0 ] || fail "hung-ftir.sh --systemd $unit ended with $hung_status"
     journal_since "$unit" "$since" | grep -aE 'cannot go on|failure [0-9]+ of' | head -n 2 || true
-    journal_since "$unit" "$since" | grep -qaF "The unattended run cannot go on: the run has stopped" ||
+    # grep reads the whole journal (grep -q would end it early, and pipefail take that for no match).
+    journal_since "$unit" "$since" | grep -aF "The unattended run cannot go on: the run has stopped" > /dev/null ||
       fail "the journal does not say that the hung station's run stopped"
-    journal_since "$unit" "$since" | grep -qaF "FTIR server" || fail "the journal does not name the FTIR server"
+    journal_since "$unit" "$since" | grep -aF "FTIR server" > /dev/null || fail "the journal does not name the FTIR server"
   else
     fail "the station wrote no results within 180 s: $(journal_since "$unit" "$since" | tail -n 5)"
   fi
@@ -670,7 +671,7 @@ if [ -n "$booted" ]; then
       if records_since "$since" && ftir=$(ftir_in_unit); then
         quiet_in_boot kill -STOP "$ftir"
         deadline=$(( $(date +%s) + 120 ))
-        until journal_since "$unit" "$since" | grep -qaE 'failure [0-9]+ of' || [ "$(date +%s)" -ge "$deadline" ]; do sleep 0.5; done
+        until journal_since "$unit" "$since" | grep -aE 'failure [0-9]+ of' > /dev/null || [ "$(date +%s)" -ge "$deadline" ]; do sleep 0.5; done
         count=$(journal_since "$unit" "$since" | grep -aoE 'failure [0-9]+ of [0-9]+' | head -n 1 || true)
         echo "the first failure after the new start: ${count:-none}"
         [ "$count" = "failure 1 of 5" ] || fail "the start after a stop did not count anew: ${count:-no failure counted}"
@@ -703,8 +704,9 @@ if [ -n "$booted" ]; then
   [ "$(quiet_in_boot systemctl show "$unit" -p Result --value)" = success ] &&
     [ "$(quiet_in_boot systemctl show "$unit" -p ExecMainStatus --value)" = 0 ] ||
     fail "the stop under load did not end 0: $(unit_state "$unit")"
-  journal_since "$unit" "$stop_started" | grep -qaE "State 'stop-sigterm' timed out|not closed in time" &&
+  if journal_since "$unit" "$stop_started" | grep -aE "State 'stop-sigterm' timed out|not closed in time" > /dev/null; then
     fail "the stop under load was cut"
+  fi
   quiet_in_boot systemctl reset-failed "$unit" 2>/dev/null || true
   rm -rf "$root/etc/systemd/system/$unit.d"
   quiet_in_boot systemctl daemon-reload
