@@ -10,12 +10,12 @@
 # unwritable results folder (after its failure limit) and without its settings file, saying why
 # in the journal, reads a settings file only root may read; ends with its status on a macro that
 # does not parse (65), a run that stopped (75, restarted) and a results folder taken away twice
-# (72; the first time it is made again and the run goes on); with its FTIR server stopped (SIGSTOP)
-# it is restarted within WatchdogSec + RestartSec and measures again after SIGCONT
-# (scripts/campaigns/hung-ftir.sh --systemd), a stop while its restart waits makes the next start
-# count its failures anew, and a stop on a machine loaded to twice its cores ends 0 past a stop
-# timeout of 4 s (the close asks for more time); a removal stops it and keeps its enablement, a
-# purge forgets it. Where the root
+# (72; the first time it is made again and the run goes on); with SORVANE_PACKAGE_HUNG_FTIR=1
+# also the hung FTIR campaign's long form (about 10 minutes more): with its FTIR server stopped
+# (SIGSTOP) it is restarted within WatchdogSec + RestartSec and measures again after SIGCONT
+# (scripts/campaigns/hung-ftir.sh --systemd), a stop while its restart waits makes a later start
+# count its failures anew, and a stop on a machine loaded to twice its cores ends 0; a removal
+# stops it and keeps its enablement, a purge forgets it. Where the root
 # cannot boot (or SORVANE_PACKAGE_TEST_BOOT=0), it says so, and the maintainer scripts run with
 # stand-ins for systemctl that record their calls. Either way the removal leaves no file of the
 # package under /usr and no process, and the purge no /etc/sorvane. Prints each step's command,
@@ -598,119 +598,127 @@ if [ -n "$booted" ]; then
   quiet_in_boot systemctl daemon-reload
   took
 
-  step "a hung FTIR server under systemd: restarted, frames again; a stop while a restart waits counts anew; a stop under load"
-  # A watchdog of 20 s, restarts 5 s apart, a stop timeout of 4 s (the service told the same) that
-  # the station's close extends while it goes on (EXTEND_TIMEOUT_USEC).
-  mkdir -p "$root/etc/systemd/system/$unit.d"
-  printf '[Service]\nWatchdogSec=20\nRestartSec=5\nTimeoutStopSec=4\nEnvironment=SORVANE_RESTART_SEC=5 SORVANE_STOP_TIMEOUT_SEC=4\n' \
-    > "$root/etc/systemd/system/$unit.d/hung.conf"
-  quiet_in_boot systemctl daemon-reload
-  HOME_IN_ROOT=/home/station in_root --user /usr/libexec/sorvane/make_demo_station /home/station/hung \
-    /usr/share/sorvane /usr/share/sorvane/demo-station/demo.mac --interval 2 --time-scale 50 > "$work/hung.out" 2>&1 ||
-    { cat "$work/hung.out"; fail "make_demo_station /home/station/hung"; }
-  settings "SORVANE_MACRO=/home/station/hung/demo.mac" "SORVANE_START_IN=/home/station/hung"
-  cp "$here/scripts/campaigns/hung-ftir.sh" "$root/root/hung-ftir.sh"
-  # A results file of the station holding a record (longer than its 2,048-byte header), newer
-  # than the second given; true once there is one (within SECONDS, 180 by default).
-  records_since() # SINCE [SECONDS]
-  {
-    local deadline=$(( $(date +%s) + ${2:-180} ))
-    until find "$root/home/station/hung/data" -maxdepth 1 -name '*.rlt' -size +2048c -newermt "@$1" 2>/dev/null | grep -q .; do
-      [ "$(date +%s)" -lt "$deadline" ] || return 1
-      sleep 0.5
-    done
-  }
-  # brantis-sim of the unit's current start, as the booted root numbers it (in its control group
-  # as /proc/PID/cgroup names it, whatever the hierarchies).
-  ftir_in_unit()
-  {
-    local group
-    group=$(quiet_in_boot systemctl show "$unit" -p ControlGroup --value)
-    quiet_in_boot sh -c 'for proc in /proc/[0-9]*; do
-                           [ "$(cat "$proc/comm" 2>/dev/null)" = brantis-sim ] || continue
-                           awk -F: -v group="$1" '"'"'$3 == group { found = 1 } END { exit !found }'"'"' "$proc/cgroup" 2>/dev/null &&
-                             { echo "${proc#/proc/}"; exit 0; }
-                         done; exit 1' sh "$group"
-  }
-  substate() { quiet_in_boot systemctl show "$unit" -p SubState --value; }
-  since=$(date +%s)
-  in_boot systemctl start "$unit" || fail "systemctl start $unit failed: $(refusal)"
-  if records_since "$since"; then
-    # The campaign's long form, run in the booted root against its systemd: SIGSTOP of the FTIR
-    # server, the unit restarted within WatchdogSec + RestartSec, SIGCONT, a frame again.
-    hung_status=0
-    in_boot bash /root/hung-ftir.sh --systemd "$unit" /home/station/hung/data > "$work/hung-ftir.out" 2>&1 || hung_status=$?
-    sed 's/^/  /' "$work/hung-ftir.out"
-    [ "$hung_status" -eq 0 ] || fail "hung-ftir.sh --systemd $unit ended with $hung_status"
-    journal_since "$unit" "$since" | grep -aE 'cannot go on|failure [0-9]+ of' | head -n 2 || true
-    # grep reads the whole journal (grep -q would end it early, and pipefail take that for no match).
-    journal_since "$unit" "$since" | grep -aF "The unattended run cannot go on: the run has stopped" > /dev/null ||
-      fail "the journal does not say that the hung station's run stopped"
-    journal_since "$unit" "$since" | grep -aF "FTIR server" > /dev/null || fail "the journal does not name the FTIR server"
-  else
-    fail "the station wrote no results within 180 s: $(journal_since "$unit" "$since" | tail -n 5)"
-  fi
-
-  # Hung again: once the station has ended and its restart waits, the administrator stops it.
-  # The next start counts its failures anew ("failure 1"), not on from the earlier ones.
-  if ftir=$(ftir_in_unit); then
+  # The campaign's long form takes some 10 minutes of watchdog periods and restarts: it runs
+  # when asked for (SORVANE_PACKAGE_HUNG_FTIR=1), as a campaign, not in every package test.
+  if [ "${SORVANE_PACKAGE_HUNG_FTIR:-0}" = 1 ]; then
+    step "a hung FTIR server under systemd: restarted, frames again; a stop while a restart waits counts anew; a stop under load"
+    # A watchdog of 20 s, restarts 5 s apart, a stop timeout of 4 s (the service told the same) that
+    # the station's close extends while it goes on (EXTEND_TIMEOUT_USEC).
+    mkdir -p "$root/etc/systemd/system/$unit.d"
+    printf '[Service]\nWatchdogSec=20\nRestartSec=5\nTimeoutStopSec=4\nEnvironment=SORVANE_RESTART_SEC=5 SORVANE_RESTART_GRACE=2 SORVANE_STOP_TIMEOUT_SEC=4\n' \
+      > "$root/etc/systemd/system/$unit.d/hung.conf"
+    quiet_in_boot systemctl daemon-reload
+    HOME_IN_ROOT=/home/station in_root --user /usr/libexec/sorvane/make_demo_station /home/station/hung \
+      /usr/share/sorvane /usr/share/sorvane/demo-station/demo.mac --interval 2 --time-scale 50 > "$work/hung.out" 2>&1 ||
+      { cat "$work/hung.out"; fail "make_demo_station /home/station/hung"; }
+    settings "SORVANE_MACRO=/home/station/hung/demo.mac" "SORVANE_START_IN=/home/station/hung"
+    cp "$here/scripts/campaigns/hung-ftir.sh" "$root/root/hung-ftir.sh"
+    # A results file of the station holding a record (longer than its 2,048-byte header), newer
+    # than the second given; true once there is one (within SECONDS, 180 by default).
+    records_since() # SINCE [SECONDS]
+    {
+      local deadline=$(( $(date +%s) + ${2:-180} ))
+      until find "$root/home/station/hung/data" -maxdepth 1 -name '*.rlt' -size +2048c -newermt "@$1" 2>/dev/null | grep -q .; do
+        [ "$(date +%s)" -lt "$deadline" ] || return 1
+        sleep 0.5
+      done
+    }
+    # brantis-sim of the unit's current start, as the booted root numbers it (in its control group
+    # as /proc/PID/cgroup names it, whatever the hierarchies).
+    ftir_in_unit()
+    {
+      local group
+      group=$(quiet_in_boot systemctl show "$unit" -p ControlGroup --value)
+      quiet_in_boot sh -c 'for proc in /proc/[0-9]*; do
+                             [ "$(cat "$proc/comm" 2>/dev/null)" = brantis-sim ] || continue
+                             awk -F: -v group="$1" '"'"'$3 == group { found = 1 } END { exit !found }'"'"' "$proc/cgroup" 2>/dev/null &&
+                               { echo "${proc#/proc/}"; exit 0; }
+                           done; exit 1' sh "$group"
+    }
+    substate() { quiet_in_boot systemctl show "$unit" -p SubState --value; }
     since=$(date +%s)
-    quiet_in_boot kill -STOP "$ftir"
-    deadline=$(( $(date +%s) + 120 ))
-    until [ "$(substate)" = auto-restart ] || [ "$(date +%s)" -ge "$deadline" ]; do sleep 0.2; done
-    echo "hung again: $(unit_state "$unit") $(substate)"
-    if [ "$(substate)" = auto-restart ]; then
-      journal_since "$unit" "$since" | grep -aoE 'failure [0-9]+ of [0-9]+' | tail -n 1 || true
-      in_boot systemctl stop "$unit"
-      echo "stopped while its restart waited: $(unit_state "$unit")"
-      sleep 6  # past RestartSec: the restart that waited does not come
-      [ "$(quiet_in_boot systemctl show "$unit" -p ActiveState --value)" = inactive ] ||
-        fail "the stop while a restart waited left $unit $(unit_state "$unit")"
+    in_boot systemctl start "$unit" || fail "systemctl start $unit failed: $(refusal)"
+    if records_since "$since"; then
+      # The campaign's long form, run in the booted root against its systemd: SIGSTOP of the FTIR
+      # server, the unit restarted within WatchdogSec + RestartSec, SIGCONT, a frame again.
+      hung_status=0
+      in_boot bash /root/hung-ftir.sh --systemd "$unit" /home/station/hung/data > "$work/hung-ftir.out" 2>&1 || hung_status=$?
+      sed 's/^/  /' "$work/hung-ftir.out"
+      [ "$hung_status" -eq 0 ] || fail "hung-ftir.sh --systemd $unit ended with $hung_status"
+      journal_since "$unit" "$since" | grep -aE 'cannot go on|failure [0-9]+ of' | head -n 2 || true
+      # grep reads the whole journal (grep -q would end it early, and pipefail take that for no match).
+      journal_since "$unit" "$since" | grep -aF "The unattended run cannot go on: the run has stopped" > /dev/null ||
+        fail "the journal does not say that the hung station's run stopped"
+      journal_since "$unit" "$since" | grep -aF "FTIR server" > /dev/null || fail "the journal does not name the FTIR server"
+    else
+      fail "the station wrote no results within 180 s: $(journal_since "$unit" "$since" | tail -n 5)"
+    fi
+
+    # Hung again: once the station has ended and its restart waits, the administrator stops it.
+    # The next start counts its failures anew ("failure 1"), not on from the earlier ones.
+    if ftir=$(ftir_in_unit); then
       since=$(date +%s)
-      in_boot systemctl start "$unit" || fail "systemctl start $unit failed: $(refusal)"
-      if records_since "$since" && ftir=$(ftir_in_unit); then
-        quiet_in_boot kill -STOP "$ftir"
-        deadline=$(( $(date +%s) + 120 ))
-        until journal_since "$unit" "$since" | grep -aE 'failure [0-9]+ of' > /dev/null || [ "$(date +%s)" -ge "$deadline" ]; do sleep 0.5; done
-        count=$(journal_since "$unit" "$since" | grep -aoE 'failure [0-9]+ of [0-9]+' | head -n 1 || true)
-        echo "the first failure after the new start: ${count:-none}"
-        [ "$count" = "failure 1 of 5" ] || fail "the start after a stop did not count anew: ${count:-no failure counted}"
-        quiet_in_boot kill -CONT "$ftir" 2>/dev/null || true
+      quiet_in_boot kill -STOP "$ftir"
+      deadline=$(( $(date +%s) + 120 ))
+      until [ "$(substate)" = auto-restart ] || [ "$(date +%s)" -ge "$deadline" ]; do sleep 0.2; done
+      echo "hung again: $(unit_state "$unit") $(substate)"
+      if [ "$(substate)" = auto-restart ]; then
+        journal_since "$unit" "$since" | grep -aoE 'failure [0-9]+ of [0-9]+' | tail -n 1 || true
+        in_boot systemctl stop "$unit"
+        echo "stopped while its restart waited: $(unit_state "$unit")"
+        # Past RestartSec and its grace: the restart that waited does not come, and a start this late
+        # is the administrator's (a stop in the restart's wait runs nothing of the service).
+        sleep 8
+        [ "$(quiet_in_boot systemctl show "$unit" -p ActiveState --value)" = inactive ] ||
+          fail "the stop while a restart waited left $unit $(unit_state "$unit")"
+        since=$(date +%s)
+        in_boot systemctl start "$unit" || fail "systemctl start $unit failed: $(refusal)"
+        if records_since "$since" && ftir=$(ftir_in_unit); then
+          quiet_in_boot kill -STOP "$ftir"
+          deadline=$(( $(date +%s) + 120 ))
+          until journal_since "$unit" "$since" | grep -aE 'failure [0-9]+ of' > /dev/null || [ "$(date +%s)" -ge "$deadline" ]; do sleep 0.5; done
+          count=$(journal_since "$unit" "$since" | grep -aoE 'failure [0-9]+ of [0-9]+' | head -n 1 || true)
+          echo "the first failure after the new start: ${count:-none}"
+          [ "$count" = "failure 1 of 5" ] || fail "the start after a stop did not count anew: ${count:-no failure counted}"
+          quiet_in_boot kill -CONT "$ftir" 2>/dev/null || true
+        else
+          fail "the start after the stop saved no frame: $(journal_since "$unit" "$since" | tail -n 5)"
+        fi
       else
-        fail "the start after the stop saved no frame: $(journal_since "$unit" "$since" | tail -n 5)"
+        fail "the hung station did not end and wait for its restart: $(unit_state "$unit")"
       fi
     else
-      fail "the hung station did not end and wait for its restart: $(unit_state "$unit")"
+      fail "no brantis-sim in $unit after its restart"
     fi
-  else
-    fail "no brantis-sim in $unit after its restart"
-  fi
 
-  # A stop on a machine loaded to twice its cores: the close takes longer than the stop timeout
-  # of 4 s allows, asks for more, and ends 0 (no SIGKILL, no 80).
-  deadline=$(( $(date +%s) + 120 ))
-  until [ "$(substate)" = running ] || [ "$(date +%s)" -ge "$deadline" ]; do sleep 0.5; done
-  since=$(date +%s)
-  records_since "$since" 180 || fail "the station measures no more before the stop under load: $(unit_state "$unit")"
-  load=()
-  for _ in $(seq $(( 2 * $(nproc) ))); do ( while :; do :; done ) & load+=($!); done
-  stop_started=$(date +%s)
-  in_boot systemctl stop "$unit" || fail "systemctl stop $unit under load failed"
-  stop_took=$(( $(date +%s) - stop_started ))
-  for pid in "${load[@]}"; do kill "$pid" 2>/dev/null || true; done
-  for pid in "${load[@]}"; do wait "$pid" 2>/dev/null || true; done
-  echo "stopped under load in $stop_took s (TimeoutStopSec 4 s): $(unit_state "$unit")"
-  journal_since "$unit" "$stop_started" | grep -aE 'timed out|Killing|not closed in time' | head -n 3 || true
-  [ "$(quiet_in_boot systemctl show "$unit" -p Result --value)" = success ] &&
-    [ "$(quiet_in_boot systemctl show "$unit" -p ExecMainStatus --value)" = 0 ] ||
-    fail "the stop under load did not end 0: $(unit_state "$unit")"
-  if journal_since "$unit" "$stop_started" | grep -aE "State 'stop-sigterm' timed out|not closed in time" > /dev/null; then
-    fail "the stop under load was cut"
+    # A stop on a machine loaded to twice its cores: the close takes longer than the stop timeout
+    # of 4 s allows, asks for more, and ends 0 (no SIGKILL, no 80).
+    deadline=$(( $(date +%s) + 120 ))
+    until [ "$(substate)" = running ] || [ "$(date +%s)" -ge "$deadline" ]; do sleep 0.5; done
+    since=$(date +%s)
+    records_since "$since" 180 || fail "the station measures no more before the stop under load: $(unit_state "$unit")"
+    load=()
+    for _ in $(seq $(( 2 * $(nproc) ))); do ( while :; do :; done ) & load+=($!); done
+    stop_started=$(date +%s)
+    in_boot systemctl stop "$unit" || fail "systemctl stop $unit under load failed"
+    stop_took=$(( $(date +%s) - stop_started ))
+    for pid in "${load[@]}"; do kill "$pid" 2>/dev/null || true; done
+    for pid in "${load[@]}"; do wait "$pid" 2>/dev/null || true; done
+    echo "stopped under load in $stop_took s (TimeoutStopSec 4 s): $(unit_state "$unit")"
+    journal_since "$unit" "$stop_started" | grep -aE 'timed out|Killing|not closed in time' | head -n 3 || true
+    [ "$(quiet_in_boot systemctl show "$unit" -p Result --value)" = success ] &&
+      [ "$(quiet_in_boot systemctl show "$unit" -p ExecMainStatus --value)" = 0 ] ||
+      fail "the stop under load did not end 0: $(unit_state "$unit")"
+    if journal_since "$unit" "$stop_started" | grep -aE "State 'stop-sigterm' timed out|not closed in time" > /dev/null; then
+      fail "the stop under load was cut"
+    fi
+    quiet_in_boot systemctl reset-failed "$unit" 2>/dev/null || true
+    rm -rf "$root/etc/systemd/system/$unit.d"
+    quiet_in_boot systemctl daemon-reload
+    took
+  else
+    echo "The hung FTIR server under systemd is left out (SORVANE_PACKAGE_HUNG_FTIR=1 runs it)."
   fi
-  quiet_in_boot systemctl reset-failed "$unit" 2>/dev/null || true
-  rm -rf "$root/etc/systemd/system/$unit.d"
-  quiet_in_boot systemctl daemon-reload
-  took
 
   step "apt-get remove sorvane, with $unit enabled and running; apt-get purge sorvane"
   settings "SORVANE_MACRO=/home/station/demo/demo.mac" "SORVANE_START_IN=/home/station/demo"

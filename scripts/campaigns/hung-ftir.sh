@@ -14,6 +14,8 @@
 #                                             (NRestarts goes up) within WatchdogSec + RestartSec
 #                                             of the stop, and the results folder RESULTS must
 #                                             get a frame after SIGCONT (its newest *.rlt grows)
+# The long form runs in a clean Debian root booted with systemd-nspawn:
+#   SORVANE_PACKAGE_HUNG_FTIR=1 scripts/package-test.sh      (as root)
 # Results of the short form in build/campaigns/hung-ftir/. Exit 77: skipped.
 set -uo pipefail
 here=$(cd "$(dirname "$0")/../.." && pwd)
