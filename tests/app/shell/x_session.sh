@@ -1,3 +1,4 @@
+# shellcheck shell=bash
 # The X session the window-manager tests drive the station in, sourced by them: a 1280x800
 # Xvfb with openbox, a home of the test's own without a browser, and the waits and looks the
 # walks are made of. Every step waits for the event it needs (a window mapped, active and
@@ -43,20 +44,23 @@ wait_while_alive() {
 }
 
 xvfb_pid='' wm_pid='' app_pid=''
+# shellcheck disable=SC2154 # work is the sourcing script's
+x_display_known() { grep -q '^[0-9][0-9]*$' "$work/display"; }
+x_wm_ready() { xprop -root _NET_SUPPORTING_WM_CHECK | grep -q 'window id'; }
 
 # Xvfb takes a display nobody uses and writes its number once it accepts connections (two runs
 # at once cannot pick the same number, as a look at /tmp/.X11-unix could); openbox on it; the
 # station's home, settings and runtime folder under $work, and no browser on the PATH.
 x_session_start() {
+  : "${work:?the sourcing script sets work}"
   Xvfb -displayfd 3 -screen 0 1280x800x24 -nolisten tcp 3>"$work/display" >"$work/xvfb.log" 2>&1 &
   xvfb_pid=$!
-  x_display_known() { grep -q '^[0-9][0-9]*$' "$work/display"; }
   wait_while_alive "$xvfb_pid" 60 x_display_known || fail "Xvfb did not start: $(tail -n 5 "$work/xvfb.log")"
   # The station on this X server (the tests around it may run offscreen).
-  export DISPLAY=":$(cat "$work/display")" QT_QPA_PLATFORM=xcb
+  DISPLAY=":$(cat "$work/display")"
+  export DISPLAY QT_QPA_PLATFORM=xcb
   openbox >"$work/openbox.log" 2>&1 &
   wm_pid=$!
-  x_wm_ready() { xprop -root _NET_SUPPORTING_WM_CHECK | grep -q 'window id'; }
   wait_while_alive "$wm_pid" 60 x_wm_ready || fail "openbox did not start on $DISPLAY: $(tail -n 5 "$work/openbox.log")"
 
   unset XDG_CONFIG_HOME XDG_STATE_HOME XDG_DATA_HOME
