@@ -102,10 +102,14 @@ focus_window() { xdotool getwindowfocus 2>/dev/null; }
 # the walk does the same and waits until it has gone, so that the next click reaches the window
 # under it and the keys after it reach the program.
 dismiss_splash() {
-  local splash
+  local splash geometry
   splash=$(splash_window)
-  [ -n "$splash" ] || { echo "the splash had closed by itself"; return 0; }
-  eval "$(xdotool getwindowgeometry --shell "$splash")"
+  # It may close by itself between the look and the next one.
+  if [ -z "$splash" ] || ! geometry=$(xdotool getwindowgeometry --shell "$splash" 2>/dev/null); then
+    echo "the splash had closed by itself"
+    return 0
+  fi
+  eval "$geometry"
   xdotool mousemove $((X + WIDTH / 2)) $((Y + HEIGHT / 2)) click 1
   wait_for 30 splash_gone || fail "a click on the splash did not close it"
   echo "the splash clicked away"
