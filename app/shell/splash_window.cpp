@@ -19,7 +19,11 @@ CMorvelLogo* CMorvelLogo::s_current = nullptr;
 std::string GetProductVersion() { return SORVANE_PRODUCT_VERSION; }
 
 CMorvelLogo::CMorvelLogo()
-    : QWidget(nullptr, Qt::SplashScreen | Qt::FramelessWindowHint | Qt::WindowStaysOnTopHint),
+    // It never takes the focus: a click that closes it would otherwise leave the program with
+    // no active window while the window manager keeps the focus on the main window, and every
+    // key after it would go unanswered.
+    : QWidget(nullptr, Qt::SplashScreen | Qt::FramelessWindowHint | Qt::WindowStaysOnTopHint |
+                           Qt::WindowDoesNotAcceptFocus),
       m_bitmap(DrawLogo())
 {
     setAttribute(Qt::WA_DeleteOnClose);

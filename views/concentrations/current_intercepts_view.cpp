@@ -197,6 +197,20 @@ bool CCurrentInterceptsView::BuildEntries()
     return true;
 }
 
+namespace {
+// The rows a window's names are staggered over: three, or as many more as the longest name needs
+// to be read whole (a name may take the width up to the next name of its row).
+int NameRowsOnScreen(const CInterceptsChartLayout& l, const std::function<int(const QString&)>& advance)
+{
+    constexpr int kRows = 3;
+    if (l.slotWidth <= 0.0 || l.drawn <= kRows) return kRows;
+    int longest = 0;
+    for (int i = 0; i < l.drawn; ++i) longest = std::max(longest, advance(QString::fromStdString(l.entries[i].name)));
+    const int needed = static_cast<int>(std::ceil((longest + l.charWidth) / l.slotWidth));
+    return std::clamp(needed, kRows, l.drawn);
+}
+} // namespace
+
 CInterceptsChartLayout CCurrentInterceptsView::LayOut(const QFont& font, const QFontMetrics& fm,
                                                       const std::function<int(const QString&)>& advance,
                                                       const QRect& client, int top, bool printing)
@@ -273,14 +287,18 @@ CInterceptsChartLayout CCurrentInterceptsView::LayOut(const QFont& font, const Q
     }
     l.left = advance(" 999e99 ") + 2 * ch;
     l.plotTop = top + 3 * ch;
-    l.plotBottom = top + l.height - (printing ? 6 : 4) * ch;
     l.right = l.width - 2 * cw;
     l.slotWidth = double(l.right - l.left) / (slotCount + 1);
+    l.drawn = std::min(static_cast<int>(l.entries.size()), kMaxDrawnBars);
+    l.nameRows = printing ? 4 : NameRowsOnScreen(l, advance);
+    // More rows of names than three keep the plot six lines high (its scale's labels apart): a
+    // window too low for that scrolls, as one too narrow for the slots does.
+    if (l.nameRows > 3) l.height = std::max(l.height, (10 + l.nameRows) * ch);
+    l.plotBottom = top + l.height - (printing ? 6 : l.nameRows + 1) * ch;
     const int rowHeight = (l.plotBottom - l.plotTop) / 5;
     const bool threeD = m_displayType == k3dBars;
     l.dx = threeD ? static_cast<int>(l.slotWidth / 3) : 0;
     l.dy = threeD ? rowHeight / 3 : 0;
-    l.drawn = std::min(static_cast<int>(l.entries.size()), kMaxDrawnBars);
     if (!l.numeric || m_displayType == kErrorRange) return l;
 
     // The numbers, placed once for all bars so that none is written over another.
@@ -505,7 +523,7 @@ void CCurrentInterceptsView::DrawView(QPainter& painter)
 
     // Names under their slots, staggered: a name may take the width up to the next name of its
     // row; a longer one is shortened with an ellipsis and shown whole in a tool tip.
-    const int rows = printing ? 4 : 3;
+    const int rows = l.nameRows;
     const int drawn = l.drawn;
     const int nameTop = plotBottom + static_cast<int>((printing ? 0.6 : 0.4) * ch) + (printing ? 8 : 3);
     const int nameRoom = std::max(cw, static_cast<int>(rows * slotWidth) - cw);

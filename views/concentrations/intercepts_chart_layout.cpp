@@ -55,7 +55,7 @@ bool SameFrame(const CInterceptsChartLayout& a, const CInterceptsChartLayout& b)
            a.numeric == b.numeric && a.signedValues == b.signedValues && a.top == b.top && a.width == b.width &&
            a.height == b.height && a.charWidth == b.charWidth && a.lineHeight == b.lineHeight && a.left == b.left &&
            a.right == b.right && a.plotTop == b.plotTop && a.plotBottom == b.plotBottom &&
-           a.slotWidth == b.slotWidth && a.dx == b.dx && a.dy == b.dy && a.axisTop == b.axisTop &&
+           a.slotWidth == b.slotWidth && a.dx == b.dx && a.dy == b.dy && a.nameRows == b.nameRows && a.axisTop == b.axisTop &&
            a.axisBottom == b.axisBottom && a.sortedTitle == b.sortedTitle && a.axisTitle == b.axisTitle &&
            a.entries.size() == b.entries.size() && a.drawn == b.drawn && a.labels.size() == b.labels.size();
 }

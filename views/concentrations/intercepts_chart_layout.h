@@ -42,6 +42,8 @@ struct CInterceptsChartLayout {
     int left = 0, right = 0, plotTop = 0, plotBottom = 0;
     double slotWidth = 0.0;
     int dx = 0, dy = 0;
+    // The rows the names under the plot are staggered over.
+    int nameRows = 3;
     int axisTop = 10, axisBottom = 0;
     QString sortedTitle, axisTitle;
     // --- what each slot draws ---------------------------------------------------------------

@@ -7,21 +7,15 @@
 #   help_in_front_test.sh BUILD_DIR
 set -uo pipefail
 build_dir=$1
-for tool in Xvfb openbox xdotool xprop xwininfo; do
-  if ! command -v "$tool" >/dev/null; then
-    echo "SKIP: $tool is not installed (apt-get install xvfb openbox xdotool x11-utils)"
-    exit 77
-  fi
-done
+here=$(cd "$(dirname "$0")" && pwd)
+# shellcheck source=tests/app/shell/x_session.sh
+. "$here/x_session.sh"
+x_session_require Xvfb openbox xdotool xprop xwininfo
 
 work=$(mktemp -d /tmp/sorvane-help-front.XXXXXX)
-xvfb_pid='' wm_pid='' app_pid=''
 finish() {
   local status=$?
-  [ -n "$app_pid" ] && kill "$app_pid" 2>/dev/null
-  [ -n "$wm_pid" ] && kill "$wm_pid" 2>/dev/null
-  [ -n "$xvfb_pid" ] && kill "$xvfb_pid" 2>/dev/null
-  wait 2>/dev/null
+  x_session_stop
   rm -rf "$work"
   exit "$status"
 }
@@ -34,54 +28,9 @@ fail() {
   exit 1
 }
 
-# Waits up to $1 seconds for the command to succeed.
-wait_for() {
-  local seconds=$1
-  shift
-  local end=$((SECONDS + seconds))
-  until "$@" 2>/dev/null; do
-    [ "$SECONDS" -ge "$end" ] && return 1
-    sleep 0.2
-  done
-}
-
-# Waits while the process $1 lives, up to $2 seconds, for the command to succeed: a start that
-# fails ends the wait at once, and a machine at several times its cores' load has a minute.
-wait_while_alive() {
-  local pid=$1 seconds=$2
-  shift 2
-  local end=$((SECONDS + seconds))
-  until "$@" 2>/dev/null; do
-    kill -0 "$pid" 2>/dev/null || return 1
-    [ "$SECONDS" -ge "$end" ] && return 1
-    sleep 0.2
-  done
-}
-
-# Xvfb takes a display nobody uses and writes its number once it accepts connections (two runs at
-# once cannot pick the same number, as a look at /tmp/.X11-unix could).
-Xvfb -displayfd 3 -screen 0 1280x800x24 -nolisten tcp 3>"$work/display" >"$work/xvfb.log" 2>&1 &
-xvfb_pid=$!
-display_known() { grep -q '^[0-9][0-9]*$' "$work/display"; }
-wait_while_alive "$xvfb_pid" 60 display_known || fail "Xvfb did not start: $(tail -n 5 "$work/xvfb.log")"
-# The station on this X server (the tests around it may run offscreen).
-export DISPLAY=":$(cat "$work/display")" QT_QPA_PLATFORM=xcb
-openbox >"$work/openbox.log" 2>&1 &
-wm_pid=$!
-wm_ready() { xprop -root _NET_SUPPORTING_WM_CHECK | grep -q 'window id'; }
-wait_while_alive "$wm_pid" 60 wm_ready || fail "openbox did not start on $DISPLAY: $(tail -n 5 "$work/openbox.log")"
+x_session_start
 
 # The demo run processed, its Concentrations Text window open.
-unset XDG_CONFIG_HOME XDG_STATE_HOME XDG_DATA_HOME
-export HOME=$work/home XDG_RUNTIME_DIR=$work/home/runtime
-mkdir -p "$XDG_RUNTIME_DIR"
-chmod 700 "$XDG_RUNTIME_DIR"
-# A desktop without a browser: F1 does not need one.
-mkdir -p "$work/bin"
-# shellcheck disable=SC2016 # the stub's own $1
-printf '#!/bin/sh\necho "xdg-open: no method available for opening $1" >&2\nexit 3\n' >"$work/bin/xdg-open"
-chmod +x "$work/bin/xdg-open"
-export PATH=$work/bin:$PATH
 cp "$build_dir/data/demo-run/demo-run.dat" "$build_dir/data/demo-run/demo-run.bgd" "$work/"
 cat >"$work/help.mac" <<EOF
 NewProcessDataFromFile("demo-run.dat", DataToSave(DataToSave_Results, "help.rlt"), FramesToSave_All);
@@ -94,19 +43,15 @@ cd "$work" || fail "no work folder"
 "$build_dir/app/main/sorvane" "-StartIn:$work" help.mac >"$work/sorvane.log" 2>&1 &
 app_pid=$!
 
-main_window() { xdotool search --onlyvisible --name ' - Sorvane$' | head -1; }
-# xdotool's search walks the window tree and gives up with BadWindow when a window goes while it
-# walks (a tip or a menu closing), so a look that finds no window that is there is made again.
-find_main() { main=$(main_window) && [ -n "$main" ] && xwininfo -id "$main" >/dev/null; }
 run_done() { grep -q "All operations stopped" "$work"/*.log; }
 wait_for 60 find_main || fail "the main window did not come up"
+dismiss_splash
 wait_for 120 run_done || fail "the demo run did not end"
 wait_for 30 find_main || fail "the main window is gone after the demo run"
 main_hex=$(printf '0x%x' "$main")
 
 # The window at the top of the window manager's stack, and what it says of it.
 top_window() { xprop -root _NET_CLIENT_LIST_STACKING | sed 's/.*# //; s/,//g' | awk '{print $NF}'; }
-active_window() { xprop -root _NET_ACTIVE_WINDOW | sed 's/.*# //'; }
 transient_for() { xprop -id "$1" WM_TRANSIENT_FOR | sed -n 's/.*# //p'; }
 viewable() { xwininfo -id "$1" | grep -q 'Map State: IsViewable'; }
 # A new window on top of the stack, over the window given.
@@ -128,16 +73,14 @@ f1_in() {
 }
 
 # F1 in the Concentrations Text window, clicked into as a user does.
-xdotool windowactivate --sync "$main" 2>/dev/null
+activate "$main"
 eval "$(xdotool getwindowgeometry --shell "$main")"
 xdotool mousemove $((X + WIDTH * 7 / 10)) $((Y + HEIGHT * 6 / 10)) click 1
-sleep 0.5
 f1_in "$main_hex" "Concentrations Text"
 
 # Options > Diagnostics from the keyboard: the menu opens on its first item; Diagnostics is the
 # twelfth.
-xdotool key alt+o
-sleep 0.5
+open_menu o
 for _ in $(seq 11); do xdotool key Down; done
 xdotool key Return
 diagnostics_up() { new_on_top_of "$main_hex" && xprop -id "$(top_window)" WM_NAME | grep -q Diagnostics; }

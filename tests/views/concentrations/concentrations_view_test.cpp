@@ -225,15 +225,15 @@ TEST_F(ConcentrationsViewTest, TheBackgroundAndThePlotFillEveryPixel)
 
 // Names longer than the room under their bars, in a window as narrow as an arranged one: each
 // is shortened with an ellipsis, and the mouse resting on it shows the whole name.
+// Three chemicals keep their names on three rows: in a narrow window a long one is shortened.
 TEST_F(ConcentrationsViewTest, LongNamesShortenWithAnEllipsisAndATip)
 {
     std::vector<CFakeChemical> chemicals;
-    for (const char* name : {"Sulfur hexafluoride", "Hydrogen chloride", "Methane", "Carbon monoxide",
-                             "Hydrogen fluoride", "Ammonia", "Nitrous oxide", "Ethylene"})
+    for (const char* name : {"Sulfur hexafluoride", "Methane", "Carbon monoxide"})
         chemicals.push_back({name, 2.0, 0.1, 0, 20.0f, 30.0f, 20.0f});
     document.SetReport(chemicals);
     auto view = Make();
-    view->resize(360, 300);
+    view->resize(260, 300);
     QApplication::processEvents();
     Redraw(*view);
     const CTextOutputRecord* shortened = nullptr;
@@ -258,6 +258,48 @@ TEST_F(ConcentrationsViewTest, LongNamesShortenWithAnEllipsisAndATip)
     EXPECT_EQ(QToolTip::text(), "Sulfur hexafluoride");
     EXPECT_TRUE(view->TextTipAt(QPoint(1, 1)).isEmpty());
     EXPECT_TRUE(SaveArtifact(view->RenderToImage(), "concentrations-long-names.png"));
+}
+
+// The demo run's eight chemicals in the windows Window > Tile leaves at 1280x800 (ten windows,
+// three documents' windows, four): every name is written whole, on as many staggered rows as it
+// takes, crossing no other text; the numbers read as in a wide window.
+TEST_F(ConcentrationsViewTest, NamesStayWholeWhenTiled)
+{
+    const char* const names[] = {"Carbon monoxide", "Nitrous oxide",     "Methane",          "Ammonia",
+                                 "Ethylene",        "Sulfur hexafluoride", "Hydrogen chloride", "Nitric oxide"};
+    std::vector<CFakeChemical> chemicals;
+    double value = 3.0;
+    for (const char* name : names) chemicals.push_back({name, value += 7.0, 0.1, 0, 20.0f, 100.0f, 20.0f});
+    document.SetReport(chemicals);
+    auto view = Make();
+    const QStringList wide = RecordedTexts(*view);
+    for (const QSize size : {QSize(310, 205), QSize(300, 240), QSize(388, 230), QSize(630, 340)}) {
+        const std::string what = std::to_string(size.width()) + "x" + std::to_string(size.height());
+        view->resize(size);
+        QApplication::processEvents();
+        Redraw(*view);
+        const auto& texts = view->GetRecordedText();
+        for (const char* name : names) {
+            EXPECT_TRUE(RecordedTexts(*view).contains(name)) << what << ": " << name << " is not written whole";
+        }
+        for (const CTextOutputRecord& r : texts) {
+            EXPECT_FALSE(r.text.endsWith(QChar(0x2026))) << what << ": " << r.text.toStdString();
+        }
+        for (size_t a = 0; a < texts.size(); ++a)
+            for (size_t b = a + 1; b < texts.size(); ++b) {
+                const QRect ra(texts[a].left, texts[a].y, texts[a].width, texts[a].height);
+                const QRect rb(texts[b].left, texts[b].y, texts[b].width, texts[b].height);
+                EXPECT_FALSE(ra.intersects(rb)) << what << ": \"" << texts[a].text.toStdString() << "\" crosses \""
+                                                << texts[b].text.toStdString() << "\"";
+            }
+        for (const CTextOutputRecord& r : texts)
+            if (!r.text.isEmpty() && r.text[0].isDigit()) {
+                EXPECT_TRUE(wide.contains(r.text)) << what << ": the number " << r.text.toStdString() << " reads otherwise";
+            }
+        if (size == QSize(310, 205)) {
+            EXPECT_TRUE(SaveArtifact(view->RenderToImage(), "concentrations-tiled-310x205.png"));
+        }
+    }
 }
 
 // The demo run's eight chemicals, five of them below their detection limits, in windows as
