@@ -36,8 +36,6 @@
 
 namespace {
 
-constexpr const char* kTextNoEventWindow = "Could not get the window handle to pass to the FTIR driver.";
-constexpr const char* kTextNotifyWindowFailed = "Unable to set the window handle for the FTIR driver.";
 constexpr const char* kTextSeekBeginning = "Error seeking beginning of file.";
 constexpr ProgressColor kCollectionBarColor = 0x000000FF;
 // How much longer than its scans a collection may take before the station gives up on its end.
@@ -115,7 +113,7 @@ void AwaitDevice(CLiveRunCoordinator& runs, CKavDoc& document, const std::string
 } // namespace
 
 // Everything the live step keeps per document.
-struct CLiveCollection::CDocumentState : IFtirEventSink, IDeviceStepTimer {
+struct CLiveCollection::CDocumentState : IFtirEventSink, IDeviceStepTimer, IFtirAllocationStep {
     // Where a cycle's liquid-nitrogen fill stands. The fill is polled at a cycle's first entry
     // into the step (due) and again while the controller asks for another step; once it is
     // done, the positioner's waits re-enter the step without polling it again, until the
@@ -128,7 +126,12 @@ struct CLiveCollection::CDocumentState : IFtirEventSink, IDeviceStepTimer {
 
     CLiveCollection* live = nullptr;
     CKavDoc* document = nullptr;
-    short allocationId = 0;
+    // Where the document's allocation of the FTIR stands; its answers go on to the step.
+    std::shared_ptr<CFtirAllocation> allocation;
+    // Who waits for the allocation's and the preparation's outcome, and the outcome of an answer's
+    // move, handed to it once the answer's boxes are shown.
+    AllocationDone allocationDone;
+    std::optional<int> allocationResult;
     ELn2CycleStep ln2Step = ELn2CycleStep::kFillDue;
     int weatherSeconds = 0;
     int64_t weatherDeadline = 0;
@@ -156,6 +159,42 @@ struct CLiveCollection::CDocumentState : IFtirEventSink, IDeviceStepTimer {
     CScreenPace rawScanViews{std::chrono::milliseconds(100)};
 
     ~CDocumentState() override { *alive = false; }
+
+    // IFtirAllocationStep
+    void AwaitAnswer() override { AwaitDevice(live->m_runs, *document, "the FTIR server"); }
+    bool Continue(const std::function<void()>& move) override
+    {
+        bool ran = false;
+        live->m_runs.ContinueStep(*document, [&] {
+            ran = true;
+            WithPreparationBoxes(preparationFailureShown, move);
+            if (const std::optional<int> result = std::exchange(allocationResult, std::nullopt))
+                allocationDone(*result);
+        });
+        return ran;
+    }
+    std::optional<int32_t> EventWindow() override
+    {
+        if (!document->GetEventTarget())
+            return std::nullopt;
+        if (live->m_onBus && !busObject)
+            busObject = std::make_unique<CFtirEventsBusObject>(handler);
+        return handler.GetHandle();
+    }
+    void TakeFullScaleCount(int32_t count) override
+    {
+        if (CInterferogram* interferogram = document->Reads().GetSignalInterferogram())
+            interferogram->GetSourceParameters().Acquisition().Instrument().SetFullScaleCount(count);
+    }
+    void TakeFullScaleVoltage(float voltage) override
+    {
+        if (CInterferogram* interferogram = document->Reads().GetSignalInterferogram())
+            interferogram->GetSourceParameters().Acquisition().Instrument().SetFullScaleVoltage(voltage);
+    }
+    void OnAllocationEnded(const CFtirAllocationEnd& end) override
+    {
+        allocationResult = live->OnAllocationEnded(*document, end);
+    }
 
     void OnFtirProgress(const CRawData& raw, const CCalibrationBlock& calibration) override
     {
@@ -282,6 +321,7 @@ CLiveCollection::CDocumentState& CLiveCollection::State(const CKavDoc& document)
         state->live = this;
         state->document = const_cast<CKavDoc*>(&document);
         state->handler.SetSink(state.get());
+        state->allocation = std::make_shared<CFtirAllocation>(static_cast<IFtirDriverSource&>(*this), state.get());
     }
     return *state;
 }
@@ -291,8 +331,22 @@ CFtirEventHandler& CLiveCollection::GetEventHandler(CKavDoc& document) { return 
 short CLiveCollection::GetAllocationId(const CKavDoc& document) const
 {
     auto found = m_states.find(&document);
-    return found == m_states.end() ? 0 : found->second->allocationId;
+    return found == m_states.end() ? 0 : found->second->allocation->Id();
 }
+
+EFtirAllocationState CLiveCollection::AllocationState(const CKavDoc& document) const
+{
+    auto found = m_states.find(&document);
+    return found == m_states.end() ? EFtirAllocationState::kIdle : found->second->allocation->State();
+}
+
+void CLiveCollection::DropDriverIfInUse(const CFtirDeviceDispatch* driver, const std::string& why)
+{
+    if (m_pFtir.get() == driver)
+        DropFtir(why);
+}
+
+void CLiveCollection::ReportRefusedMove(const std::string& text) { WriteStatusLog(text); }
 
 bool CLiveCollection::IsPositionerMoving(const CKavDoc& document) const { return m_runs.IsPositioning(document); }
 
@@ -369,52 +423,29 @@ void CLiveCollection::OnFtirServerLost()
 
 void CLiveCollection::Deallocate(CKavDoc& document)
 {
-    if (!m_pFtir)
-        return;
-    // The release goes without waiting: the server takes it before any later call. A failure
-    // drops the driver it came from, if that is still the one in use.
-    const CFtirDeviceDispatch* driver = m_pFtir.get();
-    m_pFtir->DeallocateLater(State(document).allocationId,
-                             [this, driver, alive = m_alive](const CDeviceAnswer<short>& answer) {
-                                 if (*alive && answer.Failed() && m_pFtir.get() == driver)
-                                     DropFtir(answer.failure->what());
-                             });
+    // The release goes without waiting: the server takes it before any later call.
+    State(document).allocation->Release();
 }
 
 void CLiveCollection::ReleaseFtir(CKavDoc& document)
 {
     auto found = m_states.find(&document);
     if (found != m_states.end())
-        ReleaseAllocation(found->second->allocationId, [] {});
+        ReleaseAllocation(*found->second, [] {});
 }
 
-void CLiveCollection::ReleaseAllocation(short allocationId, const std::function<void()>& released)
+void CLiveCollection::ReleaseAllocation(CDocumentState& state, const std::function<void()>& released)
 {
-    CFtirDeviceDispatch* driver = m_pFtir.get();
-    if (!driver) {
-        released();
-        return;
-    }
     // The FTIR goes to another document only once this release is sent: the server then takes
     // it before that document's allocation.
     ++m_releasesUnderWay;
-    auto end = [this, driver, alive = m_alive, released](const std::optional<CDispatchException>& failure) {
+    state.allocation->ReleaseChecked([this, alive = m_alive, released] {
         if (!*alive)
             return;
-        if (failure && m_pFtir.get() == driver)
-            DropFtir(failure->what());
         --m_releasesUnderWay;
         released();
         if (m_releasesUnderWay == 0 && std::exchange(m_handOnWaiting, false))
             m_runs.HandOnFtir();
-    };
-    driver->IsAllocatedLater(allocationId, [this, driver, allocationId, alive = m_alive, end](const CDeviceAnswer<bool>& held) {
-        // A driver dropped meanwhile (its server failed) has nothing left to release.
-        if (!*alive || held.Failed() || !held.value || m_pFtir.get() != driver) {
-            end(held.failure);
-            return;
-        }
-        driver->DeallocateLater(allocationId, [end](const CDeviceAnswer<short>& answer) { end(answer.failure); });
     });
 }
 
@@ -433,7 +464,7 @@ void CLiveCollection::StopCollection(CKavDoc& document)
         return;
     // The stop goes without waiting; the collection's end event follows it. A failure drops the
     // driver it came from, if that is still the one in use.
-    driver->StopCollectionLater(State(document).allocationId,
+    driver->StopCollectionLater(State(document).allocation->Id(),
                                 [this, driver, alive = m_alive](const CDeviceAnswer<short>& answer) {
                                     if (*alive && answer.Failed() && m_pFtir.get() == driver)
                                         DropFtir(answer.failure->what());
@@ -445,8 +476,14 @@ void CLiveCollection::ForgetDocument(CKavDoc& document)
     auto found = m_states.find(&document);
     // A step under way holds the FTIR (it is allocated at the step's start).
     const bool heldFtir = found != m_states.end() && document.State().run.IsBusy();
-    if (found != m_states.end())
+    if (found != m_states.end()) {
         EndCycleOnClose(document, *found->second);
+        // The allocation's answers still on their way are taken once the document is gone.
+        std::erase_if(m_leaving, [](const auto& leaving) { return !leaving->IsAwaitingAnswers(); });
+        found->second->allocation->Detach();
+        if (found->second->allocation->IsAwaitingAnswers())
+            m_leaving.push_back(found->second->allocation);
+    }
     m_runs.Forget(document);
     m_states.erase(&document);
     // The FTIR this document held goes to the next document waiting for it.
@@ -493,186 +530,48 @@ float CLiveCollection::GetScanDuration(int scans, int resolutionClass)
 
 // --- allocation ----------------------------------------------------------------------------------
 
-// The allocation reads in order, one step per call to the server: whether this document still
-// holds the FTIR (Held); if not, the allocation (Allocated), its identifier (Identified) and the
-// event window (Notified); then the run's preparation (FinishAllocation), at a run's first frame
-// after the digitiser's full scale (FullScaleCount, FullScaleVoltage). Each call goes without
-// waiting and its answer goes on to the next step; a step's result ends the allocation (none: it
-// asked the next call).
-struct CLiveCollection::CAllocationSteps {
-    using Done = AllocationDone;
-    static std::optional<int> Held(CLiveCollection& live, CKavDoc& document, const Done& done, bool held);
-    static std::optional<int> Allocated(CLiveCollection& live, CKavDoc& document, const Done& done, short result);
-    static std::optional<int> Identified(CLiveCollection& live, CKavDoc& document, const Done& done, short id);
-    static std::optional<int> Notified(CLiveCollection& live, CKavDoc& document, const Done& done, short notified);
-    static std::optional<int> FullScaleCount(CLiveCollection& live, CKavDoc& document, const Done& done, int32_t count);
-    static std::optional<int> FullScaleVoltage(CLiveCollection& live, CKavDoc& document, const Done& done, float voltage);
-};
-
 void CLiveCollection::AllocateFtir(CKavDoc& document, AllocationDone done)
 {
     CDocumentState& state = State(document);
+    state.allocationDone = std::move(done);
     // The driver is made without waiting when there is none (the server may be started by the
     // bus meanwhile); the step goes on with it.
     AwaitDevice(m_runs, document, "the FTIR server");
-    ConnectFtirLater([this, &document, &state, alive = state.alive, done](CFtirDeviceDispatch* ftir) {
+    ConnectFtirLater([this, &document, &state, alive = state.alive](CFtirDeviceDispatch* ftir) {
         if (!*alive)
             return;
         m_runs.ContinueStep(document, [&] {
             if (!ftir) {
                 ShowMessage("Error attaching to the FTIR server");
-                done(-1);
+                state.allocationDone(-1);
                 return;
             }
-            AskFtir<bool>(document, done,
-                          [&state](CFtirDeviceDispatch* driver, DeviceAnswerHandler<bool> on) {
-                              driver->IsAllocatedLater(state.allocationId, on);
-                          },
-                          [this, &document, done](bool held) { return CAllocationSteps::Held(*this, document, done, held); });
+            // A run's first frame reads the digitiser's full scale, count then voltage.
+            const bool firstFrame = document.State().run.CurrentFrame() == 0 && document.Reads().GetSignalInterferogram();
+            if (!state.allocation->Begin(firstFrame))
+                state.allocationDone(-1);
         });
     });
 }
 
-std::optional<int> CLiveCollection::CAllocationSteps::Held(CLiveCollection& live, CKavDoc& document, const Done& done,
-                                                        bool held)
+std::optional<int> CLiveCollection::OnAllocationEnded(CKavDoc& document, const CFtirAllocationEnd& end)
 {
-    if (held)
-        return live.FinishAllocation(document, done);
-    CDocumentState& state = live.State(document);
-    live.AskFtir<short>(document, done,
-                        [&state](CFtirDeviceDispatch* ftir, DeviceAnswerHandler<short> on) { ftir->AllocateLater(state.allocationId, on); },
-                   [&live, &document, done](short result) { return CAllocationSteps::Allocated(live, document, done, result); });
-    return std::nullopt;
-}
-
-std::optional<int> CLiveCollection::CAllocationSteps::Allocated(CLiveCollection& live, CKavDoc& document, const Done& done,
-                                                        short result)
-{
-    if (result == kFtirAlreadyAllocated) {
-        live.m_runs.WaitForFtir(document);
+    switch (end.outcome) {
+    case EFtirAllocationOutcome::kReady:
+        return PrepareRun(document, State(document).allocationDone);
+    case EFtirAllocationOutcome::kTakenByAnother:
+        m_runs.WaitForFtir(document);
         return 0;
-    }
-    if (result != 0) {
-        // A time-out's counters are asked without waiting; the boxes come with them.
-        // A driver dropped meanwhile gives the boxes without its counters.
-        live.AskFtir<CUserReport>(document, done, [result](CFtirDeviceDispatch* ftir, DeviceAnswerHandler<CUserReport> on) {
-            ReportFtirErrorLater("An error occurred when allocating the FTIR.", result, ftir,
-                                 [on](const CUserReport& report) { on(CDeviceAnswer<CUserReport>{report, {}}); });
-        }, [](const CUserReport& report) -> std::optional<int> {
-            ShowUserReport(report);
-            return -1;
-        }, true);
-        return std::nullopt;
-    }
-    live.AskFtir<short>(document, done, [](CFtirDeviceDispatch* ftir, DeviceAnswerHandler<short> on) { ftir->GetAllocationIdLater(on); },
-                   [&live, &document, done](short id) { return CAllocationSteps::Identified(live, document, done, id); });
-    return std::nullopt;
-}
-
-std::optional<int> CLiveCollection::CAllocationSteps::Identified(CLiveCollection& live, CKavDoc& document, const Done& done,
-                                                        short id)
-{
-    CDocumentState& state = live.State(document);
-    state.allocationId = id;
-    if (state.allocationId == 0) {
-        ShowMessage("Invalid FTIR allocation identifier from FTIR server.");
+    case EFtirAllocationOutcome::kRefused:
+        ShowUserReport(end.report);
         return -1;
-    }
-    if (!document.GetEventTarget()) {
-        live.Deallocate(document);
-        ShowMessage(kTextNoEventWindow);
-        return -1;
-    }
-    if (live.m_onBus && !state.busObject)
-        state.busObject = std::make_unique<CFtirEventsBusObject>(state.handler);
-    live.AskFtir<short>(document, done,
-                   [&state](CFtirDeviceDispatch* ftir, DeviceAnswerHandler<short> on) {
-                       ftir->SetNotifyWindowLater(state.allocationId, state.handler.GetHandle(), on);
-                   },
-                   [&live, &document, done](short notified) { return CAllocationSteps::Notified(live, document, done, notified); });
-    return std::nullopt;
-}
-
-std::optional<int> CLiveCollection::CAllocationSteps::Notified(CLiveCollection& live, CKavDoc& document, const Done& done,
-                                                        short notified)
-{
-    if (notified != 0) {
-        live.Deallocate(document);
-        ShowMessage(kTextNotifyWindowFailed);
-        return -1;
-    }
-    return live.FinishAllocation(document, done);
-}
-
-template <typename T>
-void CLiveCollection::AskFtir(CKavDoc& document, const AllocationDone& done,
-                              const std::function<void(CFtirDeviceDispatch*, DeviceAnswerHandler<T>)>& ask,
-                              std::function<std::optional<int>(T)> then, bool withoutDriver)
-{
-    CDocumentState& state = State(document);
-    AwaitDevice(m_runs, document, "the FTIR server");
-    // A server that fails ends the allocation as a refusal does, said on the status line only.
-    const auto serverFailed = [this, &document](const std::string& why) {
-        DropFtir(why);
-        document.Station().RunFaults().NoteStall("the FTIR server did not answer (" + why + ")");
+    case EFtirAllocationOutcome::kServerFailed:
+        // A server that fails ends the allocation as a refusal does, said on the status line only.
+        document.Station().RunFaults().NoteStall("the FTIR server did not answer (" + end.serverFailure + ")");
         ShowStatusMessage("Error preparing for the next collection", true);
         return kAllocationServerFailed;
-    };
-    DeviceAnswerHandler<T> answered = [this, &document, &state, alive = state.alive, done, serverFailed,
-                                       then = std::move(then)](const CDeviceAnswer<T>& answer) {
-        if (!*alive)
-            return;
-        m_runs.ContinueStep(document, [&] {
-            std::optional<int> result;
-            WithPreparationBoxes(state.preparationFailureShown, [&] {
-                result = answer.Failed() ? serverFailed(answer.failure->what()) : then(answer.value);
-            });
-            if (result)
-                done(*result);
-        });
-    };
-    if (!m_pFtir && !withoutDriver) {
-        answered(FtirDroppedAnswer<T>());
-        return;
     }
-    ask(m_pFtir.get(), answered);
-}
-
-std::optional<int> CLiveCollection::FinishAllocation(CKavDoc& document, const AllocationDone& done)
-{
-    CDocumentState& state = State(document);
-    // A driver dropped meanwhile fails the allocation as its server's failure: the call finds none.
-    if (!m_pFtir) {
-        AskFtir<short>(document, done, nullptr, nullptr);
-        return std::nullopt;
-    }
-    if (document.State().run.CurrentFrame() != 0 || !document.Reads().GetSignalInterferogram())
-        return PrepareRun(document, done);
-    // A run's first frame takes the digitiser's full scale, count then voltage, from the server.
-    AskFtir<int32_t>(document, done, [&state](CFtirDeviceDispatch* ftir, DeviceAnswerHandler<int32_t> on) {
-        ftir->GetFullScaleCountLater(state.allocationId, on);
-    }, [this, &document, done](int32_t count) { return CAllocationSteps::FullScaleCount(*this, document, done, count); });
-    return std::nullopt;
-}
-
-std::optional<int> CLiveCollection::CAllocationSteps::FullScaleCount(CLiveCollection& live, CKavDoc& document, const Done& done,
-                                                        int32_t count)
-{
-    if (CInterferogram* interferogram = document.Reads().GetSignalInterferogram())
-        interferogram->GetSourceParameters().Acquisition().Instrument().SetFullScaleCount(count);
-    CDocumentState& state = live.State(document);
-    live.AskFtir<float>(document, done, [&state](CFtirDeviceDispatch* ftir, DeviceAnswerHandler<float> on) {
-        ftir->GetFullScaleVoltageLater(state.allocationId, on);
-    }, [&live, &document, done](float voltage) { return CAllocationSteps::FullScaleVoltage(live, document, done, voltage); });
-    return std::nullopt;
-}
-
-std::optional<int> CLiveCollection::CAllocationSteps::FullScaleVoltage(CLiveCollection& live, CKavDoc& document, const Done& done,
-                                                        float voltage)
-{
-    if (CInterferogram* interferogram = document.Reads().GetSignalInterferogram())
-        interferogram->GetSourceParameters().Acquisition().Instrument().SetFullScaleVoltage(voltage);
-    return live.PrepareRun(document, done);
+    return -1;
 }
 
 std::optional<int> CLiveCollection::PrepareRun(CKavDoc& document, const AllocationDone& done)
@@ -828,7 +727,7 @@ void CLiveCollection::SkipFrame(CKavDoc& document, int minimumMs)
     // The frame goes on once the release is over, its failure logged first.
     CDocumentState& state = State(document);
     m_runs.AwaitAnswer(document);
-    ReleaseAllocation(state.allocationId, [this, &document, alive = state.alive, goOn] {
+    ReleaseAllocation(state, [this, &document, alive = state.alive, goOn] {
         if (*alive)
             m_runs.ContinueStep(document, goOn);
     });
@@ -1047,7 +946,7 @@ void CLiveCollection::RunStepAfterFill(CKavDoc& document)
         started(FtirDroppedAnswer<short>());
         return;
     }
-    m_pFtir->StartCollectionLater(state.allocationId, calibrationScan, automaticGain, gain, points, static_cast<short>(scans),
+    m_pFtir->StartCollectionLater(state.allocation->Id(), calibrationScan, automaticGain, gain, points, static_cast<short>(scans),
                                   started);
 }
 

@@ -12,6 +12,7 @@
 
 #include "app/document/document_event_target.h"
 #include "app/document/document_seams.h"
+#include "app/document/live/ftir_allocation.h"
 #include "app/document/live/station_interferogram_environment.h"
 #include "core/interferogram/interferogram_environment.h"
 #include "devices/dispatch/ftir_device_dispatch.h"
@@ -35,7 +36,7 @@ class CWeatherStation;
 class IDispatchFactory;
 struct CCalibrationBlock;
 
-class CLiveCollection : public ILiveCollection {
+class CLiveCollection : public ILiveCollection, private IFtirDriverSource {
 public:
     struct CSiteDeviceSet {
         CWeatherStation* weather = nullptr;
@@ -58,13 +59,16 @@ public:
     void ForgetDocument(CKavDoc& document) override;
     CLiveRunCoordinator* Runs() const override { return &m_runs; }
 
-    // What an allocation came to: 1 ready, 0 queued behind another document, -1 failed (said),
-    // kAllocationServerFailed (the server failed; the driver is dropped).
+    // What an allocation and the run's preparation came to: 1 ready, 0 queued behind another
+    // document, -1 failed (said), kAllocationServerFailed (the server failed; the driver is dropped).
     static constexpr int kAllocationServerFailed = -2;
     using AllocationDone = std::function<void(int)>;
-    // The FTIR's allocation and its event window, the calls made without waiting: done gets the
-    // outcome once the answers are in (at once with a driver that answers at once).
+    // The FTIR's allocation (CFtirAllocation, its calls made without waiting), then the run's
+    // preparation: done gets the outcome once the answers are in (at once with a driver that
+    // answers at once).
     void AllocateFtir(CKavDoc& document, AllocationDone done);
+    // Where the document's allocation stands (idle before its first step).
+    EFtirAllocationState AllocationState(const CKavDoc& document) const;
     void OnFtirProgress(CKavDoc& document, const CRawData& raw, const CCalibrationBlock& calibration);
     // The wait until the next cycle (at least minimumMs): its length, 0 when none was set.
     int64_t WaitForNextCollection(CKavDoc& document, int minimumMs);
@@ -103,8 +107,6 @@ public:
 private:
     struct CDocumentState;
     class CPositionerFollower;
-    // The allocation's steps in order, each on the answer of the server's call before.
-    struct CAllocationSteps;
     CDocumentState& State(const CKavDoc& document);
     // A document's step takes the positioner: a move followed since its document closed is
     // left where it stands.
@@ -114,7 +116,12 @@ private:
     // Releases the allocation when the server says it holds the FTIR, both calls made without
     // waiting; released runs once that is over (at once without a driver). A failing server is
     // dropped.
-    void ReleaseAllocation(short allocationId, const std::function<void()>& released);
+    void ReleaseAllocation(CDocumentState& state, const std::function<void()>& released);
+    // IFtirDriverSource
+    CFtirDeviceDispatch* Driver() override { return m_pFtir.get(); }
+    void DropDriver(const std::string& why) override { DropFtir(why); }
+    void DropDriverIfInUse(const CFtirDeviceDispatch* driver, const std::string& why) override;
+    void ReportRefusedMove(const std::string& text) override;
     // The FTIR goes to the next document waiting for it, once the releases under way are sent.
     void HandOnFtir();
     void DropFtir(const std::string& why);
@@ -129,17 +136,9 @@ private:
     // The positioner and the collection's start.
     void RunStepAfterFill(CKavDoc& document);
     void OnCollectionStarted(CKavDoc& document, const CDeviceAnswer<short>& answer);
-    // One call of the allocation: asked now of the driver in use, its answer handed to then, whose
-    // result (none: it asked the next call) ends the allocation. Without a driver (dropped since
-    // its server failed) the call fails as that server, unless it goes on without one
-    // (withoutDriver: ask is given none).
-    template <typename T>
-    void AskFtir(CKavDoc& document, const AllocationDone& done,
-                 const std::function<void(CFtirDeviceDispatch*, DeviceAnswerHandler<T>)>& ask,
-                 std::function<std::optional<int>(T)> then, bool withoutDriver = false);
-    // What follows the allocation's calls: the digitiser's constants asked at a run's first
-    // frame (none: they are asked, the answers end the allocation), then PrepareRun.
-    std::optional<int> FinishAllocation(CKavDoc& document, const AllocationDone& done);
+    // What the step does with the allocation's end (none: the site devices were asked without
+    // waiting, their answers end the preparation).
+    std::optional<int> OnAllocationEnded(CKavDoc& document, const CFtirAllocationEnd& end);
     // The run's files, and the site devices and start time at its first frame (none: the site
     // devices were asked without waiting, their answers end the allocation).
     std::optional<int> PrepareRun(CKavDoc& document, const AllocationDone& done);
@@ -170,6 +169,8 @@ private:
     // While the driver is being made without waiting: who waits for it.
     std::optional<std::vector<std::function<void(CFtirDeviceDispatch*)>>> m_ftirWaiting;
     std::map<const CKavDoc*, std::unique_ptr<CDocumentState>> m_states;
+    // The allocations of closed documents whose answers are still on their way.
+    std::vector<std::shared_ptr<CFtirAllocation>> m_leaving;
     std::unique_ptr<CPositionerFollower> m_follower;
     CStationInterferogramEnvironment m_defaultEnvironment;
     IInterferogramEnvironment* m_environment = &m_defaultEnvironment;
