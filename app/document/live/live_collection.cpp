@@ -34,59 +34,16 @@
 #include <stdexcept>
 #include <utility>
 
+#include "app/document/live/live_document_state.h"
+#include "app/document/live/positioner_follower.h"
+
+using namespace live_collection_detail;
+
 namespace {
 
-constexpr const char* kTextSeekBeginning = "Error seeking beginning of file.";
 constexpr ProgressColor kCollectionBarColor = 0x000000FF;
 // How much longer than its scans a collection may take before the station gives up on its end.
 constexpr int kCollectionEndAllowanceMs = 60000;
-
-std::string Printf(const char* format, long value)
-{
-    char text[200];
-    std::snprintf(text, sizeof text, format, value);
-    return text;
-}
-
-std::string LocalTimeText(int64_t seconds, const char* format)
-{
-    const std::time_t t = static_cast<std::time_t>(seconds);
-    std::tm local{};
-    localtime_r(&t, &local);
-    char text[32];
-    std::strftime(text, sizeof text, format, &local);
-    return text;
-}
-
-// While a failure of the allocation has been shown once, its boxes go to the status log only:
-// an unattended station would otherwise pile up one box per cycle.
-class CLoggedBoxes : public IUserInteraction {
-public:
-    explicit CLoggedBoxes(IUserInteraction& shown) : m_shown(shown) {}
-    void SetStatusText(const std::string& text) override { m_shown.SetStatusText(text); }
-    MessageAnswer ShowMessageBox(const std::string& text, MessageButtons, MessageIcon, const std::string&) override
-    {
-        WriteStatusLog(text);
-        return MessageAnswer::Ok;
-    }
-    void PlaySound(const std::string& name) override { m_shown.PlaySound(name); }
-
-private:
-    IUserInteraction& m_shown;
-};
-
-// While a failure of the allocation has been shown once, the boxes of the preparation go to the
-// log only.
-void WithPreparationBoxes(bool failureShown, const std::function<void()>& show)
-{
-    if (!failureShown) {
-        show();
-        return;
-    }
-    CLoggedBoxes logged{UserInteraction()};
-    CScopedUserInteraction scoped(logged);
-    show();
-}
 
 // A driver the factory made (none: its error is logged) becomes the one in use, unless one was
 // made meanwhile (a dialog that waited for it); its server's end is heard by lost.
@@ -102,190 +59,7 @@ void TakeDriver(std::unique_ptr<CFtirDeviceDispatch>& inUse, std::unique_ptr<CFt
         inUse->SetServerLostHandler(std::move(lost));
 }
 
-// The step awaits the device's answer: a run that gets no further names the device ("the FTIR
-// server") for the run's watch, until the answer comes.
-void AwaitDevice(CLiveRunCoordinator& runs, CKavDoc& document, const std::string& device)
-{
-    runs.AwaitAnswer(document);
-    document.Station().RunFaults().NoteStall(device + " did not answer");
-}
-
 } // namespace
-
-// Everything the live step keeps per document.
-struct CLiveCollection::CDocumentState : IFtirEventSink, IDeviceStepTimer, IFtirAllocationStep {
-    // Where a cycle's liquid-nitrogen fill stands. The fill is polled at a cycle's first entry
-    // into the step (due) and again while the controller asks for another step; once it is
-    // done, the positioner's waits re-enter the step without polling it again, until the
-    // collection starts (the next cycle's fill is due).
-    enum class ELn2CycleStep {
-        kFillDue,
-        kFillDone,
-        kCollecting,
-    };
-
-    CLiveCollection* live = nullptr;
-    CKavDoc* document = nullptr;
-    // Where the document's allocation of the FTIR stands; its answers go on to the step.
-    std::shared_ptr<CFtirAllocation> allocation;
-    // Who waits for the allocation's and the preparation's outcome, and the outcome of an answer's
-    // move, handed to it once the answer's boxes are shown.
-    AllocationDone allocationDone;
-    std::optional<int> allocationResult;
-    ELn2CycleStep ln2Step = ELn2CycleStep::kFillDue;
-    int weatherSeconds = 0;
-    int64_t weatherDeadline = 0;
-    bool weatherCollectionStarted = false;
-    // The weather start's answer is on its way (the step went on without it); the collection's
-    // end waits for it.
-    bool weatherStartPending = false;
-    bool completionWaitsForWeatherStart = false;
-    // The weather station's answers for this pass of the collection's end are in.
-    bool weatherPolled = false;
-    unsigned weatherPollNumber = 0;
-    unsigned weatherStartNumber = 0;
-    // The FTIR's answer to the collection's start is on its way: the server's scans and end that
-    // come before it belong to this collection; an end waits for the answer.
-    bool startPending = false;
-    bool completionWaitsForStart = false;
-    // Answers that come once the document is forgotten are not looked at.
-    std::shared_ptr<bool> alive = std::make_shared<bool>(true);
-    bool preparationFailureShown = false;
-    bool remoteRecordWritten = false;
-    // The event window's boxes and status lines are shown as they come.
-    CFtirEventHandler handler{nullptr, ShowUserMessage};
-    std::unique_ptr<CFtirEventsBusObject> busObject;
-    // When the views last heard of a raw scan.
-    CScreenPace rawScanViews{std::chrono::milliseconds(100)};
-
-    ~CDocumentState() override { *alive = false; }
-
-    // IFtirAllocationStep
-    void AwaitAnswer() override { AwaitDevice(live->m_runs, *document, "the FTIR server"); }
-    bool Continue(const std::function<void()>& move) override
-    {
-        bool ran = false;
-        live->m_runs.ContinueStep(*document, [&] {
-            ran = true;
-            WithPreparationBoxes(preparationFailureShown, move);
-            if (const std::optional<int> result = std::exchange(allocationResult, std::nullopt))
-                allocationDone(*result);
-        });
-        return ran;
-    }
-    std::optional<int32_t> EventWindow() override
-    {
-        if (!document->GetEventTarget())
-            return std::nullopt;
-        if (live->m_onBus && !busObject)
-            busObject = std::make_unique<CFtirEventsBusObject>(handler);
-        return handler.GetHandle();
-    }
-    void TakeFullScaleCount(int32_t count) override
-    {
-        if (CInterferogram* interferogram = document->Reads().GetSignalInterferogram())
-            interferogram->GetSourceParameters().Acquisition().Instrument().SetFullScaleCount(count);
-    }
-    void TakeFullScaleVoltage(float voltage) override
-    {
-        if (CInterferogram* interferogram = document->Reads().GetSignalInterferogram())
-            interferogram->GetSourceParameters().Acquisition().Instrument().SetFullScaleVoltage(voltage);
-    }
-    void OnAllocationEnded(const CFtirAllocationEnd& end) override
-    {
-        allocationResult = live->OnAllocationEnded(*document, end);
-    }
-
-    void OnFtirProgress(const CRawData& raw, const CCalibrationBlock& calibration) override
-    {
-        live->OnFtirProgress(*document, raw, calibration);
-    }
-    void OnCollectionComplete() override
-    {
-        if (startPending)
-            completionWaitsForStart = true;
-        else
-            document->RunControl().OnCollectionComplete();
-    }
-    void StopProcessing(const std::string& reason) override { document->RunControl().StopProcessing(reason, true); }
-    void EndWaitCursor() override { document->Windows().EndWaitCursor(); }
-    bool IsCollecting() const override { return startPending || live->m_runs.IsCollecting(*document); }
-    // A device's step (a positioner move, a fill's phase) asks for its next look: a wait the
-    // setup asked for, bounded by the device's own time limits.
-    void StartStepTimer(int milliseconds) override
-    {
-        if (IDocumentEventTarget* target = document->GetEventTarget()) {
-            target->StartStepDelayTimer(milliseconds);
-            document->Station().RunFaults().MarkProgress(std::chrono::milliseconds(milliseconds));
-        }
-    }
-};
-
-// Follows a positioner move whose document closed, a step a second as the document did, until
-// the positioner arrives or the move's time runs out, so that the positioner window and the
-// progress display end where the positioner is.
-class CLiveCollection::CPositionerFollower : public IDocumentEventSink, public IDeviceStepTimer {
-public:
-    CPositionerFollower(std::unique_ptr<IDocumentEventTarget> target, CLiveRunCoordinator& runs)
-        : m_target(std::move(target)), m_runs(runs)
-    {
-        m_target->SetSink(this);
-    }
-    ~CPositionerFollower() override { m_target->SetSink(nullptr); }
-
-    void Follow(CPositioner& positioner, float azimuth, float elevation)
-    {
-        m_positioner = &positioner;
-        m_azimuth = azimuth;
-        m_elevation = elevation;
-        m_active = m_target->StartStepDelayTimer(1000);
-        if (!m_active)
-            positioner.LeaveMove();
-    }
-    void Stop()
-    {
-        if (!m_active)
-            return;
-        m_active = false;
-        m_target->KillStepDelayTimer();
-        m_positioner->LeaveMove();
-    }
-    bool IsActive() const { return m_active; }
-
-    // IDeviceStepTimer
-    void StartStepTimer(int milliseconds) override { m_target->StartStepDelayTimer(milliseconds); }
-    // IDocumentEventSink: the step delay carries the move on.
-    void OnDocumentTimer() override
-    {
-        if (!m_active)
-            return;
-        const int move = m_positioner->MoveToPositionStep(m_azimuth, m_elevation, false, *this);
-        if (move == CPositioner::kMoveInProgress)
-            return;
-        m_active = false;
-        WriteStatusLog(move == CPositioner::kMoveArrived
-                           ? StringPrintf("Positioner arrived at %.3f az, %.3f el", m_azimuth, m_elevation)
-                           : StringPrintf("Positioner did not reach %.3f az, %.3f el", m_azimuth, m_elevation));
-        for (const CKavDoc* document : m_runs.Queue().GetOpenDocuments()) {
-            const CDocumentRunState& run = document->State().run;
-            if (run.IsBusy() || run.RunMode() != kRunStopped || !run.IsTimerStopped())
-                return;
-        }
-        ShowStatusMessage("All operations stopped", true);
-    }
-    void OnCollectionComplete() override {}
-    bool StopDocumentTimer() override { return true; }
-    bool IsBusy() const override { return m_active; }
-    bool IsContinuingRun() const override { return false; }
-
-private:
-    std::unique_ptr<IDocumentEventTarget> m_target;
-    CLiveRunCoordinator& m_runs;
-    CPositioner* m_positioner = nullptr;
-    float m_azimuth = 0.0f;
-    float m_elevation = 0.0f;
-    bool m_active = false;
-};
 
 CLiveCollection::CLiveCollection(CLiveRunCoordinator& runs, CSiteDeviceSet devices, bool onBus, IDispatchFactory* dispatch)
     : m_runs(runs), m_devices(devices), m_onBus(onBus), m_dispatch(dispatch)
@@ -491,38 +265,6 @@ void CLiveCollection::ForgetDocument(CKavDoc& document)
         HandOnFtir();
 }
 
-// The document closes in the middle of its cycle: what its step had under way ends as a Stop
-// ends it, since no step of the document will come to finish it. The FTIR collection was told
-// to stop by the close and its allocation is released by the document.
-void CLiveCollection::EndCycleOnClose(CKavDoc& document, CDocumentState& state)
-{
-    // A fill this document's cycle commanded would otherwise stay open with nobody to end it;
-    // one not yet commanded is skipped, and the log says so.
-    if (m_runs.IsFilling(document) && m_devices.liquidNitrogen)
-        m_devices.liquidNitrogen->StopFillOnClose();
-    // The positioner has no stop: its move ends at the server by itself. The station follows it
-    // to its end when it can, else stops following it and shows where it is now.
-    if (m_devices.positioner && m_devices.positioner->IsMoveInProgress()) {
-        if (m_follower)
-            m_follower->Follow(*m_devices.positioner, m_devices.positioner->GetTargetAzimuth(),
-                               m_devices.positioner->GetTargetElevation());
-        else
-            m_devices.positioner->LeaveMove();
-    }
-    if (state.weatherCollectionStarted && m_devices.weather) {
-        state.weatherCollectionStarted = false;
-        m_devices.weather->SetDeviceStatus(CWeatherStation::kStatusNormal);
-    }
-    if (state.startPending)
-        document.Frames().GetProgressCallback().EndProgress();
-    if (m_runs.IsCollecting(document)) {
-        document.Frames().GetProgressCallback().EndProgress();
-        document.Windows().EndWaitCursor();
-        WriteStatusLog(Printf("Frame %d: the collection under way is not kept since the document was closed",
-                              document.State().run.CurrentFrame()));
-    }
-}
-
 float CLiveCollection::GetScanDuration(int scans, int resolutionClass)
 {
     return static_cast<float>(scans + 2) * 1.7f / static_cast<float>(1 << std::clamp(resolutionClass, 0, 30));
@@ -589,119 +331,6 @@ std::optional<int> CLiveCollection::PrepareRun(CKavDoc& document, const Allocati
     if (document.State().run.CurrentFrame() > 0)
         return 1;
     return PrepareSiteDevices(document, done, 0);
-}
-
-int CLiveCollection::FailPreparation(CKavDoc& document, const char* text)
-{
-    Deallocate(document);
-    ShowMessage(text);
-    return -1;
-}
-
-std::optional<int> CLiveCollection::PrepareSiteDevices(CKavDoc& document, const AllocationDone& done, int next)
-{
-    CInterferogram* interferogram = document.Reads().GetSignalInterferogram();
-    const auto* source = interferogram ? &interferogram->GetSourceParameters() : nullptr;
-    if (next <= 0 && source && !source->Acquisition().Weather().GetUseManualWeather()) {
-        std::function<void(std::function<void(bool)>)> connect;
-        if (CWeatherStation* weather = m_devices.weather)
-            connect = [weather](std::function<void(bool)> on) { weather->ConnectLater(std::move(on)); };
-        AttachSiteDeviceLater(document, done, &ISiteDevices::AttachWeatherStationLater, connect,
-                              "Weather station initialization failed.", 1);
-        return std::nullopt;
-    }
-    if (next <= 1 && source && source->Acquisition().Instrument().GetUsePositioner() &&
-        (!document.Station().SiteDevices().AttachPositioner() || (m_devices.positioner && !m_devices.positioner->Connect())))
-        return FailPreparation(document, "Positioner initialization failed.");
-    if (next <= 2 && source && source->Acquisition().Instrument().GetUseLiquidNitrogenController()) {
-        std::function<void(std::function<void(bool)>)> connect;
-        if (CLiquidNitrogenController* ln2 = m_devices.liquidNitrogen)
-            connect = [ln2](std::function<void(bool)> on) { ln2->ConnectLater(std::move(on)); };
-        AttachSiteDeviceLater(document, done, &ISiteDevices::AttachLiquidNitrogenControllerLater, connect,
-                              "Liquid nitrogen controller initialization failed.", 3);
-        return std::nullopt;
-    }
-    if (!WriteCollectionStartTime(document)) {
-        Deallocate(document);
-        return -1;
-    }
-    return 1;
-}
-
-void CLiveCollection::AttachSiteDeviceLater(CKavDoc& document, const AllocationDone& done,
-                                            void (ISiteDevices::*attach)(std::function<void(ISiteDevices::AttachEnd)>),
-                                            std::function<void(std::function<void(bool)>)> connect, const char* failText,
-                                            int next)
-{
-    CDocumentState& state = State(document);
-    // The preparation goes on after an answer, inside the step, its boxes as the allocation's; a
-    // result ends the allocation.
-    const auto resume = [this, &document, &state, done](const std::function<std::optional<int>()>& step) {
-        m_runs.ContinueStep(document, [&] {
-            std::optional<int> result;
-            WithPreparationBoxes(state.preparationFailureShown, [&] { result = step(); });
-            if (result)
-                done(*result);
-        });
-    };
-    m_runs.AwaitAnswer(document);
-    auto attached = [this, &document, done, alive = state.alive, resume, connect, failText, next](ISiteDevices::AttachEnd end) {
-        if (!*alive)
-            return;
-        resume([&]() -> std::optional<int> {
-            if (!end())
-                return FailPreparation(document, failText);
-            if (!connect)
-                return PrepareSiteDevices(document, done, next);
-            m_runs.AwaitAnswer(document);
-            connect([this, &document, done, alive, resume, failText, next](bool connected) {
-                if (!*alive)
-                    return;
-                resume([&]() -> std::optional<int> {
-                    if (!connected)
-                        return FailPreparation(document, failText);
-                    return PrepareSiteDevices(document, done, next);
-                });
-            });
-            return std::nullopt;
-        });
-    };
-    (document.Station().SiteDevices().*attach)(attached);
-}
-
-bool CLiveCollection::WriteCollectionStartTime(CKavDoc& document)
-{
-    CInterferogram* interferogram = document.Reads().GetSignalInterferogram();
-    if (!interferogram)
-        return false;
-    const int64_t now = document.Station().GetCurrentTime();
-    auto& source = interferogram->GetSourceParameters();
-    source.Acquisition().SetDate(LocalTimeText(now, "%m/%d/%y"));
-    source.Acquisition().SetStartTime(LocalTimeText(now, "%H:%M:%S"));
-    interferogram->GetScanHeader().SetTimeText(LocalTimeText(now, "%H:%M:%S"));
-    interferogram->GetScanHeader().SetScanTime(static_cast<int32_t>(now));
-    // A data file already begun (a run that goes on in new files after a rollover) carries the
-    // new start time in its header.
-    CKavFile* file = interferogram->GetFile();
-    if (!document.State().dataToSave.IsKindSaved(kSaveInterferogram) || !file || !file->IsOpen())
-        return true;
-    const std::string& path = source.Acquisition().GetFilePath();
-    try {
-        file->SeekToBegin();
-    } catch (const CFileException& error) {
-        ShowFileIoErrorText(kTextSeekBeginning, path, error.m_cause);
-        return false;
-    }
-    try {
-        if (!ShowUserReportAndPass(interferogram->WriteSourceHeader(*file, path), interferogram->GetReport()))
-            return false;
-        file->Flush();
-    } catch (const CFileException& error) {
-        ShowFileIoErrorText("Error writing file header.", path, error.m_cause);
-        return false;
-    }
-    document.Reads().SetModifiedFlag();
-    return true;
 }
 
 // --- the step ------------------------------------------------------------------------------------
@@ -819,34 +448,6 @@ void CLiveCollection::RunStepWithFtir(CKavDoc& document, int allocation)
         });
         return;
     }
-    RunStepAfterFill(document);
-}
-
-void CLiveCollection::RunFillStep(CKavDoc& document)
-{
-    CDocumentState& state = State(document);
-    const auto& instrument = document.Reads().GetSignalInterferogram()->GetSourceParameters().Acquisition().Instrument();
-    // A Stop that came while the answers were on their way ends the step as one before it would.
-    const int fill = m_devices.liquidNitrogen->DoFillCycleStep(instrument.GetUsePositioner() != 0, m_devices.positioner,
-                                                               state, m_runs.IsStopRequested(document));
-    if (fill == CLiquidNitrogenController::kStepAsked) {
-        // A fill command's answer is on its way: the step goes on with it, and a close meanwhile
-        // ends the fill as one between two steps.
-        m_runs.BeginFilling(document);
-        AwaitDevice(m_runs, document, "the liquid-nitrogen controller");
-        return;
-    }
-    if (fill == CLiquidNitrogenController::kStepAgain) {
-        m_runs.BeginFilling(document);
-        state.ln2Step = CDocumentState::ELn2CycleStep::kFillDue;
-        return; // busy; the controller's step timer re-enters the step
-    }
-    if (m_runs.IsStopRequested(document)) {
-        Deallocate(document);
-        EndStep(document);
-        return;
-    }
-    state.ln2Step = CDocumentState::ELn2CycleStep::kFillDone;
     RunStepAfterFill(document);
 }
 
@@ -1038,63 +639,6 @@ void CLiveCollection::OnFtirProgress(CKavDoc& document, const CRawData& raw, con
 
 // --- the end of a collection ---------------------------------------------------------------------
 
-bool CLiveCollection::WaitForWeather(CKavDoc& document, CDocumentState& state)
-{
-    CWeatherStation* weather = m_devices.weather;
-    if (!state.weatherCollectionStarted || !weather)
-        return false;
-    // A server that failed (dropped by the device, its failure logged) has no data to wait for:
-    // the frame goes on without weather at once.
-    const auto serverFailed = [&] {
-        if (weather->IsAttached())
-            return false;
-        state.weatherCollectionStarted = false;
-        return true;
-    };
-    weather->UpdateIoStatus();
-    if (serverFailed())
-        return false;
-    const bool ready = !m_runs.IsStopRequested(document) && weather->IsDataReady();
-    if (serverFailed())
-        return false;
-    if (m_runs.IsStopRequested(document) || ready) {
-        state.weatherCollectionStarted = false;
-        weather->SetDeviceStatus(CWeatherStation::kStatusNormal);
-        return false;
-    }
-    if (weather->GetIoStatus() != CWeatherStation::kIoSuccess) {
-        state.weatherCollectionStarted = false;
-        return false;
-    }
-    IDocumentEventTarget* target = document.GetEventTarget();
-    const int64_t now = document.Station().GetCurrentTime();
-    if (now < state.weatherDeadline) {
-        if (target && target->StartCompletionDelayTimer(static_cast<int>((state.weatherDeadline - now) * 1000))) {
-            // The weather's collection is a wait the setup asked for, to its deadline and overrun.
-            document.Station().RunFaults().MarkProgress(std::chrono::seconds(state.weatherDeadline - now));
-            ShowStatusMessage("Waiting until " + LocalTimeText(state.weatherDeadline, "%H:%M:%S") + " for weather data",
-                              true);
-            return true;
-        }
-        state.weatherCollectionStarted = false;
-        return false;
-    }
-    const int64_t overrun = std::max<int64_t>(15, static_cast<int64_t>(0.2 * state.weatherSeconds));
-    if (now < state.weatherDeadline + overrun) {
-        if (target && target->StartCompletionDelayTimer(1000)) {
-            document.Station().RunFaults().MarkProgress(std::chrono::milliseconds(1000));
-            ShowStatusMessage("Waiting another 1000 msec for weather data", true);
-            return true;
-        }
-        state.weatherCollectionStarted = false;
-        return false;
-    }
-    ShowStatusMessage("Timed out waiting for weather data", true);
-    weather->SetDeviceStatus(CWeatherStation::kStatusTimedOut);
-    state.weatherCollectionStarted = false;
-    return false;
-}
-
 void CLiveCollection::OnCollectionComplete(CKavDoc& document)
 {
     CDocumentState& state = State(document);
@@ -1242,29 +786,6 @@ void CLiveCollection::OnCollectionComplete(CKavDoc& document)
         EndStep(document);
         document.RunControl().StopProcessing("Stop due to unhandled exception", true);
     }
-}
-
-void CLiveCollection::StampWeather(CInterferogram& interferogram)
-{
-    CWeatherStation* weather = m_devices.weather;
-    CUserReport report;
-    // The station's readings are read first, as the stamp reads them, unless the weather is
-    // entered by hand (the server is then not asked).
-    CDeviceAnswer<CWeatherReadings> readings;
-    const bool manual = interferogram.GetSourceParameters().Acquisition().Weather().GetUseManualWeather();
-    if (weather && !manual)
-        readings = weather->ReadReadings();
-    if (!readings.Failed()) {
-        interferogram.StampWeatherData(weather && !manual ? &readings.value : nullptr, *m_environment, report);
-        ShowUserReport(report);
-        return;
-    }
-    // The frame keeps its scans and its time without weather, as when the data are not ready.
-    interferogram.StampWeatherData(nullptr, *m_environment, report);
-    interferogram.GetScanHeader().SetWeatherValid(0);
-    WriteStatusLog(std::string("Weather station server failed; the frame has no weather data: ") +
-                   readings.failure->what());
-    weather->SetDeviceStatus(CWeatherStation::kStatusDeviceError);
 }
 
 int64_t CLiveCollection::WaitForNextCollection(CKavDoc& document, int minimumMs)

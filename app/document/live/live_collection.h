@@ -27,6 +27,7 @@
 #include <vector>
 
 class CLiveRunCoordinator;
+class CPositionerFollower;
 class CInterferogram;
 class CKavDoc;
 class CLiquidNitrogenController;
@@ -106,7 +107,6 @@ public:
 
 private:
     struct CDocumentState;
-    class CPositionerFollower;
     CDocumentState& State(const CKavDoc& document);
     // A document's step takes the positioner: a move followed since its document closed is
     // left where it stands.
