@@ -134,8 +134,11 @@ struct CLiveCollection::CDocumentState : IFtirEventSink, IDeviceStepTimer, IFtir
         live->m_runs.ContinueStep(*document, [&] {
             ran = true;
             live_collection_detail::WithPreparationBoxes(preparationFailureShown, move);
-            if (const std::optional<int> result = std::exchange(allocationResult, std::nullopt))
-                allocationDone(*result);
+            if (const std::optional<int> result = std::exchange(allocationResult, std::nullopt)) {
+                // A copy: what it starts may ask for the next allocation.
+                const AllocationDone done = allocationDone;
+                done(*result);
+            }
         });
         return ran;
     }
