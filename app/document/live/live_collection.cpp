@@ -75,17 +75,12 @@ CLiveCollection::~CLiveCollection()
 
 void CLiveCollection::SetFollowTarget(std::unique_ptr<IDocumentEventTarget> target)
 {
-    StopFollowingPositioner();
+    if (m_follower)
+        m_follower->Stop();
     m_follower = target ? std::make_unique<CPositionerFollower>(std::move(target), m_runs) : nullptr;
 }
 
 bool CLiveCollection::IsFollowingPositioner() const { return m_follower && m_follower->IsActive(); }
-
-void CLiveCollection::StopFollowingPositioner()
-{
-    if (m_follower)
-        m_follower->Stop();
-}
 
 CLiveCollection::CDocumentState& CLiveCollection::State(const CKavDoc& document)
 {
@@ -95,7 +90,7 @@ CLiveCollection::CDocumentState& CLiveCollection::State(const CKavDoc& document)
         state->live = this;
         state->document = const_cast<CKavDoc*>(&document);
         state->handler.SetSink(state.get());
-        state->allocation = std::make_shared<CFtirAllocation>(static_cast<IFtirDriverSource&>(*this), state.get());
+        state->allocation = std::make_shared<CFtirAllocation>(m_driverSource, state.get());
     }
     return *state;
 }
@@ -114,13 +109,13 @@ EFtirAllocationState CLiveCollection::AllocationState(const CKavDoc& document) c
     return found == m_states.end() ? EFtirAllocationState::kIdle : found->second->allocation->State();
 }
 
-void CLiveCollection::DropDriverIfInUse(const CFtirDeviceDispatch* driver, const std::string& why)
+void CLiveCollection::CDriverSource::DropDriverIfInUse(const CFtirDeviceDispatch* driver, const std::string& why)
 {
-    if (m_pFtir.get() == driver)
-        DropFtir(why);
+    if (live.m_pFtir.get() == driver)
+        live.DropFtir(why);
 }
 
-void CLiveCollection::ReportRefusedMove(const std::string& text) { WriteStatusLog(text); }
+void CLiveCollection::CDriverSource::ReportRefusedMove(const std::string& text) { WriteStatusLog(text); }
 
 bool CLiveCollection::IsPositionerMoving(const CKavDoc& document) const { return m_runs.IsPositioning(document); }
 
@@ -376,9 +371,7 @@ void CLiveCollection::SkipFrameForFtirFailure(CKavDoc& document, const std::stri
     SkipFrame(document, 1000);
 }
 
-void CLiveCollection::DoProcessingStep(CKavDoc& document) { RunStep(document); }
-
-void CLiveCollection::RunStep(CKavDoc& document)
+void CLiveCollection::DoProcessingStep(CKavDoc& document)
 {
     State(document);  // the document's answers find their state from its first step on
     CInterferogram* interferogram = document.Reads().GetSignalInterferogram();
@@ -435,8 +428,8 @@ void CLiveCollection::RunStepWithFtir(CKavDoc& document, int allocation)
 
     // This step takes the positioner (directly or for a fill): a move left by a closed document
     // is no longer followed.
-    if (source.Acquisition().Instrument().GetUsePositioner())
-        StopFollowingPositioner();
+    if (source.Acquisition().Instrument().GetUsePositioner() && m_follower)
+        m_follower->Stop();
 
     if (m_devices.liquidNitrogen && source.Acquisition().Instrument().GetUseLiquidNitrogenController() &&
         state.ln2Step != CDocumentState::ELn2CycleStep::kFillDone) {

@@ -37,7 +37,7 @@ class CWeatherStation;
 class IDispatchFactory;
 struct CCalibrationBlock;
 
-class CLiveCollection : public ILiveCollection, private IFtirDriverSource {
+class CLiveCollection : public ILiveCollection {
 public:
     struct CSiteDeviceSet {
         CWeatherStation* weather = nullptr;
@@ -108,27 +108,18 @@ public:
 private:
     struct CDocumentState;
     CDocumentState& State(const CKavDoc& document);
-    // A document's step takes the positioner: a move followed since its document closed is
-    // left where it stands.
-    void StopFollowingPositioner();
     // Releases the allocation without ever throwing; a failing server is dropped.
     void Deallocate(CKavDoc& document);
     // Releases the allocation when the server says it holds the FTIR, both calls made without
     // waiting; released runs once that is over (at once without a driver). A failing server is
     // dropped.
     void ReleaseAllocation(CDocumentState& state, const std::function<void()>& released);
-    // IFtirDriverSource
-    CFtirDeviceDispatch* Driver() override { return m_pFtir.get(); }
-    void DropDriver(const std::string& why) override { DropFtir(why); }
-    void DropDriverIfInUse(const CFtirDeviceDispatch* driver, const std::string& why) override;
-    void ReportRefusedMove(const std::string& text) override;
     // The FTIR goes to the next document waiting for it, once the releases under way are sent.
     void HandOnFtir();
     void DropFtir(const std::string& why);
     // A collection whose end will not come ends as a time-out does.
     void EndLostCollection(CKavDoc& document);
     void OnFtirServerLost();
-    void RunStep(CKavDoc& document);
     // The step once the FTIR's allocation came to its outcome, up to the collection's start.
     void RunStepWithFtir(CKavDoc& document, int allocation);
     // The fill cycle's step once the controller's answers are in, then the rest of the step.
@@ -151,7 +142,6 @@ private:
     void AttachSiteDeviceLater(CKavDoc& document, const AllocationDone& done,
                                void (ISiteDevices::*attach)(std::function<void(ISiteDevices::AttachEnd)>),
                                std::function<void(std::function<void(bool)>)> connect, const char* failText, int next);
-    int FailPreparation(CKavDoc& document, const char* text);
     void SkipFrame(CKavDoc& document, int minimumMs);
     // A failed FTIR bus call before the collection started: drop the driver, skip the frame.
     void SkipFrameForFtirFailure(CKavDoc& document, const std::string& why);
@@ -166,6 +156,16 @@ private:
     bool m_onBus;
     IDispatchFactory* m_dispatch;
     std::unique_ptr<CFtirDeviceDispatch> m_pFtir;
+    // What the allocations ask of the live collection: the driver in use, its drop, the log.
+    struct CDriverSource : IFtirDriverSource {
+        explicit CDriverSource(CLiveCollection& owner) : live(owner) {}
+        CFtirDeviceDispatch* Driver() override { return live.m_pFtir.get(); }
+        void DropDriver(const std::string& why) override { live.DropFtir(why); }
+        void DropDriverIfInUse(const CFtirDeviceDispatch* driver, const std::string& why) override;
+        void ReportRefusedMove(const std::string& text) override;
+        CLiveCollection& live;
+    };
+    CDriverSource m_driverSource{*this};
     // While the driver is being made without waiting: who waits for it.
     std::optional<std::vector<std::function<void(CFtirDeviceDispatch*)>>> m_ftirWaiting;
     std::map<const CKavDoc*, std::unique_ptr<CDocumentState>> m_states;

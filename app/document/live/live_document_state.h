@@ -164,6 +164,13 @@ struct CLiveCollection::CDocumentState : IFtirEventSink, IDeviceStepTimer, IFtir
     {
         allocationResult = live->OnAllocationEnded(*document, end);
     }
+    // The run's preparation failed once the FTIR was the document's: it is given back, then said.
+    int FailPreparation(const char* text)
+    {
+        live->Deallocate(*document);
+        ShowMessage(text);
+        return -1;
+    }
 
     void OnFtirProgress(const CRawData& raw, const CCalibrationBlock& calibration) override
     {

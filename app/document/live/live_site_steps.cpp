@@ -20,13 +20,6 @@ constexpr const char* kTextSeekBeginning = "Error seeking beginning of file.";
 
 } // namespace
 
-int CLiveCollection::FailPreparation(CKavDoc& document, const char* text)
-{
-    Deallocate(document);
-    ShowMessage(text);
-    return -1;
-}
-
 std::optional<int> CLiveCollection::PrepareSiteDevices(CKavDoc& document, const AllocationDone& done, int next)
 {
     CInterferogram* interferogram = document.Reads().GetSignalInterferogram();
@@ -41,7 +34,7 @@ std::optional<int> CLiveCollection::PrepareSiteDevices(CKavDoc& document, const 
     }
     if (next <= 1 && source && source->Acquisition().Instrument().GetUsePositioner() &&
         (!document.Station().SiteDevices().AttachPositioner() || (m_devices.positioner && !m_devices.positioner->Connect())))
-        return FailPreparation(document, "Positioner initialization failed.");
+        return State(document).FailPreparation("Positioner initialization failed.");
     if (next <= 2 && source && source->Acquisition().Instrument().GetUseLiquidNitrogenController()) {
         std::function<void(std::function<void(bool)>)> connect;
         if (CLiquidNitrogenController* ln2 = m_devices.liquidNitrogen)
@@ -79,7 +72,7 @@ void CLiveCollection::AttachSiteDeviceLater(CKavDoc& document, const AllocationD
             return;
         resume([&]() -> std::optional<int> {
             if (!end())
-                return FailPreparation(document, failText);
+                return State(document).FailPreparation(failText);
             if (!connect)
                 return PrepareSiteDevices(document, done, next);
             m_runs.AwaitAnswer(document);
@@ -88,7 +81,7 @@ void CLiveCollection::AttachSiteDeviceLater(CKavDoc& document, const AllocationD
                     return;
                 resume([&]() -> std::optional<int> {
                     if (!connected)
-                        return FailPreparation(document, failText);
+                        return State(document).FailPreparation(failText);
                     return PrepareSiteDevices(document, done, next);
                 });
             });
