@@ -19,7 +19,9 @@ cd "$root"
 
 # file: what its marks are
 allowed=(
-  "app/document/live/live_collection.cpp: a live frame done; the period after it; a collection's scans; the weather's collection; a device's step timer"
+  "app/document/live/live_collection.cpp: a live frame done; the period after it; a collection's scans"
+  "app/document/live/live_site_steps.cpp: the weather's collection"
+  "app/document/live/live_document_state.h: a device's step timer"
   "app/document/document_run_control.cpp: a frame of a file run done"
   "app/macro/kav_macro_procedures.cpp: a macro's Delay or DelayUntil"
   "app/main/unattended_run.cpp: the station ready; the macro started again"

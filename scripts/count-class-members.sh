@@ -28,7 +28,8 @@ PRODUCT = ["platform", "core", "processing", "macro", "analysis", "reports", "de
 LIMIT = 60
 REASON = re.compile(r"^\s*//\s*Over 60 members:")
 MEMBERS = {"CXXMethodDecl", "CXXConstructorDecl", "CXXDestructorDecl", "FieldDecl", "CXXConversionDecl"}
-DEFINED = re.compile(r"^\s*(?:class|struct)\s+(?:\w+\s+)?(C[A-Z]\w*)\b(?:\s+final)?\s*(?::[^;{]*)?\{?\s*$")
+# A nested class defined out of its outer class (CLiveCollection::CDocumentState) defines neither.
+DEFINED = re.compile(r"^\s*(?:class|struct)\s+(?:\w+\s+)?(C[A-Z]\w*)\b(?!::)(?:\s+final)?\s*(?::[^;{]*)?\{?\s*$")
 
 root = os.getcwd()
 build = os.path.abspath(os.environ.get("BUILD_DIR", "build"))

@@ -34,61 +34,16 @@
 #include <stdexcept>
 #include <utility>
 
+#include "app/document/live/live_document_state.h"
+#include "app/document/live/positioner_follower.h"
+
+using namespace live_collection_detail;
+
 namespace {
 
-constexpr const char* kTextNoEventWindow = "Could not get the window handle to pass to the FTIR driver.";
-constexpr const char* kTextNotifyWindowFailed = "Unable to set the window handle for the FTIR driver.";
-constexpr const char* kTextSeekBeginning = "Error seeking beginning of file.";
 constexpr ProgressColor kCollectionBarColor = 0x000000FF;
 // How much longer than its scans a collection may take before the station gives up on its end.
 constexpr int kCollectionEndAllowanceMs = 60000;
-
-std::string Printf(const char* format, long value)
-{
-    char text[200];
-    std::snprintf(text, sizeof text, format, value);
-    return text;
-}
-
-std::string LocalTimeText(int64_t seconds, const char* format)
-{
-    const std::time_t t = static_cast<std::time_t>(seconds);
-    std::tm local{};
-    localtime_r(&t, &local);
-    char text[32];
-    std::strftime(text, sizeof text, format, &local);
-    return text;
-}
-
-// While a failure of the allocation has been shown once, its boxes go to the status log only:
-// an unattended station would otherwise pile up one box per cycle.
-class CLoggedBoxes : public IUserInteraction {
-public:
-    explicit CLoggedBoxes(IUserInteraction& shown) : m_shown(shown) {}
-    void SetStatusText(const std::string& text) override { m_shown.SetStatusText(text); }
-    MessageAnswer ShowMessageBox(const std::string& text, MessageButtons, MessageIcon, const std::string&) override
-    {
-        WriteStatusLog(text);
-        return MessageAnswer::Ok;
-    }
-    void PlaySound(const std::string& name) override { m_shown.PlaySound(name); }
-
-private:
-    IUserInteraction& m_shown;
-};
-
-// While a failure of the allocation has been shown once, the boxes of the preparation go to the
-// log only.
-void WithPreparationBoxes(bool failureShown, const std::function<void()>& show)
-{
-    if (!failureShown) {
-        show();
-        return;
-    }
-    CLoggedBoxes logged{UserInteraction()};
-    CScopedUserInteraction scoped(logged);
-    show();
-}
 
 // A driver the factory made (none: its error is logged) becomes the one in use, unless one was
 // made meanwhile (a dialog that waited for it); its server's end is heard by lost.
@@ -104,149 +59,7 @@ void TakeDriver(std::unique_ptr<CFtirDeviceDispatch>& inUse, std::unique_ptr<CFt
         inUse->SetServerLostHandler(std::move(lost));
 }
 
-// The step awaits the device's answer: a run that gets no further names the device ("the FTIR
-// server") for the run's watch, until the answer comes.
-void AwaitDevice(CLiveRunCoordinator& runs, CKavDoc& document, const std::string& device)
-{
-    runs.AwaitAnswer(document);
-    document.Station().RunFaults().NoteStall(device + " did not answer");
-}
-
 } // namespace
-
-// Everything the live step keeps per document.
-struct CLiveCollection::CDocumentState : IFtirEventSink, IDeviceStepTimer {
-    // Where a cycle's liquid-nitrogen fill stands. The fill is polled at a cycle's first entry
-    // into the step (due) and again while the controller asks for another step; once it is
-    // done, the positioner's waits re-enter the step without polling it again, until the
-    // collection starts (the next cycle's fill is due).
-    enum class ELn2CycleStep {
-        kFillDue,
-        kFillDone,
-        kCollecting,
-    };
-
-    CLiveCollection* live = nullptr;
-    CKavDoc* document = nullptr;
-    short allocationId = 0;
-    ELn2CycleStep ln2Step = ELn2CycleStep::kFillDue;
-    int weatherSeconds = 0;
-    int64_t weatherDeadline = 0;
-    bool weatherCollectionStarted = false;
-    // The weather start's answer is on its way (the step went on without it); the collection's
-    // end waits for it.
-    bool weatherStartPending = false;
-    bool completionWaitsForWeatherStart = false;
-    // The weather station's answers for this pass of the collection's end are in.
-    bool weatherPolled = false;
-    unsigned weatherPollNumber = 0;
-    unsigned weatherStartNumber = 0;
-    // The FTIR's answer to the collection's start is on its way: the server's scans and end that
-    // come before it belong to this collection; an end waits for the answer.
-    bool startPending = false;
-    bool completionWaitsForStart = false;
-    // Answers that come once the document is forgotten are not looked at.
-    std::shared_ptr<bool> alive = std::make_shared<bool>(true);
-    bool preparationFailureShown = false;
-    bool remoteRecordWritten = false;
-    // The event window's boxes and status lines are shown as they come.
-    CFtirEventHandler handler{nullptr, ShowUserMessage};
-    std::unique_ptr<CFtirEventsBusObject> busObject;
-    // When the views last heard of a raw scan.
-    CScreenPace rawScanViews{std::chrono::milliseconds(100)};
-
-    ~CDocumentState() override { *alive = false; }
-
-    void OnFtirProgress(const CRawData& raw, const CCalibrationBlock& calibration) override
-    {
-        live->OnFtirProgress(*document, raw, calibration);
-    }
-    void OnCollectionComplete() override
-    {
-        if (startPending)
-            completionWaitsForStart = true;
-        else
-            document->RunControl().OnCollectionComplete();
-    }
-    void StopProcessing(const std::string& reason) override { document->RunControl().StopProcessing(reason, true); }
-    void EndWaitCursor() override { document->Windows().EndWaitCursor(); }
-    bool IsCollecting() const override { return startPending || live->m_runs.IsCollecting(*document); }
-    // A device's step (a positioner move, a fill's phase) asks for its next look: a wait the
-    // setup asked for, bounded by the device's own time limits.
-    void StartStepTimer(int milliseconds) override
-    {
-        if (IDocumentEventTarget* target = document->GetEventTarget()) {
-            target->StartStepDelayTimer(milliseconds);
-            document->Station().RunFaults().MarkProgress(std::chrono::milliseconds(milliseconds));
-        }
-    }
-};
-
-// Follows a positioner move whose document closed, a step a second as the document did, until
-// the positioner arrives or the move's time runs out, so that the positioner window and the
-// progress display end where the positioner is.
-class CLiveCollection::CPositionerFollower : public IDocumentEventSink, public IDeviceStepTimer {
-public:
-    CPositionerFollower(std::unique_ptr<IDocumentEventTarget> target, CLiveRunCoordinator& runs)
-        : m_target(std::move(target)), m_runs(runs)
-    {
-        m_target->SetSink(this);
-    }
-    ~CPositionerFollower() override { m_target->SetSink(nullptr); }
-
-    void Follow(CPositioner& positioner, float azimuth, float elevation)
-    {
-        m_positioner = &positioner;
-        m_azimuth = azimuth;
-        m_elevation = elevation;
-        m_active = m_target->StartStepDelayTimer(1000);
-        if (!m_active)
-            positioner.LeaveMove();
-    }
-    void Stop()
-    {
-        if (!m_active)
-            return;
-        m_active = false;
-        m_target->KillStepDelayTimer();
-        m_positioner->LeaveMove();
-    }
-    bool IsActive() const { return m_active; }
-
-    // IDeviceStepTimer
-    void StartStepTimer(int milliseconds) override { m_target->StartStepDelayTimer(milliseconds); }
-    // IDocumentEventSink: the step delay carries the move on.
-    void OnDocumentTimer() override
-    {
-        if (!m_active)
-            return;
-        const int move = m_positioner->MoveToPositionStep(m_azimuth, m_elevation, false, *this);
-        if (move == CPositioner::kMoveInProgress)
-            return;
-        m_active = false;
-        WriteStatusLog(move == CPositioner::kMoveArrived
-                           ? StringPrintf("Positioner arrived at %.3f az, %.3f el", m_azimuth, m_elevation)
-                           : StringPrintf("Positioner did not reach %.3f az, %.3f el", m_azimuth, m_elevation));
-        for (const CKavDoc* document : m_runs.Queue().GetOpenDocuments()) {
-            const CDocumentRunState& run = document->State().run;
-            if (run.IsBusy() || run.RunMode() != kRunStopped || !run.IsTimerStopped())
-                return;
-        }
-        ShowStatusMessage("All operations stopped", true);
-    }
-    void OnCollectionComplete() override {}
-    bool StopDocumentTimer() override { return true; }
-    bool IsBusy() const override { return m_active; }
-    bool IsContinuingRun() const override { return false; }
-
-private:
-    std::unique_ptr<IDocumentEventTarget> m_target;
-    CLiveRunCoordinator& m_runs;
-    CPositioner* m_positioner = nullptr;
-    float m_azimuth = 0.0f;
-    float m_elevation = 0.0f;
-    bool m_active = false;
-};
 
 CLiveCollection::CLiveCollection(CLiveRunCoordinator& runs, CSiteDeviceSet devices, bool onBus, IDispatchFactory* dispatch)
     : m_runs(runs), m_devices(devices), m_onBus(onBus), m_dispatch(dispatch)
@@ -262,17 +75,12 @@ CLiveCollection::~CLiveCollection()
 
 void CLiveCollection::SetFollowTarget(std::unique_ptr<IDocumentEventTarget> target)
 {
-    StopFollowingPositioner();
+    if (m_follower)
+        m_follower->Stop();
     m_follower = target ? std::make_unique<CPositionerFollower>(std::move(target), m_runs) : nullptr;
 }
 
 bool CLiveCollection::IsFollowingPositioner() const { return m_follower && m_follower->IsActive(); }
-
-void CLiveCollection::StopFollowingPositioner()
-{
-    if (m_follower)
-        m_follower->Stop();
-}
 
 CLiveCollection::CDocumentState& CLiveCollection::State(const CKavDoc& document)
 {
@@ -282,6 +90,7 @@ CLiveCollection::CDocumentState& CLiveCollection::State(const CKavDoc& document)
         state->live = this;
         state->document = const_cast<CKavDoc*>(&document);
         state->handler.SetSink(state.get());
+        state->allocation = std::make_shared<CFtirAllocation>(m_driverSource, state.get());
     }
     return *state;
 }
@@ -291,8 +100,22 @@ CFtirEventHandler& CLiveCollection::GetEventHandler(CKavDoc& document) { return 
 short CLiveCollection::GetAllocationId(const CKavDoc& document) const
 {
     auto found = m_states.find(&document);
-    return found == m_states.end() ? 0 : found->second->allocationId;
+    return found == m_states.end() ? 0 : found->second->allocation->Id();
 }
+
+EFtirAllocationState CLiveCollection::AllocationState(const CKavDoc& document) const
+{
+    auto found = m_states.find(&document);
+    return found == m_states.end() ? EFtirAllocationState::kIdle : found->second->allocation->State();
+}
+
+void CLiveCollection::CDriverSource::DropDriverIfInUse(const CFtirDeviceDispatch* driver, const std::string& why)
+{
+    if (live.m_pFtir.get() == driver)
+        live.DropFtir(why);
+}
+
+void CLiveCollection::CDriverSource::ReportRefusedMove(const std::string& text) { WriteStatusLog(text); }
 
 bool CLiveCollection::IsPositionerMoving(const CKavDoc& document) const { return m_runs.IsPositioning(document); }
 
@@ -369,52 +192,29 @@ void CLiveCollection::OnFtirServerLost()
 
 void CLiveCollection::Deallocate(CKavDoc& document)
 {
-    if (!m_pFtir)
-        return;
-    // The release goes without waiting: the server takes it before any later call. A failure
-    // drops the driver it came from, if that is still the one in use.
-    const CFtirDeviceDispatch* driver = m_pFtir.get();
-    m_pFtir->DeallocateLater(State(document).allocationId,
-                             [this, driver, alive = m_alive](const CDeviceAnswer<short>& answer) {
-                                 if (*alive && answer.Failed() && m_pFtir.get() == driver)
-                                     DropFtir(answer.failure->what());
-                             });
+    // The release goes without waiting: the server takes it before any later call.
+    State(document).allocation->Release();
 }
 
 void CLiveCollection::ReleaseFtir(CKavDoc& document)
 {
     auto found = m_states.find(&document);
     if (found != m_states.end())
-        ReleaseAllocation(found->second->allocationId, [] {});
+        ReleaseAllocation(*found->second, [] {});
 }
 
-void CLiveCollection::ReleaseAllocation(short allocationId, const std::function<void()>& released)
+void CLiveCollection::ReleaseAllocation(CDocumentState& state, const std::function<void()>& released)
 {
-    CFtirDeviceDispatch* driver = m_pFtir.get();
-    if (!driver) {
-        released();
-        return;
-    }
     // The FTIR goes to another document only once this release is sent: the server then takes
     // it before that document's allocation.
     ++m_releasesUnderWay;
-    auto end = [this, driver, alive = m_alive, released](const std::optional<CDispatchException>& failure) {
+    state.allocation->ReleaseChecked([this, alive = m_alive, released] {
         if (!*alive)
             return;
-        if (failure && m_pFtir.get() == driver)
-            DropFtir(failure->what());
         --m_releasesUnderWay;
         released();
         if (m_releasesUnderWay == 0 && std::exchange(m_handOnWaiting, false))
             m_runs.HandOnFtir();
-    };
-    driver->IsAllocatedLater(allocationId, [this, driver, allocationId, alive = m_alive, end](const CDeviceAnswer<bool>& held) {
-        // A driver dropped meanwhile (its server failed) has nothing left to release.
-        if (!*alive || held.Failed() || !held.value || m_pFtir.get() != driver) {
-            end(held.failure);
-            return;
-        }
-        driver->DeallocateLater(allocationId, [end](const CDeviceAnswer<short>& answer) { end(answer.failure); });
     });
 }
 
@@ -433,7 +233,7 @@ void CLiveCollection::StopCollection(CKavDoc& document)
         return;
     // The stop goes without waiting; the collection's end event follows it. A failure drops the
     // driver it came from, if that is still the one in use.
-    driver->StopCollectionLater(State(document).allocationId,
+    driver->StopCollectionLater(State(document).allocation->Id(),
                                 [this, driver, alive = m_alive](const CDeviceAnswer<short>& answer) {
                                     if (*alive && answer.Failed() && m_pFtir.get() == driver)
                                         DropFtir(answer.failure->what());
@@ -445,45 +245,19 @@ void CLiveCollection::ForgetDocument(CKavDoc& document)
     auto found = m_states.find(&document);
     // A step under way holds the FTIR (it is allocated at the step's start).
     const bool heldFtir = found != m_states.end() && document.State().run.IsBusy();
-    if (found != m_states.end())
+    if (found != m_states.end()) {
         EndCycleOnClose(document, *found->second);
+        // The allocation's answers still on their way are taken once the document is gone.
+        std::erase_if(m_leaving, [](const auto& leaving) { return !leaving->IsAwaitingAnswers(); });
+        found->second->allocation->Detach();
+        if (found->second->allocation->IsAwaitingAnswers())
+            m_leaving.push_back(found->second->allocation);
+    }
     m_runs.Forget(document);
     m_states.erase(&document);
     // The FTIR this document held goes to the next document waiting for it.
     if (heldFtir)
         HandOnFtir();
-}
-
-// The document closes in the middle of its cycle: what its step had under way ends as a Stop
-// ends it, since no step of the document will come to finish it. The FTIR collection was told
-// to stop by the close and its allocation is released by the document.
-void CLiveCollection::EndCycleOnClose(CKavDoc& document, CDocumentState& state)
-{
-    // A fill this document's cycle commanded would otherwise stay open with nobody to end it;
-    // one not yet commanded is skipped, and the log says so.
-    if (m_runs.IsFilling(document) && m_devices.liquidNitrogen)
-        m_devices.liquidNitrogen->StopFillOnClose();
-    // The positioner has no stop: its move ends at the server by itself. The station follows it
-    // to its end when it can, else stops following it and shows where it is now.
-    if (m_devices.positioner && m_devices.positioner->IsMoveInProgress()) {
-        if (m_follower)
-            m_follower->Follow(*m_devices.positioner, m_devices.positioner->GetTargetAzimuth(),
-                               m_devices.positioner->GetTargetElevation());
-        else
-            m_devices.positioner->LeaveMove();
-    }
-    if (state.weatherCollectionStarted && m_devices.weather) {
-        state.weatherCollectionStarted = false;
-        m_devices.weather->SetDeviceStatus(CWeatherStation::kStatusNormal);
-    }
-    if (state.startPending)
-        document.Frames().GetProgressCallback().EndProgress();
-    if (m_runs.IsCollecting(document)) {
-        document.Frames().GetProgressCallback().EndProgress();
-        document.Windows().EndWaitCursor();
-        WriteStatusLog(Printf("Frame %d: the collection under way is not kept since the document was closed",
-                              document.State().run.CurrentFrame()));
-    }
 }
 
 float CLiveCollection::GetScanDuration(int scans, int resolutionClass)
@@ -493,186 +267,48 @@ float CLiveCollection::GetScanDuration(int scans, int resolutionClass)
 
 // --- allocation ----------------------------------------------------------------------------------
 
-// The allocation reads in order, one step per call to the server: whether this document still
-// holds the FTIR (Held); if not, the allocation (Allocated), its identifier (Identified) and the
-// event window (Notified); then the run's preparation (FinishAllocation), at a run's first frame
-// after the digitiser's full scale (FullScaleCount, FullScaleVoltage). Each call goes without
-// waiting and its answer goes on to the next step; a step's result ends the allocation (none: it
-// asked the next call).
-struct CLiveCollection::CAllocationSteps {
-    using Done = AllocationDone;
-    static std::optional<int> Held(CLiveCollection& live, CKavDoc& document, const Done& done, bool held);
-    static std::optional<int> Allocated(CLiveCollection& live, CKavDoc& document, const Done& done, short result);
-    static std::optional<int> Identified(CLiveCollection& live, CKavDoc& document, const Done& done, short id);
-    static std::optional<int> Notified(CLiveCollection& live, CKavDoc& document, const Done& done, short notified);
-    static std::optional<int> FullScaleCount(CLiveCollection& live, CKavDoc& document, const Done& done, int32_t count);
-    static std::optional<int> FullScaleVoltage(CLiveCollection& live, CKavDoc& document, const Done& done, float voltage);
-};
-
 void CLiveCollection::AllocateFtir(CKavDoc& document, AllocationDone done)
 {
     CDocumentState& state = State(document);
+    state.allocationDone = std::move(done);
     // The driver is made without waiting when there is none (the server may be started by the
     // bus meanwhile); the step goes on with it.
     AwaitDevice(m_runs, document, "the FTIR server");
-    ConnectFtirLater([this, &document, &state, alive = state.alive, done](CFtirDeviceDispatch* ftir) {
+    ConnectFtirLater([this, &document, &state, alive = state.alive](CFtirDeviceDispatch* ftir) {
         if (!*alive)
             return;
         m_runs.ContinueStep(document, [&] {
             if (!ftir) {
                 ShowMessage("Error attaching to the FTIR server");
-                done(-1);
+                state.allocationDone(-1);
                 return;
             }
-            AskFtir<bool>(document, done,
-                          [&state](CFtirDeviceDispatch* driver, DeviceAnswerHandler<bool> on) {
-                              driver->IsAllocatedLater(state.allocationId, on);
-                          },
-                          [this, &document, done](bool held) { return CAllocationSteps::Held(*this, document, done, held); });
+            // A run's first frame reads the digitiser's full scale, count then voltage.
+            const bool firstFrame = document.State().run.CurrentFrame() == 0 && document.Reads().GetSignalInterferogram();
+            if (!state.allocation->Begin(firstFrame))
+                state.allocationDone(-1);
         });
     });
 }
 
-std::optional<int> CLiveCollection::CAllocationSteps::Held(CLiveCollection& live, CKavDoc& document, const Done& done,
-                                                        bool held)
+std::optional<int> CLiveCollection::OnAllocationEnded(CKavDoc& document, const CFtirAllocationEnd& end)
 {
-    if (held)
-        return live.FinishAllocation(document, done);
-    CDocumentState& state = live.State(document);
-    live.AskFtir<short>(document, done,
-                        [&state](CFtirDeviceDispatch* ftir, DeviceAnswerHandler<short> on) { ftir->AllocateLater(state.allocationId, on); },
-                   [&live, &document, done](short result) { return CAllocationSteps::Allocated(live, document, done, result); });
-    return std::nullopt;
-}
-
-std::optional<int> CLiveCollection::CAllocationSteps::Allocated(CLiveCollection& live, CKavDoc& document, const Done& done,
-                                                        short result)
-{
-    if (result == kFtirAlreadyAllocated) {
-        live.m_runs.WaitForFtir(document);
+    switch (end.outcome) {
+    case EFtirAllocationOutcome::kReady:
+        return PrepareRun(document, State(document).allocationDone);
+    case EFtirAllocationOutcome::kTakenByAnother:
+        m_runs.WaitForFtir(document);
         return 0;
-    }
-    if (result != 0) {
-        // A time-out's counters are asked without waiting; the boxes come with them.
-        // A driver dropped meanwhile gives the boxes without its counters.
-        live.AskFtir<CUserReport>(document, done, [result](CFtirDeviceDispatch* ftir, DeviceAnswerHandler<CUserReport> on) {
-            ReportFtirErrorLater("An error occurred when allocating the FTIR.", result, ftir,
-                                 [on](const CUserReport& report) { on(CDeviceAnswer<CUserReport>{report, {}}); });
-        }, [](const CUserReport& report) -> std::optional<int> {
-            ShowUserReport(report);
-            return -1;
-        }, true);
-        return std::nullopt;
-    }
-    live.AskFtir<short>(document, done, [](CFtirDeviceDispatch* ftir, DeviceAnswerHandler<short> on) { ftir->GetAllocationIdLater(on); },
-                   [&live, &document, done](short id) { return CAllocationSteps::Identified(live, document, done, id); });
-    return std::nullopt;
-}
-
-std::optional<int> CLiveCollection::CAllocationSteps::Identified(CLiveCollection& live, CKavDoc& document, const Done& done,
-                                                        short id)
-{
-    CDocumentState& state = live.State(document);
-    state.allocationId = id;
-    if (state.allocationId == 0) {
-        ShowMessage("Invalid FTIR allocation identifier from FTIR server.");
+    case EFtirAllocationOutcome::kRefused:
+        ShowUserReport(end.report);
         return -1;
-    }
-    if (!document.GetEventTarget()) {
-        live.Deallocate(document);
-        ShowMessage(kTextNoEventWindow);
-        return -1;
-    }
-    if (live.m_onBus && !state.busObject)
-        state.busObject = std::make_unique<CFtirEventsBusObject>(state.handler);
-    live.AskFtir<short>(document, done,
-                   [&state](CFtirDeviceDispatch* ftir, DeviceAnswerHandler<short> on) {
-                       ftir->SetNotifyWindowLater(state.allocationId, state.handler.GetHandle(), on);
-                   },
-                   [&live, &document, done](short notified) { return CAllocationSteps::Notified(live, document, done, notified); });
-    return std::nullopt;
-}
-
-std::optional<int> CLiveCollection::CAllocationSteps::Notified(CLiveCollection& live, CKavDoc& document, const Done& done,
-                                                        short notified)
-{
-    if (notified != 0) {
-        live.Deallocate(document);
-        ShowMessage(kTextNotifyWindowFailed);
-        return -1;
-    }
-    return live.FinishAllocation(document, done);
-}
-
-template <typename T>
-void CLiveCollection::AskFtir(CKavDoc& document, const AllocationDone& done,
-                              const std::function<void(CFtirDeviceDispatch*, DeviceAnswerHandler<T>)>& ask,
-                              std::function<std::optional<int>(T)> then, bool withoutDriver)
-{
-    CDocumentState& state = State(document);
-    AwaitDevice(m_runs, document, "the FTIR server");
-    // A server that fails ends the allocation as a refusal does, said on the status line only.
-    const auto serverFailed = [this, &document](const std::string& why) {
-        DropFtir(why);
-        document.Station().RunFaults().NoteStall("the FTIR server did not answer (" + why + ")");
+    case EFtirAllocationOutcome::kServerFailed:
+        // A server that fails ends the allocation as a refusal does, said on the status line only.
+        document.Station().RunFaults().NoteStall("the FTIR server did not answer (" + end.serverFailure + ")");
         ShowStatusMessage("Error preparing for the next collection", true);
         return kAllocationServerFailed;
-    };
-    DeviceAnswerHandler<T> answered = [this, &document, &state, alive = state.alive, done, serverFailed,
-                                       then = std::move(then)](const CDeviceAnswer<T>& answer) {
-        if (!*alive)
-            return;
-        m_runs.ContinueStep(document, [&] {
-            std::optional<int> result;
-            WithPreparationBoxes(state.preparationFailureShown, [&] {
-                result = answer.Failed() ? serverFailed(answer.failure->what()) : then(answer.value);
-            });
-            if (result)
-                done(*result);
-        });
-    };
-    if (!m_pFtir && !withoutDriver) {
-        answered(FtirDroppedAnswer<T>());
-        return;
     }
-    ask(m_pFtir.get(), answered);
-}
-
-std::optional<int> CLiveCollection::FinishAllocation(CKavDoc& document, const AllocationDone& done)
-{
-    CDocumentState& state = State(document);
-    // A driver dropped meanwhile fails the allocation as its server's failure: the call finds none.
-    if (!m_pFtir) {
-        AskFtir<short>(document, done, nullptr, nullptr);
-        return std::nullopt;
-    }
-    if (document.State().run.CurrentFrame() != 0 || !document.Reads().GetSignalInterferogram())
-        return PrepareRun(document, done);
-    // A run's first frame takes the digitiser's full scale, count then voltage, from the server.
-    AskFtir<int32_t>(document, done, [&state](CFtirDeviceDispatch* ftir, DeviceAnswerHandler<int32_t> on) {
-        ftir->GetFullScaleCountLater(state.allocationId, on);
-    }, [this, &document, done](int32_t count) { return CAllocationSteps::FullScaleCount(*this, document, done, count); });
-    return std::nullopt;
-}
-
-std::optional<int> CLiveCollection::CAllocationSteps::FullScaleCount(CLiveCollection& live, CKavDoc& document, const Done& done,
-                                                        int32_t count)
-{
-    if (CInterferogram* interferogram = document.Reads().GetSignalInterferogram())
-        interferogram->GetSourceParameters().Acquisition().Instrument().SetFullScaleCount(count);
-    CDocumentState& state = live.State(document);
-    live.AskFtir<float>(document, done, [&state](CFtirDeviceDispatch* ftir, DeviceAnswerHandler<float> on) {
-        ftir->GetFullScaleVoltageLater(state.allocationId, on);
-    }, [&live, &document, done](float voltage) { return CAllocationSteps::FullScaleVoltage(live, document, done, voltage); });
-    return std::nullopt;
-}
-
-std::optional<int> CLiveCollection::CAllocationSteps::FullScaleVoltage(CLiveCollection& live, CKavDoc& document, const Done& done,
-                                                        float voltage)
-{
-    if (CInterferogram* interferogram = document.Reads().GetSignalInterferogram())
-        interferogram->GetSourceParameters().Acquisition().Instrument().SetFullScaleVoltage(voltage);
-    return live.PrepareRun(document, done);
+    return -1;
 }
 
 std::optional<int> CLiveCollection::PrepareRun(CKavDoc& document, const AllocationDone& done)
@@ -690,119 +326,6 @@ std::optional<int> CLiveCollection::PrepareRun(CKavDoc& document, const Allocati
     if (document.State().run.CurrentFrame() > 0)
         return 1;
     return PrepareSiteDevices(document, done, 0);
-}
-
-int CLiveCollection::FailPreparation(CKavDoc& document, const char* text)
-{
-    Deallocate(document);
-    ShowMessage(text);
-    return -1;
-}
-
-std::optional<int> CLiveCollection::PrepareSiteDevices(CKavDoc& document, const AllocationDone& done, int next)
-{
-    CInterferogram* interferogram = document.Reads().GetSignalInterferogram();
-    const auto* source = interferogram ? &interferogram->GetSourceParameters() : nullptr;
-    if (next <= 0 && source && !source->Acquisition().Weather().GetUseManualWeather()) {
-        std::function<void(std::function<void(bool)>)> connect;
-        if (CWeatherStation* weather = m_devices.weather)
-            connect = [weather](std::function<void(bool)> on) { weather->ConnectLater(std::move(on)); };
-        AttachSiteDeviceLater(document, done, &ISiteDevices::AttachWeatherStationLater, connect,
-                              "Weather station initialization failed.", 1);
-        return std::nullopt;
-    }
-    if (next <= 1 && source && source->Acquisition().Instrument().GetUsePositioner() &&
-        (!document.Station().SiteDevices().AttachPositioner() || (m_devices.positioner && !m_devices.positioner->Connect())))
-        return FailPreparation(document, "Positioner initialization failed.");
-    if (next <= 2 && source && source->Acquisition().Instrument().GetUseLiquidNitrogenController()) {
-        std::function<void(std::function<void(bool)>)> connect;
-        if (CLiquidNitrogenController* ln2 = m_devices.liquidNitrogen)
-            connect = [ln2](std::function<void(bool)> on) { ln2->ConnectLater(std::move(on)); };
-        AttachSiteDeviceLater(document, done, &ISiteDevices::AttachLiquidNitrogenControllerLater, connect,
-                              "Liquid nitrogen controller initialization failed.", 3);
-        return std::nullopt;
-    }
-    if (!WriteCollectionStartTime(document)) {
-        Deallocate(document);
-        return -1;
-    }
-    return 1;
-}
-
-void CLiveCollection::AttachSiteDeviceLater(CKavDoc& document, const AllocationDone& done,
-                                            void (ISiteDevices::*attach)(std::function<void(ISiteDevices::AttachEnd)>),
-                                            std::function<void(std::function<void(bool)>)> connect, const char* failText,
-                                            int next)
-{
-    CDocumentState& state = State(document);
-    // The preparation goes on after an answer, inside the step, its boxes as the allocation's; a
-    // result ends the allocation.
-    const auto resume = [this, &document, &state, done](const std::function<std::optional<int>()>& step) {
-        m_runs.ContinueStep(document, [&] {
-            std::optional<int> result;
-            WithPreparationBoxes(state.preparationFailureShown, [&] { result = step(); });
-            if (result)
-                done(*result);
-        });
-    };
-    m_runs.AwaitAnswer(document);
-    auto attached = [this, &document, done, alive = state.alive, resume, connect, failText, next](ISiteDevices::AttachEnd end) {
-        if (!*alive)
-            return;
-        resume([&]() -> std::optional<int> {
-            if (!end())
-                return FailPreparation(document, failText);
-            if (!connect)
-                return PrepareSiteDevices(document, done, next);
-            m_runs.AwaitAnswer(document);
-            connect([this, &document, done, alive, resume, failText, next](bool connected) {
-                if (!*alive)
-                    return;
-                resume([&]() -> std::optional<int> {
-                    if (!connected)
-                        return FailPreparation(document, failText);
-                    return PrepareSiteDevices(document, done, next);
-                });
-            });
-            return std::nullopt;
-        });
-    };
-    (document.Station().SiteDevices().*attach)(attached);
-}
-
-bool CLiveCollection::WriteCollectionStartTime(CKavDoc& document)
-{
-    CInterferogram* interferogram = document.Reads().GetSignalInterferogram();
-    if (!interferogram)
-        return false;
-    const int64_t now = document.Station().GetCurrentTime();
-    auto& source = interferogram->GetSourceParameters();
-    source.Acquisition().SetDate(LocalTimeText(now, "%m/%d/%y"));
-    source.Acquisition().SetStartTime(LocalTimeText(now, "%H:%M:%S"));
-    interferogram->GetScanHeader().SetTimeText(LocalTimeText(now, "%H:%M:%S"));
-    interferogram->GetScanHeader().SetScanTime(static_cast<int32_t>(now));
-    // A data file already begun (a run that goes on in new files after a rollover) carries the
-    // new start time in its header.
-    CKavFile* file = interferogram->GetFile();
-    if (!document.State().dataToSave.IsKindSaved(kSaveInterferogram) || !file || !file->IsOpen())
-        return true;
-    const std::string& path = source.Acquisition().GetFilePath();
-    try {
-        file->SeekToBegin();
-    } catch (const CFileException& error) {
-        ShowFileIoErrorText(kTextSeekBeginning, path, error.m_cause);
-        return false;
-    }
-    try {
-        if (!ShowUserReportAndPass(interferogram->WriteSourceHeader(*file, path), interferogram->GetReport()))
-            return false;
-        file->Flush();
-    } catch (const CFileException& error) {
-        ShowFileIoErrorText("Error writing file header.", path, error.m_cause);
-        return false;
-    }
-    document.Reads().SetModifiedFlag();
-    return true;
 }
 
 // --- the step ------------------------------------------------------------------------------------
@@ -828,7 +351,7 @@ void CLiveCollection::SkipFrame(CKavDoc& document, int minimumMs)
     // The frame goes on once the release is over, its failure logged first.
     CDocumentState& state = State(document);
     m_runs.AwaitAnswer(document);
-    ReleaseAllocation(state.allocationId, [this, &document, alive = state.alive, goOn] {
+    ReleaseAllocation(state, [this, &document, alive = state.alive, goOn] {
         if (*alive)
             m_runs.ContinueStep(document, goOn);
     });
@@ -848,9 +371,7 @@ void CLiveCollection::SkipFrameForFtirFailure(CKavDoc& document, const std::stri
     SkipFrame(document, 1000);
 }
 
-void CLiveCollection::DoProcessingStep(CKavDoc& document) { RunStep(document); }
-
-void CLiveCollection::RunStep(CKavDoc& document)
+void CLiveCollection::DoProcessingStep(CKavDoc& document)
 {
     State(document);  // the document's answers find their state from its first step on
     CInterferogram* interferogram = document.Reads().GetSignalInterferogram();
@@ -907,8 +428,8 @@ void CLiveCollection::RunStepWithFtir(CKavDoc& document, int allocation)
 
     // This step takes the positioner (directly or for a fill): a move left by a closed document
     // is no longer followed.
-    if (source.Acquisition().Instrument().GetUsePositioner())
-        StopFollowingPositioner();
+    if (source.Acquisition().Instrument().GetUsePositioner() && m_follower)
+        m_follower->Stop();
 
     if (m_devices.liquidNitrogen && source.Acquisition().Instrument().GetUseLiquidNitrogenController() &&
         state.ln2Step != CDocumentState::ELn2CycleStep::kFillDone) {
@@ -920,34 +441,6 @@ void CLiveCollection::RunStepWithFtir(CKavDoc& document, int allocation)
         });
         return;
     }
-    RunStepAfterFill(document);
-}
-
-void CLiveCollection::RunFillStep(CKavDoc& document)
-{
-    CDocumentState& state = State(document);
-    const auto& instrument = document.Reads().GetSignalInterferogram()->GetSourceParameters().Acquisition().Instrument();
-    // A Stop that came while the answers were on their way ends the step as one before it would.
-    const int fill = m_devices.liquidNitrogen->DoFillCycleStep(instrument.GetUsePositioner() != 0, m_devices.positioner,
-                                                               state, m_runs.IsStopRequested(document));
-    if (fill == CLiquidNitrogenController::kStepAsked) {
-        // A fill command's answer is on its way: the step goes on with it, and a close meanwhile
-        // ends the fill as one between two steps.
-        m_runs.BeginFilling(document);
-        AwaitDevice(m_runs, document, "the liquid-nitrogen controller");
-        return;
-    }
-    if (fill == CLiquidNitrogenController::kStepAgain) {
-        m_runs.BeginFilling(document);
-        state.ln2Step = CDocumentState::ELn2CycleStep::kFillDue;
-        return; // busy; the controller's step timer re-enters the step
-    }
-    if (m_runs.IsStopRequested(document)) {
-        Deallocate(document);
-        EndStep(document);
-        return;
-    }
-    state.ln2Step = CDocumentState::ELn2CycleStep::kFillDone;
     RunStepAfterFill(document);
 }
 
@@ -1047,7 +540,7 @@ void CLiveCollection::RunStepAfterFill(CKavDoc& document)
         started(FtirDroppedAnswer<short>());
         return;
     }
-    m_pFtir->StartCollectionLater(state.allocationId, calibrationScan, automaticGain, gain, points, static_cast<short>(scans),
+    m_pFtir->StartCollectionLater(state.allocation->Id(), calibrationScan, automaticGain, gain, points, static_cast<short>(scans),
                                   started);
 }
 
@@ -1138,63 +631,6 @@ void CLiveCollection::OnFtirProgress(CKavDoc& document, const CRawData& raw, con
 }
 
 // --- the end of a collection ---------------------------------------------------------------------
-
-bool CLiveCollection::WaitForWeather(CKavDoc& document, CDocumentState& state)
-{
-    CWeatherStation* weather = m_devices.weather;
-    if (!state.weatherCollectionStarted || !weather)
-        return false;
-    // A server that failed (dropped by the device, its failure logged) has no data to wait for:
-    // the frame goes on without weather at once.
-    const auto serverFailed = [&] {
-        if (weather->IsAttached())
-            return false;
-        state.weatherCollectionStarted = false;
-        return true;
-    };
-    weather->UpdateIoStatus();
-    if (serverFailed())
-        return false;
-    const bool ready = !m_runs.IsStopRequested(document) && weather->IsDataReady();
-    if (serverFailed())
-        return false;
-    if (m_runs.IsStopRequested(document) || ready) {
-        state.weatherCollectionStarted = false;
-        weather->SetDeviceStatus(CWeatherStation::kStatusNormal);
-        return false;
-    }
-    if (weather->GetIoStatus() != CWeatherStation::kIoSuccess) {
-        state.weatherCollectionStarted = false;
-        return false;
-    }
-    IDocumentEventTarget* target = document.GetEventTarget();
-    const int64_t now = document.Station().GetCurrentTime();
-    if (now < state.weatherDeadline) {
-        if (target && target->StartCompletionDelayTimer(static_cast<int>((state.weatherDeadline - now) * 1000))) {
-            // The weather's collection is a wait the setup asked for, to its deadline and overrun.
-            document.Station().RunFaults().MarkProgress(std::chrono::seconds(state.weatherDeadline - now));
-            ShowStatusMessage("Waiting until " + LocalTimeText(state.weatherDeadline, "%H:%M:%S") + " for weather data",
-                              true);
-            return true;
-        }
-        state.weatherCollectionStarted = false;
-        return false;
-    }
-    const int64_t overrun = std::max<int64_t>(15, static_cast<int64_t>(0.2 * state.weatherSeconds));
-    if (now < state.weatherDeadline + overrun) {
-        if (target && target->StartCompletionDelayTimer(1000)) {
-            document.Station().RunFaults().MarkProgress(std::chrono::milliseconds(1000));
-            ShowStatusMessage("Waiting another 1000 msec for weather data", true);
-            return true;
-        }
-        state.weatherCollectionStarted = false;
-        return false;
-    }
-    ShowStatusMessage("Timed out waiting for weather data", true);
-    weather->SetDeviceStatus(CWeatherStation::kStatusTimedOut);
-    state.weatherCollectionStarted = false;
-    return false;
-}
 
 void CLiveCollection::OnCollectionComplete(CKavDoc& document)
 {
@@ -1343,29 +779,6 @@ void CLiveCollection::OnCollectionComplete(CKavDoc& document)
         EndStep(document);
         document.RunControl().StopProcessing("Stop due to unhandled exception", true);
     }
-}
-
-void CLiveCollection::StampWeather(CInterferogram& interferogram)
-{
-    CWeatherStation* weather = m_devices.weather;
-    CUserReport report;
-    // The station's readings are read first, as the stamp reads them, unless the weather is
-    // entered by hand (the server is then not asked).
-    CDeviceAnswer<CWeatherReadings> readings;
-    const bool manual = interferogram.GetSourceParameters().Acquisition().Weather().GetUseManualWeather();
-    if (weather && !manual)
-        readings = weather->ReadReadings();
-    if (!readings.Failed()) {
-        interferogram.StampWeatherData(weather && !manual ? &readings.value : nullptr, *m_environment, report);
-        ShowUserReport(report);
-        return;
-    }
-    // The frame keeps its scans and its time without weather, as when the data are not ready.
-    interferogram.StampWeatherData(nullptr, *m_environment, report);
-    interferogram.GetScanHeader().SetWeatherValid(0);
-    WriteStatusLog(std::string("Weather station server failed; the frame has no weather data: ") +
-                   readings.failure->what());
-    weather->SetDeviceStatus(CWeatherStation::kStatusDeviceError);
 }
 
 int64_t CLiveCollection::WaitForNextCollection(CKavDoc& document, int minimumMs)

@@ -12,6 +12,7 @@
 
 #include "app/document/document_event_target.h"
 #include "app/document/document_seams.h"
+#include "app/document/live/ftir_allocation.h"
 #include "app/document/live/station_interferogram_environment.h"
 #include "core/interferogram/interferogram_environment.h"
 #include "devices/dispatch/ftir_device_dispatch.h"
@@ -26,6 +27,7 @@
 #include <vector>
 
 class CLiveRunCoordinator;
+class CPositionerFollower;
 class CInterferogram;
 class CKavDoc;
 class CLiquidNitrogenController;
@@ -58,13 +60,16 @@ public:
     void ForgetDocument(CKavDoc& document) override;
     CLiveRunCoordinator* Runs() const override { return &m_runs; }
 
-    // What an allocation came to: 1 ready, 0 queued behind another document, -1 failed (said),
-    // kAllocationServerFailed (the server failed; the driver is dropped).
+    // What an allocation and the run's preparation came to: 1 ready, 0 queued behind another
+    // document, -1 failed (said), kAllocationServerFailed (the server failed; the driver is dropped).
     static constexpr int kAllocationServerFailed = -2;
     using AllocationDone = std::function<void(int)>;
-    // The FTIR's allocation and its event window, the calls made without waiting: done gets the
-    // outcome once the answers are in (at once with a driver that answers at once).
+    // The FTIR's allocation (CFtirAllocation, its calls made without waiting), then the run's
+    // preparation: done gets the outcome once the answers are in (at once with a driver that
+    // answers at once).
     void AllocateFtir(CKavDoc& document, AllocationDone done);
+    // Where the document's allocation stands (idle before its first step).
+    EFtirAllocationState AllocationState(const CKavDoc& document) const;
     void OnFtirProgress(CKavDoc& document, const CRawData& raw, const CCalibrationBlock& calibration);
     // The wait until the next cycle (at least minimumMs): its length, 0 when none was set.
     int64_t WaitForNextCollection(CKavDoc& document, int minimumMs);
@@ -102,26 +107,19 @@ public:
 
 private:
     struct CDocumentState;
-    class CPositionerFollower;
-    // The allocation's steps in order, each on the answer of the server's call before.
-    struct CAllocationSteps;
     CDocumentState& State(const CKavDoc& document);
-    // A document's step takes the positioner: a move followed since its document closed is
-    // left where it stands.
-    void StopFollowingPositioner();
     // Releases the allocation without ever throwing; a failing server is dropped.
     void Deallocate(CKavDoc& document);
     // Releases the allocation when the server says it holds the FTIR, both calls made without
     // waiting; released runs once that is over (at once without a driver). A failing server is
     // dropped.
-    void ReleaseAllocation(short allocationId, const std::function<void()>& released);
+    void ReleaseAllocation(CDocumentState& state, const std::function<void()>& released);
     // The FTIR goes to the next document waiting for it, once the releases under way are sent.
     void HandOnFtir();
     void DropFtir(const std::string& why);
     // A collection whose end will not come ends as a time-out does.
     void EndLostCollection(CKavDoc& document);
     void OnFtirServerLost();
-    void RunStep(CKavDoc& document);
     // The step once the FTIR's allocation came to its outcome, up to the collection's start.
     void RunStepWithFtir(CKavDoc& document, int allocation);
     // The fill cycle's step once the controller's answers are in, then the rest of the step.
@@ -129,17 +127,9 @@ private:
     // The positioner and the collection's start.
     void RunStepAfterFill(CKavDoc& document);
     void OnCollectionStarted(CKavDoc& document, const CDeviceAnswer<short>& answer);
-    // One call of the allocation: asked now of the driver in use, its answer handed to then, whose
-    // result (none: it asked the next call) ends the allocation. Without a driver (dropped since
-    // its server failed) the call fails as that server, unless it goes on without one
-    // (withoutDriver: ask is given none).
-    template <typename T>
-    void AskFtir(CKavDoc& document, const AllocationDone& done,
-                 const std::function<void(CFtirDeviceDispatch*, DeviceAnswerHandler<T>)>& ask,
-                 std::function<std::optional<int>(T)> then, bool withoutDriver = false);
-    // What follows the allocation's calls: the digitiser's constants asked at a run's first
-    // frame (none: they are asked, the answers end the allocation), then PrepareRun.
-    std::optional<int> FinishAllocation(CKavDoc& document, const AllocationDone& done);
+    // What the step does with the allocation's end (none: the site devices were asked without
+    // waiting, their answers end the preparation).
+    std::optional<int> OnAllocationEnded(CKavDoc& document, const CFtirAllocationEnd& end);
     // The run's files, and the site devices and start time at its first frame (none: the site
     // devices were asked without waiting, their answers end the allocation).
     std::optional<int> PrepareRun(CKavDoc& document, const AllocationDone& done);
@@ -152,7 +142,6 @@ private:
     void AttachSiteDeviceLater(CKavDoc& document, const AllocationDone& done,
                                void (ISiteDevices::*attach)(std::function<void(ISiteDevices::AttachEnd)>),
                                std::function<void(std::function<void(bool)>)> connect, const char* failText, int next);
-    int FailPreparation(CKavDoc& document, const char* text);
     void SkipFrame(CKavDoc& document, int minimumMs);
     // A failed FTIR bus call before the collection started: drop the driver, skip the frame.
     void SkipFrameForFtirFailure(CKavDoc& document, const std::string& why);
@@ -167,9 +156,21 @@ private:
     bool m_onBus;
     IDispatchFactory* m_dispatch;
     std::unique_ptr<CFtirDeviceDispatch> m_pFtir;
+    // What the allocations ask of the live collection: the driver in use, its drop, the log.
+    struct CDriverSource : IFtirDriverSource {
+        explicit CDriverSource(CLiveCollection& owner) : live(owner) {}
+        CFtirDeviceDispatch* Driver() override { return live.m_pFtir.get(); }
+        void DropDriver(const std::string& why) override { live.DropFtir(why); }
+        void DropDriverIfInUse(const CFtirDeviceDispatch* driver, const std::string& why) override;
+        void ReportRefusedMove(const std::string& text) override;
+        CLiveCollection& live;
+    };
+    CDriverSource m_driverSource{*this};
     // While the driver is being made without waiting: who waits for it.
     std::optional<std::vector<std::function<void(CFtirDeviceDispatch*)>>> m_ftirWaiting;
     std::map<const CKavDoc*, std::unique_ptr<CDocumentState>> m_states;
+    // The allocations of closed documents whose answers are still on their way.
+    std::vector<std::shared_ptr<CFtirAllocation>> m_leaving;
     std::unique_ptr<CPositionerFollower> m_follower;
     CStationInterferogramEnvironment m_defaultEnvironment;
     IInterferogramEnvironment* m_environment = &m_defaultEnvironment;

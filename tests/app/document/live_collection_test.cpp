@@ -59,6 +59,14 @@ public:
     {
         Send<bool>("IsAllocated", [=, this] { return IsAllocated(alloc); }, done);
     }
+    void AllocateLater(short alloc, DeviceAnswerHandler<short> done) override
+    {
+        Send<short>("Allocate", [=, this] { return Allocate(alloc); }, done);
+    }
+    void GetAllocationIdLater(DeviceAnswerHandler<short> done) override
+    {
+        Send<short>("GetAllocationId", [this] { return GetAllocationId(); }, done);
+    }
     void DeallocateLater(short alloc, DeviceAnswerHandler<short> done) override
     {
         Send<short>("Deallocate", [=, this] { return Deallocate(alloc); }, done);
@@ -1254,6 +1262,54 @@ TEST_F(LiveCollection, AClosedDocumentsReleaseComesBeforeTheNextDocumentsAllocat
     EXPECT_EQ(std::count(after.begin(), after.end(), "Allocate"), 1);
     EXPECT_TRUE(runs.Queue().GetQueue().empty());
     factory.holdAnswers = false;
+}
+
+// A document closed while the answer to its first allocation is on its way: the server made the
+// allocation, and it is given back once its identifier is known, so the next document gets the
+// FTIR.
+TEST_F(LiveCollection, ADocumentClosedWhileItsFirstAllocationIsAnsweredGivesTheFtirBack)
+{
+    for (const char* held : {"Allocate", "GetAllocationId"}) {
+        SCOPED_TRACE(held);
+        liveParts.Clear();
+        factory.holdAnswers = true;
+        factory.answers.clear();
+        auto live = std::make_unique<CLiveCollection>(runs, CLiveCollection::CSiteDeviceSet{}, false, &factory);
+        collection = live.get();
+        liveParts.Install(std::move(live));
+        auto a = std::make_unique<CDocumentRig>();
+        CDocumentRig b;
+        Share(*a);
+        Share(b);
+        SetUpLiveCollection(*a->doc, 60);
+        SetUpLiveCollection(*b.doc, 60);
+        documents = {a->doc.get()};
+        collection->GetFtir();
+        auto& ftir = static_cast<CHeldAnswersFtir&>(Ftir());
+        ftir.heldFrom = {{held, 1}};
+        ASSERT_TRUE(a->doc->RunControl().StartProcessing());
+        ASSERT_EQ(factory.answers.size(), 1u);
+        ASSERT_EQ(collection->AllocationState(*a->doc),
+                  std::string(held) == "Allocate" ? EFtirAllocationState::kAllocating : EFtirAllocationState::kIdentifying);
+        documents.clear();
+        a.reset();
+        ftir.heldFrom.clear();
+        while (!factory.answers.empty()) {
+            auto answer = std::move(factory.answers.front());
+            factory.answers.pop_front();
+            answer(false);
+        }
+        EXPECT_EQ(ftir.Count("Deallocate"), 1);
+        EXPECT_EQ(ftir.holder, 0) << "the closed document holds nothing";
+        documents = {b.doc.get()};
+        ASSERT_TRUE(b.doc->RunControl().StartProcessing());
+        EXPECT_TRUE(b.doc->RunControl().IsCollectingFrame());
+        b.doc->RunControl().StopProcessing("end of case", true);
+        collection->GetEventHandler(*b.doc).DllMessage(1, 0);
+        documents.clear();
+        liveParts.Clear();
+        factory.holdAnswers = false;
+    }
 }
 
 TEST_F(LiveCollection, AClosedDocumentLeavesTheQueue)

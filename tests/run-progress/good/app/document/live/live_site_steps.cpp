@@ -1,0 +1,1 @@
+void WeatherWait(const CRunFaults& faults) { faults.MarkProgress(std::chrono::seconds(15)); }
