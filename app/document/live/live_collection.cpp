@@ -549,7 +549,7 @@ std::optional<int> CLiveCollection::CAllocationSteps::Allocated(CLiveCollection&
                                                         short result)
 {
     if (result == kFtirAlreadyAllocated) {
-        live.m_runs.WaitForFtir(document);
+        RequireLiveMove(live.m_runs.WaitForFtir(document), "wait for the FTIR");
         return 0;
     }
     if (result != 0) {
@@ -933,12 +933,12 @@ void CLiveCollection::RunFillStep(CKavDoc& document)
     if (fill == CLiquidNitrogenController::kStepAsked) {
         // A fill command's answer is on its way: the step goes on with it, and a close meanwhile
         // ends the fill as one between two steps.
-        m_runs.BeginFilling(document);
+        RequireLiveMove(m_runs.BeginFilling(document), "fill");
         AwaitDevice(m_runs, document, "the liquid-nitrogen controller");
         return;
     }
     if (fill == CLiquidNitrogenController::kStepAgain) {
-        m_runs.BeginFilling(document);
+        RequireLiveMove(m_runs.BeginFilling(document), "fill");
         state.ln2Step = CDocumentState::ELn2CycleStep::kFillDue;
         return; // busy; the controller's step timer re-enters the step
     }
@@ -963,7 +963,7 @@ void CLiveCollection::RunStepAfterFill(CKavDoc& document)
         const int move = m_devices.positioner->MoveToPositionStep(source.Acquisition().Instrument().GetDestinationAzimuth(),
                                                                  source.Acquisition().Instrument().GetDestinationElevation(), fine, state);
         if (move == CPositioner::kMoveInProgress) {
-            m_runs.BeginPositioning(document);
+            RequireLiveMove(m_runs.BeginPositioning(document), "position");
             return;
         }
         if (move != CPositioner::kMoveArrived) {
@@ -1086,8 +1086,8 @@ void CLiveCollection::OnCollectionStarted(CKavDoc& document, const CDeviceAnswer
         });
         return;
     }
+    RequireLiveMove(m_runs.BeginCollecting(document), "collect");
     document.RunControl().BeginFrameCollection();
-    m_runs.BeginCollecting(document);
     const auto& source = interferogram->GetSourceParameters();
     const int scans = source.Acquisition().Instrument().GetCoadditionCount();
     if (IDocumentEventTarget* target = document.GetEventTarget()) {
@@ -1228,7 +1228,7 @@ void CLiveCollection::OnCollectionComplete(CKavDoc& document)
         if (WaitForWeather(document, state))
             return;
         document.Frames().GetProgressCallback().EndProgress();
-        m_runs.EndCollecting(document);
+        RequireLiveMove(m_runs.EndCollecting(document), "end the collection");
         ShowStatusMessage("Data collection complete", true);
         if (!interferogram)
             throw std::runtime_error("no signal interferogram");
