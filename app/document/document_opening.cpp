@@ -280,7 +280,8 @@ bool CDocumentOpening::OnOpenDocument(const std::string& path)
     HoldOpenedFile(path);
     if (!IdentifySourceFile(path))
         return false;
-    m_doc.RunControl().ResetRun();
+    if (!m_doc.RunControl().ResetRun())
+        return false;
 
     if (m_profile.kind == kProcessingDocument) {
         CFileException error;

@@ -160,8 +160,7 @@ bool CDocumentRunControl::StartLiveRun(bool continuous) { return StartLiveRun(m_
 
 bool CDocumentRunControl::StartLiveRun(CLiveRunCoordinator& runs, bool continuous)
 {
-    runs.BeginRun(m_doc);
-    if (!ArmRun(continuous))
+    if (!runs.BeginRun(m_doc) || !ArmRun(continuous))
         return false;
     RunLiveStep(runs);
     return true;
@@ -505,7 +504,7 @@ void CDocumentRunControl::OnFastForward()
         return;
     }
     StopProcessing("Stop as part of fast forward implementation", false);
-    if (!m_runState.FastForward())
+    if (!m_runState.FastForward(m_station.LiveRuns().Phase(m_doc)))
         return;
     m_runState.StartDocumentTimer(kFastForwardInterval, 1);
 }
@@ -517,7 +516,7 @@ void CDocumentRunControl::OnRewind()
         return;
     }
     StopProcessing("Stop as part of rewind implementation", false);
-    if (!m_runState.Rewind())
+    if (!m_runState.Rewind(m_station.LiveRuns().Phase(m_doc)))
         return;
     m_runState.StartDocumentTimer(kRewindInterval, 1);
 }

@@ -88,8 +88,9 @@ public:
     void AttachEventTarget(IDocumentEventTarget* target);
     // A new document records; an opened one plays its file back.
     void SetPlaybackMode(bool playback);
-    // No run has been started yet and none is in progress.
-    void ResetRun();
+    // No run has been started yet and none is in progress: false (logged) when the document has
+    // a run under way, which is left as it is.
+    [[nodiscard]] bool ResetRun();
     // The run of a Start (continuous) or a Step is armed: checked ready, its output files begun
     // (a processing document), its pacing and run mode set; false (said) when it cannot start.
     // Its first step is the caller's.
@@ -122,9 +123,9 @@ public:
     bool StartStepTimer();
     // The live step started the tick timer itself for a one-off wait.
     void OnTimerStarted(unsigned handle);
-    // The depth of a frame's processing or a load over stored records: their scoped guards
-    // raise and lower it (while it is up, a close must not end the document).
-    int& ProcessingDepth() { return m_runState.ProcessingDepthCounter(); }
+    // A frame's processing or a load over stored records begins; it is under way while the scope
+    // lives (meanwhile a close must not end the document).
+    [[nodiscard]] CProcessingScope EnterProcessing() { return m_runState.EnterProcessing(); }
     // At a live step: when the schedule says so, at the frame-count wrap, or while a failed
     // rollover waits, the output files change to new automatically named ones. At the wrap
     // without a schedule, one is turned on that changes files every wrap under the default

@@ -13,10 +13,18 @@ using enum EDocumentRunPhase;
 
 constexpr unsigned kAnyPhase = DocumentRunPhases({kStopped, kRunning, kFastForward, kRewind});
 
-// A follower of another station is running again right after a Stop (it refreshes on its
-// timer), so Fast Forward and Rewind come from running as well as from stopped.
+// Where each move is really made from:
+//  - reset: a document is made or opened before anything runs;
+//  - start: Start of a document played back is offered in every phase (it plays on at the
+//    normal pace), and a live or processing one starts from stopped;
+//  - stop: any run stops;
+//  - end a single frame: a frame moved to (a view's choice) is played from any phase;
+//  - follow: a follower of another station refreshes after a Stop, and after a frame moved to
+//    from any phase;
+//  - fast forward, rewind: a follower of another station is running again right after the Stop
+//    they begin with, so they come from running as well as from stopped.
 const CDocumentRunMoveRule kRunMoves[] = {
-    {EDocumentRunMove::kReset, "reset", kAnyPhase, kStopped},
+    {EDocumentRunMove::kReset, "reset", DocumentRunPhases({kStopped}), kStopped},
     {EDocumentRunMove::kStart, "start", kAnyPhase, kRunning},
     {EDocumentRunMove::kStop, "stop", kAnyPhase, kStopped},
     {EDocumentRunMove::kEndSingleFrame, "end a single frame", kAnyPhase, kStopped},
@@ -54,12 +62,17 @@ bool CDocumentRunState::IsAllowed(EDocumentRunMove move, EDocumentRunPhase from)
     return rule && rule->Allows(from);
 }
 
-bool CDocumentRunState::Move(EDocumentRunMove move)
+bool CDocumentRunState::Move(EDocumentRunMove move, ELiveRunPhase live)
 {
     const CDocumentRunMoveRule* rule = FindRule(move);
     if (!rule || !rule->Allows(m_phase)) {
         WriteStatusLog(std::string("Run of the document: ") + (rule ? rule->name : "an unknown move") + " refused while " +
                        DocumentRunPhaseName(m_phase));
+        return false;
+    }
+    if (!LiveWithinDocument(live, rule->to)) {
+        WriteStatusLog(std::string("Run of the document: ") + rule->name + " refused while its live step is " +
+                       LiveRunPhaseName(live));
         return false;
     }
     m_phase = rule->to;
@@ -109,9 +122,9 @@ bool CDocumentRunState::FollowRemote()
     return true;
 }
 
-bool CDocumentRunState::FastForward()
+bool CDocumentRunState::FastForward(ELiveRunPhase live)
 {
-    if (!Move(EDocumentRunMove::kFastForward))
+    if (!Move(EDocumentRunMove::kFastForward, live))
         return false;
     m_playbackDirection = 0;
     m_continueRun = true;
@@ -119,13 +132,25 @@ bool CDocumentRunState::FastForward()
     return true;
 }
 
-bool CDocumentRunState::Rewind()
+bool CDocumentRunState::Rewind(ELiveRunPhase live)
 {
-    if (!Move(EDocumentRunMove::kRewind))
+    if (!Move(EDocumentRunMove::kRewind, live))
         return false;
     m_playbackDirection = 1;
     m_continueRun = true;
     return true;
+}
+
+CProcessingScope CDocumentRunState::EnterProcessing()
+{
+    ++m_frameProcessingDepth;
+    return CProcessingScope(*this);
+}
+
+CProcessingScope::~CProcessingScope()
+{
+    if (m_run)
+        --m_run->m_frameProcessingDepth;
 }
 
 void CDocumentRunState::PlayOneFrame(int direction)

@@ -11,6 +11,8 @@
 // its row does not list is refused, written to the status log, and changes nothing.
 
 #include "app/document/document_event_target.h"
+#include "app/document/live_run_phase.h"
+#include "app/document/processing_scope.h"
 #include "view-document/data_view_document.h"
 
 #include <cstdint>
@@ -30,6 +32,16 @@ enum class EDocumentRunPhase : int {
 };
 
 const char* DocumentRunPhaseName(EDocumentRunPhase phase);
+
+// The live phase of a document (live_run_phase.h) is a sub-state of its run phase: a live step is
+// under way (any live phase but idle) only while the document is stopped or running, never while
+// it plays back fast forward or in reverse. The live runs' coordinator checks it at each of its
+// moves, the run state at the moves into those two phases.
+constexpr bool LiveWithinDocument(ELiveRunPhase live, EDocumentRunPhase document)
+{
+    return live == ELiveRunPhase::kIdle || document == EDocumentRunPhase::kStopped ||
+           document == EDocumentRunPhase::kRunning;
+}
 
 // The named moves of the run's phase.
 enum class EDocumentRunMove {
@@ -72,8 +84,9 @@ public:
     static constexpr int kPlaybackInterval = 1500;
     static constexpr int kDefaultTicksPerStep = 1;
 
-    // The table of moves: Stop and the end of a single frame from anywhere; Fast Forward and
-    // Rewind after a Stop (which leaves a follower of a remote station running).
+    // The table of moves: Reset of a document not yet run; Start, Stop, the end of a single frame
+    // and a follower's refresh from anywhere; Fast Forward and Rewind after a Stop (which leaves
+    // a follower of a remote station running).
     static std::span<const CDocumentRunMoveRule> MoveTable();
     static bool IsAllowed(EDocumentRunMove move, EDocumentRunPhase from);
 
@@ -95,7 +108,8 @@ public:
     // When the current collection cycle started (the host's clock, s).
     int64_t CycleStart() const { return m_cycleStart; }
     IDocumentEventTarget* EventTarget() const { return m_eventTarget; }
-    // A frame or a load over stored records is in progress (it lets events through).
+    // How many frames' processings and loads over stored records are under way (each lets
+    // events through).
     int ProcessingDepth() const { return m_frameProcessingDepth; }
     // A frame is being processed (its progress lets events through, so a close can arrive
     // meanwhile; the document must not end under it).
@@ -111,8 +125,9 @@ public:
     bool Stop();
     bool EndSingleFrame();
     bool FollowRemote();
-    bool FastForward();
-    bool Rewind();
+    // Playback only once no live step of the document is under way (live: its live phase).
+    bool FastForward(ELiveRunPhase live);
+    bool Rewind(ELiveRunPhase live);
     // A single step of a Step is over: the phase goes back to stopped, the rest as the step
     // left it.
     bool StopAfterStep() { return Move(EDocumentRunMove::kStop); }
@@ -131,8 +146,9 @@ public:
     void SetEventTarget(IDocumentEventTarget* target) { m_eventTarget = target; }
     // The pacing of the steps a run's timer makes.
     void SetPacing(int intervalMs, int ticks);
-    // Raised and lowered by the scoped guards of a frame's processing or a load.
-    int& ProcessingDepthCounter() { return m_frameProcessingDepth; }
+    // A frame's processing or a load over stored records begins; it is under way while the scope
+    // lives.
+    [[nodiscard]] CProcessingScope EnterProcessing();
 
     // Starts the tick timer (period in ms, ticks per step); false, with its message, without an
     // event target or when the target gives no timer.
@@ -145,9 +161,11 @@ public:
 private:
     // A test's table of cases sets a state directly (tests/app/document/document_test_support.h).
     friend class CKavDocTestAccess;
+    friend class CProcessingScope;
 
-    // Moves by the table's row of the move; false, logged, when refused.
-    bool Move(EDocumentRunMove move);
+    // Moves by the table's row of the move; false, logged, when refused by it or when the live
+    // phase would not fit the phase it leads to.
+    bool Move(EDocumentRunMove move, ELiveRunPhase live = ELiveRunPhase::kIdle);
 
     EDocumentRunPhase m_phase = EDocumentRunPhase::kStopped;
     bool m_playbackMode = true;

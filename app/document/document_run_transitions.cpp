@@ -23,10 +23,7 @@ void CDocumentRunControl::AttachEventTarget(IDocumentEventTarget* target)
 
 void CDocumentRunControl::SetPlaybackMode(bool playback) { m_runState.SetPlayback(playback); }
 
-void CDocumentRunControl::ResetRun()
-{
-    m_runState.Reset();
-}
+bool CDocumentRunControl::ResetRun() { return m_runState.Reset(); }
 
 void CDocumentRunControl::BeginStep() { m_runState.BeginStep(); }
 
@@ -40,9 +37,8 @@ void CDocumentRunControl::EndStep()
     // first step queued behind the step that is ending.
     m_startAfterStep = false;
     IDocumentEventTarget* target = m_runState.EventTarget();
-    if (!IsLiveRun() || !target)
+    if (!IsLiveRun() || !target || !m_station.LiveRuns().BeginRun(m_doc))
         return;
-    m_station.LiveRuns().BeginRun(m_doc);
     if (ArmRun(true))
         target->RunNow();
 }

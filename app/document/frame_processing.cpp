@@ -73,7 +73,7 @@ CFrameProcessor::CFrameProcessor(IStationHost& station, IDocumentWindowHost& win
     : m_station(station),
       m_windows(windows),
       m_run(parts.run),
-      m_processingDepth(std::move(parts.processingDepth)),
+      m_enterProcessing(std::move(parts.enterProcessing)),
       m_profile(parts.profile),
       m_spectra(parts.spectra),
       m_processing(parts.processing),
@@ -109,11 +109,7 @@ void CFrameProcessor::ProcessFrameTimed()
 
 void CFrameProcessor::ProcessFrame()
 {
-    struct CDepth {
-        int& depth;
-        explicit CDepth(int& d) : depth(d) { ++depth; }
-        ~CDepth() { --depth; }
-    } processing(m_processingDepth());
+    const CProcessingScope processing = m_enterProcessing();
     ShowStatusMessage(StringPrintf("Processing started for frame %d", m_run.CurrentFrame()), true);
     m_ProgressCallback.BeginProgress("Processing:", kProcessingBarColor);
     CAlgorithmsExecution& execution = *m_processing.algorithmsExecution;

@@ -5,6 +5,7 @@
 // text every n frames. It works on the document's parts and tells the document when a frame
 // was processed.
 
+#include "app/document/processing_scope.h"
 #include "core/util/toolbar_progress_meter_callback.h"
 #include "reports/conversion/convert_options.h"
 
@@ -38,8 +39,8 @@ public:
         CAutomaticFileNameScheduler& scheduler;
         // The results file's path (the document's path name).
         const std::string& pathName;
-        // The run control's depth of frame work, raised while a frame is processed.
-        std::function<int&()> processingDepth;
+        // The run control's processing of a frame begins (under way while the scope lives).
+        std::function<CProcessingScope()> enterProcessing;
     };
 
     // frameProcessed tells the document's views that a frame was processed.
@@ -66,7 +67,7 @@ private:
     IStationHost& m_station;
     IDocumentWindowHost& m_windows;
     const CDocumentRunState& m_run;
-    std::function<int&()> m_processingDepth;
+    std::function<CProcessingScope()> m_enterProcessing;
     CDocumentProfile& m_profile;
     CFrameSpectra& m_spectra;
     CDocumentProcessing& m_processing;

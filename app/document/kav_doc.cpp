@@ -74,7 +74,7 @@ CKavDoc::CKavDoc(IStationHost& station, IDocumentWindowHost& windows)
       m_frames(station, windows,
                {m_state.run, m_state.profile, m_state.spectra, m_state.processing, m_state.histories, m_writer,
                 m_state.dataToSave, m_state.scheduler, m_state.pathName,
-                [this]() -> int& { return m_runControl.ProcessingDepth(); }},
+                [this] { return m_runControl.EnterProcessing(); }},
                [this] { m_reads.UpdateAllViews(nullptr, EUpdateHint::kFrameProcessed); }),
       m_runControl(*this),
       m_opening(*this),
@@ -98,7 +98,7 @@ CResultsHistories::CResultsRecords CKavDoc::HistoriesRecords(CKavDoc& doc)
     records.readRecord = [&doc](int frame) { return doc.m_state.processing.ReadResultsRecord(frame); };
     records.reReadCurrentFrame = [&doc] { return doc.m_resultsCommands.ReReadCurrentFrame(); };
     records.currentFrame = [&doc] { return doc.m_state.run.CurrentFrame(); };
-    records.processingDepth = [&doc]() -> int& { return doc.m_runControl.ProcessingDepth(); };
+    records.enterProcessing = [&doc] { return doc.m_runControl.EnterProcessing(); };
     records.historyChanged = [&doc] { doc.m_reads.UpdateAllViews(nullptr, EUpdateHint::kHistory); };
     records.memoryError = [&doc](int line) { doc.ShowMemoryError(line); };
     return records;
@@ -143,8 +143,7 @@ bool CKavDoc::OnNewDocument()
     m_state.profile.openedFromFile = false;
     m_runControl.SetPlaybackMode(false);
     m_state.profile.showBackgroundWindows = false;
-    m_runControl.ResetRun();
-    return true;
+    return m_runControl.ResetRun();
 }
 
 void CKavDoc::SetDocumentType(int creationKind)

@@ -6,8 +6,9 @@
 #include "platform/run_fault.h"
 #include "platform/status_reporting.h"
 
-#include <algorithm>
 #include <exception>
+#include <optional>
+#include <string>
 #include <utility>
 
 using enum ELiveRunPhase;
@@ -138,72 +139,64 @@ bool CLiveRunCoordinator::IsPositionerMoving(const CKavDoc& document) const
 
 bool CLiveRunCoordinator::IsFollowingPositioner() const { return Live().IsFollowingPositioner(); }
 
-void CLiveRunCoordinator::Move(const CKavDoc& document, const char* transition,
-                               std::initializer_list<ELiveRunPhase> allowed, ELiveRunPhase to)
+bool CLiveRunCoordinator::Move(const CKavDoc& document, ELiveRunMove move)
 {
     CRun& run = m_runs[&document];
-    if (std::find(allowed.begin(), allowed.end(), run.phase) == allowed.end())
+    const ELiveRunPhase from = run.phase;
+    const std::optional<ELiveRunPhase> to = CLiveRunMoves::Target(move, from);
+    const EDocumentRunPhase documentPhase = document.State().run.Phase();
+    if (!to || !LiveWithinDocument(*to, documentPhase)) {
+        const CLiveRunMoveRule* rule = CLiveRunMoves::Rule(move);
         WriteStatusLog(std::string("Live run of document ") + CFtirQueue::GetDocumentName(document) + ": " +
-                       transition + " while " + LiveRunPhaseName(run.phase));
-    run.phase = to;
+                       (rule ? rule->name : "an unknown move") + " refused while " + LiveRunPhaseName(from) +
+                       (to ? std::string(" (the document's run: ") + DocumentRunPhaseName(documentPhase) + ")" : ""));
+        return false;
+    }
+    if (move == ELiveRunMove::kFill || move == ELiveRunMove::kPosition)
+        run.stoppedIn = from == kStopping ? CLiveRunMoves::Rule(move)->to : kIdle;
+    else if (move == ELiveRunMove::kStopDeviceStep)
+        run.stoppedIn = from;
+    run.phase = *to;
+    return true;
 }
 
-void CLiveRunCoordinator::BeginRun(const CKavDoc& document)
+bool CLiveRunCoordinator::BeginRun(const CKavDoc& document)
 {
-    CRun& run = m_runs[&document];
-    Move(document, "start", {kIdle, kWaiting}, run.phase);
-    run.stopRequested = false;
+    if (!Move(document, ELiveRunMove::kStart))
+        return false;
+    m_runs[&document].stopRequested = false;
+    return true;
 }
 
-void CLiveRunCoordinator::WaitForFtir(CKavDoc& document)
+bool CLiveRunCoordinator::WaitForFtir(CKavDoc& document)
 {
-    Move(document, "wait for the FTIR", {kIdle, kWaiting}, kWaiting);
+    if (!Move(document, ELiveRunMove::kWaitForFtir))
+        return false;
     m_queue.QueueDocumentForFtir(document);
+    return true;
 }
 
-void CLiveRunCoordinator::BeginFilling(const CKavDoc& document)
+bool CLiveRunCoordinator::BeginFilling(const CKavDoc& document) { return Move(document, ELiveRunMove::kFill); }
+
+bool CLiveRunCoordinator::BeginPositioning(const CKavDoc& document) { return Move(document, ELiveRunMove::kPosition); }
+
+bool CLiveRunCoordinator::BeginCollecting(const CKavDoc& document) { return Move(document, ELiveRunMove::kCollect); }
+
+bool CLiveRunCoordinator::EndCollecting(const CKavDoc& document)
 {
-    BeginDeviceStep(document, "fill", {kIdle, kWaiting, kFilling, kStopping}, kFilling);
+    return Move(document, ELiveRunMove::kEndCollection);
 }
 
-void CLiveRunCoordinator::BeginPositioning(const CKavDoc& document)
-{
-    BeginDeviceStep(document, "position", {kIdle, kWaiting, kFilling, kPositioning, kStopping}, kPositioning);
-}
-
-void CLiveRunCoordinator::BeginDeviceStep(const CKavDoc& document, const char* transition,
-                                          std::initializer_list<ELiveRunPhase> allowed, ELiveRunPhase to)
-{
-    // A device step that goes on after a Stop keeps the run stopping.
-    const bool stopping = Phase(document) == kStopping;
-    Move(document, transition, allowed, stopping ? kStopping : to);
-    m_runs[&document].stoppedIn = stopping ? to : kIdle;
-}
-
-void CLiveRunCoordinator::BeginCollecting(const CKavDoc& document)
-{
-    Move(document, "collect", {kIdle, kWaiting, kFilling, kPositioning}, kCollecting);
-}
-
-void CLiveRunCoordinator::EndCollecting(const CKavDoc& document)
-{
-    Move(document, "end the collection", {kCollecting}, kProcessing);
-}
-
-void CLiveRunCoordinator::EndStep(const CKavDoc& document)
-{
-    // A step may end from any phase (a failure ends it where it stands).
-    Move(document, "end the step", {kIdle, kWaiting, kFilling, kPositioning, kCollecting, kProcessing, kStopping}, kIdle);
-}
+void CLiveRunCoordinator::EndStep(const CKavDoc& document) { Move(document, ELiveRunMove::kEndStep); }
 
 void CLiveRunCoordinator::RequestStop(const CKavDoc& document)
 {
     CRun& run = m_runs[&document];
     run.stopRequested = true;
-    if (run.phase == kFilling || run.phase == kPositioning) {
-        run.stoppedIn = run.phase;
-        run.phase = kStopping;
-    }
+    // A step waiting for a device ends at its next entry; elsewhere the phase stays (a collection
+    // goes on until the FTIR says it stopped, a queued document stays queued).
+    if (CLiveRunMoves::Target(ELiveRunMove::kStopDeviceStep, run.phase))
+        Move(document, ELiveRunMove::kStopDeviceStep);
 }
 
 void CLiveRunCoordinator::HoldCollectionEnd(const CKavDoc& document) { m_runs[&document].endHeld = true; }

@@ -2,9 +2,11 @@
 // The runs of the station's live documents in one place: Start all, Step all and Stop all, the
 // FTIR waiting queue, and where each live document's run stands (live_run_phase.h) together
 // with whether a Stop was asked of it. The live collection made over it moves a document from
-// phase to phase as its step goes (each transition checks the phase it comes from and logs one
-// that does not fit: the run goes on as its step says); the run control asks it whether a frame
-// is being collected or a stop is pending. A live document's step comes here from its run
+// phase to phase as its step goes, each transition one of the named moves of live_run_phase.h:
+// a move its row does not allow from the phase it finds, or one that would leave the live phase
+// outside the document's run phase, is refused (logged, nothing changes) and the transition
+// returns false for its caller to end what it was about to do. The run control asks it whether a
+// frame is being collected or a stop is pending. A live document's step comes here from its run
 // control already entered (its run armed first when it is a Start or Step), with what the run
 // control does at the step's later moments (live_step.h); the coordinator has the live collection
 // run it and ends it with the step's own leave once no answer is awaited. The end of a
@@ -16,12 +18,26 @@
 #include "app/document/live_step.h"
 
 #include <functional>
-#include <initializer_list>
 #include <map>
 #include <memory>
+#include <stdexcept>
+#include <string>
 
 class CKavDoc;
 class ILiveCollection;
+
+// A live step whose move is refused cannot go on as it meant to: thrown inside the step, it ends
+// the step as a failure does (the FTIR released, the run stopped, the refusal said and logged).
+class CLiveRunMoveRefused : public std::logic_error {
+public:
+    using std::logic_error::logic_error;
+};
+
+inline void RequireLiveMove(bool made, const char* move)
+{
+    if (!made)
+        throw CLiveRunMoveRefused(std::string("The live run refused to ") + move + " (see the status log)");
+}
 
 class CLiveRunCoordinator {
 public:
@@ -50,17 +66,19 @@ public:
     void HandOnFtir() { m_queue.StartNextWaitingDocument(); }
 
     // --- the transitions of one document's run ------------------------------------------------
+    // Each is a move of the table (live_run_phase.h): false, logged, and nothing changed when
+    // refused.
     // A Start or Step of the document: a stop asked before is forgotten.
-    void BeginRun(const CKavDoc& document);
+    [[nodiscard]] bool BeginRun(const CKavDoc& document);
     // The FTIR is taken by another document: this one is queued ("Waiting until FTIR is
     // available ..." in the log).
-    void WaitForFtir(CKavDoc& document);
-    void BeginFilling(const CKavDoc& document);
-    void BeginPositioning(const CKavDoc& document);
-    void BeginCollecting(const CKavDoc& document);
+    [[nodiscard]] bool WaitForFtir(CKavDoc& document);
+    [[nodiscard]] bool BeginFilling(const CKavDoc& document);
+    [[nodiscard]] bool BeginPositioning(const CKavDoc& document);
+    [[nodiscard]] bool BeginCollecting(const CKavDoc& document);
     // The collection ended (its frame is processed next).
-    void EndCollecting(const CKavDoc& document);
-    // The step is over, whatever it came to.
+    [[nodiscard]] bool EndCollecting(const CKavDoc& document);
+    // The step is over, whatever it came to (allowed from every phase).
     void EndStep(const CKavDoc& document);
     // Stop: a step waiting for a device ends at its next entry; a collection goes on until the
     // FTIR says it stopped.
@@ -141,12 +159,9 @@ private:
     bool RunInStep(CKavDoc& document, const CLiveStep& ends, const std::function<void()>& step);
     void SetInStep(const CKavDoc& document, bool inStep);
     bool IsAt(const CKavDoc& document, ELiveRunPhase devicePhase) const;
-    // Moves the document to the phase; from a phase not in allowed the move is logged (and made).
-    void Move(const CKavDoc& document, const char* transition, std::initializer_list<ELiveRunPhase> allowed,
-              ELiveRunPhase to);
-
-    void BeginDeviceStep(const CKavDoc& document, const char* transition, std::initializer_list<ELiveRunPhase> allowed,
-                         ELiveRunPhase to);
+    // Makes the move from the document's phase; false, logged, when the table refuses it or it
+    // would take the live phase outside the document's run phase.
+    bool Move(const CKavDoc& document, ELiveRunMove move);
 
     ILiveCollection& Live() const;
 

@@ -4,6 +4,7 @@
 // the guard that keeps the window alive and lets the load be cancelled, and what is said when
 // a load ends early.
 
+#include "app/document/processing_scope.h"
 #include "core/util/progress_display.h"
 #include "platform/long_work.h"
 #include "platform/stop_request.h"
@@ -13,6 +14,7 @@
 #include <algorithm>
 #include <chrono>
 #include <string>
+#include <utility>
 
 class CKavFile;
 class CResultHdr;
@@ -61,13 +63,11 @@ int RecordsToLoad(CKavFile& file, const CResultHdr& header, const CResults* resu
 // is shown (the document's window host's).
 class CLoadGuard {
 public:
-    CLoadGuard(int& processingDepth, const SLongWorkDisplay& display, const std::string& caption, int records)
-        : m_depth(processingDepth), m_work(display, caption, records, "records")
+    CLoadGuard(CProcessingScope processing, const SLongWorkDisplay& display, const std::string& caption, int records)
+        : m_work(display, caption, records, "records"), m_processing(std::move(processing))
     {
-        ++m_depth;
         ClearLongWorkCancel();
     }
-    ~CLoadGuard() { --m_depth; }
     CLoadGuard(const CLoadGuard&) = delete;
     CLoadGuard& operator=(const CLoadGuard&) = delete;
 
@@ -86,8 +86,10 @@ public:
     bool Ended() const { return m_ended; }
 
 private:
-    int& m_depth;
     CLongWork m_work;
+    // Declared after the work: the document stops counting as processing before the work's
+    // display goes.
+    CProcessingScope m_processing;
     std::chrono::steady_clock::time_point m_lastPump{};  // the first check lets events through
     bool m_ended = false;
 };

@@ -208,7 +208,7 @@ void CResultsCommands::OnCalculateConcentrationAverages()
     const int count = std::max(1, stored);
     m_windows.BeginWaitCursor();
     {
-        CLoadGuard guard(m_doc.RunControl().ProcessingDepth(), m_windows.LongWork(),
+        CLoadGuard guard(m_doc.RunControl().EnterProcessing(), m_windows.LongWork(),
                          "Computing the averages of " + m_processing.resultsFile->GetFilePath(), stored);
         CLoopProgress progress(m_windows.ProgressDisplay(), "Computing:", count);
         int frame = 1;

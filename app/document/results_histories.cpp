@@ -174,7 +174,7 @@ bool CResultsHistories::LoadResultsHistory()
     m_windows.BeginWaitCursor();
     bool ended = false;
     {
-        CLoadGuard guard(m_records.processingDepth(), m_windows.LongWork(),
+        CLoadGuard guard(m_records.enterProcessing(), m_windows.LongWork(),
                          "Loading the history of " + m_records.file().GetFilePath(), count - first + 1);
         CLoopProgress progress(m_windows.ProgressDisplay(), "Loading:", count - first + 1);
         int frame = first;
@@ -265,7 +265,7 @@ bool CResultsHistories::LoadLibrarySearchHistory(bool& changed)
     std::vector<std::string> detected;
     m_windows.BeginWaitCursor();
     const std::string caption = "Loading the library search history of " + m_records.file().GetFilePath();
-    std::optional<CLoadGuard> guard(std::in_place, m_records.processingDepth(), m_windows.LongWork(), caption, count - first + 1);
+    std::optional<CLoadGuard> guard(std::in_place, m_records.enterProcessing(), m_windows.LongWork(), caption, count - first + 1);
     std::unique_ptr<CLoopProgress> progress;
     if (fresh)
         progress = std::make_unique<CLoopProgress>(m_windows.ProgressDisplay(), "Loading:", 2 * (count - first + 1));
@@ -305,7 +305,7 @@ bool CResultsHistories::LoadLibrarySearchHistory(bool& changed)
     if (!progress)
         progress = std::make_unique<CLoopProgress>(m_windows.ProgressDisplay(), "Loading:", count - secondFirst + 1);
     guard.reset();
-    guard.emplace(m_records.processingDepth(), m_windows.LongWork(), caption, count - secondFirst + 1);
+    guard.emplace(m_records.enterProcessing(), m_windows.LongWork(), caption, count - secondFirst + 1);
     bool result = true;
     for (frame = secondFirst; frame <= count && guard->KeepLoading(frame - secondFirst); ++frame) {
         result = m_records.readRecord(frame) &&
@@ -339,7 +339,7 @@ bool CResultsHistories::ComputeConcentrationSummaries(int firstFrame, int lastFr
     }
     m_windows.BeginWaitCursor();
     {
-        CLoadGuard guard(m_records.processingDepth(), m_windows.LongWork(),
+        CLoadGuard guard(m_records.enterProcessing(), m_windows.LongWork(),
                          "Computing the summaries of " + m_records.file().GetFilePath(),
                          lastFrame - firstFrame + 1);
         CLoopProgress progress(m_windows.ProgressDisplay(), "Computing:", lastFrame - firstFrame + 1);

@@ -6,6 +6,7 @@
 // demand. The part reads the results file through CResultsRecords and owns nothing else of
 // the document.
 
+#include "app/document/processing_scope.h"
 #include "view-document/data_view_document.h"
 
 #include <array>
@@ -44,8 +45,9 @@ public:
         // Reads the current frame's record again after a load (reports a failure itself).
         std::function<bool()> reReadCurrentFrame;
         std::function<int()> currentFrame;
-        // Counts the document as processing while a load lets events through.
-        std::function<int&()> processingDepth;
+        // Counts the document as processing while a load lets events through (as long as the
+        // scope lives).
+        std::function<CProcessingScope()> enterProcessing;
         std::function<void()> historyChanged;
         std::function<void(int line)> memoryError;
     };

@@ -297,7 +297,7 @@ std::optional<int> CLiveCollection::OnAllocationEnded(CKavDoc& document, const C
     case EFtirAllocationOutcome::kReady:
         return PrepareRun(document, State(document).allocationDone);
     case EFtirAllocationOutcome::kTakenByAnother:
-        m_runs.WaitForFtir(document);
+        RequireLiveMove(m_runs.WaitForFtir(document), "wait for the FTIR");
         return 0;
     case EFtirAllocationOutcome::kRefused:
         ShowUserReport(end.report);
@@ -456,7 +456,7 @@ void CLiveCollection::RunStepAfterFill(CKavDoc& document)
         const int move = m_devices.positioner->MoveToPositionStep(source.Acquisition().Instrument().GetDestinationAzimuth(),
                                                                  source.Acquisition().Instrument().GetDestinationElevation(), fine, state);
         if (move == CPositioner::kMoveInProgress) {
-            m_runs.BeginPositioning(document);
+            RequireLiveMove(m_runs.BeginPositioning(document), "position");
             return;
         }
         if (move != CPositioner::kMoveArrived) {
@@ -579,8 +579,8 @@ void CLiveCollection::OnCollectionStarted(CKavDoc& document, const CDeviceAnswer
         });
         return;
     }
+    RequireLiveMove(m_runs.BeginCollecting(document), "collect");
     document.RunControl().BeginFrameCollection();
-    m_runs.BeginCollecting(document);
     const auto& source = interferogram->GetSourceParameters();
     const int scans = source.Acquisition().Instrument().GetCoadditionCount();
     if (IDocumentEventTarget* target = document.GetEventTarget()) {
@@ -664,7 +664,7 @@ void CLiveCollection::OnCollectionComplete(CKavDoc& document)
         if (WaitForWeather(document, state))
             return;
         document.Frames().GetProgressCallback().EndProgress();
-        m_runs.EndCollecting(document);
+        RequireLiveMove(m_runs.EndCollecting(document), "end the collection");
         ShowStatusMessage("Data collection complete", true);
         if (!interferogram)
             throw std::runtime_error("no signal interferogram");

@@ -136,12 +136,12 @@ void CLiveCollection::RunFillStep(CKavDoc& document)
     if (fill == CLiquidNitrogenController::kStepAsked) {
         // A fill command's answer is on its way: the step goes on with it, and a close meanwhile
         // ends the fill as one between two steps.
-        m_runs.BeginFilling(document);
+        RequireLiveMove(m_runs.BeginFilling(document), "fill");
         AwaitDevice(m_runs, document, "the liquid-nitrogen controller");
         return;
     }
     if (fill == CLiquidNitrogenController::kStepAgain) {
-        m_runs.BeginFilling(document);
+        RequireLiveMove(m_runs.BeginFilling(document), "fill");
         state.ln2Step = CDocumentState::ELn2CycleStep::kFillDue;
         return; // busy; the controller's step timer re-enters the step
     }

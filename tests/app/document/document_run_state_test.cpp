@@ -26,8 +26,8 @@ const Move kDoStop = [](CDocumentRunState& run) { return run.Stop(); };
 const Move kDoStepDone = [](CDocumentRunState& run) { return run.StopAfterStep(); };
 const Move kDoEndFrame = [](CDocumentRunState& run) { return run.EndSingleFrame(); };
 const Move kDoFollow = [](CDocumentRunState& run) { return run.FollowRemote(); };
-const Move kDoForward = [](CDocumentRunState& run) { return run.FastForward(); };
-const Move kDoRewind = [](CDocumentRunState& run) { return run.Rewind(); };
+const Move kDoForward = [](CDocumentRunState& run) { return run.FastForward(ELiveRunPhase::kIdle); };
+const Move kDoRewind = [](CDocumentRunState& run) { return run.Rewind(ELiveRunPhase::kIdle); };
 
 // Reaches the phase from a new state through the moves that lead there.
 void Reach(CDocumentRunState& run, EDocumentRunPhase phase)
@@ -35,8 +35,8 @@ void Reach(CDocumentRunState& run, EDocumentRunPhase phase)
     switch (phase) {
     case P::kStopped: break;
     case P::kRunning: run.Arm(true); break;
-    case P::kFastForward: run.FastForward(); break;
-    case P::kRewind: run.Rewind(); break;
+    case P::kFastForward: run.FastForward(ELiveRunPhase::kIdle); break;
+    case P::kRewind: run.Rewind(ELiveRunPhase::kIdle); break;
     }
 }
 
@@ -72,8 +72,7 @@ TEST(DocumentRunState, EachMoveIsMadeFromThePhasesItAllowsAndRefusedFromTheOther
         {"stop rewind", P::kRewind, kDoStop, true, P::kStopped, false, false},
         {"stop when stopped", P::kStopped, kDoStop, true, P::kStopped, false, false},
         {"a step's end", P::kRunning, kDoStepDone, true, P::kStopped, true, true},
-        {"reset", P::kRunning, kDoReset, true, P::kStopped, true, false},
-        {"reset during fast forward", P::kFastForward, kDoReset, true, P::kStopped, true, false},
+        {"reset of a document not yet run", P::kStopped, kDoReset, true, P::kStopped, false, false},
         // A single frame played (Backstep, a move to a frame) ends stopped and started.
         {"a single frame", P::kStopped, kDoEndFrame, true, P::kStopped, false, true},
         {"a single frame while running", P::kRunning, kDoEndFrame, true, P::kStopped, true, true},
@@ -88,6 +87,8 @@ TEST(DocumentRunState, EachMoveIsMadeFromThePhasesItAllowsAndRefusedFromTheOther
         {"rewind", P::kStopped, kDoRewind, true, P::kRewind, true, false},
         {"rewind of a follower", P::kRunning, kDoRewind, true, P::kRewind, true, true},
         // Moves that do not fit: refused, nothing changes.
+        {"reset of a running document", P::kRunning, kDoReset, false, P::kRunning, true, true},
+        {"reset during fast forward", P::kFastForward, kDoReset, false, P::kFastForward, true, true},
         {"fast forward over fast forward", P::kFastForward, kDoForward, false, P::kFastForward, true, true},
         {"fast forward during rewind", P::kRewind, kDoForward, false, P::kRewind, true, false},
         {"rewind over rewind", P::kRewind, kDoRewind, false, P::kRewind, true, false},
@@ -138,13 +139,32 @@ TEST(DocumentRunState, ARefusedMoveLeavesThePlaybackAsItWas)
     CStatusLines log;
     CDocumentRunState run;
     run.SetCurrentFrame(4);
-    ASSERT_TRUE(run.Rewind());
+    ASSERT_TRUE(run.Rewind(ELiveRunPhase::kIdle));
     ASSERT_EQ(run.PlaybackDirection(), 1);
-    EXPECT_FALSE(run.FastForward());
+    EXPECT_FALSE(run.FastForward(ELiveRunPhase::kIdle));
     EXPECT_EQ(run.PlaybackDirection(), 1) << "still in reverse";
     EXPECT_EQ(run.Phase(), P::kRewind);
     EXPECT_EQ(run.CurrentFrame(), 4);
     EXPECT_TRUE(log.Has("Run of the document: fast forward refused while rewind"));
+}
+
+TEST(DocumentRunState, PlaybackFastOrInReverseWaitsUntilNoLiveStepIsUnderWay)
+{
+    using L = ELiveRunPhase;
+    CStatusLines log;
+    for (const L live : {L::kWaiting, L::kPositioning, L::kFilling, L::kCollecting, L::kProcessing, L::kStopping}) {
+        CDocumentRunState run;
+        EXPECT_FALSE(run.FastForward(live)) << LiveRunPhaseName(live);
+        EXPECT_FALSE(run.Rewind(live)) << LiveRunPhaseName(live);
+        EXPECT_EQ(run.Phase(), P::kStopped) << LiveRunPhaseName(live);
+        EXPECT_FALSE(run.IsContinuing()) << LiveRunPhaseName(live);
+        // Stopped and running hold a live step.
+        EXPECT_TRUE(LiveWithinDocument(live, P::kStopped));
+        EXPECT_TRUE(LiveWithinDocument(live, P::kRunning));
+    }
+    EXPECT_TRUE(log.Has("Run of the document: fast forward refused while its live step is collecting"));
+    CDocumentRunState run;
+    EXPECT_TRUE(run.Rewind(L::kIdle));
 }
 
 } // namespace document_run_state_test

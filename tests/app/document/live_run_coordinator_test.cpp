@@ -1,7 +1,7 @@
-// The run coordinator's phases of a live document: which transition each phase allows, what a
-// Stop does to a step under way, and that a transition from a phase that does not fit is
-// written to the status log and still made (the step's own logic decides the run); and which
-// live collection it hands a document's step, Stop and close to.
+// The run coordinator's phases of a live document: which move each phase allows, what a Stop
+// does to a step under way, that a move from a phase that does not fit (or one that would leave
+// the live phase outside the document's run phase) is refused, logged and changes nothing; and
+// which live collection it hands a document's step, Stop and close to.
 
 #include "app/document/live_run_coordinator.h"
 #include "app/document/document_seams.h"
@@ -11,22 +11,30 @@
 #include <gtest/gtest.h>
 
 #include <functional>
+#include <map>
 #include <string>
 #include <vector>
 
 namespace {
 
 using enum ELiveRunPhase;
-using Transition = std::function<void(CLiveRunCoordinator&, CKavDoc&)>;
+// A transition; false when it was refused.
+using Transition = std::function<bool(CLiveRunCoordinator&, CKavDoc&)>;
 
-const Transition kWait = [](CLiveRunCoordinator& runs, CKavDoc& doc) { runs.WaitForFtir(doc); };
-const Transition kFill = [](CLiveRunCoordinator& runs, CKavDoc& doc) { runs.BeginFilling(doc); };
-const Transition kPosition = [](CLiveRunCoordinator& runs, CKavDoc& doc) { runs.BeginPositioning(doc); };
-const Transition kCollect = [](CLiveRunCoordinator& runs, CKavDoc& doc) { runs.BeginCollecting(doc); };
-const Transition kEndCollection = [](CLiveRunCoordinator& runs, CKavDoc& doc) { runs.EndCollecting(doc); };
-const Transition kEndStep = [](CLiveRunCoordinator& runs, CKavDoc& doc) { runs.EndStep(doc); };
-const Transition kStop = [](CLiveRunCoordinator& runs, CKavDoc& doc) { runs.RequestStop(doc); };
-const Transition kStart = [](CLiveRunCoordinator& runs, CKavDoc& doc) { runs.BeginRun(doc); };
+const Transition kWait = [](CLiveRunCoordinator& runs, CKavDoc& doc) { return runs.WaitForFtir(doc); };
+const Transition kFill = [](CLiveRunCoordinator& runs, CKavDoc& doc) { return runs.BeginFilling(doc); };
+const Transition kPosition = [](CLiveRunCoordinator& runs, CKavDoc& doc) { return runs.BeginPositioning(doc); };
+const Transition kCollect = [](CLiveRunCoordinator& runs, CKavDoc& doc) { return runs.BeginCollecting(doc); };
+const Transition kEndCollection = [](CLiveRunCoordinator& runs, CKavDoc& doc) { return runs.EndCollecting(doc); };
+const Transition kEndStep = [](CLiveRunCoordinator& runs, CKavDoc& doc) {
+    runs.EndStep(doc);
+    return true;
+};
+const Transition kStop = [](CLiveRunCoordinator& runs, CKavDoc& doc) {
+    runs.RequestStop(doc);
+    return true;
+};
+const Transition kStart = [](CLiveRunCoordinator& runs, CKavDoc& doc) { return runs.BeginRun(doc); };
 
 // A live collection that writes down what it is asked, under its name.
 class CRecordingLive : public ILiveCollection {
@@ -72,14 +80,25 @@ protected:
     CLiveRunCoordinator runs{[this] { return documents; }};
 };
 
-TEST_F(LiveRunCoordinator, EachTransitionMovesFromThePhasesItAllowsAndLogsTheOthers)
+// Reaches a live phase from idle through the transitions that lead there.
+const std::map<ELiveRunPhase, std::vector<Transition>> kRoads = {
+    {kIdle, {}},
+    {kWaiting, {kWait}},
+    {kPositioning, {kPosition}},
+    {kFilling, {kFill}},
+    {kCollecting, {kCollect}},
+    {kProcessing, {kCollect, kEndCollection}},
+    {kStopping, {kFill, kStop}},
+};
+
+TEST_F(LiveRunCoordinator, EachTransitionMovesFromThePhasesItAllowsAndRefusesTheOthers)
 {
     struct Case {
         const char* name;
         std::vector<Transition> before;
         Transition transition;
         ELiveRunPhase after;
-        bool logged;
+        bool refused;
     };
     const Case cases[] = {
         // The road of a frame.
@@ -107,31 +126,92 @@ TEST_F(LiveRunCoordinator, EachTransitionMovesFromThePhasesItAllowsAndLogsTheOth
         {"stop during a collection waits for its end", {kCollect}, kStop, kCollecting, false},
         {"stop while queued stays queued", {kWait}, kStop, kWaiting, false},
         {"stop between frames", {}, kStop, kIdle, false},
-        // Transitions that do not fit.
-        {"a collection that was never begun ends", {}, kEndCollection, kProcessing, true},
+        // Transitions that do not fit: refused, the phase stays.
+        {"a collection that was never begun ends", {}, kEndCollection, kIdle, true},
         {"a second collection over the first", {kCollect}, kCollect, kCollecting, true},
-        {"a collection after stop", {kPosition, kStop}, kCollect, kCollecting, true},
-        {"a fill during the collection", {kCollect}, kFill, kFilling, true},
-        {"a move while the frame is processed", {kCollect, kEndCollection}, kPosition, kPositioning, true},
-        {"queued during the collection", {kCollect}, kWait, kWaiting, true},
+        {"a collection after stop", {kPosition, kStop}, kCollect, kStopping, true},
+        {"a fill during the collection", {kCollect}, kFill, kCollecting, true},
+        {"a move while the frame is processed", {kCollect, kEndCollection}, kPosition, kProcessing, true},
+        {"queued during the collection", {kCollect}, kWait, kCollecting, true},
         {"a start during the collection", {kCollect}, kStart, kCollecting, true},
     };
     for (const Case& c : cases) {
         runs.Forget(*rig.doc);
         const int complaints = Complaints();
         for (const Transition& step : c.before)
-            step(runs, *rig.doc);
+            EXPECT_TRUE(step(runs, *rig.doc)) << c.name << ": the road to it";
         EXPECT_EQ(Complaints(), complaints) << c.name << ": the road to it fits";
-        c.transition(runs, *rig.doc);
+        EXPECT_EQ(c.transition(runs, *rig.doc), !c.refused) << c.name;
         EXPECT_EQ(runs.Phase(*rig.doc), c.after) << c.name << ": " << LiveRunPhaseName(runs.Phase(*rig.doc));
-        EXPECT_EQ(Complaints() - complaints, c.logged ? 1 : 0) << c.name;
+        EXPECT_EQ(Complaints() - complaints, c.refused ? 1 : 0) << c.name;
     }
+}
+
+TEST_F(LiveRunCoordinator, EveryMoveFromEveryPhaseIsMadeOrRefusedAsTheTableSays)
+{
+    // Stop moves the phase only from a device step; elsewhere it just marks the stop.
+    const Transition stopDeviceStep = [](CLiveRunCoordinator& coordinator, CKavDoc& doc) {
+        const ELiveRunPhase before = coordinator.Phase(doc);
+        coordinator.RequestStop(doc);
+        return before != kStopping && coordinator.Phase(doc) == kStopping;
+    };
+    const std::map<ELiveRunMove, Transition> made = {
+        {ELiveRunMove::kStart, kStart},          {ELiveRunMove::kWaitForFtir, kWait},
+        {ELiveRunMove::kFill, kFill},            {ELiveRunMove::kPosition, kPosition},
+        {ELiveRunMove::kCollect, kCollect},      {ELiveRunMove::kEndCollection, kEndCollection},
+        {ELiveRunMove::kEndStep, kEndStep},      {ELiveRunMove::kStopDeviceStep, stopDeviceStep},
+    };
+    for (const CLiveRunMoveRule& rule : CLiveRunMoves::Table()) {
+        ASSERT_TRUE(made.count(rule.move)) << rule.name << ": a move without its transition here";
+        for (const auto& [from, road] : kRoads) {
+            runs.Forget(*rig.doc);
+            for (const Transition& step : road)
+                ASSERT_TRUE(step(runs, *rig.doc)) << LiveRunPhaseName(from);
+            ASSERT_EQ(runs.Phase(*rig.doc), from);
+            const std::string what = std::string(rule.name) + " from " + LiveRunPhaseName(from);
+            const int complaints = Complaints();
+            const bool allowed = rule.Allows(from);
+            EXPECT_EQ(made.at(rule.move)(runs, *rig.doc), allowed) << what;
+            const ELiveRunPhase expected = allowed ? *CLiveRunMoves::Target(rule.move, from) : from;
+            EXPECT_EQ(runs.Phase(*rig.doc), expected) << what << ": " << LiveRunPhaseName(runs.Phase(*rig.doc));
+            // A Stop outside a device step is no move, so nothing is logged for it.
+            const bool logged = !allowed && rule.move != ELiveRunMove::kStopDeviceStep;
+            EXPECT_EQ(Complaints() - complaints, logged ? 1 : 0) << what;
+        }
+    }
+}
+
+TEST_F(LiveRunCoordinator, NoLiveStepGoesOnWhileTheDocumentPlaysBackFastOrInReverse)
+{
+    for (const EDocumentRunPhase playing : {EDocumentRunPhase::kFastForward, EDocumentRunPhase::kRewind}) {
+        runs.Forget(*rig.doc);
+        CKavDocTestAccess::SetState(*rig.doc, 1, true, static_cast<int>(playing), 3, false);
+        const std::string what = DocumentRunPhaseName(playing);
+        for (const Transition& into : {kWait, kFill, kPosition, kCollect}) {
+            const int complaints = Complaints();
+            EXPECT_FALSE(into(runs, *rig.doc)) << what;
+            EXPECT_EQ(runs.Phase(*rig.doc), kIdle) << what;
+            EXPECT_EQ(Complaints() - complaints, 1) << what;
+        }
+        EXPECT_TRUE(kStart(runs, *rig.doc)) << what << ": start keeps the live phase idle";
+        EXPECT_TRUE(kEndStep(runs, *rig.doc)) << what;
+        EXPECT_TRUE(log.Has("Live run of document " + CFtirQueue::GetDocumentName(*rig.doc) +
+                            ": collect refused while idle (the document's run: " + what + ")"));
+    }
+    // Stopped and running, the document takes a live step.
+    for (const EDocumentRunPhase stepping : {EDocumentRunPhase::kStopped, EDocumentRunPhase::kRunning}) {
+        runs.Forget(*rig.doc);
+        CKavDocTestAccess::SetState(*rig.doc, 1, false, static_cast<int>(stepping), 3, true);
+        EXPECT_TRUE(kCollect(runs, *rig.doc)) << DocumentRunPhaseName(stepping);
+    }
+    CKavDocTestAccess::SetState(*rig.doc, 1, false, static_cast<int>(EDocumentRunPhase::kStopped), 0, false);
+    runs.Forget(*rig.doc);
 }
 
 TEST_F(LiveRunCoordinator, AStopIsKeptUntilTheNextStartAndTheStoppedDeviceStepIsStillKnown)
 {
-    runs.BeginRun(*rig.doc);
-    runs.BeginPositioning(*rig.doc);
+    ASSERT_TRUE(runs.BeginRun(*rig.doc));
+    ASSERT_TRUE(runs.BeginPositioning(*rig.doc));
     runs.RequestStop(*rig.doc);
     EXPECT_TRUE(runs.IsStopRequested(*rig.doc));
     EXPECT_TRUE(runs.IsPositioning(*rig.doc)) << "the move goes on to its end after the stop";
@@ -139,13 +219,13 @@ TEST_F(LiveRunCoordinator, AStopIsKeptUntilTheNextStartAndTheStoppedDeviceStepIs
     runs.EndStep(*rig.doc);
     EXPECT_FALSE(runs.IsPositioning(*rig.doc));
     EXPECT_TRUE(runs.IsStopRequested(*rig.doc)) << "a stop holds until the run is started again";
-    runs.BeginRun(*rig.doc);
+    ASSERT_TRUE(runs.BeginRun(*rig.doc));
     EXPECT_FALSE(runs.IsStopRequested(*rig.doc));
 
-    runs.BeginFilling(*rig.doc);
+    ASSERT_TRUE(runs.BeginFilling(*rig.doc));
     runs.RequestStop(*rig.doc);
     EXPECT_TRUE(runs.IsFilling(*rig.doc)) << "a close now must still end the fill";
-    runs.BeginPositioning(*rig.doc);
+    ASSERT_TRUE(runs.BeginPositioning(*rig.doc));
     EXPECT_EQ(runs.Phase(*rig.doc), kStopping);
     EXPECT_FALSE(runs.IsFilling(*rig.doc)) << "the fill is over once the positioner moves";
     EXPECT_TRUE(runs.IsPositioning(*rig.doc));
@@ -154,7 +234,7 @@ TEST_F(LiveRunCoordinator, AStopIsKeptUntilTheNextStartAndTheStoppedDeviceStepIs
 
 TEST_F(LiveRunCoordinator, AClosedDocumentLeavesTheQueueAndKeepsNothing)
 {
-    runs.WaitForFtir(*rig.doc);
+    ASSERT_TRUE(runs.WaitForFtir(*rig.doc));
     runs.RequestStop(*rig.doc);
     ASSERT_EQ(runs.Queue().GetQueue(), std::vector<CKavDoc*>{rig.doc.get()});
     EXPECT_TRUE(log.Has("Waiting until FTIR is available for document " + CFtirQueue::GetDocumentName(*rig.doc)));
@@ -186,7 +266,7 @@ TEST_F(LiveRunCoordinator, StopTellsTheFtirToStopOnlyACollectionInFlight)
     for (const Case& c : cases) {
         runs.Forget(*rig.doc);
         for (const Transition& step : c.before)
-            step(runs, *rig.doc);
+            EXPECT_TRUE(step(runs, *rig.doc)) << c.name;
         calls.clear();
         runs.Stop(*rig.doc);
         EXPECT_EQ(calls, c.ftirStopped ? std::vector<std::string>{"live stop collection"} : std::vector<std::string>{})
@@ -285,7 +365,7 @@ TEST_F(LiveRunCoordinator, ACloseReleasesTheFtirBeforeTheLiveCollectionForgetsTh
     std::vector<std::string> calls;
     CRecordingLive live("live", calls);
     runs.AttachLiveCollection(live);
-    runs.WaitForFtir(*rig.doc);
+    ASSERT_TRUE(runs.WaitForFtir(*rig.doc));
     runs.Close(*rig.doc);
     EXPECT_EQ(calls, (std::vector<std::string>{"live release", "live forget"}));
     EXPECT_TRUE(runs.Queue().GetQueue().empty());

@@ -44,6 +44,7 @@
 
 #include <algorithm>
 #include <map>
+#include <optional>
 #include <filesystem>
 #include <set>
 
@@ -414,13 +415,13 @@ TEST_F(MainFrameDocumentsTest, FileCloseDuringAFramesProcessingWaitsForTheFrame)
     OpenThroughTheMenu({QString::fromStdString(Station().run)});
     ASSERT_EQ(manager->CountOpenDocuments(), 1);
     CKavDoc* document = manager->GetDocuments().front();
-    ++document->RunControl().ProcessingDepth();
+    std::optional<CProcessingScope> frame{document->RunControl().EnterProcessing()};
     Trigger(ID_DOC_FILE_CLOSE);
     EXPECT_EQ(manager->CountOpenDocuments(), 1) << "closed under its own frame";
     EXPECT_EQ(Recorder().LastStatus(), "The document closes once the frame being processed is done");
     QTest::qWait(250);
     EXPECT_EQ(manager->CountOpenDocuments(), 1) << "the frame is not done yet";
-    --document->RunControl().ProcessingDepth();
+    frame.reset();
     // The close is taken at the next retry once the frame is done.
     EXPECT_TRUE(QTest::qWaitFor([&] { return manager->CountOpenDocuments() == 0; }, 30000)) << "closed once the frame is done";
 }

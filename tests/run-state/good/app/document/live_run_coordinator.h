@@ -1,0 +1,6 @@
+#pragma once
+class CLiveRunCoordinator {
+public:
+    CFtirQueue& Queue() { return m_queue; }
+    ELiveRunPhase Phase(const CKavDoc& document) const;
+};
