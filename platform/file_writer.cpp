@@ -301,3 +301,48 @@ int OpenForAppending(const std::string& path, mode_t mode, EAppendRefusal& refus
     errno = ENOENT;
     return -1;
 }
+
+int OpenExistingFile(const std::string& path, int flags, EAppendRefusal& refusal)
+{
+    refusal = EAppendRefusal::None;
+    // O_NONBLOCK: a FIFO put at the name must not hold the open.
+    const int open = (flags & ~(O_CREAT | O_EXCL | O_TRUNC)) | O_NOFOLLOW | O_NONBLOCK | O_CLOEXEC;
+    const int fd = ::open(path.c_str(), open);
+    if (fd < 0) {
+        if (errno == ELOOP) refusal = EAppendRefusal::Link;
+        else if (errno == ENXIO) refusal = EAppendRefusal::NotARegularFile;
+        else return -1;
+        errno = EACCES;
+        return -1;
+    }
+    struct stat st {};
+    if (::fstat(fd, &st) != 0) {
+        const int saved = errno;
+        ::close(fd);
+        errno = saved;
+        return -1;
+    }
+    if (!S_ISREG(st.st_mode) || st.st_nlink != 1) {
+        ::close(fd);
+        refusal = S_ISREG(st.st_mode) ? EAppendRefusal::OtherLinks : EAppendRefusal::NotARegularFile;
+        errno = EACCES;
+        return -1;
+    }
+    if (!(flags & O_NONBLOCK)) ::fcntl(fd, F_SETFL, ::fcntl(fd, F_GETFL) & ~O_NONBLOCK);
+    return fd;
+}
+
+bool WroteIntoOwnTemporary(int fd, const std::string& temporary)
+{
+    struct stat st {};
+    if (::fstat(fd, &st) != 0) return false;
+    if (!NamesFile(temporary, SFileIdentity{st.st_dev, st.st_ino, true})) {
+        errno = kReplacedFileErrno;
+        return false;
+    }
+    if (st.st_size == 0) {
+        errno = kReplacedFileErrno;
+        return false;
+    }
+    return true;
+}

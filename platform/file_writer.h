@@ -91,6 +91,14 @@ int ReopenIdentifiedFile(const std::string& path, int flags, const SFileIdentity
 bool RenameTemporary(const std::string& temporary, const std::string& path, const SFileIdentity& identity,
                      bool syncFolder);
 
+// For a library that opens the temporary file by its name and writes it (SQLite, the PDF
+// printer): once it has written and closed it, whether what it wrote went into the writer's own
+// file, the one the kept descriptor (open since CreateTemporaryFor, so that its inode cannot be
+// taken by another file meanwhile) is open on. The temporary name must still name that file
+// (NamesFile) and the file must no longer be empty: a link or another file put at the name took
+// the writes otherwise. False with kReplacedFileErrno then: nothing is to be renamed into place.
+bool WroteIntoOwnTemporary(int fd, const std::string& temporary);
+
 // The identity of the file the writer last put in place at path in this process (through
 // CommitTemporary or RenameTemporary with an identity); unknown for a path it did not make. A
 // later write by name asks here and opens only that file (ReopenIdentifiedFile).
@@ -114,3 +122,11 @@ const char* DescribeAppendRefusal(EAppendRefusal refusal);
 int OpenForAppending(const std::string& path, mode_t mode, EAppendRefusal& refusal);
 // The same, opened for reading too (O_RDWR), so that the caller can look at how the file begins.
 int OpenForAppending(const std::string& path, mode_t mode, EAppendRefusal& refusal, bool readToo);
+
+// Opens an existing file that a run goes on writing but did not make in this process (a data
+// file kept from an earlier start): nothing is made and nothing emptied (O_CREAT, O_EXCL and
+// O_TRUNC are dropped from open(2)'s flags), a link at the path is not followed, and the file is
+// taken only when it is a regular file with no other name; close-on-exec. -1 with errno set
+// otherwise; refusal says why a file that is there was not taken (errno EACCES then), None when
+// the open itself failed (ENOENT for a missing file).
+int OpenExistingFile(const std::string& path, int flags, EAppendRefusal& refusal);

@@ -20,8 +20,9 @@
 # The writer itself (platform/file_writer.cpp) and the file object it hands its descriptor to
 # (core/util/file.*) are where these belong. Open flags on a line that calls one of the writer's
 # entries (OpenForCreation, OpenTemporaryFor, CommitCreation, OpenIdentified, OpenMade,
-# ReopenIdentifiedFile, OpenForAppending) are the writer's: a file made through it, opened again
-# only as the file it made, or appended to only as a regular file with no other name. A file
+# ReopenIdentifiedFile, OpenForAppending, OpenExisting) are the writer's: a file made through it,
+# opened again only as the file it made, or appended to or gone on with only as a regular file
+# with no other name. A file
 # reopened by its name (an ofstream append, a CFile Open with write flags) is a raw open. tests/, bench/, fuzz/, simulators/ (stand-ins for
 # devices, run only beside tests and demos), tools/ and packaging/ (build-time helpers) are not
 # product code. What must stay is listed below as "file token | reason": the token (as
@@ -49,21 +50,13 @@ allowed=(
   "positioner-server/serial/serial_comm_helper.cpp O_RDWR | the positioner's serial port, a device opened to talk to it"
   "setup/sound-configuration/bell_player.cpp O_WRONLY | /dev/null as the sound player's output, nothing written to a file"
   "plotting/frame/kav_view.cpp QIODevice::WriteOnly | a QBuffer in memory (the picture's bytes then go through WriteFileAtomically)"
-  # Still to move to the descriptor and identity API: a data file a run goes on with, opened by
-  # name (a file this run did not make: to be opened as a regular file with one link only).
-  "core/results/data_to_save.cpp modeReadWrite | the saved data files a run goes on writing: the new ones are made through OpenForCreation, an existing one is opened to append its frames"
-  "app/document/document_opening.cpp modeReadWrite | the flags of OpenForCreation for a run's results file, and the results file the user opens to go on with"
-  "app/document/output_files.cpp modeReadWrite | the flags of OpenForCreation, and the run's own files opened again to append, cut back or rename (kMadeUpdate does not follow a link)"
-  "reports/conversion/results_converter.cpp modeWrite | the flags of OpenForCreation for the delimited text"
-  "processing/file-tools/interferogram_file_tool.cpp modeReadWrite | the flags of OpenForCreation for the tool's output"
-  "app/remote/remote_access_definition_file.cpp modeReadWrite | the flags of OpenForCreation for the station's remote access definition file, and that file reopened at a restart (modeNoFollow) to rewrite its header and records in place"
   # Files a library opens by name.
-  "plotting/frame/kav_view.cpp setOutputFileName | the printer writes into the temporary file the writer made after the output check (CheckOutputPath), renamed over the chosen file once whole (only while that name is still the file made); then the printer names the chosen file again"
+  "plotting/frame/kav_view.cpp setOutputFileName | the printer writes into the temporary file the writer made after the output check (CheckOutputPath), whose descriptor is kept: once printed, the name must still name that file and the file hold what was printed (WroteIntoOwnTemporary), else nothing is put in place; renamed over the chosen file only while that name is still the file made; then the printer names the chosen file again"
   "setup/chemical-database/recordset.cpp setDatabaseName | the chemical database opened read-only (QSQLITE_OPEN_READONLY), and only when it is there as a regular file"
   "setup/chemical-database/chemical_database.cpp setDatabaseName | the chemical database's version read (QSQLITE_OPEN_READONLY), only when it is there as a regular file"
   "analysis/pnn/ui/neural_network_database.cpp setDatabaseName | the neural-network database opened read-only (QSQLITE_OPEN_READONLY), only when it is there as a file"
-  "data/pnn/neural_net_database_writer.cpp setDatabaseName | the demo neural-network database filled in the empty temporary file the writer made, renamed over it once whole (only while that name is still the file made)"
-  "data/data-sources/demo_chemical_database.cpp setDatabaseName | the demo chemical database filled in the empty temporary file the writer made, renamed over it once whole (only while that name is still the file made)"
+  "data/pnn/neural_net_database_writer.cpp setDatabaseName | the demo neural-network database filled in the empty temporary file the writer made, whose descriptor is kept: once filled, the name must still name that file and the file hold what SQLite wrote (WroteIntoOwnTemporary), else refused; renamed over it once whole (only while that name is still the file made)"
+  "data/data-sources/demo_chemical_database.cpp setDatabaseName | the demo chemical database filled in the empty temporary file the writer made, whose descriptor is kept: once filled, the name must still name that file and the file hold what SQLite wrote (WroteIntoOwnTemporary), else refused; renamed over it once whole (only while that name is still the file made)"
 )
 
 present=()
@@ -71,7 +64,7 @@ for dir in "${product[@]}"; do [ -d "$dir" ] && present+=("$dir"); done
 [ ${#present[@]} -gt 0 ] || { echo "check-writes: no source folders under $root" >&2; exit 2; }
 
 # The writer's entry points: the open flags on a line that calls one go to the writer.
-writer_call='(OpenForCreation|OpenTemporaryFor|OpenIdentified|OpenMade|CommitCreation|ReopenIdentifiedFile|OpenForAppending)[[:space:]]*\('
+writer_call='(OpenForCreation|OpenTemporaryFor|OpenIdentified|OpenMade|OpenExisting|CommitCreation|ReopenIdentifiedFile|OpenForAppending|OpenExistingFile)[[:space:]]*\('
 
 pattern='\bO_(CREAT|WRONLY|RDWR|APPEND|TRUNC)\b|\b(fopen|freopen|fdopen)[[:space:]]*\([^;]*"(w|a|r\+)[bx+]*"|\b(o?fstream)([[:space:]]+[A-Za-z_][A-Za-z0-9_]*)?[[:space:]]*[({]|\bios(_base)?::(out|app|trunc)\b|\b(QIODevice|QFile)::(WriteOnly|ReadWrite|Append|Truncate)\b|\bQSaveFile\b|\bmode(Create|Write|ReadWrite)\b|\bmk(o?stemps?|ostemps?)[[:space:]]*\(|\bcreat[[:space:]]*\(|\bsqlite3_open(16|_v2)?[[:space:]]*\(|\bsetDatabaseName[[:space:]]*\(|\bQPdfWriter\b|\bsetOutputFileName[[:space:]]*\('
 

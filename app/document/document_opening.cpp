@@ -35,9 +35,6 @@ namespace {
 
 constexpr unsigned kSharedRead = CFile::modeRead | CFile::shareDenyNone | CFile::typeBinary;
 constexpr unsigned kProtectedRead = CFile::modeRead | CFile::shareDenyWrite | CFile::typeBinary;
-// The flags of files made through OpenForCreation.
-constexpr unsigned kCreate = CFile::modeReadWrite | CFile::shareDenyWrite | CFile::typeBinary;
-constexpr unsigned kUpdate = CFile::modeReadWrite | CFile::shareDenyWrite | CFile::typeBinary;
 
 // "Failed to open document: <path>: no such file or directory." with the system's reason, or
 // the file layer's when the system gave none.
@@ -96,7 +93,7 @@ bool CreateDataFileWithHeader(CSpectrum& spectrum, const std::string& path, cons
     CKavFile& file = *spectrum.GetFile();
     faults.MakeMissingOutputFolder(path);
     CFileException error;
-    if (!OpenForCreation(file, path, kCreate, &error)) {
+    if (!OpenForCreation(file, path, CFile::modeReadWrite | CFile::shareDenyWrite | CFile::typeBinary, &error)) {
         ShowFileIoErrorText("Error occurred opening file ", path, error.m_cause, error.m_heldBy);
         faults.ReportCreationFault(path, error.m_cause);
         return false;
@@ -107,7 +104,7 @@ bool CreateDataFileWithHeader(CSpectrum& spectrum, const std::string& path, cons
     } catch (const CFileException& failed) {
         ShowFileIoErrorText("Error writing file header.", path, failed.m_cause);
     }
-    if (!header || !CommitCreation(file, kCreate, &error)) {
+    if (!header || !CommitCreation(file, &error)) {
         if (header) {
             ShowFileIoErrorText("Error occurred opening file ", path, error.m_cause);
             faults.ReportCreationFault(path, error.m_cause);
@@ -555,7 +552,7 @@ bool CDocumentOpening::OpenNewFile(const std::string& path)
         if (!path.empty()) {
             m_station.RunFaults().MakeMissingOutputFolder(path);
             CFileException error;
-            if (!OpenForCreation(*m_processing.resultsFile, path, kCreate, &error)) {
+            if (!OpenForCreation(*m_processing.resultsFile, path, CFile::modeReadWrite | CFile::shareDenyWrite | CFile::typeBinary, &error)) {
                 ShowFileIoErrorText("Error occurred opening file ", path, error.m_cause, error.m_heldBy);
                 m_station.RunFaults().ReportCreationFault(path, error.m_cause);
                 return false;
@@ -568,7 +565,7 @@ bool CDocumentOpening::OpenNewFile(const std::string& path)
             AbandonCreation(*m_processing.resultsFile);
             return false;
         }
-        if (CFileException error; !CommitCreation(*m_processing.resultsFile, kCreate, &error)) {
+        if (CFileException error; !CommitCreation(*m_processing.resultsFile, &error)) {
             ShowFileIoErrorText("Error occurred opening file ", path, error.m_cause);
             m_station.RunFaults().ReportCreationFault(path, error.m_cause);
             return false;

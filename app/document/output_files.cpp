@@ -44,12 +44,6 @@
 
 namespace {
 
-constexpr unsigned kOutputUpdate = CFile::modeReadWrite | CFile::shareDenyWrite | CFile::typeBinary;
-// A file this program has just made, opened again: a link planted at its name since is not followed.
-constexpr unsigned kMadeUpdate = kOutputUpdate | CFile::modeNoFollow;
-constexpr unsigned kExclusive = CFile::modeReadWrite | CFile::shareExclusive | CFile::typeBinary;
-// The flags of files made through OpenForCreation.
-constexpr unsigned kOutputCreate = CFile::modeReadWrite | CFile::shareDenyWrite | CFile::typeBinary;
 constexpr unsigned kOutputSharedRead = CFile::modeRead | CFile::shareDenyNone | CFile::typeBinary;
 constexpr ProgressColor kConversionBarColor = 0x0000FF00;
 
@@ -59,12 +53,24 @@ bool RemoveFile(const std::string& path)
     return std::filesystem::remove(path, error);
 }
 
-// The run's own file opened again by its name: only as itself when who it is is known (a file
-// or a link put at the name since is not opened: kFileReplaced), by the name otherwise.
-bool ReopenOwnFile(CKavFile& file, const std::string& path, unsigned flags, const SFileIdentity& identity,
-                   CFileException* error)
+// The run's own file opened again by its name to be written (exclusive: while nobody else has
+// it open): only as itself when who it is is known (a file or a link put at the name since is
+// not opened: kFileReplaced), or as the file this process made there; a file it did not make
+// only when it is a regular file with no other name, a link not followed (the refusal said).
+bool ReopenOwnFile(CKavFile& file, const std::string& path, const SFileIdentity& identity, CFileException* error,
+                   bool exclusive = false)
 {
-    return identity.IsKnown() ? file.OpenIdentified(path, flags, identity, error) : file.Open(path, flags, error);
+    const unsigned share = exclusive ? CFile::shareExclusive : CFile::shareDenyWrite;
+    if (identity.IsKnown())
+        return file.OpenIdentified(path, CFile::modeReadWrite | share | CFile::typeBinary, identity, error);
+    if (IdentityOfMadeFile(path).IsKnown())
+        return file.OpenMade(path, CFile::modeReadWrite | share | CFile::typeBinary, error);
+    EAppendRefusal refusal = EAppendRefusal::None;
+    if (file.OpenExisting(path, CFile::modeReadWrite | share | CFile::typeBinary, &refusal, error))
+        return true;
+    if (refusal != EAppendRefusal::None)
+        ShowStatusMessage(path + " is not written: " + DescribeAppendRefusal(refusal) + ".", true);
+    return false;
 }
 
 // Removes the run's own file by its name while the name still names it; what was put there
@@ -130,7 +136,7 @@ bool ReplaceFileWithoutRecords(CKavFile& file, const CResultHdr& header, const C
     }
     const std::string path = file.GetFilePath();
     CFileException error;
-    if (!OpenForCreation(file, path, kOutputCreate, &error)) {
+    if (!OpenForCreation(file, path, CFile::modeReadWrite | CFile::shareDenyWrite | CFile::typeBinary, &error)) {
         ShowFileIoErrorText("Error occurred opening file ", path, error.m_cause, error.m_heldBy);
         faults.ReportCreationFault(path, error.m_cause);
         return false;
@@ -221,9 +227,11 @@ bool COutputFiles::SaveOutputFileAs(const std::string& newPathArgument, const st
     const bool wasOpen = file.IsOpen();
     const SFileIdentity own = file.GetIdentity();
     if (newPath != oldPath) {
-        // A copy never goes over a file of the run, the file it copies included.
+        // A copy never goes over a file of the run, the file it copies included; any other file
+        // there that this process did not make is asked about first, whatever it holds.
         const SReplacing replacing{.own = StoredDataOf(oldPath), .questions = ReplacementQuestions(),
-                                   .agreed = &m_agreedReplacements};
+                                   .agreed = &m_agreedReplacements,
+                                   .anyContent = !NamesFile(newPath, IdentityOfMadeFile(newPath))};
         if (CUserReport refusal; !CheckOutputPath({"copy", newPath}, RunFiles(), {}, "Saving", refusal, replacing)) {
             ShowUserReport(refusal);
             return false;
@@ -232,7 +240,9 @@ bool COutputFiles::SaveOutputFileAs(const std::string& newPathArgument, const st
         m_windows.BeginWaitCursor();
         CFileException error;
         CUserReport copyReport;
-        const bool copied = file.CopyWholeFile(oldPath, newPath, &error, copyReport);
+        // The run's own file is what is copied, not what its name may name now.
+        const bool copied = file.CopyWholeFile(oldPath, newPath, &error, copyReport,
+                                               own.IsKnown() ? own : IdentityOfMadeFile(oldPath));
         m_windows.EndWaitCursor();
         ShowUserReport(copyReport);
         if (!copied) {
@@ -241,7 +251,7 @@ bool COutputFiles::SaveOutputFileAs(const std::string& newPathArgument, const st
         }
         m_state.pathName = newPath;
         m_windows.UpdateViewFrameTitles(m_reads);
-        if (!file.IsOpen() && !ReopenOwnFile(file, oldPath, kOutputUpdate, own, &error)) {
+        if (!file.IsOpen() && !ReopenOwnFile(file, oldPath, own, &error)) {
             ShowFileIoErrorText("Error occurred opening file ", oldPath, error.m_cause);
             return false;
         }
@@ -268,7 +278,9 @@ bool COutputFiles::SaveOutputFileAs(const std::string& newPathArgument, const st
     }
     CloseQuietly(file);
     CFileException error;
-    if (!file.Open(newPath, newPath != oldPath ? kMadeUpdate : kOutputUpdate, &error)) {
+    // The copy just made is opened again only as itself; the same path as the run's own file.
+    if (!(newPath != oldPath ? file.OpenMade(newPath, CFile::modeReadWrite | CFile::shareDenyWrite | CFile::typeBinary, &error)
+                             : ReopenOwnFile(file, newPath, own, &error))) {
         ShowFileIoErrorText("Error occurred opening file ", newPath, error.m_cause);
         return false;
     }
@@ -467,11 +479,11 @@ bool COutputFiles::CarryOutClose(const CClosePlan& plan)
         bool exclusive = false;
         {
             CKavFile probe;
-            exclusive = probe.Open(step.path, kExclusive);
+            exclusive = ReopenOwnFile(probe, step.path, own, nullptr, true);
             CloseQuietly(probe);
         }
         CFileException error;
-        if (!ReopenOwnFile(file, step.path, kOutputUpdate, own, &error)) {
+        if (!ReopenOwnFile(file, step.path, own, &error)) {
             ShowFileIoErrorText("Error occurred opening file ", step.path, error.m_cause);
             if (!ContinueClosing())
                 return false;
@@ -617,7 +629,9 @@ bool COutputFiles::RewriteOpenedSourceFile(const std::string& path)
 {
     CKavFile file;
     CFileException error;
-    if (!file.Open(path, kOutputUpdate, &error)) {
+    // The file the source reads, and only it (a link or another file put at its name since is
+    // not written).
+    if (!ReopenOwnFile(file, path, m_spectra.processingSource->GetFile()->GetIdentity(), &error)) {
         ShowFileIoError(kTextOpeningFile, path, error.m_cause);
         return false;
     }
@@ -635,7 +649,7 @@ bool COutputFiles::RewriteOpenedSourceFile(const std::string& path)
             const uint64_t offset = headerSize + frameBytes * static_cast<uint64_t>(m_run.CurrentFrame() - 1);
             // The frame goes back only where it takes the room it has on file.
             CKavFile measure;
-            if (OpenForCreation(measure, path, kOutputCreate)) {
+            if (OpenForCreation(measure, path, CFile::modeReadWrite | CFile::shareDenyWrite | CFile::typeBinary)) {
                 const bool measured = ShowUserReportAndPass(m_spectra.processingSource->WriteFrame(measure, path),
                                                             m_spectra.processingSource->GetReport());
                 const uint64_t size = measured ? measure.GetLength() : 0;
@@ -663,7 +677,7 @@ bool COutputFiles::WriteOpenedSourceFramesTo(const std::string& path)
     const std::string sourcePath = m_spectra.processingSource->GetFile()->GetFileName();
     CKavFile file;
     CFileException error;
-    if (!OpenForCreation(file, path, kOutputCreate, &error)) {
+    if (!OpenForCreation(file, path, CFile::modeReadWrite | CFile::shareDenyWrite | CFile::typeBinary, &error)) {
         ShowFileIoError(kTextOpeningFile, path, error.m_cause);
         return false;
     }
@@ -684,7 +698,7 @@ bool COutputFiles::WriteOpenedSourceFramesTo(const std::string& path)
         error = writeError;
         written = false;
     }
-    if (!written || !CommitCreation(file, kOutputCreate, &error)) {
+    if (!written || !CommitCreation(file, &error)) {
         AbandonCreation(file);
         ShowFileIoError(kTextOpeningFile, path, error.m_cause);
         return false;
@@ -902,7 +916,7 @@ bool COutputFiles::StartOutputFiles()
             CloseQuietly(*m_processing.resultsFile);
             return false;
         }
-        if (CFileException error; !CommitCreation(*m_processing.resultsFile, kOutputCreate, &error)) {
+        if (CFileException error; !CommitCreation(*m_processing.resultsFile, &error)) {
             ShowFileIoErrorText("Error occurred opening file ", error.m_fileName, error.m_cause);
             m_station.RunFaults().ReportCreationFault(error.m_fileName, error.m_cause);
             return false;
@@ -1011,7 +1025,7 @@ COutputFiles::EFileChange COutputFiles::ChangeFiles()
         // Only tried: the file itself appears later, whole.
         CKavFile probe;
         CFileException error;
-        if (!OpenForCreation(probe, next.GetFilePath(kind), kOutputCreate, &error)) {
+        if (!OpenForCreation(probe, next.GetFilePath(kind), CFile::modeReadWrite | CFile::shareDenyWrite | CFile::typeBinary, &error)) {
             WriteStatusLog("Changing file paths failed: " + next.GetFilePath(kind) + ": " +
                            GetFileExceptionText(error.m_cause, next.GetFilePath(kind), error.m_heldBy) + " The files stay as they are.");
             m_bRolloverPending = true;
@@ -1038,7 +1052,7 @@ COutputFiles::EFileChange COutputFiles::ChangeFiles()
         CKavFile& file = *m_spectra.processingSource->GetFile();
         CloseQuietly(file);
         CFileException error;
-        if (!OpenForCreation(file, interferogramPath, kOutputCreate, &error)) {
+        if (!OpenForCreation(file, interferogramPath, CFile::modeReadWrite | CFile::shareDenyWrite | CFile::typeBinary, &error)) {
             ShowFileIoErrorText("Error occurred opening file ", interferogramPath, error.m_cause, error.m_heldBy);
             m_station.RunFaults().ReportCreationFault(interferogramPath, error.m_cause);
             return EFileChange::kFailed;
@@ -1055,7 +1069,7 @@ COutputFiles::EFileChange COutputFiles::ChangeFiles()
     // The new data file, its header written, goes into place (without its header: not at all).
     if (m_spectra.processingSource && IsBeingCreated(*m_spectra.processingSource->GetFile())) {
         CFileException error;
-        if (!headerWritten || !CommitCreation(*m_spectra.processingSource->GetFile(), kOutputCreate, &error)) {
+        if (!headerWritten || !CommitCreation(*m_spectra.processingSource->GetFile(), &error)) {
             AbandonCreation(*m_spectra.processingSource->GetFile());
             ShowFileIoErrorText("Error occurred opening file ", interferogramPath, error.m_cause);
             m_station.RunFaults().ReportCreationFault(interferogramPath, error.m_cause);
@@ -1073,7 +1087,7 @@ COutputFiles::EFileChange COutputFiles::ChangeFiles()
             m_state.pathName = m_DataToSave.GetFilePath(kSaveResults);
             CloseQuietly(*m_processing.resultsFile);
             CFileException error;
-            if (!OpenForCreation(*m_processing.resultsFile, m_reads.GetPathName(), kOutputCreate, &error)) {
+            if (!OpenForCreation(*m_processing.resultsFile, m_reads.GetPathName(), CFile::modeReadWrite | CFile::shareDenyWrite | CFile::typeBinary, &error)) {
                 ShowFileIoErrorText("Error occurred opening file ", m_reads.GetPathName(), error.m_cause, error.m_heldBy);
                 m_station.RunFaults().ReportCreationFault(m_reads.GetPathName(), error.m_cause);
                 return EFileChange::kFailed;
@@ -1130,7 +1144,7 @@ bool COutputFiles::WriteFilteredBackgroundFile(const std::string& path)
         return false;
     CKavFile file;
     CFileException error;
-    if (!OpenForCreation(file, path, kOutputCreate, &error)) {
+    if (!OpenForCreation(file, path, CFile::modeReadWrite | CFile::shareDenyWrite | CFile::typeBinary, &error)) {
         ShowStatusMessage("Error creating " + path + "," + GetFileExceptionText(error.m_cause, path, error.m_heldBy), true);
         return false;
     }
@@ -1141,7 +1155,7 @@ bool COutputFiles::WriteFilteredBackgroundFile(const std::string& path)
     try {
         written = ShowUserReportAndPass(frame.WriteSourceHeader(file, path), frame.GetReport())
                   && ShowUserReportAndPass(frame.WriteFrame(file, path), frame.GetReport());
-        written = written && CommitCreation(file, kOutputCreate);
+        written = written && CommitCreation(file);
         file.Close();
     } catch (const CFileException&) {
         written = false;

@@ -317,7 +317,6 @@ bool CRemoteAccessDefinitionFile::OpenActiveFile(const std::string& folder)
     // header, and nothing planted at a name the station would choose is followed. An existing one
     // (the station's own from an earlier start) is opened to go on with: its records stay, a link
     // planted at its name is not followed.
-    constexpr unsigned kFlags = modeReadWrite | shareDenyWrite | typeBinary;
     CFileException error;
     bool opened = false;
     struct stat named {};
@@ -343,7 +342,7 @@ bool CRemoteAccessDefinitionFile::OpenActiveFile(const std::string& folder)
         }
     }
     if (fresh) {
-        opened = OpenForCreation(*this, path, kFlags, &error);
+        opened = OpenForCreation(*this, path, modeReadWrite | shareDenyWrite | typeBinary, &error);
         if (opened) {
             const CHardwareState* state = m_hardwareState ? m_hardwareState() : nullptr;
             std::optional<CHardwareState> none;
@@ -352,11 +351,11 @@ bool CRemoteAccessDefinitionFile::OpenActiveFile(const std::string& folder)
                 AbandonCreation(*this);
                 return false;
             }
-            opened = CommitCreation(*this, kFlags, &error);
+            opened = CommitCreation(*this, &error);
         }
     } else {
         // The file looked at, and only it.
-        opened = OpenIdentified(path, kFlags, looked, &error);
+        opened = OpenIdentified(path, modeReadWrite | shareDenyWrite | typeBinary, looked, &error);
     }
     if (!opened) {
         char text[600];

@@ -11,6 +11,7 @@
 #include "core/util/lower_case.h"
 #include "core/util/output_path_check.h"
 #include "core/util/path_utils.h"
+#include "core/util/stored_data_kind.h"
 #include "core/util/string_printf.h"
 #include "platform/status_reporting.h"
 #include "platform/user_report.h"
@@ -24,16 +25,37 @@
 namespace {
 
 // A data file a run goes on with: the one this process made, opened again only as itself; one
-// kept from before only when it is a regular file with no other name (a link is not followed),
-// so that its header is never written into a file outside the run's folder.
-bool OpenExistingDataFile(CKavFile& file, const std::string& path, unsigned flags, CFileException* error)
+// kept from before only when it is a regular file with no other name (a link is not followed)
+// that is empty or holds data of the kind, so that its header is never written into a file
+// outside the run's folder nor over other data. A file refused is said in the report, with why.
+bool OpenExistingDataFile(CKavFile& file, const std::string& path, const SStoredData& kind, CFileException& error,
+                          CUserReport& report)
 {
-    if (IdentityOfMadeFile(path).IsKnown()) return file.OpenMade(path, flags, error);
-    if (!file.Open(path, flags | CFile::modeNoFollow, error)) return false;
-    struct stat st {};
-    if (::lstat(path.c_str(), &st) != 0 || st.st_nlink != 1 || !(file.GetIdentity() == SFileIdentity{st.st_dev, st.st_ino, true})) {
+    if (IdentityOfMadeFile(path).IsKnown())
+        return file.OpenMade(path, CFile::modeReadWrite | CFile::shareDenyWrite | CFile::typeBinary, &error);
+    EAppendRefusal refusal = EAppendRefusal::None;
+    if (!file.OpenExisting(path, CFile::modeReadWrite | CFile::shareDenyWrite | CFile::typeBinary, &refusal, &error)) {
+        if (refusal != EAppendRefusal::None)
+            report.StatusLine("The data file " + path + " is not gone on with: " + DescribeAppendRefusal(refusal) + ".",
+                              true);
+        return false;
+    }
+    std::string head(64 * 1024, '\0');
+    try {
+        file.SeekToBegin();
+        head.resize(file.Read(head.data(), static_cast<unsigned>(head.size())));
+        file.SeekToBegin();
+    } catch (const CFileException& failed) {
         file.Abort();
-        if (error) *error = CFileException(kFileAccessDenied, EMLINK, path);
+        error = failed;
+        return false;
+    }
+    if (!head.empty() && StoredDataOfBytes(head) != kind) {
+        file.Abort();
+        report.StatusLine("The data file " + path + " is not gone on with: it does not begin as " +
+                              DescribeStoredData(kind) + " does.",
+                          true);
+        error = CFileException(kFileAccessDenied, EACCES, path);
         return false;
     }
     return true;
@@ -326,19 +348,14 @@ bool CDataToSave::OpenSpectrumOutputFiles(CSpectrum* source, CSpectrum* interfer
         CDataToSaveEntry& entry = m_entries[k];
         CSpectrum* spectrum = entry.spectrum;
         if (!IsKindSaved(k) || !spectrum || spectrum == source) continue;
-        unsigned flags = 0;
-        if (entry.create)
-            flags = CFile::modeReadWrite | CFile::shareDenyWrite | CFile::typeBinary;
-        else if (entry.header)
-            flags = CFile::modeReadWrite | CFile::shareDenyWrite | CFile::typeBinary;
-        else
-            continue;
+        if (!entry.create && !entry.header) continue;
         CKavFile* file = spectrum->GetFile();
         if (file->IsOpen()) file->Abort();
         CFileException error;
         // A new file appears whole (its header written, when it has one) or not at all.
-        if (!(entry.create ? OpenForCreation(*file, entry.filePath, flags, &error)
-                           : OpenExistingDataFile(*file, entry.filePath, flags, &error))) {
+        if (!(entry.create
+                  ? OpenForCreation(*file, entry.filePath, CFile::modeReadWrite | CFile::shareDenyWrite | CFile::typeBinary, &error)
+                  : OpenExistingDataFile(*file, entry.filePath, StoredDataOfKind(k), error, report))) {
             report.FileError("Error occurred opening file ", entry.filePath, error.m_cause);
             return false;
         }
@@ -354,7 +371,7 @@ bool CDataToSave::OpenSpectrumOutputFiles(CSpectrum* source, CSpectrum* interfer
                 return false;
             }
         }
-        if (!CommitCreation(*file, flags, &error)) {
+        if (!CommitCreation(*file, &error)) {
             report.FileError("Error occurred opening file ", entry.filePath, error.m_cause);
             return false;
         }

@@ -157,6 +157,26 @@ bool CFile::OpenMade(const std::string& path, unsigned flags, CFileException* er
     return OpenIdentified(path, flags, IdentityOfMadeFile(path), error);
 }
 
+bool CFile::OpenExisting(const std::string& path, unsigned flags, EAppendRefusal* refusal, CFileException* error)
+{
+    Abort();
+    int oflags = 0;
+    switch (flags & 3u) {
+    case modeWrite: oflags |= O_WRONLY; break;
+    case modeReadWrite: oflags |= O_RDWR; break;
+    default: oflags |= O_RDONLY; break;
+    }
+    EAppendRefusal why = EAppendRefusal::None;
+    const int fd = OpenExistingFile(path, oflags, why);
+    if (refusal) *refusal = why;
+    if (fd < 0) {
+        const int e = errno;
+        if (error) *error = CFileException(why != EAppendRefusal::None ? kFileAccessDenied : FileExceptionCauseFromErrno(e), e, path);
+        return false;
+    }
+    return Adopt(fd, path, flags | modeNoTruncate, true, error);
+}
+
 // Takes the opened descriptor as the file's: its sharing locks first (the open is refused, the
 // descriptor closed, when another holds the file), then the emptying a create asks for.
 bool CFile::Adopt(int fd, const std::string& path, unsigned flags, bool regular, CFileException* error)

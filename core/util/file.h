@@ -82,6 +82,12 @@ public:
     // OpenIdentified with the identity of the file this process last put in place at the path
     // through the writer (IdentityOfMadeFile): a file this process did not make is not opened.
     [[nodiscard]] bool OpenMade(const std::string& path, unsigned flags, CFileException* error = nullptr);
+    // Opens a file this process did not make, to go on writing it (one kept from an earlier
+    // start): nothing is made or emptied (modeCreate is ignored), a link at the path is not
+    // followed, and only a regular file with no other name is taken (OpenExistingFile). Else
+    // fails with kFileAccessDenied and refusal (when given) says why. Sharing as Open.
+    [[nodiscard]] bool OpenExisting(const std::string& path, unsigned flags, EAppendRefusal* refusal,
+                                    CFileException* error = nullptr);
     // Who the open file is (device and inode), as taken when it was opened: unknown when it is
     // not open. Kept with a path, it lets the file be opened again as itself (OpenIdentified).
     const SFileIdentity& GetIdentity() const { return m_identity; }

@@ -91,6 +91,11 @@ bool OpenForCreation(CKavFile& file, const std::string& path, unsigned flags, CF
 bool CommitCreation(CKavFile& file, unsigned flags, CFileException* error)
 {
     (void)flags;
+    return CommitCreation(file, error);
+}
+
+bool CommitCreation(CKavFile& file, CFileException* error)
+{
     if (!IsBeingCreated(file)) return true;
     const std::string path = FinalPathOf(file);
     try {

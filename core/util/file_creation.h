@@ -30,6 +30,8 @@ std::string FinalPathOf(const CFile& file);
 // are those it was opened with). True also when the file is not being created. On failure the
 // temporary file is removed and the file closed.
 [[nodiscard]] bool CommitCreation(CKavFile& file, unsigned flags, CFileException* error = nullptr);
+// The same: the flags are the file's own (CommitCreation never opens it again).
+[[nodiscard]] bool CommitCreation(CKavFile& file, CFileException* error = nullptr);
 // Closes the file and removes it when it is still under its temporary name.
 void AbandonCreation(CFile& file) noexcept;
 

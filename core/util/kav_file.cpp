@@ -40,6 +40,24 @@ void CKavFile::CommitTemporary()
     m_fileName = GetFilePath();
 }
 
+bool CKavFile::OpenIdentified(const std::string& path, unsigned flags, const SFileIdentity& identity, CFileException* error)
+{
+    m_fileName = path;
+    return CFile::OpenIdentified(path, flags, identity, error);
+}
+
+bool CKavFile::OpenMade(const std::string& path, unsigned flags, CFileException* error)
+{
+    m_fileName = path;
+    return CFile::OpenMade(path, flags, error);
+}
+
+bool CKavFile::OpenExisting(const std::string& path, unsigned flags, EAppendRefusal* refusal, CFileException* error)
+{
+    m_fileName = path;
+    return CFile::OpenExisting(path, flags, refusal, error);
+}
+
 bool CKavFile::IsAtEndOfFile() const
 {
     try {
@@ -63,15 +81,16 @@ bool CKavFile::TruncateToSavedPosition(int64_t& newLength, CFileException* error
 }
 
 bool CKavFile::CopyWholeFile(const std::string& source, const std::string& destination, CFileException* error,
-                             CUserReport& report)
+                             CUserReport& report, const SFileIdentity& sourceIdentity)
 {
     CFile out;
     if (!out.OpenTemporaryFor(destination, modeReadWrite | shareDenyWrite | typeBinary, error)) return false;
     const std::string temporary = out.GetFilePath();
-    if (!CopyFileInto(source, out, error, report)) {
-        // A partial copy must not pass for the whole file.
+    const SFileIdentity made = out.GetIdentity();
+    if (!CopyFileInto(source, out, error, report, sourceIdentity)) {
+        // A partial copy must not pass for the whole file; only the writer's own name goes.
         out.Abort();
-        ::unlink(temporary.c_str());
+        RemoveOwnTemporary(temporary, made);
         return false;
     }
     try {
@@ -80,16 +99,18 @@ bool CKavFile::CopyWholeFile(const std::string& source, const std::string& desti
     } catch (const CFileException& e) {
         if (error) *error = e;
         out.Abort();
-        ::unlink(temporary.c_str());
         return false;
     }
     return true;
 }
 
-bool CKavFile::CopyFileInto(const std::string& source, CFile& out, CFileException* error, CUserReport& report)
+bool CKavFile::CopyFileInto(const std::string& source, CFile& out, CFileException* error, CUserReport& report,
+                            const SFileIdentity& sourceIdentity)
 {
     CFile in;
-    if (!in.Open(source, modeRead | shareDenyNone | typeBinary, error)) return false;
+    if (!(sourceIdentity.IsKnown() ? in.OpenIdentified(source, modeRead | shareDenyNone | typeBinary, sourceIdentity, error)
+                                   : in.Open(source, modeRead | shareDenyNone | typeBinary, error)))
+        return false;
     try {
         uint64_t length = in.GetLength();
         in.SeekToBegin();

@@ -23,6 +23,12 @@ public:
     // its own); the checkpoint goes back to 0.
     [[nodiscard]] bool OpenTemporaryFor(const std::string& path, unsigned flags, CFileException* error = nullptr);
     void CommitTemporary();
+    // CFile's reopens, remembering the path as Open does (the checkpoint stays).
+    [[nodiscard]] bool OpenIdentified(const std::string& path, unsigned flags, const SFileIdentity& identity,
+                                      CFileException* error = nullptr);
+    [[nodiscard]] bool OpenMade(const std::string& path, unsigned flags, CFileException* error = nullptr);
+    [[nodiscard]] bool OpenExisting(const std::string& path, unsigned flags, EAppendRefusal* refusal,
+                                    CFileException* error = nullptr);
     // The path exactly as given to Open (not only its last component).
     std::string GetFileName() const override { return m_fileName; }
     bool IsAtEndOfFile() const;
@@ -33,13 +39,17 @@ public:
     virtual void SetSavedFrameCount(int32_t count) { m_savedFrameCount = count; }
 
     // Copies the source file to the destination in chunks of at most 65000 bytes, through a
-    // temporary file renamed over the destination once whole. False on failure, with the cause
-    // in error; the destination is then as it was. A shortage of memory for the chunk goes into report as the internal-error box.
+    // temporary file renamed over the destination once whole (only the writer's own file is
+    // renamed). False on failure, with the cause in error; the destination is then as it was. A
+    // shortage of memory for the chunk goes into report as the internal-error box. A known
+    // sourceIdentity: the source is read only as that file (a link or another file put at its
+    // name is not copied: kFileReplaced).
     virtual bool CopyWholeFile(const std::string& source, const std::string& destination,
-                               CFileException* error, CUserReport& report);
+                               CFileException* error, CUserReport& report, const SFileIdentity& sourceIdentity = {});
     // Copies the source file into the open file at its position, in the same chunks; false on
-    // failure (what was written stays, for the caller to abandon).
-    static bool CopyFileInto(const std::string& source, CFile& out, CFileException* error, CUserReport& report);
+    // failure (what was written stays, for the caller to abandon). sourceIdentity as above.
+    static bool CopyFileInto(const std::string& source, CFile& out, CFileException* error, CUserReport& report,
+                             const SFileIdentity& sourceIdentity = {});
     // Cuts the file back to the saved position, which newLength receives. False when the file
     // is not open or the length cannot be set (the cause in error).
     virtual bool TruncateToSavedPosition(int64_t& newLength, CFileException* error);

@@ -101,17 +101,15 @@ bool WriteDemoChemicalDatabase(const std::string& folder, std::string& error)
     // The database is filled under a temporary name of the writer's own (nothing planted at a
     // name it would choose is followed) and renamed over the path once whole. SQLite takes the
     // empty file the writer made as a new database.
+    // Its descriptor stays open until the rename, so that what SQLite wrote by the name can be
+    // checked to be in this very file.
     std::string temporary;
-    SFileIdentity identity;
-    {
-        const int fd = CreateTemporaryFor(path, true, 0666, temporary);
-        if (fd < 0) {
-            error = "Cannot create a file beside " + path + ": " + std::strerror(errno);
-            return false;
-        }
-        identity = GetFileIdentity(fd);
-        ::close(fd);
+    const int fd = CreateTemporaryFor(path, true, 0666, temporary);
+    if (fd < 0) {
+        error = "Cannot create a file beside " + path + ": " + std::strerror(errno);
+        return false;
     }
+    const SFileIdentity identity = GetFileIdentity(fd);
     bool ok = false;
     {
         QSqlDatabase db = QSqlDatabase::addDatabase("QSQLITE", kConnection);
@@ -136,10 +134,15 @@ bool WriteDemoChemicalDatabase(const std::string& folder, std::string& error)
         }
     }
     QSqlDatabase::removeDatabase(kConnection);
+    if (ok && !WroteIntoOwnTemporary(fd, temporary)) {
+        error = "The database was not written into " + temporary + ": another file or a link was put at its name";
+        ok = false;
+    }
     if (ok && !RenameTemporary(temporary, path, identity, false)) {
         error = "Cannot rename " + temporary;
         ok = false;
     }
-    if (!ok) std::remove(temporary.c_str());
+    if (!ok) RemoveOwnTemporary(temporary, identity);
+    ::close(fd);
     return ok;
 }

@@ -495,32 +495,34 @@ bool CKavView::PrintToFile(QPrinter& printer, const std::string& path)
     if (!MayWriteOver(path, "PDF file")) return false;
     // The PDF goes to a temporary file of its own beside the target (a name nobody could have
     // planted anything at) and replaces it only when complete.
+    // Its descriptor stays open until the rename, so that what the printer wrote by the name can
+    // be checked to be in this very file.
     std::string temporary;
-    SFileIdentity identity;
-    {
-        errno = 0;
-        const int fd = CreateTemporaryFor(path, false, 0666, temporary);
-        if (fd < 0) {
-            const int error = errno;
-            ShowFileIoErrorText("Cannot Create PDF File", path, FileExceptionCauseFromErrno(error));
-            return false;
-        }
-        identity = GetFileIdentity(fd);
-        ::close(fd);
+    errno = 0;
+    const int fd = CreateTemporaryFor(path, false, 0666, temporary);
+    if (fd < 0) {
+        const int error = errno;
+        ShowFileIoErrorText("Cannot Create PDF File", path, FileExceptionCauseFromErrno(error));
+        return false;
     }
+    const SFileIdentity identity = GetFileIdentity(fd);
     printer.setOutputFileName(QString::fromStdString(temporary));
     printer.setDocName(windowTitle());
     const bool printed = Print(printer);
     // The printer names the file the user chose again, for the next print.
     printer.setOutputFileName(QString::fromStdString(path));
     if (!printed) {
-        std::remove(temporary.c_str());
+        RemoveOwnTemporary(temporary, identity);
+        ::close(fd);
         ShowFileIoErrorText("Cannot Create PDF File", path, kFileGeneric);
         return false;
     }
     errno = 0;
-    if (!RenameTemporary(temporary, path, identity, false)) {
-        const int error = errno;
+    const bool placed = WroteIntoOwnTemporary(fd, temporary) && RenameTemporary(temporary, path, identity, false);
+    const int error = errno;
+    if (!placed) RemoveOwnTemporary(temporary, identity);
+    ::close(fd);
+    if (!placed) {
         ShowFileIoErrorText("Cannot Create PDF File", path, FileExceptionCauseFromErrno(error));
         return false;
     }

@@ -94,8 +94,7 @@ EToolOutcome CreateOneFile(const SInterferogramFileRequest& request, int index, 
 
     CKavFile& file = *output->GetFile();
     // Made beside the output and put in its place at the end, with what it holds then.
-    constexpr unsigned kFlags = CFile::modeReadWrite | CFile::shareDenyWrite;
-    if (!OpenForCreation(file, outputName, kFlags)) return EToolOutcome::Failed;
+    if (!OpenForCreation(file, outputName, CFile::modeReadWrite | CFile::shareDenyWrite)) return EToolOutcome::Failed;
     if (!PassedOn(output->WriteHeaderToFile(), output->GetReport(), report)) {
         AbandonCreation(file);
         return EToolOutcome::Failed;
@@ -138,7 +137,7 @@ EToolOutcome CreateOneFile(const SInterferogramFileRequest& request, int index, 
     // A file cut short says how many frames it holds.
     if (held != wanted && !WriteFrameCount(*output, held, report)) outcome = EToolOutcome::Failed;
     CFileException error;
-    if (!CommitCreation(file, kFlags, &error)) {
+    if (!CommitCreation(file, &error)) {
         report.FileError("Error occurred closing file", outputName, error.m_cause);
         return EToolOutcome::Failed;
     }

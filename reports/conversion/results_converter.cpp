@@ -52,7 +52,7 @@ public:
     bool Create(const std::string& path, CFileException& error)
     {
         m_path = path;
-        return OpenForCreation(m_file, path, kFlags, &error);
+        return OpenForCreation(m_file, path, CFile::modeWrite | CFile::typeBinary, &error);
     }
     std::string& Buffer() { return m_buffer; }
     bool FlushIfFull() { return m_buffer.size() < kFlushSize || Flush(); }
@@ -79,7 +79,7 @@ public:
             return false;
         }
         CFileException error;
-        if (!CommitCreation(m_file, kFlags, &error)) {
+        if (!CommitCreation(m_file, &error)) {
             Fail(error.m_cause);
             return false;
         }
@@ -95,7 +95,6 @@ public:
     ~CTextOutput() { AbandonCreation(m_file); }
 
 private:
-    static constexpr unsigned kFlags = CFile::modeWrite | CFile::typeBinary;
     void Fail(unsigned cause)
     {
         if (!m_failed) m_report.FileError("Error occurred writing file ", m_path, cause);

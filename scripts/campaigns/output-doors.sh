@@ -13,7 +13,8 @@
 # text file (no file of the station's) under each output kind; a hard link at active.rad before
 # the station starts; another program's ".notes.creating" in an output folder. A file the station
 # did not make that changed, an output left as a link to it, or an output lost without a word is
-# a failure.
+# a failure. Last, a live unattended station with every scan's beam blocked whose day's reason
+# file is a symbolic link to another program's file.
 #   scripts/campaigns/output-doors.sh [ROUNDS]
 # ROUNDS: how many times each planter case runs (1 by default, as CI runs it; the planter races
 # the writer, so the long form runs it more often).
@@ -22,12 +23,48 @@
 # programs' output go to build/campaigns/output-doors/ (table.txt). Exit 1 when a case destroyed
 # a file, 77 when the program or the demo files are missing.
 set -uo pipefail
+here=$(cd "$(dirname "$0")/../.." && pwd)
+build=${BUILD_DIR:-$here/build}
+
+# The live case's station, run by the campaign in a bus of the demo station's own (the
+# simulators started on demand): the demo station with its FTIR simulator's beam-block fault on,
+# the day's reason file (and the next day's) a symbolic link to another program's file before the
+# start (the station is BUILD_DIR's). Ends once five dropped scans' reasons are kept, or after three minutes; writes
+# "<reasons kept> <running: yes|no>" to live.txt in the case's folder.
+if [ -n "${OUTPUT_DOORS_LIVE_REASON:-}" ]; then
+  dir=$OUTPUT_DOORS_LIVE_REASON
+  # shellcheck disable=SC1091
+  . "$here/scripts/lib/station.sh"
+  station_in_bus "$0"
+  trap 'station_cleanup' EXIT
+  station_prepare "$dir/station" --interval 2 --time-scale 50 > "$dir/prepare.txt" 2>&1 || exit 2
+  printf '\n[Faults]\nbeam-block=true\n' >> "$XDG_CONFIG_HOME/sorvane-sim/brantis.ini"
+  # The diagnostics switch that keeps each dropped scan and its reason.
+  printf '[Diagnostics]\nSaveDiscardedScans=1\n' >> "$XDG_CONFIG_HOME/Halvern/Sorvane.ini"
+  mkdir -p "$DEMO_LOGS"
+  for day in today tomorrow; do ln -sf "$dir/victim.txt" "$DEMO_LOGS/drsn$(date -d "$day" +%m%d).txt"; done
+  station_start_positioner || exit 2
+  station_launch
+  kept=0
+  SECONDS=0
+  while [ "$SECONDS" -lt 180 ]; do
+    station_running || break
+    kept=$(cat "$DEMO_LOGS"/drsn*.txt "$dir/victim.txt" 2>/dev/null | grep -c 'beam blocked')
+    [ "$kept" -ge 5 ] && break
+    sleep 0.5
+  done
+  running=no
+  station_running && running=yes
+  station_stop 30
+  cat "$DEMO_STATION/sorvane.out" "$DEMO_LOGS"/kav*.log > "$dir/said.txt" 2>/dev/null
+  echo "$kept $running" > "$dir/live.txt"
+  exit 0
+fi
+
 # The stations run on a session bus of the campaign's own, as a service's station does.
 if [ -z "${OUTPUT_DOORS_IN_BUS:-}" ] && command -v dbus-run-session > /dev/null; then
   exec env OUTPUT_DOORS_IN_BUS=1 dbus-run-session -- bash "$0" "$@"
 fi
-here=$(cd "$(dirname "$0")/../.." && pwd)
-build=${BUILD_DIR:-$here/build}
 program=${SORVANE_PROGRAM:-$build/app/main/sorvane}
 planter=$build/tools/link-planter/link-planter
 rounds=${1:-1}
@@ -96,7 +133,7 @@ run_macro() {
 # line of an ending (a completed conversion, a run not made, an error).
 said_line() {
   local dir=$1 target=$2 line
-  line=$(grep -F -- "$target" "$dir/said.txt" | grep -E 'does not write over|does not replace|already holds|not gone on with|is kept|are kept|Removed|[Ee]rror' | head -1)
+  line=$(grep -F -- "$target" "$dir/said.txt" | grep -E "does not write over|does not replace|already holds|not gone on with|is not the station's|is kept|are kept|Removed|[Ee]rror" | head -1)
   [ -n "$line" ] || line=$(grep -E 'does not write over|does not replace|Conversion complete|not made|cannot go on|[Ee]rror [0-9]' "$dir/said.txt" | grep -v 'FTIR server' | head -1)
   sed -E -e "s|$dir/|D/|g" -e 's/^sorvane: Message box answered [A-Za-z]+ without waiting: //' <<<"$line" | cut -c1-170
 }
@@ -278,6 +315,22 @@ after=$(size "$dir/.notes.creating")
 verdict=
 cmp -s "$dir/.notes.creating" "$dir/victim.before" || { verdict="REMOVED"; failures=$((failures + 1)); }
 row "another program's .notes.creating" ".notes.creating" "$before" "$after" "$(said_line "$dir" .notes.creating)" "$verdict"
+
+# 22. The day's reason file a symbolic link to another program's file while a live unattended
+# station drops every scan (its beam blocked): the file it names stays as it was, the reasons go
+# to a file of the station's own, the run goes on.
+dir=$out/reason-file-link
+prepare "$dir"
+before=$(size "$dir/victim.txt")
+OUTPUT_DOORS_LIVE_REASON=$dir SORVANE_STATION_BUS= bash "$0" > "$dir/live-output.txt" 2>&1
+after=$(size "$dir/victim.txt")
+read -r kept running < "$dir/live.txt" 2>/dev/null || { kept=0; running=no; }
+verdict=
+cmp -s "$dir/victim.txt" "$dir/victim.before" || verdict="VICTIM WRITTEN"
+[ "$running" = yes ] || verdict="${verdict:+$verdict, }RUN ENDED"
+[ "${kept:-0}" -ge 5 ] || verdict="${verdict:+$verdict, }REASONS LOST"
+[ -n "$verdict" ] && failures=$((failures + 1))
+row "symlink at the reason file, live, beam blocked" "victim.txt" "$before" "$after" "$(said_line "$dir" drsn)" "$verdict"
 
 echo "program: $program" | tee -a "$table"
 if [ "$failures" -gt 0 ]; then

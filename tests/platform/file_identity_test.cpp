@@ -154,3 +154,105 @@ TEST(FileIdentity, AFailedCreationRemovesOnlyItsOwnName)
     ::close(own);
     EXPECT_FALSE(fs::exists(fs::symlink_status(temporary)));
 }
+
+namespace {
+
+// What stands at the name of a file a run goes on writing, kept from before.
+enum class EKept { AFileOfItsOwn, ALinkToAnOutsideFile, AHardLinkOfAnOutsideFile, AFifo, AFolder, Nothing };
+
+struct SExistingCase {
+    const char* name;
+    EKept at;
+    EAppendRefusal refusal;
+    int error;  // 0: opened
+};
+
+void PrintTo(const SExistingCase& c, std::ostream* os) { *os << c.name; }
+
+class OpenExisting : public testing::TestWithParam<SExistingCase> {};
+
+} // namespace
+
+// Only a regular file with no other name is gone on with, as it is (nothing emptied, nothing
+// made); a link is not followed and what it names is left as it was.
+TEST_P(OpenExisting, TakesOnlyAPlainFileOfItsOwn)
+{
+    const SExistingCase& c = GetParam();
+    CTestSandbox box;
+    const std::string path = box.Path("i.dat");
+    const std::string outside = box.Path("outside.txt");
+    PutText(outside, "forty bytes of somebody else's own text.");
+    switch (c.at) {
+    case EKept::AFileOfItsOwn: PutText(path, "earlier frames"); break;
+    case EKept::ALinkToAnOutsideFile: ASSERT_EQ(::symlink(outside.c_str(), path.c_str()), 0); break;
+    case EKept::AHardLinkOfAnOutsideFile: ASSERT_EQ(::link(outside.c_str(), path.c_str()), 0); break;
+    case EKept::AFifo: ASSERT_EQ(::mkfifo(path.c_str(), 0600), 0); break;
+    case EKept::AFolder: ASSERT_TRUE(fs::create_directory(path)); break;
+    case EKept::Nothing: break;
+    }
+
+    EAppendRefusal refusal = EAppendRefusal::Link;
+    errno = 0;
+    const int fd = OpenExistingFile(path, O_RDWR | O_CREAT | O_TRUNC, refusal);
+    EXPECT_EQ(refusal, c.refusal);
+    if (c.error == 0) {
+        ASSERT_GE(fd, 0) << std::strerror(errno);
+        ASSERT_EQ(::lseek(fd, 0, SEEK_END), 14);
+        ASSERT_TRUE(WriteAll(fd, ", one more", 10));
+        ::close(fd);
+        EXPECT_EQ(TextOf(path), "earlier frames, one more");
+    } else {
+        EXPECT_EQ(fd, -1);
+        EXPECT_EQ(errno, c.error) << std::strerror(errno);
+    }
+    EXPECT_EQ(c.at == EKept::Nothing, !fs::exists(fs::symlink_status(path))) << "nothing is made";
+    EXPECT_EQ(TextOf(outside), "forty bytes of somebody else's own text.");
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    AtTheName, OpenExisting,
+    testing::Values(SExistingCase{"AFileOfItsOwn", EKept::AFileOfItsOwn, EAppendRefusal::None, 0},
+                    SExistingCase{"ALinkToAnOutsideFile", EKept::ALinkToAnOutsideFile, EAppendRefusal::Link, EACCES},
+                    SExistingCase{"AHardLinkOfAnOutsideFile", EKept::AHardLinkOfAnOutsideFile, EAppendRefusal::OtherLinks, EACCES},
+                    SExistingCase{"AFifo", EKept::AFifo, EAppendRefusal::NotARegularFile, EACCES},
+                    SExistingCase{"AFolder", EKept::AFolder, EAppendRefusal::None, EISDIR},
+                    SExistingCase{"Nothing", EKept::Nothing, EAppendRefusal::None, ENOENT}),
+    [](const testing::TestParamInfo<SExistingCase>& info) { return std::string(info.param.name); });
+
+// A library that opens the temporary file by its name: what it wrote counts only when it went
+// into the writer's own file, the one the kept descriptor is open on.
+TEST(FileIdentity, ALibrarysWriteByNameCountsOnlyInTheWritersOwnFile)
+{
+    enum class EPlanted { Nothing, ALinkBeforeTheWrite, AHardLinkSwappedInAndBack, NothingWritten };
+    for (const EPlanted planted :
+         {EPlanted::Nothing, EPlanted::ALinkBeforeTheWrite, EPlanted::AHardLinkSwappedInAndBack, EPlanted::NothingWritten}) {
+        SCOPED_TRACE(static_cast<int>(planted));
+        CTestSandbox box;
+        const std::string outside = box.Path("outside.txt");
+        PutText(outside, "forty bytes of somebody else's own text.");
+        std::string temporary;
+        const int fd = CreateTemporaryFor(box.Path("demo.sqlite"), true, 0644, temporary);
+        ASSERT_GE(fd, 0);
+        const std::string aside = box.Path("aside");
+        if (planted == EPlanted::ALinkBeforeTheWrite) {
+            ASSERT_EQ(::unlink(temporary.c_str()), 0);
+            ASSERT_EQ(::symlink(outside.c_str(), temporary.c_str()), 0);
+        } else if (planted == EPlanted::AHardLinkSwappedInAndBack) {
+            ASSERT_EQ(::rename(temporary.c_str(), aside.c_str()), 0);
+            ASSERT_EQ(::link(outside.c_str(), temporary.c_str()), 0);
+        }
+        // The library's own open, by the name.
+        if (planted != EPlanted::NothingWritten) std::ofstream(temporary, std::ios::binary | std::ios::app) << "library";
+        if (planted == EPlanted::AHardLinkSwappedInAndBack) {
+            ASSERT_EQ(::rename(aside.c_str(), temporary.c_str()), 0);
+        }
+
+        errno = 0;
+        const bool own = WroteIntoOwnTemporary(fd, temporary);
+        EXPECT_EQ(own, planted == EPlanted::Nothing);
+        if (!own) {
+            EXPECT_EQ(errno, kReplacedFileErrno);
+        }
+        ::close(fd);
+    }
+}

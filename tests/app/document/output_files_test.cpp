@@ -507,6 +507,34 @@ TEST_F(OutputFiles, ADataFileRemovedUnderTheRunStopsItWithOneLine)
 
 // --- a data file opened for viewing ----------------------------------------------------------
 
+// A copy goes over a file this station did not make only when the user agrees, whatever the
+// file holds (here the same kind of data): one question, and No keeps the file and the run.
+class SaveAsOverAForeignFile : public OutputFiles, public ::testing::WithParamInterface<bool> {};
+
+TEST_P(SaveAsOverAForeignFile, AsksFirst)
+{
+    const bool yes = GetParam();
+    ASSERT_NO_FATAL_FAILURE(NewCollection("run.dat"));
+    Collect();
+    const std::string other = sandbox.Path("other.dat");
+    ASSERT_TRUE(WriteSpectrumFile(other, kKindInterferogram, 3));
+    const std::vector<uint8_t> before = ReadFileBytes(other);
+    sandbox.recorder.QueueAnswer(yes ? MessageAnswer::Yes : MessageAnswer::No);
+    EXPECT_EQ(rig.doc->OutputFiles().OnSaveDocument(other), yes);
+    ASSERT_FALSE(sandbox.recorder.BoxTexts().empty()) << "asked";
+    EXPECT_NE(sandbox.recorder.BoxTexts()[0].find(other), std::string::npos) << sandbox.recorder.BoxTexts()[0];
+    if (yes) {
+        EXPECT_EQ(ClaimedFrames(other), 1);
+        EXPECT_EQ(SourcePath(), other);
+    } else {
+        EXPECT_EQ(ReadFileBytes(other), before);
+        EXPECT_EQ(SourcePath(), path) << "the run goes on in its own file";
+    }
+}
+
+INSTANTIATE_TEST_SUITE_P(Answer, SaveAsOverAForeignFile, ::testing::Values(false, true),
+                         [](const ::testing::TestParamInfo<bool>& info) { return info.param ? "Yes" : "No"; });
+
 class OpenedFileSave : public OutputFiles {
 protected:
     void SetUp() override

@@ -16,6 +16,7 @@
 
 #include <cstring>
 #include <deque>
+#include <unistd.h>
 
 namespace {
 
@@ -400,4 +401,61 @@ TEST(DataToSave, SpectrumOutputFilesAreOpenedWithTheirHeaders)
     EXPECT_EQ(FileBytes(box.Path("a.dat")).size(), 512u);
     ASSERT_EQ(box.recorder.BoxTexts().size(), 1u);
     EXPECT_EQ(box.recorder.BoxTexts()[0].rfind("Error occurred opening file \n\nFile: " + box.Dir() + "/missing/t.dat", 0), 0u);
+}
+
+// A data file the run goes on with that this process did not make: its header is written only
+// into a regular file with no other name that is empty or holds data of the kind; anything else
+// is refused, said with the reason, and left as it was.
+TEST(DataToSave, AnExistingDataFileIsGoneOnWithOnlyAsAPlainFileOfItsKind)
+{
+    enum class EAt { AnAbsorbanceFile, AnEmptyFile, ALinkToAnOutsideFile, AHardLinkOfAnOutsideFile, ATransmittanceFile, Text };
+    struct SCase {
+        EAt at;
+        const char* said;  // null: gone on with
+    };
+    const SCase cases[] = {
+        {EAt::AnAbsorbanceFile, nullptr},
+        {EAt::AnEmptyFile, nullptr},
+        {EAt::ALinkToAnOutsideFile, "it is a symbolic link."},
+        {EAt::AHardLinkOfAnOutsideFile, "it has other names (hard links)."},
+        {EAt::ATransmittanceFile, "it does not begin as an absorbance data file does."},
+        {EAt::Text, "it does not begin as an absorbance data file does."},
+    };
+    for (const SCase& c : cases) {
+        SCOPED_TRACE(static_cast<int>(c.at));
+        CTestSandbox box;
+        const std::string path = box.Path("a.dat");
+        const std::string outside = box.Path("outside.txt");
+        const std::vector<uint8_t> outsideBytes(40, 'o');
+        PutFileBytes(outside, outsideBytes);
+        switch (c.at) {
+        case EAt::AnAbsorbanceFile: ASSERT_TRUE(WriteIdaFile(path, kKindAbsorbance)); break;
+        case EAt::AnEmptyFile: PutFileBytes(path, {}); break;
+        case EAt::ALinkToAnOutsideFile: ASSERT_EQ(::symlink(outside.c_str(), path.c_str()), 0); break;
+        case EAt::AHardLinkOfAnOutsideFile: ASSERT_EQ(::link(outside.c_str(), path.c_str()), 0); break;
+        case EAt::ATransmittanceFile: ASSERT_TRUE(WriteIdaFile(path, kKindTransmittance)); break;
+        case EAt::Text: PutFileBytes(path, std::vector<uint8_t>(100, 't')); break;
+        }
+        const std::vector<uint8_t> before = FileBytes(path);
+        CSpectrum absorbance;
+        absorbance.GetSourceParameters().Acquisition().SetDataKind(kKindAbsorbance);
+        absorbance.GetSourceParameters().Axis().SetFrequencyAxis(1.0, 64, 700.0, kKindAbsorbance);
+        CDataToSave d = SavingKinds({kSaveAbsorbance});
+        d.SetCreateFlag(kSaveAbsorbance, false);
+        d.SetFilePath(kSaveAbsorbance, path);
+        CUserReport report;
+        const bool opened = d.OpenSpectrumOutputFiles(nullptr, nullptr, nullptr, nullptr, &absorbance, nullptr, nullptr, report);
+        EXPECT_EQ(opened, c.said == nullptr);
+        if (c.said) {
+            bool said = false;
+            for (const CUserMessage& m : report.Messages())
+                said = said || m.text == "The data file " + path + " is not gone on with: " + c.said;
+            EXPECT_TRUE(said);
+            EXPECT_FALSE(absorbance.GetFile()->IsOpen());
+            EXPECT_EQ(FileBytes(path), before);
+        } else {
+            EXPECT_EQ(FileBytes(path).size(), 512u) << "its header, written in place";
+        }
+        EXPECT_EQ(FileBytes(outside), outsideBytes);
+    }
 }

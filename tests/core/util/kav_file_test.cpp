@@ -5,6 +5,7 @@
 #include <gtest/gtest.h>
 
 #include <sys/stat.h>
+#include <unistd.h>
 
 TEST(KavFile, OpenRemembersPathAndResetsCheckpointOnlyWhenCreating)
 {
@@ -144,4 +145,34 @@ TEST(KavFile, WritersThatDenyWritingShutEachOtherOutButNotReaders)
     EXPECT_FALSE(late.Open(path, CFile::modeRead | CFile::shareDenyNone));
     exclusive.Close();
     EXPECT_TRUE(late.Open(path, deny));
+}
+
+// A copy of the run's own file copies that file: a link or another file put at its name since
+// is not copied, and the destination keeps what it had. The copy is then known as made here.
+TEST(KavFile, ACopyOfAnIdentifiedFileCopiesOnlyThatFile)
+{
+    CTestSandbox box;
+    const std::string source = box.Path("r.rlt");
+    const std::string copy = box.Path("copy.rlt");
+    ASSERT_TRUE(WriteTextFile(source, "the run's records"));
+    ASSERT_TRUE(WriteTextFile(box.Path("outside.txt"), "somebody else's text"));
+    CKavFile run;
+    ASSERT_TRUE(run.Open(source, CFile::modeRead));
+    const SFileIdentity own = run.GetIdentity();
+    CKavFile f;
+    CFileException error;
+    CUserReport report;
+    ASSERT_TRUE(f.CopyWholeFile(source, copy, &error, report, own));
+    EXPECT_EQ(ReadTextFile(copy), "the run's records");
+    EXPECT_TRUE(IdentityOfMadeFile(copy).IsKnown());
+    ASSERT_TRUE(f.OpenMade(copy, CFile::modeReadWrite));
+    EXPECT_EQ(f.GetFileName(), copy);
+    f.Close();
+
+    ASSERT_TRUE(WriteTextFile(copy, "kept"));
+    ASSERT_EQ(::rename(source.c_str(), box.Path("aside").c_str()), 0);
+    ASSERT_EQ(::symlink(box.Path("outside.txt").c_str(), source.c_str()), 0);
+    EXPECT_FALSE(f.CopyWholeFile(source, copy, &error, report, own));
+    EXPECT_EQ(error.m_cause, static_cast<unsigned>(kFileReplaced));
+    EXPECT_EQ(ReadTextFile(copy), "kept");
 }
