@@ -31,18 +31,10 @@ folder=app/document
 
 # "including file -> included header|reason", one a line.
 allowed=(
-  "app/document/document_links.cpp -> app/document/kav_doc.h|the parts' links are taken from the document until each part is handed its own"
-  "app/document/document_opening.cpp -> app/document/kav_doc.h|until the opening reads a file once and is handed the parts it tells"
-  "app/document/document_run_control.cpp -> app/document/kav_doc.h|until the run state's own step lands and the run control is handed the parts it drives"
-  "app/document/document_seams.cpp -> app/document/kav_doc.h|the default live collection stops the run through the document"
-  "app/document/document_setup.cpp -> app/document/kav_doc.h|the setup reaches the opening and the run control through the document"
-  "app/document/document_view_reads.cpp -> app/document/kav_doc.h|the reader passes the views' commands to the document"
-  "app/document/frame_processing.cpp -> app/document/kav_doc.h|the frame's stamp is declared with the document"
-  "app/document/ftir_queue.cpp -> app/document/kav_doc.h|the queue names its documents through their opening"
-  "app/document/live_run_coordinator.cpp -> app/document/kav_doc.h|until the run state's own step lands: the coordinator drives the documents' runs"
-  "app/document/output_files.cpp -> app/document/kav_doc.h|the output files reach the writer, the run control and the opening through the document"
-  "app/document/results_commands.cpp -> app/document/kav_doc.h|the results commands reach the output files and the run control through the document"
-  "app/document/results_histories.cpp -> app/document/kav_doc.h|the histories include the document for nothing they use"
+  "app/document/document_opening.cpp -> app/document/kav_doc.h|until the opening reads a file once: it reaches the run control and the output files through the document"
+  "app/document/document_run_control.cpp -> app/document/kav_doc.h|until the run state's own step lands: the run control reaches the frames, the writer and the output files through the document"
+  "app/document/document_run_control.cpp -> app/document/live_run_coordinator.h|until the run state's own step lands: a live step is handed to the station's coordinator of live runs, which calls the documents back"
+  "app/document/kav_doc.cpp -> app/document/live_run_coordinator.h|until the run state's own step lands: the document's close and a rollover's new start time go to the station's coordinator of live runs, which calls the documents back"
 )
 
 if [ -n "$list_file" ]; then

@@ -4,11 +4,20 @@
 
 #include "app/document/document_links.h"
 
+#include <functional>
+#include <utility>
+
+class COutputFiles;
 struct CExportDataChoice;
 
 class CResultsCommands : public CDocumentLinks {
 public:
-    explicit CResultsCommands(CKavDoc& doc) : CDocumentLinks(doc) {}
+    // The export names its file against the output files' (and asks theirs before a replace); a
+    // load over the stored records raises the run's depth of frame work while it reads.
+    CResultsCommands(const SDocumentLinks& links, COutputFiles& outputFiles, std::function<int&()> processingDepth)
+        : CDocumentLinks(links), m_outputFiles(outputFiles), m_processingDepth(std::move(processingDepth))
+    {
+    }
 
     void OnCalculateConcentrationAverages();
     void OnSetupGasCalibration();
@@ -18,4 +27,8 @@ public:
     void OnShowHistoryWindow(unsigned commandId);
     // Reads the current frame again (its spectra and record) after a load over the frames.
     bool ReReadCurrentFrame();
+
+private:
+    COutputFiles& m_outputFiles;
+    std::function<int&()> m_processingDepth;
 };
