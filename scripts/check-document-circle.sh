@@ -6,6 +6,7 @@
 #
 # What is measured: the includes. A file is one node with its header ("x.h" and "x.cpp" are the
 # node x), and x -> y when a file of x includes y's header by its path ("app/document/y.h").
+# An include written beside the file ("y.h", "../y.h") counts as the file it names there.
 # A call on a class needs its header, so a call through the document's accessors
 # (doc.RunControl(), doc.OutputFiles(), ...) shows as an include of kav_doc.h, whose header
 # includes the parts it hands out: such a part reaching back is the edge part -> kav_doc. A call
@@ -42,7 +43,7 @@ if [ -n "$list_file" ]; then
 fi
 
 listing=$(grep -rnE --include='*.h' --include='*.cpp' \
-            '^[[:space:]]*#[[:space:]]*include[[:space:]]*"app/document/[^"]*"' "$folder" || true)
+            '^[[:space:]]*#[[:space:]]*include[[:space:]]*"[^"]*"' "$folder" || true)
 files=$(find "$folder" -name '*.h' -o -name '*.cpp' | sort)
 
 FOLDER=$folder FILES=$files LISTING=$listing ALLOWED=$(printf '%s\n' "${allowed[@]+"${allowed[@]}"}") \
@@ -66,7 +67,10 @@ for row in listing:
         continue
     src, line, header = m.group(1), m.group(2), m.group(3)
     if header not in known:
-        continue
+        # A quoted include is looked up beside the including file first.
+        header = os.path.normpath(os.path.join(os.path.dirname(src), header))
+        if header not in known:
+            continue
     a, b = node(src), node(header)
     if a == b:
         continue

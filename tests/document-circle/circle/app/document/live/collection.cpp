@@ -1,3 +1,3 @@
 #include "app/document/live/collection.h"
-#include "app/document/doc.h"
+#include "../doc.h"
 void Collect(CDoc& doc) { doc.Part().Close(); }
