@@ -8,6 +8,7 @@
 #include "app/document/document_command_ids.h"
 #include "app/document/document_host.h"
 #include "app/document/document_opening.h"
+#include "app/document/document_seams.h"
 #include "app/document/document_state.h"
 #include "app/document/document_view_reads.h"
 #include "app/document/document_texts.h"
