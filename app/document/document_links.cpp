@@ -1,15 +1,14 @@
-// The links of a command part to its document, its state and its reader.
+// The links of a command part to its hosts, its document's state and its reader.
 
 #include "app/document/document_links.h"
 
-#include "app/document/kav_doc.h"
+#include "app/document/document_state.h"
 
-CDocumentLinks::CDocumentLinks(CKavDoc& doc)
-    : m_doc(doc),
-      m_station(doc.Station()),
-      m_windows(doc.Windows()),
-      m_state(doc.State()),
-      m_reads(doc.Reads()),
+CDocumentLinks::CDocumentLinks(const SDocumentLinks& links)
+    : m_station(links.station),
+      m_windows(links.windows),
+      m_state(links.state),
+      m_reads(links.reads),
       m_run(m_state.run),
       m_profile(m_state.profile),
       m_spectra(m_state.spectra),

@@ -1,9 +1,10 @@
 #pragma once
 // What a command part of the data document (run control, opening, setup, output files, results
-// commands) works on: the document it belongs to, the hosts that answer for the station and the
-// main window, the document's state with the parts of it it reads and changes most (the run
-// state read only: the run control changes it), and the reader through which it tells the
-// views. Everything else it reaches through the document.
+// commands) works on: the hosts that answer for the station and the main window, the document's
+// state with the parts of it it reads and changes most (the run state read only: the run control
+// changes it), and the reader through which it tells the views. The document hands them in when
+// it constructs its parts (SDocumentLinks); what else a part needs of the others it is handed too,
+// as a reference to that part or a link of functions the document wires.
 
 class CAutomaticFileNameScheduler;
 class CDataToSave;
@@ -11,20 +12,26 @@ class CDocumentProcessing;
 class CDocumentRunState;
 class CDocumentViewReads;
 class CFrameSpectra;
-class CKavDoc;
 class IDocumentWindowHost;
 class IStationHost;
 struct CDocumentProfile;
 struct CDataDocumentState;
 
+// What every command part is handed by its document.
+struct SDocumentLinks {
+    IStationHost& station;
+    IDocumentWindowHost& windows;
+    CDataDocumentState& state;
+    CDocumentViewReads& reads;
+};
+
 class CDocumentLinks {
 protected:
-    explicit CDocumentLinks(CKavDoc& doc);
+    explicit CDocumentLinks(const SDocumentLinks& links);
     ~CDocumentLinks() = default;
     CDocumentLinks(const CDocumentLinks&) = delete;
     CDocumentLinks& operator=(const CDocumentLinks&) = delete;
 
-    CKavDoc& m_doc;
     IStationHost& m_station;
     IDocumentWindowHost& m_windows;
     CDataDocumentState& m_state;

@@ -9,6 +9,7 @@
 #include <string>
 
 class CFileException;
+class CKavDoc;
 class CSpectrum;
 
 // A .mac file is a macro: it is run (Tools > Macro..., the command line), never opened as a
@@ -18,7 +19,7 @@ std::string MacroIsNotADocumentText(const std::string& path);
 
 class CDocumentOpening : public CDocumentLinks {
 public:
-    explicit CDocumentOpening(CKavDoc& doc) : CDocumentLinks(doc) {}
+    CDocumentOpening(CKavDoc& doc, const SDocumentLinks& links) : CDocumentLinks(links), m_doc(doc) {}
 
     // False when the file cannot be opened or its header read (the SPC header reader says why).
     bool GetFileSourceKind(const std::string& path, int& kind, CFileException* error, bool alwaysOpen);
@@ -53,6 +54,7 @@ private:
                     bool& available);
     bool OpenSpectrumFileOf(CSpectrum& spectrum, const std::string& path, unsigned flags);
 
+    CKavDoc& m_doc;
     std::string m_strTitleBase;
     bool m_bTitleBaseSet = false;
     // The last GetFileSourceKind that failed did so in the SPC header reader, which said why.

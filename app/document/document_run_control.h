@@ -13,6 +13,7 @@
 #include <exception>
 #include <string>
 
+class CKavDoc;
 class CLiveRunCoordinator;
 
 class CDocumentRunControl : public CDocumentLinks, public IDocumentEventSink {
@@ -37,7 +38,7 @@ public:
         kStopped,
     };
 
-    explicit CDocumentRunControl(CKavDoc& doc);
+    CDocumentRunControl(CKavDoc& doc, const SDocumentLinks& links);
 
     void OnStart();
     void OnStep();
@@ -154,6 +155,7 @@ private:
     void ProcessDataFileStep();
     bool IsAnotherDocumentOrThisBusy() const;
 
+    CKavDoc& m_doc;
     // The run state, changed here only (m_run, the same object, is read only).
     CDocumentRunState& m_runState;
     // A cancelled close's run starts again once the step still under way has ended; any stop

@@ -10,7 +10,10 @@
 
 #include <algorithm>
 
-CDocumentRunControl::CDocumentRunControl(CKavDoc& doc) : CDocumentLinks(doc), m_runState(doc.State().m_run) {}
+CDocumentRunControl::CDocumentRunControl(CKavDoc& doc, const SDocumentLinks& links)
+    : CDocumentLinks(links), m_doc(doc), m_runState(links.state.m_run)
+{
+}
 
 void CDocumentRunControl::AttachEventTarget(IDocumentEventTarget* target)
 {

@@ -1,6 +1,5 @@
 #include "app/document/document_seams.h"
 
-#include "app/document/kav_doc.h"
 #include "platform/user_interaction.h"
 
 bool ISiteDevices::AttachWeatherStation()
@@ -21,9 +20,3 @@ bool ISiteDevices::AttachLiquidNitrogenController()
     return false;
 }
 
-void ILiveCollection::DoProcessingStep(CKavDoc& document)
-{
-    ShowMessage("The FTIR server is not available");
-    document.RunControl().StopProcessing("Stop collection since starting collection failed", true);
-    document.RunControl().EndStep();
-}

@@ -3,8 +3,9 @@
 // through the FTIR and the following of another station. The station owns them and gives them
 // to its documents (IStationHost); the program's are made by the station and the shell, tests
 // give fakes. The classes below, as they are, are the parts that are not there: devices fail
-// to attach, a live step reports that the FTIR server is not available, and none pretends to
-// work. (The document's dialogs are in view-document/document_dialogs.h.)
+// to attach, nothing is followed, and none pretends to work; the live collection that is not
+// there is CNoLiveCollection (no_live_collection.h): its step stops the document's run. (The
+// document's dialogs are in view-document/document_dialogs.h.)
 
 #include "view-document/document_dialogs.h"
 
@@ -47,10 +48,8 @@ public:
 class ILiveCollection {
 public:
     virtual ~ILiveCollection() = default;
-    // One step of a document that collects from the FTIR. Without live collection it shows
-    // "The FTIR server is not available" and stops with "Stop collection since starting
-    // collection failed".
-    virtual void DoProcessingStep(CKavDoc& document);
+    // One step of a document that collects from the FTIR.
+    virtual void DoProcessingStep(CKavDoc& document) = 0;
     // The end of a collection (collection-complete event, FTIR errors, the completion delay).
     virtual void OnCollectionComplete(CKavDoc& /*document*/) {}
     // Tells the FTIR server to stop the document's collection in flight.

@@ -3,9 +3,14 @@
 // results header, results object, averaging windows and alarm tracker of a run; the
 // processing-source parameters, averaging and frame commands.
 
-#include "app/document/kav_doc.h"
+#include "app/document/document_setup.h"
 
+#include "app/document/document_command_ids.h"
 #include "app/document/document_host.h"
+#include "app/document/document_opening.h"
+#include "app/document/document_seams.h"
+#include "app/document/document_state.h"
+#include "app/document/document_view_reads.h"
 #include "app/document/document_texts.h"
 #include "analysis/alarms/mol_track.h"
 #include "analysis/emission/emission_rate_algorithm.h"
@@ -69,6 +74,11 @@ std::string Format4(const char* format, double a, double b, double c, double d)
 
 } // namespace
 
+int ResolutionClass(double resolution)
+{
+    return static_cast<int>(std::floor(std::log(resolution) / std::log(2.0) + 0.5));
+}
+
 // --- FTIR and site ---------------------------------------------------------------------------------
 
 void CDocumentSetup::OnSetupFtir()
@@ -118,7 +128,7 @@ void CDocumentSetup::AttachSiteDevices()
     if (!m_spectra.signalInterferogram || !m_spectra.signalInterferogram->AreSiteParametersSet())
         return;
     m_reads.UpdateAllViews(nullptr, EUpdateHint::kSetup);
-    m_doc.Opening().UpdateTitle();
+    m_opening.UpdateTitle();
     const CProcessingSourceParameters& site = m_spectra.signalInterferogram->GetSourceParameters();
     ISiteDevices& devices = m_station.SiteDevices();
     if (!site.Acquisition().Weather().GetUseManualWeather() && !devices.AttachWeatherStation())
@@ -201,11 +211,11 @@ bool CDocumentSetup::InitializeProcessing()
             return false;
         int kind = 0;
         CFileException error;
-        if (!m_doc.Opening().GetFileSourceKind(m_profile.backgroundPath, kind, &error, true)) {
+        if (!m_opening.GetFileSourceKind(m_profile.backgroundPath, kind, &error, true)) {
             ShowFileIoErrorText("Error occurred opening file ", m_profile.backgroundPath, error.m_cause);
             return false;
         }
-        if (!m_doc.Opening().OpenBackgroundFile(m_profile.backgroundPath, kind))
+        if (!m_opening.OpenBackgroundFile(m_profile.backgroundPath, kind))
             return false;
         if (!CheckBackgroundFrequencyRange(source->GetSourceParameters(), m_spectra.background->GetSourceParameters()))
             return false;
@@ -237,7 +247,7 @@ bool CDocumentSetup::InitializeProcessing()
         }
         if (!m_processing.results || !m_processing.results->IsAllocationOk()) {
             m_processing.results.reset();
-            m_doc.ShowMemoryError(__LINE__);
+            ShowDocumentMemoryError(__LINE__);
             return false;
         }
         madeResults = true;
@@ -377,7 +387,7 @@ void CDocumentSetup::OnMoveToFrameCommand()
 {
     int frame = m_run.CurrentFrame();
     if (m_windows.DocumentDialogs().SelectFrame(frame))
-        m_doc.RunControl().MoveToFrame(frame);
+        m_moveToFrame(frame);
 }
 
 void CDocumentSetup::OnStartLn2Fill()

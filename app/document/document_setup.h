@@ -5,11 +5,23 @@
 
 #include "app/document/document_links.h"
 
+#include <functional>
+#include <utility>
+
+class CDocumentOpening;
 class CProcessingSourceParameters;
+
+// The resolution class of r cm-1: floor(log2 r + 0.5).
+int ResolutionClass(double resolution);
 
 class CDocumentSetup : public CDocumentLinks {
 public:
-    explicit CDocumentSetup(CKavDoc& doc) : CDocumentLinks(doc) {}
+    // The setup reads the background through the opening and retitles the document by it; the
+    // move-to-frame command moves the run (the document wires it to its run control).
+    CDocumentSetup(const SDocumentLinks& links, CDocumentOpening& opening, std::function<void(int frame)> moveToFrame)
+        : CDocumentLinks(links), m_opening(opening), m_moveToFrame(std::move(moveToFrame))
+    {
+    }
 
     void OnSetupFtir();
     void ApplyFtirSetup();
@@ -24,4 +36,8 @@ public:
     void OnSetupAveraging();
     void OnMoveToFrameCommand();
     void OnStartLn2Fill();
+
+private:
+    CDocumentOpening& m_opening;
+    std::function<void(int frame)> m_moveToFrame;
 };

@@ -1,5 +1,6 @@
 #include "app/document/document_texts.h"
 
+#include "platform/status_reporting.h"
 #include "platform/string_table.h"
 
 namespace {
@@ -53,4 +54,9 @@ std::string FormatDocumentText(unsigned id, const std::string& first, const std:
     ReplaceAll(text, "%1", first);
     ReplaceAll(text, "%2", second);
     return text;
+}
+
+void ShowDocumentMemoryError(int line)
+{
+    ShowErrorTextWithLocation("Insufficient memory to run application.", "KavDoc", line);
 }

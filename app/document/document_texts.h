@@ -31,3 +31,6 @@ enum DocumentTextId : unsigned {
 // The id's text with %1 and %2 replaced.
 #include <string>
 std::string FormatDocumentText(unsigned id, const std::string& first = {}, const std::string& second = {});
+
+// "Insufficient memory to run application." with where it happened (the document's line).
+void ShowDocumentMemoryError(int line);

@@ -7,7 +7,6 @@
 
 #include "analysis/library-search/spectral_library_search_results_file_header.h"
 #include "app/document/document_texts.h"
-#include "app/document/kav_doc.h"
 #include "core/results/result_hdr.h"
 #include "core/spectra/spectrum.h"
 #include "platform/string_table.h"
@@ -140,17 +139,17 @@ int CDocumentViewReads::GetViewCount() const
     return views;
 }
 
-bool CDocumentViewReads::MayCloseFrame() { return m_document.OutputFiles().CanCloseFrame(); }
+bool CDocumentViewReads::MayCloseFrame() { return m_commands.MayCloseFrame(); }
 
-void CDocumentViewReads::OnFrameClosed(const std::string& viewName) { m_document.OnFrameClosed(viewName); }
+void CDocumentViewReads::OnFrameClosed(const std::string& viewName) { m_commands.OnFrameClosed(viewName); }
 
-bool CDocumentViewReads::HandlesCommand(int id) const { return m_document.HandlesCommand(id); }
+bool CDocumentViewReads::HandlesCommand(int id) const { return m_commands.HandlesCommand(id); }
 
-bool CDocumentViewReads::IsCommandEnabled(int id) const { return m_document.IsCommandEnabled(id); }
+bool CDocumentViewReads::IsCommandEnabled(int id) const { return m_commands.IsCommandEnabled(id); }
 
-bool CDocumentViewReads::IsCommandChecked(int id) const { return m_document.IsCommandChecked(id); }
+bool CDocumentViewReads::IsCommandChecked(int id) const { return m_commands.IsCommandChecked(id); }
 
-bool CDocumentViewReads::OnCommand(int id) { return m_document.OnCommand(id); }
+bool CDocumentViewReads::OnCommand(int id) { return m_commands.OnCommand(id); }
 
 CKavDoc* DataDocumentOf(const IViewDocument* document)
 {

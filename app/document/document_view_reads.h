@@ -2,8 +2,9 @@
 // The data document as the views know it: the object they observe, list, read and send
 // commands to. It answers IDataViewDocument (and with it CKavApplicationDocument and
 // IViewDocument) over the document's state (document_state.h) and keeps the views as its
-// observers; the commands by id and a closed frame go on to the document that owns it
-// (kav_doc.h). DataDocumentOf maps what a view or frame holds back to that document.
+// observers; the commands by id and a frame's closing go on to the document that owns it, as
+// the command target it was handed. DataDocumentOf maps what a view or frame holds back to that
+// document.
 
 #include "app/document/document_state.h"
 #include "view-document/data_view_document.h"
@@ -14,10 +15,32 @@
 
 class CKavDoc;
 
+// What the reader passes on to the document that owns it: the views' commands by id and their
+// frames' closing (the document answers).
+class IDocumentCommandTarget {
+public:
+    virtual bool HandlesCommand(int id) const = 0;
+    virtual bool IsCommandEnabled(int id) const = 0;
+    virtual bool IsCommandChecked(int id) const = 0;
+    virtual bool OnCommand(int id) = 0;
+    // The output files' questions before a frame closes; false keeps it open.
+    virtual bool MayCloseFrame() = 0;
+    // A frame of the document showing this view name has just been closed.
+    virtual void OnFrameClosed(const std::string& viewName) = 0;
+
+protected:
+    ~IDocumentCommandTarget() = default;
+};
+
 // Over 60 members: it implements IDataViewDocument, one read per thing a view shows.
 class CDocumentViewReads final : public IDataViewDocument {
 public:
-    CDocumentViewReads(CKavDoc& document, CDataDocumentState& state) : m_document(document), m_state(state) {}
+    // The document is who the views' frames find behind the reader (it is not called here);
+    // its commands are passed on to the target.
+    CDocumentViewReads(CKavDoc& document, IDocumentCommandTarget& commands, CDataDocumentState& state)
+        : m_document(document), m_commands(commands), m_state(state)
+    {
+    }
     CDocumentViewReads(const CDocumentViewReads&) = delete;
     CDocumentViewReads& operator=(const CDocumentViewReads&) = delete;
 
@@ -152,6 +175,7 @@ public:
 
 private:
     CKavDoc& m_document;
+    IDocumentCommandTarget& m_commands;
     CDataDocumentState& m_state;
 };
 

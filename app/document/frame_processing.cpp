@@ -4,7 +4,6 @@
 
 #include "app/document/frame_processing.h"
 
-#include "app/document/kav_doc.h"
 #include "app/document/document_processing.h"
 #include "app/document/document_profile.h"
 #include "app/document/document_run_state.h"

@@ -24,6 +24,18 @@ class CDocumentRunState;
 struct CDocumentProfile;
 class IDocumentWindowHost;
 class IStationHost;
+class CFrameDependentParametersResultsRecord;
+class CScanHdr;
+class CResults;
+class CSelectedTimeZone;
+class CSpectrum;
+
+// The frame-dependent parameters of a frame's results from its scan header: the weather and
+// signal values back from their fixed-point form (/ 512, / 128, / 32, x 0.125).
+CFrameDependentParametersResultsRecord FrameParametersFromScanHeader(const CScanHdr& scan);
+// What a processing run writes into a frame's record between the chains (the road's stamp): the
+// source frame's time in the zone and its frame-dependent parameters, flagged.
+void StampFrameRecord(CResults& record, CSpectrum& source, const CSelectedTimeZone* zone);
 
 class CFrameProcessor {
 public:

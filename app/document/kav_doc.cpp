@@ -51,36 +51,24 @@ int SourceKindOfSpcYType(int yType)
     }
 }
 
-int ResolutionClass(double resolution)
-{
-    return static_cast<int>(std::floor(std::log(resolution) / std::log(2.0) + 0.5));
-}
-
-bool IsStatusLogRolloverDue(uint32_t elapsed, uint32_t interval)
-{
-    const float factor = 0.9f;
-    const auto limit = static_cast<uint32_t>(static_cast<double>(interval) * static_cast<double>(factor));
-    return elapsed > limit;
-}
-
 // --- construction --------------------------------------------------------------------------------
 
 CKavDoc::CKavDoc(IStationHost& station, IDocumentWindowHost& windows)
     : m_station(station),
       m_windows(windows),
       m_state(windows, HistoriesRecords(*this)),
-      m_reads(*this, m_state),
+      m_reads(*this, *this, m_state),
       m_writer(windows, m_state.processing, m_state.spectra, WriterLink()),
       m_frames(station, windows,
                {m_state.run, m_state.profile, m_state.spectra, m_state.processing, m_state.histories, m_writer,
                 m_state.dataToSave, m_state.scheduler, m_state.pathName,
                 [this] { return m_runControl.EnterProcessing(); }},
                [this] { m_reads.UpdateAllViews(nullptr, EUpdateHint::kFrameProcessed); }),
-      m_runControl(*this),
-      m_opening(*this),
-      m_setup(*this),
-      m_outputFiles(*this),
-      m_resultsCommands(*this)
+      m_runControl(*this, Links()),
+      m_opening(*this, Links()),
+      m_setup(Links(), m_opening, [this](int frame) { m_runControl.MoveToFrame(frame); }),
+      m_outputFiles(Links(), m_writer, OutputFilesLink()),
+      m_resultsCommands(Links(), m_outputFiles, [this] { return m_runControl.EnterProcessing(); })
 {
     m_state.scheduler.SetClock([this] { return m_station.GetCurrentTime(); });
 }
@@ -112,6 +100,21 @@ CFrameWriter::CRunLink CKavDoc::WriterLink()
     link.stop = [this](const std::string& reason) { m_runControl.StopProcessing(reason, true); };
     link.modified = [this] { m_reads.SetModifiedFlag(); };
     link.outputGone = [this](const std::string& path) { m_station.RunFaults().ReportOutputGone(path); };
+    return link;
+}
+
+// The functions capture the document only: they are called once it is whole.
+COutputFiles::CRunLink CKavDoc::OutputFilesLink()
+{
+    COutputFiles::CRunLink link;
+    link.stopForClose = [this](const std::string& reason) -> std::function<bool(bool)> {
+        const CDocumentRunControl::SStoppedForClose stopped = m_runControl.StopForClose(reason);
+        return [this, stopped](bool restart) { return m_runControl.TakeUpAfterClose(stopped, restart); };
+    };
+    link.isResultsKindSaved = [this] { return m_runControl.IsResultsKindSaved(); };
+    link.restartFrameCount = [this] { m_runControl.RestartFrameCount(); };
+    link.writeCollectionStartTime = [this] { return m_station.LiveRuns().WriteCollectionStartTime(*this); };
+    link.updateTitle = [this] { m_opening.UpdateTitle(); };
     return link;
 }
 
@@ -171,10 +174,12 @@ bool CKavDoc::SetRemoteViewer(bool remote, const std::string& definitionPath)
 
 void CKavDoc::ShowMemoryError(int line)
 {
-    ShowErrorTextWithLocation("Insufficient memory to run application.", GetMemoryErrorSource(), line);
+    ShowDocumentMemoryError(line);
 }
 
 // --- views ---------------------------------------------------------------------------------------
+
+bool CKavDoc::MayCloseFrame() { return m_outputFiles.CanCloseFrame(); }
 
 void CKavDoc::OnFrameClosed(const std::string& viewName)
 {

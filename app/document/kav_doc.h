@@ -14,17 +14,21 @@
 // answers IDataViewDocument over that state, keeps the views as observers and passes the
 // commands by id and closed frames on to the document. The document manager lists documents;
 // frames, the shell and macros that hold a view's document find the data document with
-// DataDocumentOf. Its commands are owned parts that hold a reference to it (document_links.h):
-// the run control and document timer (document_run_control.h), opening files and the title
-// (document_opening.h), the setup commands (document_setup.h), the output files, close
-// questions and rollover (output_files.h), and the averages, history windows, calibration and
-// export (results_commands.h); beside them the processing of a frame (frame_processing.h) and
-// the writer of frames to the output files (frame_writer.h). Its live collection (live/), site
+// DataDocumentOf. Its commands are owned parts: the run control and document timer
+// (document_run_control.h), opening files and the title (document_opening.h), the setup commands
+// (document_setup.h), the output files, close questions and rollover (output_files.h), and the
+// averages, history windows, calibration and export (results_commands.h); beside them the
+// processing of a frame (frame_processing.h) and the writer of frames to the output files
+// (frame_writer.h). The document constructs and wires them: each is handed the hosts, the state
+// and the reader (document_links.h) and what it needs of the others, a reference to that part
+// or a link of functions wired here; the run control and the opening still hold the document
+// itself. Its live collection (live/), site
 // devices and the following of another station (app/remote) are the station's parts
 // (document_seams.h), reached through the station host, and reach it through its public
 // interface and these parts. The document itself keeps its
 // construction, its event target and the commands by id (document_commands.cpp).
 
+#include "app/document/document_command_ids.h"
 #include "app/document/document_event_target.h"
 #include "app/document/document_host.h"
 #include "app/document/document_opening.h"
@@ -63,45 +67,6 @@ class CSingleBeam;
 class CSpectrum;
 class CTransmittance;
 
-// Command ids of the data document.
-enum DocumentCommandId : unsigned {
-    ID_SETUP_FTIR = 32768,
-    ID_SETUP_SITE = 32769,
-    ID_SETUP_CHEMICAL_FAMILIES = 32770,
-    ID_SETUP_ANALYSIS = 32774,
-    ID_DOC_RUN_START = 32781,
-    ID_DOC_RUN_STOP = 32782,
-    ID_DOC_RUN_STEP = 32783,
-    ID_DOC_RUN_FAST_FORWARD = 32784,
-    ID_DOC_RUN_REWIND = 32785,
-    ID_DOC_RUN_END = 32786,
-    ID_WINDOW_HISTORY_GRAPHIC = 32790,
-    ID_TOGGLE_BACKGROUND_WINDOWS = 32800,
-    ID_DOC_RUN_BACKSTEP = 32806,
-    ID_FILE_EXPORT_DATA = 32858,
-    ID_SETUP_PROCESSING_SOURCE = 32861,
-    ID_WINDOW_NEA_NOISE = 32866,
-    ID_SETUP_AVERAGING = 32868,
-    ID_MOVE_TO_FRAME = 32869,
-    ID_RUN_COMPLETED = 32873,
-    ID_CALCULATE_AVERAGES = 32881,
-    ID_SETUP_GAS_CALIBRATION = 32886,
-    ID_WINDOW_ARRANGE_ALL = 32893,
-    ID_WINDOW_HISTORY_TEXT = 32899,
-    ID_START_LN2_FILL = 32919,
-    ID_WINDOW_LIBRARY_SEARCH_HISTORY = 32983,
-    ID_DOC_FILE_CLOSE = 57602,
-    ID_DOC_FILE_SAVE = 57603,
-    ID_DOC_FILE_SAVE_AS = 57604,
-    // The same run actions by the ids of their names' strings.
-    ID_NAMED_START = 2160,
-    ID_NAMED_STOP = 2161,
-    ID_NAMED_STEP = 2162,
-    ID_NAMED_FAST_FORWARD = 2163,
-    ID_NAMED_REWIND = 2164,
-    ID_NAMED_END = 2165,
-    ID_STOP_ALL = 1030,
-};
 
 // The source kind of a file: .bgd 0 (not read); .dat by its header's data kind (1
 // interferogram, 3 absorbance, 4 transmittance, 5 single beam, 6 any other); .rlt 2; .spc by
@@ -109,26 +74,7 @@ enum DocumentCommandId : unsigned {
 int SourceKindOfDataKind(int dataKind);
 int SourceKindOfSpcYType(int yType);
 
-class CFrameDependentParametersResultsRecord;
-class CScanHdr;
-// The frame-dependent parameters of a frame's results from its scan header: the weather and
-// signal values back from their fixed-point form (/ 512, / 128, / 32, x 0.125).
-CFrameDependentParametersResultsRecord FrameParametersFromScanHeader(const CScanHdr& scan);
-class CResults;
-class CSelectedTimeZone;
-class CSpectrum;
-// What a processing run writes into a frame's record between the chains (the road's stamp): the
-// source frame's time in the zone and its frame-dependent parameters, flagged.
-void StampFrameRecord(CResults& record, CSpectrum& source, const CSelectedTimeZone* zone);
-
-// The resolution class of r cm-1: floor(log2 r + 0.5).
-int ResolutionClass(double resolution);
-
-// The status log starts a new file at a rollover when the elapsed amount exceeds the interval
-// times the single-precision 0.9, truncated (3600 gives 3239).
-bool IsStatusLogRolloverDue(uint32_t elapsed, uint32_t interval);
-
-class CKavDoc {
+class CKavDoc final : public IDocumentCommandTarget {
 public:
     // The station and the main window answer what the document asks (both outlive it).
     CKavDoc(IStationHost& station, IDocumentWindowHost& windows);
@@ -153,11 +99,13 @@ public:
     // --- the views' frames and the commands by id (through the reader) ---------------------
     // A frame of the document showing this view name has just been closed: with only the
     // hidden event view left, the document stops and closes.
-    void OnFrameClosed(const std::string& viewName);
-    bool HandlesCommand(int id) const;
-    bool IsCommandEnabled(int id) const;
-    bool IsCommandChecked(int id) const;
-    bool OnCommand(int id);
+    void OnFrameClosed(const std::string& viewName) override;
+    // The output files' questions before a frame closes.
+    bool MayCloseFrame() override;
+    bool HandlesCommand(int id) const override;
+    bool IsCommandEnabled(int id) const override;
+    bool IsCommandChecked(int id) const override;
+    bool OnCommand(int id) override;
 
     // --- setters of the document factory ---------------------------------------------------
     void SetFromFile(bool fromFile) { m_state.profile.fromFile = fromFile; }
@@ -195,11 +143,13 @@ public:
 
 private:
     bool IsCommandEnabledForRun(int id) const;
-    std::string GetMemoryErrorSource() const { return "KavDoc"; }
     // What the histories read of the results file and tell the document.
     static CResultsHistories::CResultsRecords HistoriesRecords(CKavDoc& doc);
     // What the writer asks of the run.
     CFrameWriter::CRunLink WriterLink();
+    // What every command part is handed, and what the output files ask of the run and title.
+    SDocumentLinks Links() { return {m_station, m_windows, m_state, m_reads}; }
+    COutputFiles::CRunLink OutputFilesLink();
 
     IStationHost& m_station;
     IDocumentWindowHost& m_windows;

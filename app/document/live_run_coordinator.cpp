@@ -2,6 +2,7 @@
 
 #include "app/document/document_host.h"
 #include "app/document/document_seams.h"
+#include "app/document/no_live_collection.h"
 #include "app/document/kav_doc.h"
 #include "platform/run_fault.h"
 #include "platform/status_reporting.h"
@@ -15,7 +16,7 @@ using enum ELiveRunPhase;
 
 CLiveRunCoordinator::CLiveRunCoordinator(OpenDocuments openDocuments, LiveSource liveSource)
     : m_queue(std::move(openDocuments)), m_liveSource(std::move(liveSource)),
-      m_none(std::make_unique<ILiveCollection>())
+      m_none(std::make_unique<CNoLiveCollection>())
 {
 }
 

@@ -3,13 +3,15 @@
 // files of a run are started, a live document rolls over to new automatically named files,
 // and finished data files are converted to SPC.
 
-#include "app/document/kav_doc.h"
+#include "app/document/output_files.h"
 
 #include "app/document/analysis_input_files.h"
 #include "app/document/close_texts.h"
 #include "app/document/document_host.h"
 #include "app/document/document_texts.h"
-#include "app/document/live_run_coordinator.h"
+#include "app/document/document_state.h"
+#include "app/document/document_view_reads.h"
+#include "app/document/frame_writer.h"
 #include "core/interferogram/interferogram.h"
 #include "core/interferogram/single_beam.h"
 #include "core/results/automatic_file_names.h"
@@ -146,6 +148,13 @@ bool ReplaceFileWithoutRecords(CKavFile& file, const CResultHdr& header, const C
 
 } // namespace
 
+bool IsStatusLogRolloverDue(uint32_t elapsed, uint32_t interval)
+{
+    const float factor = 0.9f;
+    const auto limit = static_cast<uint32_t>(static_cast<double>(interval) * static_cast<double>(factor));
+    return elapsed > limit;
+}
+
 // --- save ------------------------------------------------------------------------------------------
 
 bool COutputFiles::OnSaveDocument(const std::string& path)
@@ -236,7 +245,7 @@ bool COutputFiles::SaveOutputFileAs(const std::string& newPathArgument, const st
             ShowUserReport(refusal);
             return false;
         }
-        m_doc.Writer().ForgetWrittenFiles();
+        m_writer.ForgetWrittenFiles();
         m_windows.BeginWaitCursor();
         CFileException error;
         CUserReport copyReport;
@@ -447,7 +456,7 @@ bool COutputFiles::RollBack(const CClosePlan::CStep& step)
         ShowFileIoErrorText("Error setting file length.", step.path, error.m_cause);
         return ContinueClosing();
     }
-    m_doc.Writer().ForgetWrittenFiles();
+    m_writer.ForgetWrittenFiles();
     // Should the document stay open after all, it goes on from what the file now holds.
     if (step.fileKind == 1)
         m_processing.resultHdr->SetRecordCount(file.GetSavedFrameCount());
@@ -577,18 +586,18 @@ bool COutputFiles::StopAskAndCarryOut(const std::string& stopReason)
 {
     // The run stops first: each question counts what its file holds then, and nothing is added
     // to a file while its question is up.
-    const CDocumentRunControl::SStoppedForClose stopped = m_doc.RunControl().StopForClose(stopReason);
+    const std::function<bool(bool)> takeUp = m_runLink.stopForClose(stopReason);
     CClosePlan plan;
     if (!AskCloseQuestions(plan)) {
         // Nothing was changed: the run goes on where it stopped, in the same files.
-        const bool restarted = m_doc.RunControl().TakeUpAfterClose(stopped, true);
+        const bool restarted = takeUp(true);
         ShowStatusMessage(CloseCancelledText(false, restarted), restarted);
         return false;
     }
     if (!CarryOutClose(plan)) {
         // A file that could not be handled keeps the document open, stopped: what was done to
         // its files stays, and the run is started again only by the user.
-        m_doc.RunControl().TakeUpAfterClose(stopped, false);
+        takeUp(false);
         return false;
     }
     return true;
@@ -894,12 +903,12 @@ std::vector<SNamedFile> COutputFiles::RunFiles() const
 
 bool COutputFiles::StartOutputFiles()
 {
-    m_doc.Writer().ForgetWrittenFiles();
+    m_writer.ForgetWrittenFiles();
     if (!CheckOutputPaths(false))
         return false;
     if (m_processing.averaging)
         m_processing.averaging->SetRunFiles(RunFiles(), ReplacementQuestions());
-    if (m_profile.kind == kProcessingDocument && m_doc.RunControl().IsResultsKindSaved()) {
+    if (m_profile.kind == kProcessingDocument && m_runLink.isResultsKindSaved()) {
         // A file without records yet is written again whole under a temporary name and renamed
         // into place: rewriting its header in place (several writes) could be cut by a crash.
         if (!ReplaceFileWithoutRecords(*m_processing.resultsFile, *m_processing.resultHdr, m_station.RunFaults()))
@@ -989,7 +998,7 @@ COutputFiles::EFileChange COutputFiles::ChangeFiles()
     if (!m_reads.IsCollectingFromFtir() || !m_DataToSave.IsAnyKindSaved())
         return EFileChange::kUnchanged;
     for (int kind = kSaveInterferogram; kind <= kSaveResults; ++kind) {
-        if (m_DataToSave.IsKindSaved(kind) && !m_doc.Writer().CheckDiskSpace(m_DataToSave.GetFilePath(kind))) {
+        if (m_DataToSave.IsKindSaved(kind) && !m_writer.CheckDiskSpace(m_DataToSave.GetFilePath(kind))) {
             char text[160];
             std::snprintf(text, sizeof text, "Frame %d: Insufficient disk space to change file paths", m_run.CurrentFrame());
             ShowStatusMessage(text, true);
@@ -1034,7 +1043,7 @@ COutputFiles::EFileChange COutputFiles::ChangeFiles()
         AbandonCreation(probe);
     }
     m_bRolloverPending = false;
-    m_doc.Writer().ForgetWrittenFiles();
+    m_writer.ForgetWrittenFiles();
 
     if (m_profile.kind == kProcessingDocument && m_processing.algorithmsExecution->IsAdaptiveBackgroundFilteringSelected())
         WriteFilteredBackgroundFile(MakeDefaultBaseName(m_Scheduler.GetFileLetter(), m_Scheduler.GetDirectory()) +
@@ -1064,8 +1073,8 @@ COutputFiles::EFileChange COutputFiles::ChangeFiles()
         m_spectra.processingSource->GetFile()->SetSavedPosition(0);
         m_spectra.processingSource->GetFile()->SetSavedFrameCount(0);
     }
-    m_doc.RunControl().RestartFrameCount();
-    const bool headerWritten = m_station.LiveRuns().WriteCollectionStartTime(m_doc);
+    m_runLink.restartFrameCount();
+    const bool headerWritten = m_runLink.writeCollectionStartTime();
     // The new data file, its header written, goes into place (without its header: not at all).
     if (m_spectra.processingSource && IsBeingCreated(*m_spectra.processingSource->GetFile())) {
         CFileException error;
@@ -1083,7 +1092,7 @@ COutputFiles::EFileChange COutputFiles::ChangeFiles()
         auto table = std::make_unique<CDataToSaveResultsFileHeader>();
         table->SetDataToSave(m_DataToSave);
         m_processing.resultHdr->SetSubHeader(EResultsSubHeader::DataToSave, std::move(table), 1);
-        if (m_doc.RunControl().IsResultsKindSaved()) {
+        if (m_runLink.isResultsKindSaved()) {
             m_state.pathName = m_DataToSave.GetFilePath(kSaveResults);
             CloseQuietly(*m_processing.resultsFile);
             CFileException error;
@@ -1102,7 +1111,7 @@ COutputFiles::EFileChange COutputFiles::ChangeFiles()
         m_processing.averaging->MarkFilesForReopen();
         m_state.histories.ForgetFrames(true);
     }
-    m_doc.Opening().UpdateTitle();
+    m_runLink.updateTitle();
 
     int64_t openingTime = 0;
     uint16_t openingScan = 0;

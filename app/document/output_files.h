@@ -9,10 +9,14 @@
 #include "platform/held_files.h"
 #include "platform/user_questions.h"
 
+#include <cstdint>
+#include <functional>
 #include <string>
+#include <utility>
 #include <vector>
 
 class CDataToSave;
+class CFrameWriter;
 class CKavFile;
 class CSpectrum;
 
@@ -31,12 +35,35 @@ struct CClosePlan {
     std::vector<CStep> steps;
 };
 
+// The status log starts a new file at a rollover when the elapsed amount exceeds the interval
+// times the single-precision 0.9, truncated (3600 gives 3239).
+bool IsStatusLogRolloverDue(uint32_t elapsed, uint32_t interval);
+
 class COutputFiles : public CDocumentLinks {
 public:
     // The letter that marks the filtered background file (<name>f.dat).
     static constexpr char kFilteredFileLetter = 'f';
 
-    explicit COutputFiles(CKavDoc& doc) : CDocumentLinks(doc) {}
+    // What the output files ask of the document's run and title; the document wires each to its
+    // run control, its opening or the station's live runs.
+    struct CRunLink {
+        // Stops the run before a close's questions; what it returns takes the run up again when
+        // the document stays open (with restart, a run the close stopped starts again: true when
+        // it does or will).
+        std::function<std::function<bool(bool restart)>(const std::string& reason)> stopForClose;
+        std::function<bool()> isResultsKindSaved;
+        // The run counts its frames from 0 in new files.
+        std::function<void()> restartFrameCount;
+        // The live collection stamps the collection start time anew; false when the data file's
+        // header could not be rewritten.
+        std::function<bool()> writeCollectionStartTime;
+        std::function<void()> updateTitle;
+    };
+
+    COutputFiles(const SDocumentLinks& links, CFrameWriter& writer, CRunLink run)
+        : CDocumentLinks(links), m_writer(writer), m_runLink(std::move(run))
+    {
+    }
 
     bool OnSaveDocument(const std::string& path);
     bool SaveOutputFileAs(const std::string& newPath, const std::string& oldPath, CKavFile& file, int fileKind,
@@ -127,6 +154,8 @@ private:
     // The message for a day whose automatic names are all taken: the folder and the day.
     std::string DescribeNoFreeName() const;
 
+    CFrameWriter& m_writer;
+    CRunLink m_runLink;
     // A rollover that could not make its new files is retried at the next frame.
     bool m_bRolloverPending = false;
     // A rollover found no free name and said so; said again only after one succeeded.

@@ -3,7 +3,10 @@
 
 #include "app/document/results_commands.h"
 
-#include "app/document/kav_doc.h"
+#include "app/document/document_command_ids.h"
+#include "app/document/document_state.h"
+#include "app/document/document_view_reads.h"
+#include "app/document/output_files.h"
 #include "app/document/record_loads.h"
 
 #include "analysis/nea/nea_noise_results.h"
@@ -82,9 +85,9 @@ void CResultsCommands::OnExportData()
 
 bool CResultsCommands::ExportData(const CExportDataChoice& choice)
 {
-    const SReplacing replacing{.questions = m_doc.OutputFiles().ReplacementQuestions(),
-                               .agreed = &m_doc.OutputFiles().AgreedReplacements()};
-    if (CUserReport refusal; !CheckOutputPath({"export file", choice.path}, m_doc.OutputFiles().RunFiles(), {},
+    const SReplacing replacing{.questions = m_outputFiles.ReplacementQuestions(),
+                               .agreed = &m_outputFiles.AgreedReplacements()};
+    if (CUserReport refusal; !CheckOutputPath({"export file", choice.path}, m_outputFiles.RunFiles(), {},
                                               "The export", refusal, replacing)) {
         ShowUserReport(refusal);
         return false;
@@ -208,7 +211,7 @@ void CResultsCommands::OnCalculateConcentrationAverages()
     const int count = std::max(1, stored);
     m_windows.BeginWaitCursor();
     {
-        CLoadGuard guard(m_doc.RunControl().EnterProcessing(), m_windows.LongWork(),
+        CLoadGuard guard(m_enterProcessing(), m_windows.LongWork(),
                          "Computing the averages of " + m_processing.resultsFile->GetFilePath(), stored);
         CLoopProgress progress(m_windows.ProgressDisplay(), "Computing:", count);
         int frame = 1;

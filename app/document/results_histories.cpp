@@ -3,7 +3,6 @@
 
 #include "app/document/results_histories.h"
 
-#include "app/document/kav_doc.h"
 #include "app/document/record_loads.h"
 
 #include "devices/diagnostics/cal_gas.h"

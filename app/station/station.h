@@ -13,6 +13,7 @@
 #include "app/document/document_seams.h"
 #include "app/document/live/dcs_outputs.h"
 #include "app/document/new_document_request.h"
+#include "app/document/no_live_collection.h"
 #include "app/document/no_document_windows.h"
 #include "app/station/station_definition_file.h"
 #include "app/station/station_status_log.h"
@@ -186,7 +187,7 @@ private:
     std::unique_ptr<ILiveCollection> m_live;
     std::unique_ptr<IRemoteFollowing> m_remote;
     ISiteDevices m_noDevices;
-    ILiveCollection m_noLive;
+    CNoLiveCollection m_noLive;
     IRemoteFollowing m_noRemote;
     // The live collection and site devices this station made (none when given or not made).
     CLiveCollection* m_liveCollection = nullptr;

@@ -4,6 +4,7 @@
 // stations. The station owns forwarders to them; a part not pointed at is not there.
 
 #include "app/document/document_seams.h"
+#include "app/document/no_live_collection.h"
 
 #include <memory>
 
@@ -30,7 +31,7 @@ public:
 private:
     ILiveCollection& Part() const { return m_parts->live ? *m_parts->live : m_none; }
     CTestStationParts* const& m_parts;
-    mutable ILiveCollection m_none;
+    mutable CNoLiveCollection m_none;
 };
 
 class CForwardedSiteDevices : public ISiteDevices {

@@ -4,7 +4,7 @@
 
 #include "app/windows/test_runs.h"
 
-#include "app/document/document_seams.h"
+#include "app/document/no_live_collection.h"
 #include "core/interferogram/ftir_resolution.h"
 #include "core/interferogram/laser_wave_number_source.h"
 #include "core/util/application_constants.h"
@@ -17,14 +17,14 @@
 
 namespace {
 
-// Without an FTIR server: records each step, then does what the default seam does.
-class CRecordingLive : public ILiveCollection {
+// Without an FTIR server: records each step, then does what a station without one does.
+class CRecordingLive : public CNoLiveCollection {
 public:
     explicit CRecordingLive(int& steps) : m_steps(steps) {}
     void DoProcessingStep(CKavDoc& document) override
     {
         ++m_steps;
-        ILiveCollection::DoProcessingStep(document);
+        CNoLiveCollection::DoProcessingStep(document);
     }
 
 private:

@@ -1,0 +1,3 @@
+#include "app/document/doc.h"
+#include "app/document/live/collection.h"
+void CDoc::Stop() {}

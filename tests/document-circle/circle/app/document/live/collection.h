@@ -1,0 +1,3 @@
+#pragma once
+class CDoc;
+void Collect(CDoc& doc);

@@ -1,0 +1,2 @@
+#include "app/document/doc.h"
+void CDoc::Stop() {}
