@@ -39,49 +39,6 @@ constexpr unsigned kProtectedRead = CFile::modeRead | CFile::shareDenyWrite | CF
 constexpr unsigned kCreate = CFile::modeReadWrite | CFile::shareDenyWrite | CFile::typeBinary;
 constexpr unsigned kUpdate = CFile::modeReadWrite | CFile::shareDenyWrite | CFile::typeBinary;
 
-// "Failed to open document: <path>: no such file or directory." with the system's reason, or
-// the file layer's when the system gave none.
-std::string OpenFailure(const std::string& path, const CFileException& error)
-{
-    // A refused share lock leaves errno of the lock call, which says less than the cause.
-    const bool systemReason = error.m_osError != 0 && error.m_cause != kFileSharingViolation;
-    std::string reason = systemReason ? std::string(std::strerror(error.m_osError)) : error.GetErrorText();
-    if (!reason.empty())
-        reason[0] = static_cast<char>(std::tolower(static_cast<unsigned char>(reason[0])));
-    while (!reason.empty() && reason.back() == '.')
-        reason.pop_back();
-    return "Failed to open document: " + path + ": " + reason + ".";
-}
-
-// The whole records a results file holds after its header: a copied or cut file may hold fewer
-// than its header counts, and a frame the file does not hold cannot be shown. -1 when the
-// record size is not known.
-int64_t CountWholeRecords(CKavFile& file, const CResultHdr& header, const CResults& results)
-{
-    const int64_t recordSize = header.GetRecordSize() > 0 ? header.GetRecordSize() : results.GetFileRecordSize();
-    if (recordSize <= 0)
-        return -1;
-    try {
-        const int64_t length = static_cast<int64_t>(file.GetLength());
-        const int64_t start = header.GetSizeOnFile();
-        return length > start ? (length - start) / recordSize : 0;
-    } catch (const CFileException&) {
-        return -1;
-    }
-}
-
-} // namespace
-
-bool IsMacroFile(const std::string& path) { return LowerCase(GetPathExtension(path)) == "mac"; }
-
-std::string MacroIsNotADocumentText(const std::string& path)
-{
-    return "Failed to open document: " + path +
-           " is a macro, not a document. Run it with Tools > Macro... or give it on the command line.";
-}
-
-namespace {
-
 const char* kBackgroundFilter = "Background (*.bgd)|*.bgd|Collection (*.dat)|*.dat|Spectrum (*.spc)|*.spc||";
 
 std::string DoesNotContain(const std::string& path, const char* kinds)
@@ -260,115 +217,38 @@ bool CDocumentOpening::OnOpenDocument(const std::string& path)
     m_doc.RunControl().SetPlaybackMode(true);
     m_reads.SetModifiedFlag(false);
     m_state.pathName = path;
-    if (IsMacroFile(path)) {
-        ShowMessage(MacroIsNotADocumentText(path));
-        return false;
+    SOpenedFile opened = ReadOpenedFile({path, m_profile.kind, m_windows.NetworkShares()});
+    if (opened.pathOpened)
+        HoldOpenedFile(path);
+    if (opened.identified) {
+        m_profile.kind = opened.kind;
+        m_doc.RunControl().ResetRun();
     }
-    if (const std::string notAFile = CheckRegularFile(path, m_windows.NetworkShares()); !notAFile.empty()) {
-        ShowMessage("Failed to open document: " + notAFile);
+    ShowUserReport(opened.report);
+    if (opened.failure == EOpenFailure::OutOfMemory)
+        m_doc.ShowMemoryError(__LINE__);
+    if (!opened.Succeeded())
         return false;
-    }
-    {
-        CKavFile scratch;
-        CFileException error;
-        if (!scratch.Open(path, kSharedRead, &error)) {
-            ShowMessage(OpenFailure(path, error));
-            return false;
-        }
-        scratch.Abort();
-    }
-    HoldOpenedFile(path);
-    if (!IdentifySourceFile(path))
-        return false;
-    m_doc.RunControl().ResetRun();
-
-    if (m_profile.kind == kProcessingDocument) {
-        CFileException error;
-        if (!m_processing.resultsFile->Open(path, kSharedRead, &error)) {
-            ShowMessage(OpenFailure(path, error));
-            return false;
-        }
-        if (!m_processing.resultHdr->Read(*m_processing.resultsFile)) {
-            ShowUserReport(m_processing.resultHdr->GetReport());
-            m_processing.resultsFile->Abort();
-            return false;
-        }
+    if (opened.kind == kProcessingDocument) {
+        m_processing.resultsFile = std::move(opened.resultsFile);
+        m_processing.resultHdr = std::move(opened.resultHdr);
+        m_processing.results = std::move(opened.results);
         if (m_processing.resultHdr->IsSubHeaderFlagged(EResultsSubHeader::DataToSave))
             m_DataToSave = m_processing.resultHdr->GetDataToSaveHeader().GetDataToSave();
-        if (m_processing.resultHdr->GetRecordCount() <= 0) { // below zero: a damaged count
-            ShowMessage("The file contains no results data.");
-            m_processing.resultsFile->Abort();
-            return false;
-        }
-        try {
-            m_processing.resultsFile->Seek(m_processing.resultHdr->GetSizeOnFile(), CFile::begin);
-        } catch (const CFileException&) {
-            // Reading the header left the file at its end already; should the seek fail, the
-            // probe below reads from there, and a probe that cannot read says so.
-        }
-        CResults probe(*m_processing.resultsFile);
-        if (!probe.IsAllocationOk()) {
-            ShowMessage("Could not get information from the file to create the results object.");
-            m_processing.resultsFile->Abort();
-            return false;
-        }
-        try {
-            m_processing.results = std::make_unique<CResults>(m_processing.resultHdr.get(), probe.GetProbeArbitratedCount(),
-                                                    probe.GetProbeClsChemicalCount(), probe.GetProbeClsRegionCount());
-        } catch (const std::bad_alloc&) {
-            m_processing.results.reset();
-        }
-        if (!m_processing.results || !m_processing.results->IsAllocationOk()) {
-            m_processing.results.reset();
-            m_doc.ShowMemoryError(__LINE__);
-            m_processing.resultsFile->Abort();
-            return false;
-        }
-        // The frames are the records the file holds: a header that counts more (a copy taken
-        // while the station was writing, a file cut short) is taken at the file's word, in
-        // memory only; the file is open for reading.
-        const int64_t whole = CountWholeRecords(*m_processing.resultsFile, *m_processing.resultHdr, *m_processing.results);
-        if (whole >= 0 && whole < m_processing.resultHdr->GetRecordCount()) {
-            if (whole == 0) {
-                ShowMessage("The file contains no results data.");
-                m_processing.resultsFile->Abort();
-                return false;
-            }
-            const std::string said = "The results file " + path + " counts " +
-                                     std::to_string(m_processing.resultHdr->GetRecordCount()) + " records but holds " +
-                                     std::to_string(whole) + " whole: its frames are those " + std::to_string(whole) + ".";
-            ShowStatusMessage(said, true);
-            ShowMessage(said);
-            m_processing.resultHdr->SetRecordCount(static_cast<int32_t>(whole));
-        }
-        m_processing.averaging->CreateAveragingWindows(probe.GetProbeArbitratedCount());
+        m_processing.averaging->CreateAveragingWindows(opened.arbitratedCount);
         return true;
     }
-    if (!CreateSourceSpectrum(m_profile.kind))
-        return false;
-    CFileException error;
-    if (!m_spectra.processingSource->GetFile()->Open(path, kSharedRead, &error)) {
-        ShowMessage(OpenFailure(path, error));
-        return false;
-    }
-    if (!ShowUserReportAndPass(m_spectra.processingSource->ReadHeaderFromFile(),
-                               m_spectra.processingSource->GetReport()))
-        return false;
-    // A header of zero bytes (a sparse or zero-filled file) passes for a file without frames:
-    // nothing of it could be shown.
-    if (m_spectra.processingSource->GetSourceParameters().Axis().GetPointCount() <= 0) {
-        ShowMessage("Failed to open document: " + path + " holds no data (its header gives no points).");
-        return false;
-    }
-    // Interferograms longer than the collection buffer cannot be read: said once here, not once
-    // for every frame stepped to.
-    const int points = m_spectra.processingSource->GetSourceParameters().Axis().GetPointCount();
-    if (m_spectra.processingSource == m_spectra.signalInterferogram.get() && points > CInterferogram::kBufferSize) {
-        ShowMessage("Failed to open document: " + CInterferogram::FramesDoNotFitText(points, path));
-        return false;
-    }
-    // A header counting more frames than the file holds is said once, and the frames held go.
-    TakeStoredFrames(*m_spectra.processingSource, path);
+    if (opened.interferogram)
+        m_spectra.signalInterferogram = std::move(opened.interferogram);
+    if (opened.absorbance)
+        m_spectra.absorbance = std::move(opened.absorbance);
+    if (opened.transmittance)
+        m_spectra.transmittance = std::move(opened.transmittance);
+    if (opened.singleBeam)
+        m_spectra.signalSingleBeam = std::move(opened.singleBeam);
+    if (opened.arbitrary)
+        m_spectra.arbitrarySpectrum = std::move(opened.arbitrary);
+    m_spectra.processingSource = opened.source;
     return true;
 }
 

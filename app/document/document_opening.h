@@ -4,6 +4,7 @@
 // spectra), creating the files of a new document, and the document's title from its file name.
 
 #include "app/document/document_links.h"
+#include "app/document/opened_file.h"
 #include "platform/held_files.h"
 
 #include <string>
@@ -11,10 +12,6 @@
 class CFileException;
 class CSpectrum;
 
-// A .mac file is a macro: it is run (Tools > Macro..., the command line), never opened as a
-// document. The box that says so when one is given as a document.
-bool IsMacroFile(const std::string& path);
-std::string MacroIsNotADocumentText(const std::string& path);
 
 class CDocumentOpening : public CDocumentLinks {
 public:
@@ -24,8 +21,9 @@ public:
     bool GetFileSourceKind(const std::string& path, int& kind, CFileException* error, bool alwaysOpen);
     bool IdentifySourceFile(const std::string& path);
     bool CreateSourceSpectrum(int kind);
-    // Opens an existing file for viewing; the file is held (platform/held_files.h) for as long as
-    // the document is, so that no output of the station is written over it.
+    // Opens an existing file for viewing (read once, ReadOpenedFile, and what it says shown
+    // here); the file is held (platform/held_files.h) for as long as the document is, so that
+    // no output of the station is written over it.
     bool OnOpenDocument(const std::string& path);
     // A new run that takes over the document's file (the document is closed for it) lets the file
     // go before its files are checked, and holds it again when the run is not made.

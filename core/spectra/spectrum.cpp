@@ -203,6 +203,19 @@ bool CSpectrum::ReadSourceHeader(CFile& file, const std::string& path)
     m_report.Clear();
     const int kind = m_source.Acquisition().GetDataKind();
     if (!m_source.ReadFromFile(file, path, m_report, m_scanHeader.GetScanTimeWarning())) return false;
+    return HoldsKind(kind, path);
+}
+
+bool CSpectrum::TakeSourceHeader(const CProcessingSourceParameters& read, const std::string& path)
+{
+    m_report.Clear();
+    const int kind = m_source.Acquisition().GetDataKind();
+    m_source = read;
+    return HoldsKind(kind, path);
+}
+
+bool CSpectrum::HoldsKind(int kind, const std::string& path)
+{
     if (m_source.Acquisition().GetDataKind() != kind) {
         m_report.Box("File " + path + " does not contain " + GetProcessingSourceKindName(kind) + " data.");
         return false;
@@ -339,6 +352,11 @@ bool CSpectrum::WriteFrame(CFile& file, const std::string& path)
 }
 
 // --- own file --------------------------------------------------------------------------------
+
+void CSpectrum::AdoptFile(std::unique_ptr<CKavFile> file)
+{
+    if (file) m_file = std::move(file);
+}
 
 bool CSpectrum::ReadHeaderFromFile()
 {
