@@ -77,13 +77,15 @@ bool CreateDataFileWithHeader(CSpectrum& spectrum, const std::string& path, cons
 
 } // namespace
 
-bool CDocumentOpening::GetFileSourceKind(const std::string& path, int& kind, CFileException* error, bool alwaysOpen)
+bool CDocumentOpening::GetFileSourceKind(const std::string& path, int& kind, CFileException* error, bool alwaysOpen,
+                                         std::unique_ptr<CKavFile>* keep)
 {
     const std::string extension = LowerCase(GetPathExtension(path));
     const bool open = alwaysOpen || extension == "spc" ||
                       (extension == "dat" && (m_profile.openedFromFile || !m_reads.IsCollectingFromFtir()));
     m_headerRefusalSaid = false;
-    CKavFile file;
+    auto opened = std::make_unique<CKavFile>();
+    CKavFile& file = *opened;
     if (open && !file.Open(path, kSharedRead, error))
         return false;
     if (extension == "bgd") {
@@ -116,7 +118,9 @@ bool CDocumentOpening::GetFileSourceKind(const std::string& path, int& kind, CFi
         }
         kind = SourceKindOfSpcYType(header.GetYType());
     }
-    if (file.IsOpen())
+    if (keep && file.IsOpen())
+        *keep = std::move(opened);
+    else if (file.IsOpen())
         file.Abort();
     return true;
 }
@@ -254,13 +258,18 @@ bool CDocumentOpening::OnOpenDocument(const std::string& path)
 
 bool CDocumentOpening::LocateFile(std::string& path, unsigned promptId, const std::string& dialogTitle,
                          const std::string& defaultExtension, const std::string& initialName, const char* filter,
-                         bool& available)
+                         bool& available, int* found, std::unique_ptr<CKavFile>* keep)
 {
     for (;;) {
         int kind = 0;
         CFileException error;
-        if (GetFileSourceKind(path, kind, &error, false) && PathExists(path))
+        if (GetFileSourceKind(path, kind, &error, false, keep) && PathExists(path)) {
+            if (found)
+                *found = kind;
             return true;
+        }
+        if (keep)
+            keep->reset();
         if (!m_station.IsPromptForMissingFiles()) {
             available = false;
             return true;
@@ -291,6 +300,15 @@ bool CDocumentOpening::OpenSpectrumFileOf(CSpectrum& spectrum, const std::string
     return true;
 }
 
+bool CDocumentOpening::TakeOrOpenFileOf(CSpectrum& spectrum, std::unique_ptr<CKavFile> file, const std::string& path)
+{
+    if (file && file->IsOpen() && file->GetFilePath() == path) {
+        spectrum.AdoptFile(std::move(file));
+        return true;
+    }
+    return OpenSpectrumFileOf(spectrum, path, kSharedRead);
+}
+
 bool CDocumentOpening::LocateSourceFiles()
 {
     if (m_profile.kind == kProcessingDocument) {
@@ -301,10 +319,14 @@ bool CDocumentOpening::LocateSourceFiles()
         };
         m_profile.sourceDataPath = mapped(m_processing.resultHdr->GetSourceFileName());
         m_profile.sourceAvailable = !m_profile.sourceDataPath.empty();
+        // The file found is read on as it was opened to find it.
+        int sourceKind = 0;
+        std::unique_ptr<CKavFile> sourceFile;
         if (m_profile.sourceAvailable &&
             !LocateFile(m_profile.sourceDataPath, kTextMissingSource,
                         "Processing Source File (Interferogram, Single Beam, or Absorbance)", "dat", "*.dat",
-                        "Collection (*.dat)|*.dat|Spectrum (*.spc)|*.spc||", m_profile.sourceAvailable))
+                        "Collection (*.dat)|*.dat|Spectrum (*.spc)|*.spc||", m_profile.sourceAvailable, &sourceKind,
+                        &sourceFile))
             return false;
         if (!m_profile.sourceAvailable) {
             if (!CreateSourceSpectrum(kOtherSpectrumDocument))
@@ -313,14 +335,13 @@ bool CDocumentOpening::LocateSourceFiles()
             m_spectra.arbitrarySpectrum->GetSourceParameters().Acquisition().SetStopScan(
                 static_cast<int16_t>(std::min<int32_t>(m_processing.resultHdr->GetRecordCount(), kFrameCountWrap)));
         } else {
-            int kind = 0;
-            CFileException error;
-            GetFileSourceKind(m_profile.sourceDataPath, kind, &error, false);
+            const int kind = sourceKind;
             if (kind == kProcessingDocument || kind == kTransmittanceSourceDocument || kind == kOtherSpectrumDocument) {
                 ShowMessage(DoesNotContain(m_profile.sourceDataPath, "Interferogram, Single beam, or Absorbance"));
                 return false;
             }
-            if (!CreateSourceSpectrum(kind) || !OpenSpectrumFileOf(*m_spectra.processingSource, m_profile.sourceDataPath, kSharedRead) ||
+            if (!CreateSourceSpectrum(kind) ||
+                !TakeOrOpenFileOf(*m_spectra.processingSource, std::move(sourceFile), m_profile.sourceDataPath) ||
                 !ShowUserReportAndPass(m_spectra.processingSource->ReadHeaderFromFile(),
                                        m_spectra.processingSource->GetReport()))
                 return false;
@@ -335,18 +356,15 @@ bool CDocumentOpening::LocateSourceFiles()
 
         m_profile.backgroundPath = mapped(m_processing.resultHdr->GetBackgroundFileName());
         m_profile.backgroundAvailable = !m_profile.backgroundPath.empty();
+        // The background is opened again, protected from writers while it is read.
+        int backgroundKind = 0;
         if (m_profile.backgroundAvailable &&
             !LocateFile(m_profile.backgroundPath, kTextMissingBackground,
                         "Processing Background File (Interferogram or Single Beam)", "bgd", "*.bgd", kBackgroundFilter,
-                        m_profile.backgroundAvailable))
+                        m_profile.backgroundAvailable, &backgroundKind))
             return false;
-        if (m_profile.backgroundAvailable) {
-            int kind = 0;
-            CFileException error;
-            GetFileSourceKind(m_profile.backgroundPath, kind, &error, true);
-            if (!OpenBackgroundFile(m_profile.backgroundPath, kind))
-                return false;
-        }
+        if (m_profile.backgroundAvailable && !OpenBackgroundFile(m_profile.backgroundPath, backgroundKind))
+            return false;
 
         for (int kind = kSaveInterferogram; kind <= kSaveResults; ++kind) {
             std::string path = mapped(m_DataToSave.GetFilePath(kind));
@@ -358,8 +376,10 @@ bool CDocumentOpening::LocateSourceFiles()
             m_DataToSave.SetAvailable(kind, true);
             bool available = true;
             const std::string extension = m_DataToSave.GetExtension(kind);
+            int found = 0;
+            std::unique_ptr<CKavFile> file;
             if (!LocateFile(path, kTextMissingSpectrum, m_DataToSave.GetKindName(kind) + " File", extension,
-                            "*." + extension, kBackgroundFilter, available))
+                            "*." + extension, kBackgroundFilter, available, &found, &file))
                 return false;
             m_DataToSave.SetAvailable(kind, available);
             m_DataToSave.SetFilePath(kind, path);
@@ -368,7 +388,7 @@ bool CDocumentOpening::LocateSourceFiles()
             if (!CreateDataKindSpectrum(kind))
                 return false;
             CSpectrum* spectrum = m_reads.GetKindSpectrum(kind);
-            if (!OpenSpectrumFileOf(*spectrum, path, kSharedRead) ||
+            if (!TakeOrOpenFileOf(*spectrum, std::move(file), path) ||
                 !ShowUserReportAndPass(spectrum->ReadHeaderFromFile(), spectrum->GetReport()))
                 return false;
         }

@@ -7,9 +7,11 @@
 #include "app/document/opened_file.h"
 #include "platform/held_files.h"
 
+#include <memory>
 #include <string>
 
 class CFileException;
+class CKavFile;
 class CSpectrum;
 
 
@@ -18,7 +20,9 @@ public:
     explicit CDocumentOpening(CKavDoc& doc) : CDocumentLinks(doc) {}
 
     // False when the file cannot be opened or its header read (the SPC header reader says why).
-    bool GetFileSourceKind(const std::string& path, int& kind, CFileException* error, bool alwaysOpen);
+    // With keep, a file it opened is handed over open instead of closed.
+    bool GetFileSourceKind(const std::string& path, int& kind, CFileException* error, bool alwaysOpen,
+                           std::unique_ptr<CKavFile>* keep = nullptr);
     bool IdentifySourceFile(const std::string& path);
     bool CreateSourceSpectrum(int kind);
     // Opens an existing file for viewing (read once, ReadOpenedFile, and what it says shown
@@ -46,10 +50,13 @@ public:
 private:
     // Looks for a file until it is found: with the prompt option, the Yes/No/Cancel box and the
     // open-file dialog; false for Cancel, available cleared for No (or without the option).
+    // The kind of the file found goes to found; with keep, the file opened to find it too.
     bool LocateFile(std::string& path, unsigned promptId, const std::string& dialogTitle,
                     const std::string& defaultExtension, const std::string& initialName, const char* filter,
-                    bool& available);
+                    bool& available, int* found = nullptr, std::unique_ptr<CKavFile>* keep = nullptr);
     bool OpenSpectrumFileOf(CSpectrum& spectrum, const std::string& path, unsigned flags);
+    // The spectrum reads the file open for path, or opens path itself (shared read) without one.
+    bool TakeOrOpenFileOf(CSpectrum& spectrum, std::unique_ptr<CKavFile> file, const std::string& path);
 
     std::string m_strTitleBase;
     bool m_bTitleBaseSet = false;
