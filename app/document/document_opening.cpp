@@ -6,7 +6,6 @@
 
 #include "app/document/document_host.h"
 #include "app/document/document_texts.h"
-#include "app/document/stored_frames.h"
 #include "core/interferogram/interferogram.h"
 #include "core/interferogram/single_beam.h"
 #include "core/results/data_to_save_sub_header.h"
@@ -18,7 +17,6 @@
 #include "core/util/kav_file.h"
 #include "core/util/lower_case.h"
 #include "core/util/path_utils.h"
-#include "platform/regular_file.h"
 #include "platform/run_fault.h"
 #include "platform/status_reporting.h"
 #include "platform/string_table.h"
@@ -27,8 +25,6 @@
 #include "reports/averaging/concentration_averager.h"
 
 #include <algorithm>
-#include <cctype>
-#include <cstring>
 #include <new>
 
 namespace {

@@ -119,8 +119,6 @@ public:
     bool AllocateData(int n);
 
 protected:
-    // False, with the report's box, when the header just read holds another kind than kind.
-    bool HoldsKind(int kind, const std::string& path);
     // The frame's time of an IDA frame: the scan time when plausible, otherwise the date text
     // with the scan header's time text as local time.
     int64_t FrameTimeFromHeaders();
