@@ -12,6 +12,7 @@
 #include "core/util/kav_file.h"
 #include "core/util/lower_case.h"
 #include "core/util/path_utils.h"
+#include "platform/status_reporting.h"
 
 #include <cctype>
 #include <cerrno>
