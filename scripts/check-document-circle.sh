@@ -32,10 +32,11 @@ folder=app/document
 
 # "including file -> included header|reason", one a line.
 allowed=(
-  "app/document/document_opening.cpp -> app/document/kav_doc.h|until the opening reads a file once: it reaches the run control and the output files through the document"
-  "app/document/document_run_control.cpp -> app/document/kav_doc.h|until the run state's own step lands: the run control reaches the frames, the writer and the output files through the document"
-  "app/document/document_run_control.cpp -> app/document/live_run_coordinator.h|until the run state's own step lands: a live step is handed to the station's coordinator of live runs, which calls the documents back"
-  "app/document/kav_doc.cpp -> app/document/live_run_coordinator.h|until the run state's own step lands: the document's close and a rollover's new start time go to the station's coordinator of live runs, which calls the documents back"
+  "app/document/document_opening.cpp -> app/document/kav_doc.h|the opening still reaches the run control and the output files through the document; they are to be handed to it"
+  "app/document/document_run_control.cpp -> app/document/kav_doc.h|the run control still reaches the frames, the writer and the output files through the document; they are to be handed to it"
+  "app/document/document_run_control.cpp -> app/document/live_run_coordinator.h|a live step is handed to the station's coordinator of live runs, which calls the documents back; the coordinator is to be reached through the station host"
+  "app/document/kav_doc.cpp -> app/document/live_run_coordinator.h|the document's close and a rollover's new start time go to the station's coordinator of live runs, which calls the documents back; the coordinator is to be reached through the station host"
+  "app/document/live/live_document_state.h -> app/document/live/live_collection.h|the live collection's state of a document is its own nested class (CLiveCollection::CDocumentState), defined in a header of its own for a reader: one class, not two parts"
 )
 
 if [ -n "$list_file" ]; then

@@ -6,7 +6,6 @@
 
 #include "app/document/document_host.h"
 #include "app/document/document_texts.h"
-#include "app/document/stored_frames.h"
 #include "core/interferogram/interferogram.h"
 #include "core/interferogram/single_beam.h"
 #include "core/results/data_to_save_sub_header.h"
@@ -18,7 +17,6 @@
 #include "core/util/kav_file.h"
 #include "core/util/lower_case.h"
 #include "core/util/path_utils.h"
-#include "platform/regular_file.h"
 #include "platform/run_fault.h"
 #include "platform/status_reporting.h"
 #include "platform/string_table.h"
@@ -27,57 +25,12 @@
 #include "reports/averaging/concentration_averager.h"
 
 #include <algorithm>
-#include <cctype>
-#include <cstring>
 #include <new>
 
 namespace {
 
 constexpr unsigned kSharedRead = CFile::modeRead | CFile::shareDenyNone | CFile::typeBinary;
 constexpr unsigned kProtectedRead = CFile::modeRead | CFile::shareDenyWrite | CFile::typeBinary;
-
-// "Failed to open document: <path>: no such file or directory." with the system's reason, or
-// the file layer's when the system gave none.
-std::string OpenFailure(const std::string& path, const CFileException& error)
-{
-    // A refused share lock leaves errno of the lock call, which says less than the cause.
-    const bool systemReason = error.m_osError != 0 && error.m_cause != kFileSharingViolation;
-    std::string reason = systemReason ? std::string(std::strerror(error.m_osError)) : error.GetErrorText();
-    if (!reason.empty())
-        reason[0] = static_cast<char>(std::tolower(static_cast<unsigned char>(reason[0])));
-    while (!reason.empty() && reason.back() == '.')
-        reason.pop_back();
-    return "Failed to open document: " + path + ": " + reason + ".";
-}
-
-// The whole records a results file holds after its header: a copied or cut file may hold fewer
-// than its header counts, and a frame the file does not hold cannot be shown. -1 when the
-// record size is not known.
-int64_t CountWholeRecords(CKavFile& file, const CResultHdr& header, const CResults& results)
-{
-    const int64_t recordSize = header.GetRecordSize() > 0 ? header.GetRecordSize() : results.GetFileRecordSize();
-    if (recordSize <= 0)
-        return -1;
-    try {
-        const int64_t length = static_cast<int64_t>(file.GetLength());
-        const int64_t start = header.GetSizeOnFile();
-        return length > start ? (length - start) / recordSize : 0;
-    } catch (const CFileException&) {
-        return -1;
-    }
-}
-
-} // namespace
-
-bool IsMacroFile(const std::string& path) { return LowerCase(GetPathExtension(path)) == "mac"; }
-
-std::string MacroIsNotADocumentText(const std::string& path)
-{
-    return "Failed to open document: " + path +
-           " is a macro, not a document. Run it with Tools > Macro... or give it on the command line.";
-}
-
-namespace {
 
 const char* kBackgroundFilter = "Background (*.bgd)|*.bgd|Collection (*.dat)|*.dat|Spectrum (*.spc)|*.spc||";
 
@@ -117,13 +70,15 @@ bool CreateDataFileWithHeader(CSpectrum& spectrum, const std::string& path, cons
 
 } // namespace
 
-bool CDocumentOpening::GetFileSourceKind(const std::string& path, int& kind, CFileException* error, bool alwaysOpen)
+bool CDocumentOpening::GetFileSourceKind(const std::string& path, int& kind, CFileException* error, bool alwaysOpen,
+                                         std::unique_ptr<CKavFile>* keep)
 {
     const std::string extension = LowerCase(GetPathExtension(path));
     const bool open = alwaysOpen || extension == "spc" ||
                       (extension == "dat" && (m_profile.openedFromFile || !m_reads.IsCollectingFromFtir()));
     m_headerRefusalSaid = false;
-    CKavFile file;
+    auto opened = std::make_unique<CKavFile>();
+    CKavFile& file = *opened;
     if (open && !file.Open(path, kSharedRead, error))
         return false;
     if (extension == "bgd") {
@@ -156,7 +111,9 @@ bool CDocumentOpening::GetFileSourceKind(const std::string& path, int& kind, CFi
         }
         kind = SourceKindOfSpcYType(header.GetYType());
     }
-    if (file.IsOpen())
+    if (keep && file.IsOpen())
+        *keep = std::move(opened);
+    else if (file.IsOpen())
         file.Abort();
     return true;
 }
@@ -257,128 +214,57 @@ bool CDocumentOpening::OnOpenDocument(const std::string& path)
     m_doc.RunControl().SetPlaybackMode(true);
     m_reads.SetModifiedFlag(false);
     m_state.pathName = path;
-    if (IsMacroFile(path)) {
-        ShowMessage(MacroIsNotADocumentText(path));
-        return false;
+    SOpenedFile opened = ReadOpenedFile({path, m_profile.kind, m_windows.NetworkShares()});
+    if (opened.pathOpened)
+        HoldOpenedFile(path);
+    // A run whose reset is refused (the refusal is in the status log) opens nothing.
+    bool reset = true;
+    if (opened.identified) {
+        m_profile.kind = opened.kind;
+        reset = m_doc.RunControl().ResetRun();
     }
-    if (const std::string notAFile = CheckRegularFile(path, m_windows.NetworkShares()); !notAFile.empty()) {
-        ShowMessage("Failed to open document: " + notAFile);
+    ShowUserReport(opened.report);
+    if (opened.failure == EOpenFailure::OutOfMemory)
+        m_doc.ShowMemoryError(__LINE__);
+    if (!opened.Succeeded() || !reset)
         return false;
-    }
-    {
-        CKavFile scratch;
-        CFileException error;
-        if (!scratch.Open(path, kSharedRead, &error)) {
-            ShowMessage(OpenFailure(path, error));
-            return false;
-        }
-        scratch.Abort();
-    }
-    HoldOpenedFile(path);
-    if (!IdentifySourceFile(path))
-        return false;
-    if (!m_doc.RunControl().ResetRun())
-        return false;
-
-    if (m_profile.kind == kProcessingDocument) {
-        CFileException error;
-        if (!m_processing.resultsFile->Open(path, kSharedRead, &error)) {
-            ShowMessage(OpenFailure(path, error));
-            return false;
-        }
-        if (!m_processing.resultHdr->Read(*m_processing.resultsFile)) {
-            ShowUserReport(m_processing.resultHdr->GetReport());
-            m_processing.resultsFile->Abort();
-            return false;
-        }
+    if (opened.kind == kProcessingDocument) {
+        m_processing.resultsFile = std::move(opened.resultsFile);
+        m_processing.resultHdr = std::move(opened.resultHdr);
+        m_processing.results = std::move(opened.results);
         if (m_processing.resultHdr->IsSubHeaderFlagged(EResultsSubHeader::DataToSave))
             m_DataToSave = m_processing.resultHdr->GetDataToSaveHeader().GetDataToSave();
-        if (m_processing.resultHdr->GetRecordCount() <= 0) { // below zero: a damaged count
-            ShowMessage("The file contains no results data.");
-            m_processing.resultsFile->Abort();
-            return false;
-        }
-        try {
-            m_processing.resultsFile->Seek(m_processing.resultHdr->GetSizeOnFile(), CFile::begin);
-        } catch (const CFileException&) {
-            // Reading the header left the file at its end already; should the seek fail, the
-            // probe below reads from there, and a probe that cannot read says so.
-        }
-        CResults probe(*m_processing.resultsFile);
-        if (!probe.IsAllocationOk()) {
-            ShowMessage("Could not get information from the file to create the results object.");
-            m_processing.resultsFile->Abort();
-            return false;
-        }
-        try {
-            m_processing.results = std::make_unique<CResults>(m_processing.resultHdr.get(), probe.GetProbeArbitratedCount(),
-                                                    probe.GetProbeClsChemicalCount(), probe.GetProbeClsRegionCount());
-        } catch (const std::bad_alloc&) {
-            m_processing.results.reset();
-        }
-        if (!m_processing.results || !m_processing.results->IsAllocationOk()) {
-            m_processing.results.reset();
-            m_doc.ShowMemoryError(__LINE__);
-            m_processing.resultsFile->Abort();
-            return false;
-        }
-        // The frames are the records the file holds: a header that counts more (a copy taken
-        // while the station was writing, a file cut short) is taken at the file's word, in
-        // memory only; the file is open for reading.
-        const int64_t whole = CountWholeRecords(*m_processing.resultsFile, *m_processing.resultHdr, *m_processing.results);
-        if (whole >= 0 && whole < m_processing.resultHdr->GetRecordCount()) {
-            if (whole == 0) {
-                ShowMessage("The file contains no results data.");
-                m_processing.resultsFile->Abort();
-                return false;
-            }
-            const std::string said = "The results file " + path + " counts " +
-                                     std::to_string(m_processing.resultHdr->GetRecordCount()) + " records but holds " +
-                                     std::to_string(whole) + " whole: its frames are those " + std::to_string(whole) + ".";
-            ShowStatusMessage(said, true);
-            ShowMessage(said);
-            m_processing.resultHdr->SetRecordCount(static_cast<int32_t>(whole));
-        }
-        m_processing.averaging->CreateAveragingWindows(probe.GetProbeArbitratedCount());
+        m_processing.averaging->CreateAveragingWindows(opened.arbitratedCount);
         return true;
     }
-    if (!CreateSourceSpectrum(m_profile.kind))
-        return false;
-    CFileException error;
-    if (!m_spectra.processingSource->GetFile()->Open(path, kSharedRead, &error)) {
-        ShowMessage(OpenFailure(path, error));
-        return false;
-    }
-    if (!ShowUserReportAndPass(m_spectra.processingSource->ReadHeaderFromFile(),
-                               m_spectra.processingSource->GetReport()))
-        return false;
-    // A header of zero bytes (a sparse or zero-filled file) passes for a file without frames:
-    // nothing of it could be shown.
-    if (m_spectra.processingSource->GetSourceParameters().Axis().GetPointCount() <= 0) {
-        ShowMessage("Failed to open document: " + path + " holds no data (its header gives no points).");
-        return false;
-    }
-    // Interferograms longer than the collection buffer cannot be read: said once here, not once
-    // for every frame stepped to.
-    const int points = m_spectra.processingSource->GetSourceParameters().Axis().GetPointCount();
-    if (m_spectra.processingSource == m_spectra.signalInterferogram.get() && points > CInterferogram::kBufferSize) {
-        ShowMessage("Failed to open document: " + CInterferogram::FramesDoNotFitText(points, path));
-        return false;
-    }
-    // A header counting more frames than the file holds is said once, and the frames held go.
-    TakeStoredFrames(*m_spectra.processingSource, path);
+    if (opened.interferogram)
+        m_spectra.signalInterferogram = std::move(opened.interferogram);
+    if (opened.absorbance)
+        m_spectra.absorbance = std::move(opened.absorbance);
+    if (opened.transmittance)
+        m_spectra.transmittance = std::move(opened.transmittance);
+    if (opened.singleBeam)
+        m_spectra.signalSingleBeam = std::move(opened.singleBeam);
+    if (opened.arbitrary)
+        m_spectra.arbitrarySpectrum = std::move(opened.arbitrary);
+    m_spectra.processingSource = opened.source;
     return true;
 }
 
 bool CDocumentOpening::LocateFile(std::string& path, unsigned promptId, const std::string& dialogTitle,
                          const std::string& defaultExtension, const std::string& initialName, const char* filter,
-                         bool& available)
+                         bool& available, int* found, std::unique_ptr<CKavFile>* keep)
 {
     for (;;) {
         int kind = 0;
         CFileException error;
-        if (GetFileSourceKind(path, kind, &error, false) && PathExists(path))
+        if (GetFileSourceKind(path, kind, &error, false, keep) && PathExists(path)) {
+            if (found)
+                *found = kind;
             return true;
+        }
+        if (keep)
+            keep->reset();
         if (!m_station.IsPromptForMissingFiles()) {
             available = false;
             return true;
@@ -409,6 +295,15 @@ bool CDocumentOpening::OpenSpectrumFileOf(CSpectrum& spectrum, const std::string
     return true;
 }
 
+bool CDocumentOpening::TakeOrOpenFileOf(CSpectrum& spectrum, std::unique_ptr<CKavFile> file, const std::string& path)
+{
+    if (file && file->IsOpen() && file->GetFilePath() == path) {
+        spectrum.AdoptFile(std::move(file));
+        return true;
+    }
+    return OpenSpectrumFileOf(spectrum, path, kSharedRead);
+}
+
 bool CDocumentOpening::LocateSourceFiles()
 {
     if (m_profile.kind == kProcessingDocument) {
@@ -419,10 +314,14 @@ bool CDocumentOpening::LocateSourceFiles()
         };
         m_profile.sourceDataPath = mapped(m_processing.resultHdr->GetSourceFileName());
         m_profile.sourceAvailable = !m_profile.sourceDataPath.empty();
+        // The file found is read on as it was opened to find it.
+        int sourceKind = 0;
+        std::unique_ptr<CKavFile> sourceFile;
         if (m_profile.sourceAvailable &&
             !LocateFile(m_profile.sourceDataPath, kTextMissingSource,
                         "Processing Source File (Interferogram, Single Beam, or Absorbance)", "dat", "*.dat",
-                        "Collection (*.dat)|*.dat|Spectrum (*.spc)|*.spc||", m_profile.sourceAvailable))
+                        "Collection (*.dat)|*.dat|Spectrum (*.spc)|*.spc||", m_profile.sourceAvailable, &sourceKind,
+                        &sourceFile))
             return false;
         if (!m_profile.sourceAvailable) {
             if (!CreateSourceSpectrum(kOtherSpectrumDocument))
@@ -431,14 +330,13 @@ bool CDocumentOpening::LocateSourceFiles()
             m_spectra.arbitrarySpectrum->GetSourceParameters().Acquisition().SetStopScan(
                 static_cast<int16_t>(std::min<int32_t>(m_processing.resultHdr->GetRecordCount(), kFrameCountWrap)));
         } else {
-            int kind = 0;
-            CFileException error;
-            GetFileSourceKind(m_profile.sourceDataPath, kind, &error, false);
+            const int kind = sourceKind;
             if (kind == kProcessingDocument || kind == kTransmittanceSourceDocument || kind == kOtherSpectrumDocument) {
                 ShowMessage(DoesNotContain(m_profile.sourceDataPath, "Interferogram, Single beam, or Absorbance"));
                 return false;
             }
-            if (!CreateSourceSpectrum(kind) || !OpenSpectrumFileOf(*m_spectra.processingSource, m_profile.sourceDataPath, kSharedRead) ||
+            if (!CreateSourceSpectrum(kind) ||
+                !TakeOrOpenFileOf(*m_spectra.processingSource, std::move(sourceFile), m_profile.sourceDataPath) ||
                 !ShowUserReportAndPass(m_spectra.processingSource->ReadHeaderFromFile(),
                                        m_spectra.processingSource->GetReport()))
                 return false;
@@ -453,18 +351,15 @@ bool CDocumentOpening::LocateSourceFiles()
 
         m_profile.backgroundPath = mapped(m_processing.resultHdr->GetBackgroundFileName());
         m_profile.backgroundAvailable = !m_profile.backgroundPath.empty();
+        // The background is opened again, protected from writers while it is read.
+        int backgroundKind = 0;
         if (m_profile.backgroundAvailable &&
             !LocateFile(m_profile.backgroundPath, kTextMissingBackground,
                         "Processing Background File (Interferogram or Single Beam)", "bgd", "*.bgd", kBackgroundFilter,
-                        m_profile.backgroundAvailable))
+                        m_profile.backgroundAvailable, &backgroundKind))
             return false;
-        if (m_profile.backgroundAvailable) {
-            int kind = 0;
-            CFileException error;
-            GetFileSourceKind(m_profile.backgroundPath, kind, &error, true);
-            if (!OpenBackgroundFile(m_profile.backgroundPath, kind))
-                return false;
-        }
+        if (m_profile.backgroundAvailable && !OpenBackgroundFile(m_profile.backgroundPath, backgroundKind))
+            return false;
 
         for (int kind = kSaveInterferogram; kind <= kSaveResults; ++kind) {
             std::string path = mapped(m_DataToSave.GetFilePath(kind));
@@ -476,8 +371,10 @@ bool CDocumentOpening::LocateSourceFiles()
             m_DataToSave.SetAvailable(kind, true);
             bool available = true;
             const std::string extension = m_DataToSave.GetExtension(kind);
+            int found = 0;
+            std::unique_ptr<CKavFile> file;
             if (!LocateFile(path, kTextMissingSpectrum, m_DataToSave.GetKindName(kind) + " File", extension,
-                            "*." + extension, kBackgroundFilter, available))
+                            "*." + extension, kBackgroundFilter, available, &found, &file))
                 return false;
             m_DataToSave.SetAvailable(kind, available);
             m_DataToSave.SetFilePath(kind, path);
@@ -486,7 +383,7 @@ bool CDocumentOpening::LocateSourceFiles()
             if (!CreateDataKindSpectrum(kind))
                 return false;
             CSpectrum* spectrum = m_reads.GetKindSpectrum(kind);
-            if (!OpenSpectrumFileOf(*spectrum, path, kSharedRead) ||
+            if (!TakeOrOpenFileOf(*spectrum, std::move(file), path) ||
                 !ShowUserReportAndPass(spectrum->ReadHeaderFromFile(), spectrum->GetReport()))
                 return false;
         }

@@ -4,29 +4,31 @@
 // spectra), creating the files of a new document, and the document's title from its file name.
 
 #include "app/document/document_links.h"
+#include "app/document/opened_file.h"
 #include "platform/held_files.h"
 
+#include <memory>
 #include <string>
 
 class CFileException;
 class CKavDoc;
+class CKavFile;
 class CSpectrum;
 
-// A .mac file is a macro: it is run (Tools > Macro..., the command line), never opened as a
-// document. The box that says so when one is given as a document.
-bool IsMacroFile(const std::string& path);
-std::string MacroIsNotADocumentText(const std::string& path);
 
 class CDocumentOpening : public CDocumentLinks {
 public:
     CDocumentOpening(CKavDoc& doc, const SDocumentLinks& links) : CDocumentLinks(links), m_doc(doc) {}
 
     // False when the file cannot be opened or its header read (the SPC header reader says why).
-    bool GetFileSourceKind(const std::string& path, int& kind, CFileException* error, bool alwaysOpen);
+    // With keep, a file it opened is handed over open instead of closed.
+    bool GetFileSourceKind(const std::string& path, int& kind, CFileException* error, bool alwaysOpen,
+                           std::unique_ptr<CKavFile>* keep = nullptr);
     bool IdentifySourceFile(const std::string& path);
     bool CreateSourceSpectrum(int kind);
-    // Opens an existing file for viewing; the file is held (platform/held_files.h) for as long as
-    // the document is, so that no output of the station is written over it.
+    // Opens an existing file for viewing (read once, ReadOpenedFile, and what it says shown
+    // here); the file is held (platform/held_files.h) for as long as the document is, so that
+    // no output of the station is written over it.
     bool OnOpenDocument(const std::string& path);
     // A new run that takes over the document's file (the document is closed for it) lets the file
     // go before its files are checked, and holds it again when the run is not made.
@@ -49,10 +51,13 @@ public:
 private:
     // Looks for a file until it is found: with the prompt option, the Yes/No/Cancel box and the
     // open-file dialog; false for Cancel, available cleared for No (or without the option).
+    // The kind of the file found goes to found; with keep, the file opened to find it too.
     bool LocateFile(std::string& path, unsigned promptId, const std::string& dialogTitle,
                     const std::string& defaultExtension, const std::string& initialName, const char* filter,
-                    bool& available);
+                    bool& available, int* found = nullptr, std::unique_ptr<CKavFile>* keep = nullptr);
     bool OpenSpectrumFileOf(CSpectrum& spectrum, const std::string& path, unsigned flags);
+    // The spectrum reads the file open for path, or opens path itself (shared read) without one.
+    bool TakeOrOpenFileOf(CSpectrum& spectrum, std::unique_ptr<CKavFile> file, const std::string& path);
 
     CKavDoc& m_doc;
     std::string m_strTitleBase;

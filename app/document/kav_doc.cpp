@@ -27,30 +27,6 @@
 #include <cmath>
 #include <new>
 
-// --- free functions ------------------------------------------------------------------------------
-
-int SourceKindOfDataKind(int dataKind)
-{
-    switch (dataKind) {
-    case kKindInterferogram: return kCollectionDocument;
-    case kKindAbsorbance: return kAbsorbanceSourceDocument;
-    case kKindTransmittance: return kTransmittanceSourceDocument;
-    case kKindSingleBeam: return kSingleBeamSourceDocument;
-    default: return kOtherSpectrumDocument;
-    }
-}
-
-int SourceKindOfSpcYType(int yType)
-{
-    switch (yType) {
-    case 1: return kCollectionDocument;
-    case 2: return kAbsorbanceSourceDocument;
-    case 128: return kTransmittanceSourceDocument;
-    case 130: return kSingleBeamSourceDocument;
-    default: return kOtherSpectrumDocument;
-    }
-}
-
 // --- construction --------------------------------------------------------------------------------
 
 CKavDoc::CKavDoc(IStationHost& station, IDocumentWindowHost& windows)

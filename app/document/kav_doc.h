@@ -68,11 +68,6 @@ class CSpectrum;
 class CTransmittance;
 
 
-// The source kind of a file: .bgd 0 (not read); .dat by its header's data kind (1
-// interferogram, 3 absorbance, 4 transmittance, 5 single beam, 6 any other); .rlt 2; .spc by
-// its y type (1 -> 1, 2 -> 3, 128 -> 4, 130 -> 5, any other 6). -1 for another extension.
-int SourceKindOfDataKind(int dataKind);
-int SourceKindOfSpcYType(int yType);
 
 class CKavDoc final : public IDocumentCommandTarget {
 public:

@@ -6,10 +6,17 @@
 #include "core/util/kav_file.h"
 #include "core/util/lower_case.h"
 #include "core/util/path_utils.h"
-#include "platform/status_reporting.h"
-#include "platform/user_interaction.h"
+#include "platform/user_report.h"
 
 int TakeStoredFrames(CSpectrum& spectrum, const std::string& path)
+{
+    CUserReport report;
+    const int held = TakeStoredFrames(spectrum, path, report);
+    ShowUserReport(report);
+    return held;
+}
+
+int TakeStoredFrames(CSpectrum& spectrum, const std::string& path, CUserReport& report)
 {
     CProcessingSourceParameters& parameters = spectrum.GetSourceParameters();
     const int counted = parameters.Acquisition().GetStopScan();
@@ -29,8 +36,8 @@ int TakeStoredFrames(CSpectrum& spectrum, const std::string& path)
         return counted;
     const std::string text = "The data file " + path + " counts " + std::to_string(counted) + " frames but holds " +
                              std::to_string(held) + " whole: only those are read.";
-    ShowStatusMessage(text, true);
-    ShowMessage(text);
+    report.StatusLine(text, true);
+    report.Box(text);
     parameters.Acquisition().SetStopScan(static_cast<int16_t>(held));
     return static_cast<int>(held);
 }

@@ -6,8 +6,11 @@
 #include <string>
 
 class CSpectrum;
+class CUserReport;
 
 // For an IDA data file (.dat, .bgd) whose header was read into the spectrum: the frames held
 // whole; the spectrum's frame count is lowered to them when its header counts more (said in
 // one log line and one box). Other files: the count as read.
 int TakeStoredFrames(CSpectrum& spectrum, const std::string& path);
+// The same, the line and the box put into the report for the caller to show.
+int TakeStoredFrames(CSpectrum& spectrum, const std::string& path, CUserReport& report);

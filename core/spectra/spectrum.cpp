@@ -198,17 +198,36 @@ void CSpectrum::CopyHeaderFrom(CSpectrum& other, const CSelectedTimeZone* zone)
     m_scanHeader.SetScanTime(other.m_scanHeader.GetScanTime());
 }
 
+namespace {
+
+// False, with the report's box, when the header just read holds another kind than kind.
+bool HoldsKind(const CProcessingSourceParameters& read, int kind, const std::string& path, CUserReport& report)
+{
+    if (read.Acquisition().GetDataKind() != kind) {
+        report.Box("File " + path + " does not contain " + GetProcessingSourceKindName(kind) + " data.");
+        return false;
+    }
+    return true;
+}
+
+} // namespace
+
 bool CSpectrum::ReadSourceHeader(CFile& file, const std::string& path)
 {
     m_report.Clear();
     const int kind = m_source.Acquisition().GetDataKind();
     if (!m_source.ReadFromFile(file, path, m_report, m_scanHeader.GetScanTimeWarning())) return false;
-    if (m_source.Acquisition().GetDataKind() != kind) {
-        m_report.Box("File " + path + " does not contain " + GetProcessingSourceKindName(kind) + " data.");
-        return false;
-    }
-    return true;
+    return HoldsKind(m_source, kind, path, m_report);
 }
+
+bool CSpectrum::TakeSourceHeader(const CProcessingSourceParameters& read, const std::string& path)
+{
+    m_report.Clear();
+    const int kind = m_source.Acquisition().GetDataKind();
+    m_source = read;
+    return HoldsKind(m_source, kind, path, m_report);
+}
+
 
 bool CSpectrum::WriteSourceHeader(CFile& file, const std::string& path)
 {
@@ -339,6 +358,11 @@ bool CSpectrum::WriteFrame(CFile& file, const std::string& path)
 }
 
 // --- own file --------------------------------------------------------------------------------
+
+void CSpectrum::AdoptFile(std::unique_ptr<CKavFile> file)
+{
+    if (file) m_file = std::move(file);
+}
 
 bool CSpectrum::ReadHeaderFromFile()
 {

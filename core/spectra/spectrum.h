@@ -77,7 +77,13 @@ public:
     const CUserReport& GetReport() const { return m_report; }
 
     // --- reading through the own file -------------------------------------------------------
+    // Makes the file the spectrum's own, open as it is: a file opened once to find what it
+    // holds is read on without being opened again.
+    void AdoptFile(std::unique_ptr<CKavFile> file);
     bool ReadHeaderFromFile();
+    // The header as ReadHeaderFromFile would read it, taken from parameters already read from
+    // the file at path; false (the report says why) when they hold another data kind.
+    bool TakeSourceHeader(const CProcessingSourceParameters& read, const std::string& path);
     bool ReadFrameFromFile(int n);
     bool WriteHeaderToFile();
 
