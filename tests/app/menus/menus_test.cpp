@@ -127,6 +127,10 @@ protected:
             return false;
         });
         QDir().mkpath(kArtifacts);
+        // The test runs' windows (Alignment, NEA) make their files in the current folder: the
+        // test's own sandbox, never the sources' folder the test is started in.
+        m_startFolder = QDir::currentPath();
+        ASSERT_TRUE(QDir::setCurrent(QString::fromStdString(Path("."))));
     }
 
     void TearDown() override
@@ -134,7 +138,10 @@ protected:
         frame.reset();
         ui.ChemicalSetupDocuments().SetSourceParametersEditor(nullptr);
         QApplication::processEvents();
+        QDir::setCurrent(m_startFolder);
     }
+
+    QString m_startFolder;
 
     CKavApplicationDocument* Open(const std::string& path)
     {
