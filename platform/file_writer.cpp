@@ -69,6 +69,37 @@ size_t NameStart(const std::string& path)
     return slash == std::string::npos ? 0 : slash + 1;
 }
 
+// A no-follow open of an existing file that failed: a link or a device at the name is a refusal
+// of its own (EACCES); any other failure keeps its errno. Returns -1.
+int RefusedOpen(EAppendRefusal& refusal)
+{
+    if (errno == ELOOP) refusal = EAppendRefusal::Link;
+    else if (errno == ENXIO) refusal = EAppendRefusal::NotARegularFile;
+    else return -1;
+    errno = EACCES;
+    return -1;
+}
+
+// An existing file opened to be written is kept only when it is a regular file with no other
+// name; otherwise its descriptor is closed and the refusal said.
+bool KeptAsPlainFile(int fd, EAppendRefusal& refusal)
+{
+    struct stat st {};
+    if (::fstat(fd, &st) != 0) {
+        const int saved = errno;
+        ::close(fd);
+        errno = saved;
+        return false;
+    }
+    if (!S_ISREG(st.st_mode) || st.st_nlink != 1) {
+        ::close(fd);
+        refusal = S_ISREG(st.st_mode) ? EAppendRefusal::OtherLinks : EAppendRefusal::NotARegularFile;
+        errno = EACCES;
+        return false;
+    }
+    return true;
+}
+
 } // namespace
 
 bool IsTemporaryFilePath(const std::string& path)
@@ -276,25 +307,9 @@ int OpenForAppending(const std::string& path, mode_t mode, EAppendRefusal& refus
         fd = ::open(path.c_str(), kFlags);
         if (fd < 0) {
             if (errno == ENOENT) continue;  // removed between the two opens: made new
-            if (errno == ELOOP) refusal = EAppendRefusal::Link;
-            else if (errno == ENXIO) refusal = EAppendRefusal::NotARegularFile;
-            else return -1;
-            errno = EACCES;
-            return -1;
+            return RefusedOpen(refusal);
         }
-        struct stat st {};
-        if (::fstat(fd, &st) != 0) {
-            const int saved = errno;
-            ::close(fd);
-            errno = saved;
-            return -1;
-        }
-        if (!S_ISREG(st.st_mode) || st.st_nlink != 1) {
-            ::close(fd);
-            refusal = S_ISREG(st.st_mode) ? EAppendRefusal::OtherLinks : EAppendRefusal::NotARegularFile;
-            errno = EACCES;
-            return -1;
-        }
+        if (!KeptAsPlainFile(fd, refusal)) return -1;
         ::fcntl(fd, F_SETFL, ::fcntl(fd, F_GETFL) & ~O_NONBLOCK);
         return fd;
     }
@@ -308,26 +323,8 @@ int OpenExistingFile(const std::string& path, int flags, EAppendRefusal& refusal
     // O_NONBLOCK: a FIFO put at the name must not hold the open.
     const int open = (flags & ~(O_CREAT | O_EXCL | O_TRUNC)) | O_NOFOLLOW | O_NONBLOCK | O_CLOEXEC;
     const int fd = ::open(path.c_str(), open);
-    if (fd < 0) {
-        if (errno == ELOOP) refusal = EAppendRefusal::Link;
-        else if (errno == ENXIO) refusal = EAppendRefusal::NotARegularFile;
-        else return -1;
-        errno = EACCES;
-        return -1;
-    }
-    struct stat st {};
-    if (::fstat(fd, &st) != 0) {
-        const int saved = errno;
-        ::close(fd);
-        errno = saved;
-        return -1;
-    }
-    if (!S_ISREG(st.st_mode) || st.st_nlink != 1) {
-        ::close(fd);
-        refusal = S_ISREG(st.st_mode) ? EAppendRefusal::OtherLinks : EAppendRefusal::NotARegularFile;
-        errno = EACCES;
-        return -1;
-    }
+    if (fd < 0) return RefusedOpen(refusal);
+    if (!KeptAsPlainFile(fd, refusal)) return -1;
     if (!(flags & O_NONBLOCK)) ::fcntl(fd, F_SETFL, ::fcntl(fd, F_GETFL) & ~O_NONBLOCK);
     return fd;
 }

@@ -86,6 +86,16 @@ bool KeepsOthersFromWriting(unsigned flags)
            (share == CFile::shareExclusive || share == CFile::shareDenyWrite || share == CFile::shareDenyRead);
 }
 
+// The open(2) access mode of a file object's mode flags.
+int AccessFlags(unsigned flags)
+{
+    switch (flags & 3u) {
+    case CFile::modeWrite: return O_WRONLY;
+    case CFile::modeReadWrite: return O_RDWR;
+    default: return O_RDONLY;
+    }
+}
+
 } // namespace
 
 CFile::EWriter CFile::FindWriter(const std::string& path)
@@ -108,12 +118,7 @@ CFile::EWriter CFile::FindWriter(const std::string& path)
 bool CFile::Open(const std::string& path, unsigned flags, CFileException* error)
 {
     Abort();
-    int oflags = O_CLOEXEC;
-    switch (flags & 3u) {
-    case modeWrite: oflags |= O_WRONLY; break;
-    case modeReadWrite: oflags |= O_RDWR; break;
-    default: oflags |= O_RDONLY; break;
-    }
+    int oflags = O_CLOEXEC | AccessFlags(flags);
     // The file is emptied only once its lock is held, so a refused open changes nothing.
     const bool truncate = (flags & modeCreate) && !(flags & modeNoTruncate);
     if (flags & modeCreate) oflags |= O_CREAT;
@@ -137,12 +142,7 @@ bool CFile::Open(const std::string& path, unsigned flags, CFileException* error)
 bool CFile::OpenIdentified(const std::string& path, unsigned flags, const SFileIdentity& identity, CFileException* error)
 {
     Abort();
-    int oflags = 0;
-    switch (flags & 3u) {
-    case modeWrite: oflags |= O_WRONLY; break;
-    case modeReadWrite: oflags |= O_RDWR; break;
-    default: oflags |= O_RDONLY; break;
-    }
+    const int oflags = AccessFlags(flags);
     const int fd = ReopenIdentifiedFile(path, oflags, identity);
     if (fd < 0) {
         const int e = errno;
@@ -160,12 +160,7 @@ bool CFile::OpenMade(const std::string& path, unsigned flags, CFileException* er
 bool CFile::OpenExisting(const std::string& path, unsigned flags, EAppendRefusal* refusal, CFileException* error)
 {
     Abort();
-    int oflags = 0;
-    switch (flags & 3u) {
-    case modeWrite: oflags |= O_WRONLY; break;
-    case modeReadWrite: oflags |= O_RDWR; break;
-    default: oflags |= O_RDONLY; break;
-    }
+    const int oflags = AccessFlags(flags);
     EAppendRefusal why = EAppendRefusal::None;
     const int fd = OpenExistingFile(path, oflags, why);
     if (refusal) *refusal = why;
