@@ -15,15 +15,15 @@
 # file (.spi) as make_demo_library writes the demo setup (the build's demo.spi) with a link or a
 # hard link planted at each temporary name: written whole, the same bytes as with no planter, or
 # refused with a word. A file the station did not make that changed, an output left as a link to
-# it, or an output lost without a word is a failure. Last, a live unattended station with every scan's beam blocked whose day's reason
-# file is a symbolic link to another program's file.
+# it, or an output lost without a word is a failure. Last, a live unattended station with every
+# scan's beam blocked whose day's reason file is a symbolic link to another program's file.
 #   scripts/campaigns/output-doors.sh [ROUNDS]
 # ROUNDS: how many times each planter case runs (1 by default, as CI runs it; the planter races
 # the writer, so the long form runs it more often).
 # BUILD_DIR: the build whose demo run and setup are used (build/ by default); SORVANE_PROGRAM:
-# the program run (the build's sorvane by default: another build's, to compare); SORVANE_SETUP_WRITER:
-# the setup's writer (the build's make_demo_library by default). The table and the
-# programs' output go to build/campaigns/output-doors/ (table.txt). Exit 1 when a case destroyed
+# the program run (the build's sorvane by default: another build's, to compare);
+# SORVANE_SETUP_WRITER: the setup's writer (the build's make_demo_library by default). The table
+# and the programs' output go to build/campaigns/output-doors/ (table.txt). Exit 1 when a case destroyed
 # a file, 77 when the program or the demo files are missing.
 set -uo pipefail
 here=$(cd "$(dirname "$0")/../.." && pwd)
