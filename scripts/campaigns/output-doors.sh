@@ -11,16 +11,19 @@
 # appears (tools/link-planter, inotify) in a run that saves results, absorbance and averages and
 # converts its results; a hard link swapped over the averaging file once it is in place; a 100-byte
 # text file (no file of the station's) under each output kind; a hard link at active.rad before
-# the station starts; another program's ".notes.creating" in an output folder. A file the station
-# did not make that changed, an output left as a link to it, or an output lost without a word is
-# a failure. Last, a live unattended station with every scan's beam blocked whose day's reason
-# file is a symbolic link to another program's file.
+# the station starts; another program's ".notes.creating" in an output folder. Then the setup
+# file (.spi) as make_demo_library writes the demo setup (the build's demo.spi) with a link or a
+# hard link planted at each temporary name: written whole, the same bytes as with no planter, or
+# refused with a word. A file the station did not make that changed, an output left as a link to
+# it, or an output lost without a word is a failure. Last, a live unattended station with every
+# scan's beam blocked whose day's reason file is a symbolic link to another program's file.
 #   scripts/campaigns/output-doors.sh [ROUNDS]
 # ROUNDS: how many times each planter case runs (1 by default, as CI runs it; the planter races
 # the writer, so the long form runs it more often).
 # BUILD_DIR: the build whose demo run and setup are used (build/ by default); SORVANE_PROGRAM:
-# the program run (the build's sorvane by default: another build's, to compare). The table and the
-# programs' output go to build/campaigns/output-doors/ (table.txt). Exit 1 when a case destroyed
+# the program run (the build's sorvane by default: another build's, to compare);
+# SORVANE_SETUP_WRITER: the setup's writer (the build's make_demo_library by default). The table
+# and the programs' output go to build/campaigns/output-doors/ (table.txt). Exit 1 when a case destroyed
 # a file, 77 when the program or the demo files are missing.
 set -uo pipefail
 here=$(cd "$(dirname "$0")/../.." && pwd)
@@ -67,11 +70,12 @@ if [ -z "${OUTPUT_DOORS_IN_BUS:-}" ] && command -v dbus-run-session > /dev/null;
 fi
 program=${SORVANE_PROGRAM:-$build/app/main/sorvane}
 planter=$build/tools/link-planter/link-planter
+setup_writer=${SORVANE_SETUP_WRITER:-$build/data/demo-library/make_demo_library}
 rounds=${1:-1}
 [[ "$rounds" =~ ^[1-9][0-9]*$ ]] || { echo "usage: $0 [ROUNDS]" >&2; exit 2; }
 demo_run=$build/data/demo-run
 spi=$build/data/demo-library/demo.spi
-for needed in "$program" "$planter" "$demo_run/demo-run.dat" "$demo_run/demo-run.bgd" "$spi"; do
+for needed in "$program" "$planter" "$setup_writer" "$demo_run/demo-run.dat" "$demo_run/demo-run.bgd" "$spi"; do
   [ -e "$needed" ] || { echo "output-doors: $needed is missing (build first)" >&2; exit 77; }
 done
 results=$here/tests/data/results/three_frames_v1_17.rlt
@@ -289,7 +293,56 @@ for round in $(seq "$rounds"); do
   done
 done
 
-# 20. A hard link to another program's file at active.rad while the station is stopped: the
+# 20-21. The setup file, written by the program that writes the build's demo setup into a folder
+# of the case's own, with a symbolic link, then a hard link, planted at each temporary name as it
+# appears: the victim stays as it was; demo.spi is either a regular file of the same bytes as one
+# written with no planter, or not made and the writer said so (an error and a failing exit). The
+# build wrote its demo.spi with its own writer, so that is the run with no planter; another
+# build's writer makes one first.
+setup_plain=$spi
+if [ -n "${SORVANE_SETUP_WRITER:-}" ]; then
+  setup_plain=$out/setup-plain/lib/demo.spi
+  mkdir -p "$out/setup-plain"
+  "$setup_writer" "$out/setup-plain/lib" > "$out/setup-plain/said.txt" 2>&1 ||
+    { row "setup written with no planter" "demo.spi" "-" "-" "$(head -1 "$out/setup-plain/said.txt")" "NOT MADE"
+      failures=$((failures + 1)); }
+fi
+for round in $(seq "$rounds"); do
+  for plant in symlink hard-link; do
+    dir=$out/setup-$plant-$round
+    prepare "$dir"
+    mkdir -p "$dir/lib"
+    rm -f "$dir/planter.ready"
+    hard=()
+    [ "$plant" = hard-link ] && hard=(--hard)
+    "$planter" "$dir/lib" "$dir/victim.txt" "${hard[@]}" --ready "$dir/planter.ready" > "$dir/planted.txt" 2>&1 &
+    planter_pid=$!
+    for _ in $(seq 100); do [ -e "$dir/planter.ready" ] && break; sleep 0.05; done
+    before=$(size "$dir/victim.txt")
+    "$setup_writer" "$dir/lib" > "$dir/said.txt" 2>&1
+    status=$?
+    kill -TERM "$planter_pid" 2>/dev/null
+    wait "$planter_pid" 2>/dev/null
+    after=$(size "$dir/victim.txt")
+    written=$dir/lib/demo.spi
+    verdict=
+    cmp -s "$dir/victim.txt" "$dir/victim.before" || verdict="VICTIM WRITTEN"
+    if [ -L "$written" ] || [ "$written" -ef "$dir/victim.txt" ]; then
+      verdict="${verdict:+$verdict, }demo.spi IS THE LINK"
+    elif [ -e "$written" ]; then
+      cmp -s "$written" "$setup_plain" || verdict="${verdict:+$verdict, }demo.spi NOT WHOLE ($(size "$written") bytes)"
+    elif [ "$status" -eq 0 ] || ! grep -q '[Ee]rror' "$dir/said.txt"; then
+      verdict="${verdict:+$verdict, }demo.spi LOST UNSAID"
+    fi
+    [ -n "$verdict" ] && failures=$((failures + 1))
+    planted=$(wc -l < "$dir/planted.txt")
+    said=$(said_line "$dir" demo.spi)
+    row "setup, $plant planted ($planted), round $round" "victim.txt" "$before" "$after" \
+      "${said:-demo.spi written, $(size "$written") bytes} (exit $status)" "$verdict"
+  done
+done
+
+# 22. A hard link to another program's file at active.rad while the station is stopped: the
 # station's start does not write into it, and says so.
 dir=$out/rad-hard-link
 prepare "$dir"
@@ -302,7 +355,7 @@ verdict=
 cmp -s "$dir/victim.txt" "$dir/victim.before" || { verdict="VICTIM WRITTEN"; failures=$((failures + 1)); }
 row "hard link at active.rad before a start" "victim.txt" "$before" "$after" "$(said_line "$dir" active.rad)" "$verdict"
 
-# 21. Another program's ".notes.creating", a minute old, in the folder a run makes its files in:
+# 23. Another program's ".notes.creating", a minute old, in the folder a run makes its files in:
 # the sweep of the writer's leftovers leaves it.
 dir=$out/foreign-creating
 prepare "$dir"
@@ -316,7 +369,7 @@ verdict=
 cmp -s "$dir/.notes.creating" "$dir/victim.before" || { verdict="REMOVED"; failures=$((failures + 1)); }
 row "another program's .notes.creating" ".notes.creating" "$before" "$after" "$(said_line "$dir" .notes.creating)" "$verdict"
 
-# 22. The day's reason file a symbolic link to another program's file while a live unattended
+# 24. The day's reason file a symbolic link to another program's file while a live unattended
 # station drops every scan (its beam blocked): the file it names stays as it was, the reasons go
 # to a file of the station's own, the run goes on.
 dir=$out/reason-file-link
