@@ -115,8 +115,9 @@ check_file_still() {
   until=$((SECONDS + 2 * period + 1))
   period_over() { [ "$SECONDS" -ge "$until" ]; }
   wait_for $((2 * period + 5)) period_over
-  [ "$(bytes_on_disk)" = "$bytes" ] && [ "$(records_on_disk)" = "$on_disk" ] ||
+  if [ "$(bytes_on_disk)" != "$bytes" ] || [ "$(records_on_disk)" != "$on_disk" ]; then
     fail "the file went from $on_disk records ($bytes bytes) to $(records_on_disk) ($(bytes_on_disk) bytes) under the question"
+  fi
   [ "$(frames_started)" = "$started" ] || fail "a frame started under the question"
   box_up || fail "the save question went away by itself"
   echo "the save question is up; two frame periods ($period s each) apart the file holds $on_disk records"
