@@ -570,10 +570,11 @@ TEST(UnattendedRunStops, AStoppedRunEndsTheStationNamingTheCause)
             if (!done) return false;
             QElapsedTimer waited;
             waited.start();
-            while (RunLog(log).find("was cut short while the run wrote it") == std::string::npos && FileSize(results) <= cut &&
-                   waited.elapsed() < kStationDoesMs)
+            // The run stops (for which cause the caller looks), or the next record is written.
+            const auto stopped = [&] { return RunLog(log).find("Stop since") != std::string::npos; };
+            while (!stopped() && FileSize(results) <= cut && waited.elapsed() < kStationDoesMs)
                 QThread::msleep(20);
-            if (RunLog(log).find("was cut short while the run wrote it") != std::string::npos) return true;
+            if (stopped()) return true;
             if (FileSize(results) <= cut) return false;
         }
     };
