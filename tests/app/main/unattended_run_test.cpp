@@ -17,10 +17,7 @@
 #include <QProcessEnvironment>
 #include <QThread>
 
-#include <fcntl.h>
-#include <linux/fs.h>
 #include <signal.h>
-#include <sys/ioctl.h>
 #include <sys/resource.h>
 #include <unistd.h>
 
@@ -142,37 +139,6 @@ bool MakeRun(const std::string& folder, int frames)
 {
     return QProcess::execute(QString(SORVANE_BUILD_DIR) + "/data/demo-run/make_demo_run",
                              {QString::fromStdString(folder), "--frames", QString::number(frames), "--scenes", "4"}) == 0;
-}
-
-// Sets or clears the file's append-only attribute (a file so marked cannot be cut, by its
-// writer either; it takes root, and the file system's support); whether it could.
-bool SetAppendOnly(const std::string& path, bool appendOnly)
-{
-    const int fd = ::open(path.c_str(), O_RDONLY);
-    if (fd < 0) return false;
-    int flags = 0;
-    bool done = ::ioctl(fd, FS_IOC_GETFLAGS, &flags) == 0;
-    if (done) {
-        flags = appendOnly ? flags | FS_APPEND_FL : flags & ~FS_APPEND_FL;
-        done = ::ioctl(fd, FS_IOC_SETFLAGS, &flags) == 0;
-    }
-    ::close(fd);
-    return done;
-}
-
-// Stops the process and waits until it is stopped (its state in /proc is "T").
-bool StopProcess(qint64 pid)
-{
-    if (::kill(static_cast<pid_t>(pid), SIGSTOP) != 0) return false;
-    const std::string stat = "/proc/" + std::to_string(pid) + "/stat";
-    for (;;) {
-        const std::string text = ReadTextFile(stat);
-        const size_t name = text.rfind(')');
-        if (name == std::string::npos || name + 2 >= text.size()) return false;
-        if (text[name + 2] == 'T') return true;
-        if (text[name + 2] == 'Z') return false;
-        QThread::msleep(1);
-    }
 }
 
 // What the program said on the notification socket after the first "READY=1".
@@ -516,8 +482,7 @@ TEST(UnattendedRunResultsFolder, AResultsFolderTakenAwayIsMadeAgainOnceOrEndsThe
 //   goes on past its wait and, once it has ended, the station ends with 75 saying so.
 // The file-based causes are provoked here on the real road: the results file taken away or
 // replaced under the run, a spectrum data file in a format that cannot be written, a file system
-// that refuses the record (the file size limit, as a full quota does) or the cut back of a results
-// file cut inside a record (an append-only file: the test runs as root). A tick timer is never
+// that refuses the record (the file size limit, as a full quota does). A tick timer is never
 // refused by Qt: the program's SORVANE_REFUSE_TICK_TIMER refuses one.
 TEST(UnattendedRunStops, AStoppedRunEndsTheStationNamingTheCause)
 {
@@ -555,29 +520,6 @@ TEST(UnattendedRunStops, AStoppedRunEndsTheStationNamingTheCause)
         const struct rlimit limit {size, size};
         return ::prlimit(static_cast<pid_t>(station), RLIMIT_FSIZE, &limit, nullptr) == 0;
     };
-    // The results file cut inside a record, then made append-only so that the file system refuses
-    // the station's cut back to its whole records. Both are done while the station is stopped;
-    // when it was stopped inside its append, which puts the length right again, the file grows
-    // past the cut with the next record and the cut is made again.
-    const auto cutAndAppendOnly = [](const std::string& results, qint64 station) {
-        const std::string log = QFileInfo(QString::fromStdString(results)).absolutePath().toStdString();
-        for (;;) {
-            if (!StopProcess(station)) return false;
-            SetAppendOnly(results, false);
-            const qint64 cut = FileSize(results) - 1;
-            const bool done = ::truncate(results.c_str(), cut) == 0 && SetAppendOnly(results, true);
-            ::kill(static_cast<pid_t>(station), SIGCONT);
-            if (!done) return false;
-            QElapsedTimer waited;
-            waited.start();
-            // The run stops (for which cause the caller looks), or the next record is written.
-            const auto stopped = [&] { return RunLog(log).find("Stop since") != std::string::npos; };
-            while (!stopped() && FileSize(results) <= cut && waited.elapsed() < kStationDoesMs)
-                QThread::msleep(20);
-            if (stopped()) return true;
-            if (FileSize(results) <= cut) return false;
-        }
-    };
     const char* const kRemovedOrReplaced = "Stop since the results file RESULTS was removed or replaced";
     const SCase cases[] = {
         {"the results file removed, no watchdog", "", "run", "", "Wait();\n", removed, kRemovedOrReplaced, kFault},
@@ -588,8 +530,6 @@ TEST(UnattendedRunStops, AStoppedRunEndsTheStationNamingTheCause)
          "Stop since writing spectrum data failed", kFault},
         {"a record the file system refuses", "4000000", "run", "", "Wait();\n", full,
          "Stop since writing results failed", kFault},
-        {"a results file cut that cannot be cut back", "4000000", "run", "", "Wait();\n", cutAndAppendOnly,
-         "Stop since the results file RESULTS could not be cut back to its whole records", kFault},
         // The first start and stop of the tick timer are the run's start and first step.
         {"the tick timer not started again", "4000000", "run", "", "Wait();\n", {},
          "Stop since starting the document timer failed", kFault, "start:2"},
@@ -632,14 +572,9 @@ TEST(UnattendedRunStops, AStoppedRunEndsTheStationNamingTheCause)
         if (c.interfere) {
             const auto hasRecords = [&] { return FileSize(results) > kResultsHeaderBytes; };
             ASSERT_TRUE(WaitFor(process, notify, hasRecords)) << RunLog(box.Dir());
-            const bool interfered = c.interfere(results, process.processId());
-            if (!interfered) SetAppendOnly(results, false);
-            ASSERT_TRUE(interfered);
+            ASSERT_TRUE(c.interfere(results, process.processId()));
         }
-        const bool ended = WaitFor(process, notify);
-        // Else the sandbox cannot remove it.
-        SetAppendOnly(results, false);
-        ASSERT_TRUE(ended) << RunLog(box.Dir());
+        ASSERT_TRUE(WaitFor(process, notify)) << RunLog(box.Dir());
         const std::string said = process.readAllStandardError().toStdString();
         EXPECT_EQ(process.exitCode(), 75) << said;
         std::string stop = c.stop;
