@@ -42,7 +42,9 @@ constexpr int kStationDoesMs = 120000;
 void StartUnattendedProgram(QProcess& process, const std::string& home, const QString& program, const QStringList& arguments,
                             const std::string& notify, const std::string& watchdogMicroseconds)
 {
-    QProcessEnvironment environment = QProcessEnvironment::systemEnvironment();
+    // A test's own variables (set on the process before) come along.
+    QProcessEnvironment environment =
+        process.processEnvironment().isEmpty() ? QProcessEnvironment::systemEnvironment() : process.processEnvironment();
     environment.insert("QT_QPA_PLATFORM", "offscreen");
     environment.insert("SORVANE_UNATTENDED", "1");
     environment.insert("HOME", QString::fromStdString(home));
@@ -480,7 +482,8 @@ TEST(UnattendedRunResultsFolder, AResultsFolderTakenAwayIsMadeAgainOnceOrEndsThe
 //   goes on past its wait and, once it has ended, the station ends with 75 saying so.
 // The file-based causes are provoked here on the real road: the results file taken away or
 // replaced under the run, a spectrum data file in a format that cannot be written, a file system
-// that refuses the record (the file size limit, as a full quota does).
+// that refuses the record (the file size limit, as a full quota does). A tick timer is never
+// refused by Qt: the program's SORVANE_REFUSE_TICK_TIMER refuses one.
 TEST(UnattendedRunStops, AStoppedRunEndsTheStationNamingTheCause)
 {
     CTestSandbox runs;
@@ -497,6 +500,7 @@ TEST(UnattendedRunStops, AStoppedRunEndsTheStationNamingTheCause)
         Interfere interfere;     // after the first records; none: the run stops by itself
         const char* stop;        // the status log's "Stop since ..." (RESULTS: the results file)
         EEnd end;
+        const char* refuseTickTimer = "";  // SORVANE_REFUSE_TICK_TIMER: the Nth start or stop refused
     };
     const auto removed = [](const std::string& results, qint64) { return QFile::remove(QString::fromStdString(results)); };
     const auto renamed = [](const std::string& results, qint64) {
@@ -526,6 +530,11 @@ TEST(UnattendedRunStops, AStoppedRunEndsTheStationNamingTheCause)
          "Stop since writing spectrum data failed", kFault},
         {"a record the file system refuses", "4000000", "run", "", "Wait();\n", full,
          "Stop since writing results failed", kFault},
+        // The first start and stop of the tick timer are the run's start and first step.
+        {"the tick timer not started again", "4000000", "run", "", "Wait();\n", {},
+         "Stop since starting the document timer failed", kFault, "start:2"},
+        {"the tick timer not stopped", "4000000", "run", "", "Wait();\n", {},
+         "Stop since stopping the document timer failed", kFault, "stop:2"},
         {"the file processed to its end", "4000000", "short", "", "Wait();\n", {}, "Stop since End button was pressed",
          kMacroEnds},
         {"the macro closes the document", "4000000", "run", "", "Delay(0, 0, 1);\nClose();\n", {},
@@ -553,6 +562,11 @@ TEST(UnattendedRunStops, AStoppedRunEndsTheStationNamingTheCause)
         QProcess process;
         // A write past a file size limit fails (EFBIG) instead of ending the program.
         process.setChildProcessModifier([] { ::signal(SIGXFSZ, SIG_IGN); });
+        if (*c.refuseTickTimer) {
+            QProcessEnvironment environment = QProcessEnvironment::systemEnvironment();
+            environment.insert("SORVANE_REFUSE_TICK_TIMER", c.refuseTickTimer);
+            process.setProcessEnvironment(environment);
+        }
         StartUnattended(process, box.Dir(), {QString::fromStdString("-StartIn:" + box.Dir()), QString::fromStdString(box.Path("run.mac"))},
                         {}, c.watchdog);
         if (c.interfere) {
