@@ -11,7 +11,7 @@
 # in the journal, reads a settings file only root may read; ends with its status on a macro that
 # does not parse (65), a run that stopped (75, restarted) and a results folder taken away twice
 # (72; the first time it is made again and the run goes on); with SORVANE_PACKAGE_HUNG_FTIR=1
-# also the hung FTIR campaign's long form (about 10 minutes more): with its FTIR server stopped
+# also the hung FTIR campaign's long form (a minute or two more): with its FTIR server stopped
 # (SIGSTOP) it is restarted within WatchdogSec + RestartSec and measures again after SIGCONT
 # (scripts/campaigns/hung-ftir.sh --systemd), a stop while its restart waits makes a later start
 # count its failures anew, and a stop on a machine loaded to twice its cores ends 0; a removal
@@ -598,7 +598,7 @@ if [ -n "$booted" ]; then
   quiet_in_boot systemctl daemon-reload
   took
 
-  # The campaign's long form takes some 10 minutes of watchdog periods and restarts: it runs
+  # The campaign's long form waits through watchdog periods and restarts (a minute or two): it runs
   # when asked for (SORVANE_PACKAGE_HUNG_FTIR=1), as a campaign, not in every package test.
   if [ "${SORVANE_PACKAGE_HUNG_FTIR:-0}" = 1 ]; then
     step "a hung FTIR server under systemd: restarted, frames again; a stop while a restart waits counts anew; a stop under load"
