@@ -260,6 +260,7 @@ void CDocumentWindows::CreateChemicalSetupWindows(CKavApplicationDocument& setup
 {
     CKavFrame* frame = MakeFrame("Chemical Setup", ViewClassOf("Chemical Setup"), &setup, true);
     ArrangeAllDocumentWindows();
+    ScrollIntoView({frame});
     // The arrangement brings the data documents' windows to the top; the setup just opened
     // goes in front of them, active.
     if (frame && m_area) {
@@ -351,6 +352,8 @@ void CDocumentWindows::CreateDocumentWindows(CKavDoc& document)
     default: break;
     }
     ArrangeAllDocumentWindows();
+    // Bands that leave the area's height put the last document's below its visible part.
+    ScrollIntoView(GetFrames(&document.Reads()));
 }
 
 void CDocumentWindows::CloseDocument(IDataViewDocument& document)
@@ -709,6 +712,7 @@ void CDocumentWindows::ArrangeDocumentWindows(IDataViewDocument* document, QRect
     std::vector<CArrangedFrame> described = Describe(frames, !m_area);
     const QRect area = ClientRect(client);
     ArrangeAroundCorner(described, area, KeptCorner(area), ArrangeDocumentFrames);
+    ScrollToOrigin();
     Apply(frames, described);
 }
 
@@ -721,6 +725,7 @@ void CDocumentWindows::ArrangeOriginalDocumentWindows(IDataViewDocument* documen
     std::vector<CArrangedFrame> described = Describe(frames, !m_area);
     const QRect area = ClientRect(client);
     ArrangeAroundCorner(described, area, KeptCorner(area), ArrangeOriginalFrames);
+    ScrollToOrigin();
     Apply(frames, described);
 }
 
@@ -778,8 +783,50 @@ void CDocumentWindows::ArrangeAllDocumentWindows(QRect client)
         roomy = roomy && MakeRoomForCorner(band, corner);
     if (!roomy)
         placed = ArrangeAllIn(described, QRect(area.topLeft(), QPoint(corner.left() - 1, area.bottom())), bands, client.isNull());
+    ScrollToOrigin();
     for (size_t k = 0; k < frames.size(); ++k)
         Apply(frames[k], placed[k]);
+}
+
+void CDocumentWindows::ScrollToOrigin()
+{
+    // The places count from the area's top-left: an area scrolled down would put the first
+    // band below the top and leave an empty stretch above it.
+    if (!m_area)
+        return;
+    m_area->verticalScrollBar()->setValue(0);
+    m_area->horizontalScrollBar()->setValue(0);
+}
+
+namespace {
+
+// How far to scroll for a span from `start` of `length` to show in a view of `visible`: none
+// when it is in sight; else as little as brings it in, its start first when it is the longer.
+int ScrollToShow(int start, int length, int visible)
+{
+    if (start < 0)
+        return start;
+    const int end = start + std::min(length, visible);
+    return end > visible ? end - visible : 0;
+}
+
+} // namespace
+
+void CDocumentWindows::ScrollIntoView(const std::vector<CKavFrame*>& frames)
+{
+    if (!m_area)
+        return;
+    QRect shown;
+    for (CKavFrame* frame : frames)
+        if (frame && frame->isVisible() && !frame->isMinimized())
+            shown |= frame->geometry();
+    if (shown.isEmpty())
+        return;
+    const QSize view = m_area->viewport()->size();
+    QScrollBar* vertical = m_area->verticalScrollBar();
+    vertical->setValue(vertical->value() + ScrollToShow(shown.top(), shown.height(), view.height()));
+    QScrollBar* horizontal = m_area->horizontalScrollBar();
+    horizontal->setValue(horizontal->value() + ScrollToShow(shown.left(), shown.width(), view.width()));
 }
 
 void CDocumentWindows::RetitleViewFrames(const QString& windowName, CKavApplicationDocument* document)

@@ -147,6 +147,11 @@ private:
     // document (the chemical setups' bands stay empty).
     std::vector<std::vector<CArrangedFrame>> ArrangeAllIn(const std::vector<std::vector<CArrangedFrame>>& described,
                                                                  QRect area, int bands, bool viewport) const;
+    // The arrangement commands place from the area's top-left: the area's view goes back there.
+    void ScrollToOrigin();
+    // The area's view moved as little as shows the frames (their top-left first when they do
+    // not fit): a new document's windows are seen where they opened.
+    void ScrollIntoView(const std::vector<CKavFrame*>& frames);
     void Prune();
     void ForgetFramesOf(const CKavApplicationDocument* document);
 

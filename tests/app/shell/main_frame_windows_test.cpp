@@ -710,6 +710,58 @@ TEST_F(MainFrameWindowsTest, AThirdDocumentKeepsTheChartsReadable)
     }
 }
 
+// Documents opened one after another at 1280x800 with the device status windows, until
+// their bands at the charts' least height no longer fit and the area scrolls: each document's
+// windows open in sight, their title bars and top-left corners inside the area's visible part
+// and enough of each shown to be used. Arrange All then starts again from the area's top,
+// leaving no empty stretch above the first document.
+TEST_F(MainFrameWindowsTest, EachNewDocumentsWindowsOpenInSight)
+{
+    frame->setGeometry(QRect(0, 0, 1280, 800));
+    QApplication::processEvents();
+    Trigger(ID_WINDOW_POSITIONER);
+    Trigger(ID_WINDOW_LN2);
+    clock.RunUntilIdle();
+    QApplication::processEvents();
+    std::vector<std::string> paths{s_results, s_second, s_third};
+    for (int k = 4; k <= 5; ++k) {
+        paths.push_back(Path("windows-run-" + std::to_string(k) + ".rlt"));
+        std::filesystem::copy_file(s_results, paths.back(), std::filesystem::copy_options::overwrite_existing);
+    }
+    bool scrolled = false;
+    for (const std::string& path : paths) {
+        Open(path);
+        CKavDoc* opened = DataDocumentOf(windows->FindOpenDocument(path));
+        ASSERT_NE(opened, nullptr) << path;
+        const QRect view(QPoint(0, 0), area->viewport()->size());
+        int shown = 0;
+        for (CKavFrame* window : windows->GetFrames(&opened->Reads())) {
+            if (!window->isVisible()) continue;
+            ++shown;
+            const std::string name = window->windowTitle().toStdString();
+            const QRect place = window->geometry();
+            const int titleHeight = window->style()->pixelMetric(QStyle::PM_TitleBarHeight, nullptr, window);
+            EXPECT_TRUE(view.contains(QRect(place.topLeft(), QSize(std::min(place.width(), 100), titleHeight))))
+                << name << " at " << place.x() << "," << place.y() << " in a view of " << view.width() << "x" << view.height();
+            const QRect seen = place & view;
+            EXPECT_GE(seen.width(), std::min(place.width(), 200)) << name;
+            EXPECT_GE(seen.height(), std::min(place.height(), 120)) << name;
+        }
+        EXPECT_GE(shown, 2) << path;
+        scrolled = scrolled || area->verticalScrollBar()->value() > 0;
+    }
+    EXPECT_TRUE(scrolled) << "five documents' bands at the least height leave 1280x800: the area scrolled to the last";
+
+    // Scrolled to the end by the user, then Arrange All.
+    area->verticalScrollBar()->setValue(area->verticalScrollBar()->maximum());
+    Trigger(ID_WINDOW_ARRANGE_ALL);
+    EXPECT_EQ(area->verticalScrollBar()->value(), 0);
+    EXPECT_EQ(area->verticalScrollBar()->minimum(), 0) << "nothing above the first band";
+    CKavDoc* first = DataDocumentOf(windows->FindOpenDocument(s_results));
+    ASSERT_NE(first, nullptr);
+    EXPECT_EQ(windows->GetFrames(&first->Reads()).front()->geometry().top(), 0);
+}
+
 // Window > Tile chosen from the Window menu as a user does, with two results documents and a
 // data file's document at 1280x800: every tiled window stays in the area, and the Signal
 // Interferogram keeps its plot: a layout with room for it and both axes drawn along its edges.
