@@ -13,7 +13,10 @@
 #   - in the coordinator, a live run's phase (and the device step a Stop found) is assigned in
 #     CLiveRunCoordinator::Move only;
 #   - neither the run state, its run control nor the coordinator hands out a changeable
-#     reference to a part of the run state (a counter, a flag, the phase, the state itself).
+#     reference to a part of the run state (a counter, a flag, the phase, the state itself);
+#   - the current frame and the step in progress (m_currentFrame, m_busy) are written in the
+#     run state's named moves alone (the functions of document_run_state.cpp listed below), never
+#     in its header, and no product code calls a plain setter of them (SetCurrentFrame, SetBusy).
 #
 #   scripts/check-run-state.sh [source root]   prints each finding and exits 1
 set -euo pipefail
@@ -24,6 +27,9 @@ owner_files='^app/document/(document_run_control\.(h|cpp)|document_run_transitio
 state_h=app/document/document_state.h
 run_h=app/document/document_run_state.h
 coordinator=app/document/live_run_coordinator.cpp
+run_cpp=app/document/document_run_state.cpp
+# The named moves of the frame counter and the step: the only writers of their fields.
+frame_moves='BeginStep|EndStep|AdvanceFrame|AddCollectedFrame|StepBackFrame|GoToFrame|RestartFrames'
 # "file|friend", one a line: the classes let in to the run state's private parts.
 friends=(
   "$state_h|CDocumentRunControl"
@@ -90,6 +96,34 @@ refs=$(grep -nHE '^[[:space:]]*(static[[:space:]]+)?(int|unsigned|bool|int64_t|E
          "$run_h" app/document/document_run_control.h app/document/live_run_coordinator.h 2>/dev/null || true)
 if [ -n "$refs" ]; then
   sed 's/$/   (a changeable reference to the run state handed out: give named moves or a scope instead)/' <<<"$refs"
+  status=1
+fi
+
+# A write of the frame counter or the step: an assignment, a compound one, an increment (a
+# member's first value in the header is no write).
+export field_write='(m_currentFrame|m_busy)[[:space:]]*([-+*/]?=[^=]|[+][+]|--)|([+][+]|--)[[:space:]]*(m_currentFrame|m_busy)'
+export frame_moves
+if [ -f "$run_h" ]; then
+  inline=$(awk '{ text = $0; sub(/\/\/.*/, "", text) }
+                text ~ /^[[:space:]]*(bool|int)[[:space:]]+(m_currentFrame|m_busy)[[:space:]]*=/ { next }
+                text ~ ENVIRON["field_write"] { print FILENAME ":" FNR ":" $0 }' "$run_h")
+  if [ -n "$inline" ]; then
+    sed 's/$/   (the frame counter and the step change by the named moves of document_run_state.cpp alone)/' <<<"$inline"
+    status=1
+  fi
+fi
+if [ -f "$run_cpp" ]; then
+  moves=$(awk '/^[A-Za-z].*CDocumentRunState::[A-Za-z_0-9]+\(/ { fn = $0; sub(/\(.*/, "", fn); sub(/.*::/, "", fn) }
+               { text = $0; sub(/\/\/.*/, "", text) }
+               text ~ ENVIRON["field_write"] && fn !~ ("^(" ENVIRON["frame_moves"] ")$") { print FILENAME ":" FNR ":" $0 }' "$run_cpp")
+  if [ -n "$moves" ]; then
+    sed 's/$/   (the frame counter and the step change by their named moves alone: '"${frame_moves//|/, }"')/' <<<"$moves"
+    status=1
+  fi
+fi
+setters=$(sources '(^|[^A-Za-z_0-9])(SetCurrentFrame|SetBusy)[[:space:]]*\(')
+if [ -n "$setters" ]; then
+  sed 's/$/   (a plain setter of the frame counter or the step: use a named move of the run state)/' <<<"$setters"
   status=1
 fi
 

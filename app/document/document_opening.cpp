@@ -394,7 +394,7 @@ bool CDocumentOpening::LocateSourceFiles()
         m_spectra.processingSource->GetSourceParameters().Acquisition().Site().GetRoundTripPathLength() == 0)
         ShowStatusMessage("The path length is zero", true);
     if (m_profile.remoteViewer)
-        m_doc.RunControl().SetPlaybackPosition(m_reads.GetFrameCount() - 1);
+        m_doc.RunControl().SetPlaybackPosition(std::max(0, m_reads.GetFrameCount() - 1));
     m_doc.RunControl().OnStep();
     return true;
 }

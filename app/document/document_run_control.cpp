@@ -339,7 +339,10 @@ void CDocumentRunControl::LeaveStep()
     if (!m_profile.openedFromFile && m_reads.IsCollectingFromFtir() && !m_profile.remoteViewer)
         m_station.WriteStationDeviceStatuses();
     if (!(m_reads.IsCollectingFromFtir() && !m_runState.IsPlayback())) {
-        m_runState.EndStep();
+        // A frame played inside this step (the move to a frame at the end of a file's run) has
+        // ended it already.
+        if (m_runState.IsBusy())
+            m_runState.EndStep();
         if (m_runState.IsContinuing() && !StartStepTimer()) {
             StopProcessing("Stop since starting the document timer failed", true);
             return;
@@ -360,27 +363,24 @@ void CDocumentRunControl::OnCollectionComplete()
 
 void CDocumentRunControl::DoProcessingStep()
 {
-    if (m_profile.remoteViewer && !m_station.RemoteFollowing().CheckRemoteUpdates(m_doc)) {
-        m_runState.EndStep();
+    // The step ends once, after this (LeaveStep) or on a failure (FailStep).
+    if (m_profile.remoteViewer && !m_station.RemoteFollowing().CheckRemoteUpdates(m_doc))
         return;
-    }
     if (m_runState.IsPlayback()) {
         PlaybackStep();
-        m_runState.EndStep();
         return;
     }
     // A live step goes through the live runs' coordinator (OnDocumentTimer): what is left here
     // processes a file.
     if (m_profile.kind == kProcessingDocument)
         ProcessDataFileStep();
-    m_runState.EndStep();
 }
 
 void CDocumentRunControl::ProcessDataFileStep()
 {
     const int count = m_reads.GetFrameCount();
     if (m_runState.CurrentFrame() < count) {
-        m_runState.SetCurrentFrame(m_runState.CurrentFrame() + 1);
+        m_runState.AdvanceFrame(count);
         if (!ReadSourceFrame()) {
             StopProcessing("Stop collection since reading processing source data failed", true);
             m_windows.PostCommand(ID_RUN_COMPLETED);
@@ -413,21 +413,28 @@ bool CDocumentRunControl::ReadSourceFrame()
 
 void CDocumentRunControl::PlaybackStep()
 {
+    const int count = m_reads.GetFrameCount();
+    // Past the last frame (forward from it, or the file holds fewer frames than the frame shown),
+    // or at none (a followed station with no frame): there is nothing to show.
+    bool past = false;
     if (m_runState.PlaybackDirection() == 1) {
         if (m_runState.CurrentFrame() > 1) {
-            m_runState.SetCurrentFrame(m_runState.CurrentFrame() - 1);
+            m_runState.StepBackFrame();
         } else {
             StopProcessing("Stop playback since in reverse at frame 1", false);
-            m_runState.EndStep();
             return;
         }
+        past = m_runState.CurrentFrame() > count;
     } else if (m_runState.PlaybackDirection() == 0) {
-        m_runState.SetCurrentFrame(m_runState.CurrentFrame() + 1);
+        past = m_runState.CurrentFrame() >= count;
+        if (!past)
+            m_runState.AdvanceFrame(count);
+    } else {
+        past = m_runState.CurrentFrame() > count || m_runState.CurrentFrame() < 1;
     }
-    const int count = m_reads.GetFrameCount();
-    if (m_runState.CurrentFrame() > count) {
+    if (past) {
         StopProcessing("Stop playback since the current frame number is larger than the last frame number", false);
-        m_runState.SetCurrentFrame(count);
+        m_runState.GoToFrame(std::max(count, 0), count);
         return;
     }
     const bool resultsOnly = m_profile.remoteViewer && m_station.IsRemoteUpdateOfResultsOnly();
@@ -436,7 +443,6 @@ void CDocumentRunControl::PlaybackStep()
             !ShowUserReportAndPass(m_spectra.processingSource->ReadFrameFromFile(m_runState.CurrentFrame()),
                                    m_spectra.processingSource->GetReport())) {
             StopProcessing("Stop playback since reading spectrum data failed", true);
-            m_runState.EndStep();
             return;
         }
     } else {
@@ -579,10 +585,12 @@ void CDocumentRunControl::MoveToFrame(int frame)
     if (!m_runState.IsPlayback())
         return;
     const int count = m_reads.GetFrameCount();
-    int target = std::min(std::max(frame, 1), std::max(count, 1));
-    // One frame is played towards the target from its neighbour.
-    m_runState.SetCurrentFrame(target == 1 ? 2 : target - 1);
-    m_runState.PlayOneFrame(target == 1 ? 1 : 0);
+    const int target = std::min(std::max(frame, 1), std::max(count, 1));
+    // One frame is played towards the target from its neighbour: the first back from the second,
+    // or forward from none when there is no second.
+    const bool fromSecond = target == 1 && count >= 2;
+    m_runState.GoToFrame(fromSecond ? 2 : target - 1, count);
+    m_runState.PlayOneFrame(fromSecond ? 1 : 0);
     OnDocumentTimer();
     m_runState.EndSingleFrame();
 }

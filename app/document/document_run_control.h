@@ -103,22 +103,26 @@ public:
     bool EnterStep();
     void LeaveStep();
     void FailStep(const std::exception& exception);
-    // A step of the run begins and ends (the document is busy in between).
+    // A step of the run begins and ends (the document is busy in between). An end with no step
+    // under way is refused (false, logged) and changes nothing.
     void BeginStep();
-    void EndStep();
+    bool EndStep();
     // A live frame's collection begins: the frame counter advances. Whether it is under way
     // is the live runs' coordinator's.
-    void BeginFrameCollection();
+    bool BeginFrameCollection();
     // The collection begun gave no frame (no scan kept, or it failed before the frame was
-    // taken): the counter goes back, so that the next frame has the number the files give it.
-    void DropFrameCollection();
+    // taken): the counter goes back, so that the next frame has the number the files give it;
+    // refused (false, logged) at no frame.
+    bool DropFrameCollection();
     bool IsCollectingFrame() const;
     // The frame counter starts again (new output files).
     void RestartFrameCount();
-    // The frame shown while playing back.
-    void SetPlaybackPosition(int frame);
-    // A follower of another station shows the last of its count frames (at least the first).
-    void FollowToLastFrame(int count);
+    // The frame shown while playing back, 0 to the document's frame count; refused (false,
+    // logged, the frame kept) outside.
+    bool SetPlaybackPosition(int frame);
+    // A follower of another station shows the last of its count frames (none while it holds
+    // none).
+    bool FollowToLastFrame(int count);
     // The tick timer paces the next step as the run's pacing says; false, said, when it
     // could not start.
     bool StartStepTimer();

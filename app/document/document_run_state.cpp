@@ -5,6 +5,7 @@
 #include "platform/string_table.h"
 #include "platform/user_interaction.h"
 
+#include <limits>
 #include <string>
 
 namespace {
@@ -140,6 +141,62 @@ bool CDocumentRunState::Rewind(ELiveRunPhase live)
     m_continueRun = true;
     return true;
 }
+
+void CDocumentRunState::BeginStep() { m_busy = true; }
+
+bool CDocumentRunState::EndStep()
+{
+    if (!m_busy) {
+        WriteStatusLog("Run of the document: end the step refused while no step is under way");
+        return false;
+    }
+    m_busy = false;
+    return true;
+}
+
+bool CDocumentRunState::AdvanceFrame(int count)
+{
+    if (m_currentFrame >= count) {
+        WriteStatusLog("Run of the document: the next frame refused at frame " + std::to_string(m_currentFrame) + " of " +
+                       std::to_string(count));
+        return false;
+    }
+    ++m_currentFrame;
+    return true;
+}
+
+bool CDocumentRunState::AddCollectedFrame()
+{
+    if (m_currentFrame == std::numeric_limits<int>::max()) {
+        WriteStatusLog("Run of the document: a new frame refused at frame " + std::to_string(m_currentFrame));
+        return false;
+    }
+    ++m_currentFrame;
+    return true;
+}
+
+bool CDocumentRunState::StepBackFrame()
+{
+    if (m_currentFrame <= 0) {
+        WriteStatusLog("Run of the document: the frame before refused at no frame");
+        return false;
+    }
+    --m_currentFrame;
+    return true;
+}
+
+bool CDocumentRunState::GoToFrame(int frame, int count)
+{
+    if (frame < 0 || frame > count) {
+        WriteStatusLog("Run of the document: a move to frame " + std::to_string(frame) + " refused in " +
+                       std::to_string(count) + " frames");
+        return false;
+    }
+    m_currentFrame = frame;
+    return true;
+}
+
+void CDocumentRunState::RestartFrames() { m_currentFrame = 0; }
 
 CProcessingScope CDocumentRunState::EnterProcessing()
 {

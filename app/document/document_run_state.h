@@ -8,7 +8,9 @@
 // (live_run_coordinator.h).
 //
 // The run's phase changes only through a move of the table (kRunMoves): a move from a phase
-// its row does not list is refused, written to the status log, and changes nothing.
+// its row does not list is refused, written to the status log, and changes nothing. The frame
+// counter and the step in progress change the same way, by their own named moves (a frame
+// below none or past the last, the end of a step when none is under way: refused).
 
 #include "app/document/document_event_target.h"
 #include "app/document/live_run_phase.h"
@@ -78,6 +80,8 @@ struct CDocumentRunMoveRule {
     bool Allows(EDocumentRunPhase phase) const { return (from >> static_cast<int>(phase)) & 1u; }
 };
 
+// Over 60 members: the run's phase, its frame counter, its step and its tick timer are one state,
+// and each change of it is a named move here, each with its check.
 class CDocumentRunState {
 public:
     // Pacing (ms) of playback and the default ticks per step.
@@ -132,16 +136,30 @@ public:
     // left it.
     bool StopAfterStep() { return Move(EDocumentRunMove::kStop); }
 
+    // --- the step and the frame counter (false, logged, when refused; nothing changes) ------------
+    // A step begins (the document is busy until it ends); a run being armed goes on into its first
+    // step, so a begin while one is under way is that same step.
+    void BeginStep();
+    // The step under way ends; refused when none is.
+    bool EndStep();
+    // The next frame of a file of count frames; refused past the last.
+    bool AdvanceFrame(int count);
+    // A new frame collected: the counter goes on with the file it grows; refused only where the
+    // counter itself would overflow.
+    bool AddCollectedFrame();
+    // The frame before; refused at no frame (0).
+    bool StepBackFrame();
+    // A frame of a file of count frames by its number, 0 (no frame) to count; refused outside.
+    bool GoToFrame(int frame, int count);
+    // The counter starts again at no frame (new output files).
+    void RestartFrames();
+
     // --- the rest of the state -----------------------------------------------------------------
-    // A step begins and ends (the document is busy in between).
-    void BeginStep() { m_busy = true; }
-    void EndStep() { m_busy = false; }
     void PlayForward() { m_playbackDirection = 0; }
     // One frame is played (Backstep, a move to a frame) in the direction, the run not going on.
     void PlayOneFrame(int direction);
     void SetPlayback(bool playback) { m_playbackMode = playback; }
     void SetProcessingPrepared(bool prepared) { m_processingPrepared = prepared; }
-    void SetCurrentFrame(int frame) { m_currentFrame = frame; }
     void SetCycleStart(int64_t start) { m_cycleStart = start; }
     void SetEventTarget(IDocumentEventTarget* target) { m_eventTarget = target; }
     // The pacing of the steps a run's timer makes.

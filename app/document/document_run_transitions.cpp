@@ -8,8 +8,6 @@
 
 #include "core/results/automatic_file_names.h"
 
-#include <algorithm>
-
 CDocumentRunControl::CDocumentRunControl(CKavDoc& doc, const SDocumentLinks& links)
     : CDocumentLinks(links), m_doc(doc), m_runState(links.state.m_run)
 {
@@ -30,36 +28,42 @@ bool CDocumentRunControl::ResetRun() { return m_runState.Reset(); }
 
 void CDocumentRunControl::BeginStep() { m_runState.BeginStep(); }
 
-void CDocumentRunControl::EndStep()
+bool CDocumentRunControl::EndStep()
 {
-    m_runState.EndStep();
+    // A refused end (no step under way) changes nothing of the run; the windows are still told,
+    // as a live step's end has moved its live phase before it comes here.
+    const bool ended = m_runState.EndStep();
     m_windows.RunStateChanged();
-    if (!m_startAfterStep || m_runState.IsBusy())
-        return;
+    if (!ended)
+        return false;
+    if (!m_startAfterStep)
+        return true;
     // A cancelled close's run starts again now that its stopped step is over: armed here, its
     // first step queued behind the step that is ending.
     m_startAfterStep = false;
     IDocumentEventTarget* target = m_runState.EventTarget();
     if (!IsLiveRun() || !target || !m_station.LiveRuns().BeginRun(m_doc))
-        return;
+        return true;
     if (ArmRun(true))
         target->RunNow();
+    return true;
 }
 
-void CDocumentRunControl::BeginFrameCollection() { m_runState.SetCurrentFrame(m_runState.CurrentFrame() + 1); }
+bool CDocumentRunControl::BeginFrameCollection() { return m_runState.AddCollectedFrame(); }
 
-void CDocumentRunControl::DropFrameCollection()
-{
-    m_runState.SetCurrentFrame(std::max(0, m_runState.CurrentFrame() - 1));
-}
+bool CDocumentRunControl::DropFrameCollection() { return m_runState.StepBackFrame(); }
 
 bool CDocumentRunControl::IsCollectingFrame() const { return m_station.LiveRuns().IsCollecting(m_doc); }
 
-void CDocumentRunControl::RestartFrameCount() { m_runState.SetCurrentFrame(0); }
+void CDocumentRunControl::RestartFrameCount() { m_runState.RestartFrames(); }
 
-void CDocumentRunControl::SetPlaybackPosition(int frame) { m_runState.SetCurrentFrame(frame); }
+bool CDocumentRunControl::SetPlaybackPosition(int frame) { return m_runState.GoToFrame(frame, m_reads.GetFrameCount()); }
 
-void CDocumentRunControl::FollowToLastFrame(int count) { m_runState.SetCurrentFrame(std::max(1, count)); }
+bool CDocumentRunControl::FollowToLastFrame(int count)
+{
+    // A station that holds no frame yet is followed at none; the step after sees nothing to show.
+    return m_runState.GoToFrame(count > 0 ? count : 0, count);
+}
 
 bool CDocumentRunControl::StartStepTimer()
 {

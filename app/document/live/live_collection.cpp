@@ -580,7 +580,7 @@ void CLiveCollection::OnCollectionStarted(CKavDoc& document, const CDeviceAnswer
         return;
     }
     RequireLiveMove(m_runs.BeginCollecting(document), "collect");
-    document.RunControl().BeginFrameCollection();
+    RequireLiveMove(document.RunControl().BeginFrameCollection(), "number the new frame");
     const auto& source = interferogram->GetSourceParameters();
     const int scans = source.Acquisition().Instrument().GetCoadditionCount();
     if (IDocumentEventTarget* target = document.GetEventTarget()) {
@@ -664,7 +664,11 @@ void CLiveCollection::OnCollectionComplete(CKavDoc& document)
         if (WaitForWeather(document, state))
             return;
         document.Frames().GetProgressCallback().EndProgress();
-        RequireLiveMove(m_runs.EndCollecting(document), "end the collection");
+        // An end that finds no collection under way (a late one, after its time-out ended the
+        // step) belongs to no frame: it is dropped (the refusal is in the log), and neither the
+        // frame counter nor the step now under way is touched.
+        if (!m_runs.EndCollecting(document))
+            return;
         ShowStatusMessage("Data collection complete", true);
         if (!interferogram)
             throw std::runtime_error("no signal interferogram");

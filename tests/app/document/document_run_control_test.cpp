@@ -111,6 +111,43 @@ TEST_F(DocumentRunControl, MoveToFrameLandsOnItsTargetAndClampsTheRest)
     }
 }
 
+TEST_F(DocumentRunControl, PlaybackOfAShortFileStaysWithinItsFramesWithoutARefusedMove)
+{
+    // The neighbour a move to the first frame starts from, and the end of a run forward or in
+    // reverse, in files too short to have a second frame or a frame between.
+    for (const int frames : {1, 2, 3}) {
+        SCOPED_TRACE(frames);
+        CDocumentRig played;
+        const std::string file = sandbox.Path("frames" + std::to_string(frames) + ".dat");
+        ASSERT_TRUE(WriteSpectrumFile(file, kKindAbsorbance, frames));
+        ASSERT_TRUE(played.doc->Opening().OnOpenDocument(file));
+        ASSERT_TRUE(played.doc->Opening().LocateSourceFiles());
+        CShownFrames shown;
+        shown.doc = played.doc.get();
+        played.doc->Reads().AddObserver(&shown);
+        CDocumentRunControl& run = played.doc->RunControl();
+        run.MoveToFrame(frames);
+        EXPECT_EQ(played.doc->Reads().GetCurrentFrame(), frames);
+        run.MoveToFrame(1);
+        EXPECT_EQ(played.doc->Reads().GetCurrentFrame(), 1);
+        EXPECT_EQ(shown.frames.back(), 1);
+        run.OnStart();
+        ASSERT_TRUE(played.clock.RunUntilIdle());
+        EXPECT_EQ(played.doc->Reads().GetCurrentFrame(), frames) << "a run forward ends at the last";
+        run.OnRewind();
+        ASSERT_TRUE(played.clock.RunUntilIdle());
+        EXPECT_EQ(played.doc->Reads().GetCurrentFrame(), 1) << "a rewind ends at the first";
+        for (const int frame : shown.frames) {
+            EXPECT_GE(frame, 1);
+            EXPECT_LE(frame, frames);
+        }
+        EXPECT_FALSE(played.doc->Reads().IsBusy());
+        played.doc->Reads().RemoveObserver(&shown);
+    }
+    for (const std::string& line : log.lines)
+        EXPECT_NE(line.rfind("Run of the document: ", 0), 0u) << line;
+}
+
 TEST_F(DocumentRunControl, AFrameThatCannotBeReadStopsPlayback)
 {
     ASSERT_NO_FATAL_FAILURE(OpenFiveFrames());

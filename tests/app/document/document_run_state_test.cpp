@@ -1,6 +1,7 @@
 // The moves of a document's run phase: each named move is made from the phases its row
 // allows, with the flags it sets; one from another phase is refused, logged and changes
-// nothing.
+// nothing. The frame counter's and the step's moves likewise, by where the frame and the step
+// stand.
 
 #include "tests/app/document/document_test_support.h"
 
@@ -10,6 +11,7 @@
 
 #include <algorithm>
 #include <functional>
+#include <limits>
 #include <string>
 #include <vector>
 
@@ -138,7 +140,7 @@ TEST(DocumentRunState, ARefusedMoveLeavesThePlaybackAsItWas)
 {
     CStatusLines log;
     CDocumentRunState run;
-    run.SetCurrentFrame(4);
+    ASSERT_TRUE(run.GoToFrame(4, 5));
     ASSERT_TRUE(run.Rewind(ELiveRunPhase::kIdle));
     ASSERT_EQ(run.PlaybackDirection(), 1);
     EXPECT_FALSE(run.FastForward(ELiveRunPhase::kIdle));
@@ -146,6 +148,72 @@ TEST(DocumentRunState, ARefusedMoveLeavesThePlaybackAsItWas)
     EXPECT_EQ(run.Phase(), P::kRewind);
     EXPECT_EQ(run.CurrentFrame(), 4);
     EXPECT_TRUE(log.Has("Run of the document: fast forward refused while rewind"));
+}
+
+TEST(DocumentRunState, EachFrameAndStepMoveIsMadeWhereItFitsAndRefusedElsewhere)
+{
+    // From a frame (in a file of count frames) with or without a step under way, one move: a
+    // refused one changes neither the frame nor the step and logs one line.
+    constexpr int kLast = std::numeric_limits<int>::max();
+    const Move endStep = [](CDocumentRunState& run) { return run.EndStep(); };
+    const Move beginStep = [](CDocumentRunState& run) { run.BeginStep(); return true; };
+    const auto advance = [](int count) { return Move([count](CDocumentRunState& run) { return run.AdvanceFrame(count); }); };
+    const Move collect = [](CDocumentRunState& run) { return run.AddCollectedFrame(); };
+    const Move back = [](CDocumentRunState& run) { return run.StepBackFrame(); };
+    const auto goTo = [](int frame, int count) {
+        return Move([frame, count](CDocumentRunState& run) { return run.GoToFrame(frame, count); });
+    };
+    const Move restart = [](CDocumentRunState& run) { run.RestartFrames(); return true; };
+    struct Case {
+        const char* name;
+        int frame;
+        bool busy;
+        Move move;
+        bool accepted;
+        int frameAfter;
+        bool busyAfter;
+    };
+    const Case cases[] = {
+        {"a step begins", 3, false, beginStep, true, 3, true},
+        {"an armed run goes into its first step", 3, true, beginStep, true, 3, true},
+        {"the step ends", 3, true, endStep, true, 3, false},
+        {"an end with no step under way", 3, false, endStep, false, 3, false},
+        {"the next frame", 0, true, advance(5), true, 1, true},
+        {"the next frame up to the last", 4, false, advance(5), true, 5, false},
+        {"the next frame past the last", 5, true, advance(5), false, 5, true},
+        {"the next frame of a file that holds fewer", 7, false, advance(5), false, 7, false},
+        {"the next frame of an empty file", 0, false, advance(0), false, 0, false},
+        {"a first frame collected", 0, true, collect, true, 1, true},
+        {"a frame collected past any file's count", 40000, true, collect, true, 40001, true},
+        {"a frame collected where the counter would overflow", kLast, true, collect, false, kLast, true},
+        {"the frame before", 5, false, back, true, 4, false},
+        {"the frame before the first", 1, true, back, true, 0, true},
+        {"the frame before none", 0, true, back, false, 0, true},
+        {"a move to a frame", 1, false, goTo(3, 5), true, 3, false},
+        {"a move to the last", 1, false, goTo(5, 5), true, 5, false},
+        {"a move to none", 4, false, goTo(0, 5), true, 0, false},
+        {"a move to none of an empty file", 0, false, goTo(0, 0), true, 0, false},
+        {"a move past the last", 2, false, goTo(6, 5), false, 2, false},
+        {"a move to the first of an empty file", 0, false, goTo(1, 0), false, 0, false},
+        {"a move below none", 2, true, goTo(-1, 5), false, 2, true},
+        {"the counter starts again", 7, true, restart, true, 0, true},
+    };
+    CStatusLines log;
+    for (const Case& c : cases) {
+        CDocumentRunState run;
+        ASSERT_TRUE(run.GoToFrame(c.frame, c.frame)) << c.name;
+        if (c.busy)
+            run.BeginStep();
+        ASSERT_TRUE(run.Arm(true)) << c.name;
+        const int refusals = Refusals(log);
+        EXPECT_EQ(c.move(run), c.accepted) << c.name;
+        EXPECT_EQ(run.CurrentFrame(), c.frameAfter) << c.name;
+        EXPECT_EQ(run.IsBusy(), c.busyAfter) << c.name;
+        EXPECT_EQ(run.Phase(), P::kRunning) << c.name << ": the run's phase is not theirs";
+        EXPECT_EQ(Refusals(log) - refusals, c.accepted ? 0 : 1) << c.name;
+    }
+    EXPECT_TRUE(log.Has("Run of the document: end the step refused while no step is under way"));
+    EXPECT_TRUE(log.Has("Run of the document: a move to frame 6 refused in 5 frames"));
 }
 
 TEST(DocumentRunState, PlaybackFastOrInReverseWaitsUntilNoLiveStepIsUnderWay)

@@ -166,6 +166,9 @@ TEST_F(DocumentRun, AFileRunSavesWhatTheChainsGiveAndPlaysItBack)
     EXPECT_EQ(doc.Reads().GetCurrentFrame(), kFrames);
     EXPECT_EQ(rig.clock.NowMs(), (kFrames - 1) * CDocumentRunControl::kFileProcessingInterval);
     EXPECT_TRUE(log.Has("Stop since End button was pressed"));
+    // The run's end plays its last frame inside the last step: that step still ends once.
+    for (const std::string& line : log.lines)
+        EXPECT_NE(line.rfind("Run of the document: ", 0), 0u) << line;
     EXPECT_TRUE(Recorder().BoxTexts().empty()) << Recorder().BoxTexts().front();
 
     const CDirectRun direct(Station(), results, Path("direct.rlt"));

@@ -259,7 +259,9 @@ TEST(SavingFrames, AFrameThatCannotBeWrittenStopsTheRunAndLeavesTheFileAsItWas)
     CKavFile file;
     ASSERT_TRUE(file.Open(path, CFile::modeReadWrite | CFile::shareDenyWrite));
     CAbsorbance empty;  // no points to write
-    rig.doc->RunControl().SetPlaybackPosition(3);
+    // The third frame collected: one past the file's two.
+    for (int frame = 1; frame <= 3; ++frame)
+        ASSERT_TRUE(rig.doc->RunControl().BeginFrameCollection());
     EXPECT_FALSE(rig.doc->Writer().SaveFrameData(file, empty, path, "Absorbance"));
     EXPECT_EQ(sandbox.recorder.BoxTexts(), std::vector<std::string>{"Error writing Absorbance data"});
     EXPECT_TRUE(log.Has("Stop since writing spectrum data failed"));

@@ -607,6 +607,38 @@ TEST_F(LiveCollection, ACollectionWithoutAnEndEndsAsATimeOutAndTheNextStepMakesT
     EXPECT_FALSE(rig.target.IsTimerSet(IDocumentEventTarget::kStepDelayTimer));
 }
 
+TEST_F(LiveCollection, ALateCollectionEndIsDroppedAndTheFrameNumbersAndTheRunGoOn)
+{
+    // A completion that reaches the document with no collection under way (a delayed one whose
+    // timer fires after the frame was taken, or after its collection had timed out) ends nothing.
+    ASSERT_TRUE(rig.doc->RunControl().StartProcessing());
+    SendScans(*rig.doc, 4, 0);
+    collection->GetEventHandler(*rig.doc).DllMessage(1, 0);
+    ASSERT_EQ(rig.doc->Reads().GetCurrentFrame(), 1);
+    ASSERT_FALSE(rig.doc->Reads().IsBusy());
+    rig.doc->RunControl().OnCollectionComplete();
+    EXPECT_EQ(rig.doc->Reads().GetCurrentFrame(), 1) << "the frame taken keeps its number";
+    EXPECT_EQ(rig.doc->Reads().GetRunMode(), kRunRunning);
+    EXPECT_TRUE(log.Has("Live run of document : end the collection refused while idle"));
+
+    rig.clock.Advance(60000);
+    ASSERT_EQ(rig.doc->Reads().GetCurrentFrame(), 2);
+    SendScans(*rig.doc, 2, 0);
+    rig.clock.Advance(61000);
+    ASSERT_FALSE(rig.doc->RunControl().IsCollectingFrame()) << "timed out";
+    const int afterTimeOut = rig.doc->Reads().GetCurrentFrame();
+    rig.doc->RunControl().OnCollectionComplete();
+    EXPECT_EQ(rig.doc->Reads().GetCurrentFrame(), afterTimeOut);
+    EXPECT_EQ(rig.doc->Reads().GetRunMode(), kRunRunning);
+    EXPECT_FALSE(log.Has("Stop due to unhandled exception"));
+    EXPECT_TRUE(sandbox.recorder.BoxTexts().empty());
+
+    // The next cycle collects the next frame.
+    rig.clock.Advance(60000);
+    EXPECT_TRUE(rig.doc->RunControl().IsCollectingFrame());
+    EXPECT_EQ(rig.doc->Reads().GetCurrentFrame(), afterTimeOut + 1);
+}
+
 // A server that leaves the bus mid-collection ends the collection at once, not a minute later;
 // the next cycle attaches a new server and collects.
 TEST_F(LiveCollection, AServerLeavingTheBusEndsTheCollectionAtOnce)
