@@ -7,17 +7,25 @@
 # What is measured: the includes. A file is one node with its header ("x.h" and "x.cpp" are the
 # node x), and x -> y when a file of x includes y's header by its path ("app/document/y.h").
 # An include written beside the file ("y.h", "../y.h") counts as the file it names there.
-# A call on a class needs its header, so a call through the document's accessors
-# (doc.RunControl(), doc.OutputFiles(), ...) shows as an include of kav_doc.h, whose header
-# includes the parts it hands out: such a part reaching back is the edge part -> kav_doc. A call
-# through a function or an abstract class handed in is no edge, and that is the point: the caller
-# does not know who answers. Forward declarations are not edges (nothing can be called on them).
-# Includes of files outside app/document are outside this check (check-layers.sh orders them).
+# Why the includes cover the calls too: a call on a class (doc.RunControl(), m_doc.OutputFiles(),
+# runs.Close(doc)) compiles only where the class is defined, and a file sees a definition only
+# through a chain of includes. A chain from a file here either stays in app/document, where each
+# link is an edge of this graph (a circle through a chain is a circle here, so a header that
+# includes kav_doc.h for a part counts as that part's edge), or goes to a lower layer, which
+# check-layers.sh keeps from including app/document. So a part that calls the document has a path
+# of edges to kav_doc, and a circle its call closes is a circle of this graph; a part that does
+# not include kav_doc.h, nor a header that does, cannot call it (a template that names no class is
+# the one way round that, and app/document has none that is handed the document). A call through
+# a function or an abstract class handed in (live_runs.h, the parts' links) is no edge, and that
+# is the point: the caller does not know who answers. A reference or a pointer to a class only
+# declared (class CKavDoc;) is no edge either: nothing can be called on it, it is passed on as a
+# key. Includes of files outside app/document are outside this check (check-layers.sh orders
+# them).
 #
-# Every strongly connected set of more than one node is a circle. The edges listed below are
-# still allowed, each with its reason; they are taken out of the graph, and what is left must
-# have no circle. A listed edge that is no longer in the code, or that no longer closes a circle,
-# fails too, so the list only shrinks.
+# Every strongly connected set of more than one node is a circle. Edges listed below would be
+# allowed, each with its reason; they are taken out of the graph, and what is left must have no
+# circle. A listed edge that is no longer in the code, or that no longer closes a circle, fails
+# too, so the list only shrinks. It is empty: app/document has no circle left.
 #
 #   scripts/check-document-circle.sh [source root [allowed edges file]]
 #     prints the sizes of the circles, then each circle left and each stale listed edge, and exits
@@ -32,11 +40,6 @@ folder=app/document
 
 # "including file -> included header|reason", one a line.
 allowed=(
-  "app/document/document_opening.cpp -> app/document/kav_doc.h|the opening still reaches the run control and the output files through the document; they are to be handed to it"
-  "app/document/document_run_control.cpp -> app/document/kav_doc.h|the run control still reaches the frames, the writer and the output files through the document; they are to be handed to it"
-  "app/document/document_run_control.cpp -> app/document/live_run_coordinator.h|a live step is handed to the station's coordinator of live runs, which calls the documents back; the coordinator is to be reached through the station host"
-  "app/document/kav_doc.cpp -> app/document/live_run_coordinator.h|the document's close and a rollover's new start time go to the station's coordinator of live runs, which calls the documents back; the coordinator is to be reached through the station host"
-  "app/document/live/live_document_state.h -> app/document/live/live_collection.h|the live collection's state of a document is its own nested class (CLiveCollection::CDocumentState), defined in a header of its own for a reader: one class, not two parts"
 )
 
 if [ -n "$list_file" ]; then

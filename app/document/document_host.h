@@ -25,8 +25,8 @@ class CProgressDisplay;
 class CSelectedTimeZone;
 class CUserEditors;
 class IDataViewDocument;
-class CLiveRunCoordinator;
 class ILiveCollection;
+class ILiveRuns;
 class IRemoteFollowing;
 class ISiteDevices;
 
@@ -50,8 +50,9 @@ public:
     virtual ISiteDevices& SiteDevices() = 0;
     virtual IRemoteFollowing& RemoteFollowing() = 0;
     // The live documents' runs: Start all / Step all / Stop all, the FTIR queue and where each
-    // live run stands (that of the live collection, else the station's own).
-    virtual CLiveRunCoordinator& LiveRuns() const = 0;
+    // live run stands (that of the live collection, else the station's own), as the documents
+    // reach them (live_runs.h).
+    virtual ILiveRuns& LiveRuns() const = 0;
 
     // --- the documents ------------------------------------------------------------------------
     // Some open data document is busy (this one included); a document that only waits in the

@@ -2,9 +2,14 @@
 // opening an existing file (results files with their processing source, background and saved
 // spectra) and creating the files of a new document; the document title.
 
-#include "app/document/kav_doc.h"
+#include "app/document/document_opening.h"
 
 #include "app/document/document_host.h"
+#include "app/document/document_run_control.h"
+#include "app/document/document_seams.h"
+#include "app/document/document_state.h"
+#include "app/document/document_view_reads.h"
+#include "app/document/output_files.h"
 #include "app/document/document_texts.h"
 #include "core/interferogram/interferogram.h"
 #include "core/interferogram/single_beam.h"
@@ -159,7 +164,7 @@ bool CDocumentOpening::CreateSourceSpectrum(int kind)
         default: break;
         }
     } catch (const std::bad_alloc&) {
-        m_doc.ShowMemoryError(__LINE__);
+        ShowDocumentMemoryError(__LINE__);
         return false;
     }
     return true;
@@ -203,7 +208,7 @@ bool CDocumentOpening::CreateDataKindSpectrum(int kind)
         default: return false;
         }
     } catch (const std::bad_alloc&) {
-        m_doc.ShowMemoryError(__LINE__);
+        ShowDocumentMemoryError(__LINE__);
         return false;
     }
 }
@@ -211,7 +216,7 @@ bool CDocumentOpening::CreateDataKindSpectrum(int kind)
 bool CDocumentOpening::OnOpenDocument(const std::string& path)
 {
     m_profile.openedFromFile = true;
-    m_doc.RunControl().SetPlaybackMode(true);
+    m_parts.runControl.SetPlaybackMode(true);
     m_reads.SetModifiedFlag(false);
     m_state.pathName = path;
     SOpenedFile opened = ReadOpenedFile({path, m_profile.kind, m_windows.NetworkShares()});
@@ -221,11 +226,11 @@ bool CDocumentOpening::OnOpenDocument(const std::string& path)
     bool reset = true;
     if (opened.identified) {
         m_profile.kind = opened.kind;
-        reset = m_doc.RunControl().ResetRun();
+        reset = m_parts.runControl.ResetRun();
     }
     ShowUserReport(opened.report);
     if (opened.failure == EOpenFailure::OutOfMemory)
-        m_doc.ShowMemoryError(__LINE__);
+        ShowDocumentMemoryError(__LINE__);
     if (!opened.Succeeded() || !reset)
         return false;
     if (opened.kind == kProcessingDocument) {
@@ -394,8 +399,8 @@ bool CDocumentOpening::LocateSourceFiles()
         m_spectra.processingSource->GetSourceParameters().Acquisition().Site().GetRoundTripPathLength() == 0)
         ShowStatusMessage("The path length is zero", true);
     if (m_profile.remoteViewer)
-        m_doc.RunControl().SetPlaybackPosition(std::max(0, m_reads.GetFrameCount() - 1));
-    m_doc.RunControl().OnStep();
+        m_parts.runControl.SetPlaybackPosition(std::max(0, m_reads.GetFrameCount() - 1));
+    m_parts.runControl.OnStep();
     return true;
 }
 
@@ -413,7 +418,7 @@ bool CDocumentOpening::OpenBackgroundFile(const std::string& path, int kind)
             return false;
         }
     } catch (const std::bad_alloc&) {
-        m_doc.ShowMemoryError(__LINE__);
+        ShowDocumentMemoryError(__LINE__);
         return false;
     }
     if (!OpenSpectrumFileOf(*m_spectra.background, path, kProtectedRead))
@@ -428,7 +433,7 @@ bool CDocumentOpening::OpenBackgroundFile(const std::string& path, int kind)
 
 bool CDocumentOpening::OpenNewFile(const std::string& path)
 {
-    if (!m_doc.OutputFiles().CheckOutputPaths(true))
+    if (!m_parts.outputFiles.CheckOutputPaths(true))
         return false;
     switch (m_profile.kind) {
     case kBackgroundDocument:
@@ -456,7 +461,7 @@ bool CDocumentOpening::OpenNewFile(const std::string& path)
             }
         }
         m_processing.resultHdr->SetSourceFileName(m_profile.sourceDataPath.substr(0, 259));
-        if (m_doc.RunControl().IsResultsKindSaved() && m_processing.resultsFile->IsOpen() && !m_processing.resultHdr->Write(*m_processing.resultsFile)) {
+        if (m_parts.runControl.IsResultsKindSaved() && m_processing.resultsFile->IsOpen() && !m_processing.resultHdr->Write(*m_processing.resultsFile)) {
             ShowUserReport(m_processing.resultHdr->GetReport());
             ShowMessage(LoadStringResource(kTextWritingResultsHeader) + "\n\n" + path);
             AbandonCreation(*m_processing.resultsFile);
@@ -471,7 +476,7 @@ bool CDocumentOpening::OpenNewFile(const std::string& path)
             try {
                 m_spectra.signalInterferogram = std::make_unique<CInterferogram>();
             } catch (const std::bad_alloc&) {
-                m_doc.ShowMemoryError(__LINE__);
+                ShowDocumentMemoryError(__LINE__);
                 return false;
             }
             m_spectra.processingSource = m_spectra.signalInterferogram.get();

@@ -10,15 +10,29 @@
 #include <memory>
 #include <string>
 
+class CDocumentRunControl;
 class CFileException;
 class CKavDoc;
 class CKavFile;
+class COutputFiles;
 class CSpectrum;
 
 
 class CDocumentOpening : public CDocumentLinks {
 public:
-    CDocumentOpening(CKavDoc& doc, const SDocumentLinks& links) : CDocumentLinks(links), m_doc(doc) {}
+    // What the opening reaches of the document's other parts, handed in by the document (the
+    // output files may be made after the opening: they are not used before the document is whole).
+    struct SParts {
+        CDocumentRunControl& runControl;
+        COutputFiles& outputFiles;
+    };
+
+    // The document is the key under which the station's parts know it (a follower's title): it
+    // is passed on, nothing is called on it here.
+    CDocumentOpening(CKavDoc& doc, const SParts& parts, const SDocumentLinks& links)
+        : CDocumentLinks(links), m_doc(doc), m_parts(parts)
+    {
+    }
 
     // False when the file cannot be opened or its header read (the SPC header reader says why).
     // With keep, a file it opened is handed over open instead of closed.
@@ -60,6 +74,7 @@ private:
     bool TakeOrOpenFileOf(CSpectrum& spectrum, std::unique_ptr<CKavFile> file, const std::string& path);
 
     CKavDoc& m_doc;
+    const SParts m_parts;
     std::string m_strTitleBase;
     bool m_bTitleBaseSet = false;
     // The last GetFileSourceKind that failed did so in the SPC header reader, which said why.

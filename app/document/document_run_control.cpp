@@ -1,14 +1,21 @@
 // The run loop of the data document: the run commands, the document timer, one step by the
 // kind of document, the playback step and every reason for which a run stops.
 
-#include "app/document/kav_doc.h"
+#include "app/document/document_run_control.h"
 
 #include "analysis/nea/nea_noise_algorithm.h"
 #include "analysis/nea/nea_noise_results.h"
 
+#include "app/document/document_command_ids.h"
 #include "app/document/document_host.h"
+#include "app/document/document_seams.h"
+#include "app/document/document_state.h"
+#include "app/document/document_view_reads.h"
 #include "app/document/document_texts.h"
-#include "app/document/live_run_coordinator.h"
+#include "app/document/frame_processing.h"
+#include "app/document/frame_writer.h"
+#include "app/document/live_runs.h"
+#include "app/document/output_files.h"
 #include "app/document/step_exception.h"
 #include "core/interferogram/interferogram.h"
 #include "core/results/result_hdr.h"
@@ -81,7 +88,7 @@ void CDocumentRunControl::OnStart()
 {
     if (IsLiveRun()) {
         if (!m_runState.IsBusy() && !m_station.IsAnyDocumentBusy())
-            StartLiveRuns(m_station.LiveRuns(), true);
+            m_station.LiveRuns().StartAll();
         return;
     }
     if (!m_runState.IsBusy())
@@ -92,7 +99,7 @@ void CDocumentRunControl::OnStep()
 {
     if (IsLiveRun()) {
         if (!m_runState.IsBusy() && !m_station.IsAnyDocumentBusy())
-            StartLiveRuns(m_station.LiveRuns(), false);
+            m_station.LiveRuns().StepAll();
         return;
     }
     if (!m_runState.IsBusy())
@@ -148,17 +155,9 @@ bool CDocumentRunControl::CheckReadyToStart()
     return ready;
 }
 
-void CDocumentRunControl::StartLiveRuns(CLiveRunCoordinator& runs, bool continuous)
-{
-    CFtirQueue& queue = runs.Queue();
-    for (CKavDoc* document : queue.TakeDocumentsToStart(continuous ? CFtirQueue::kStartAll : CFtirQueue::kStepAll))
-        if (queue.IsStartable(document))  // not closed or changed by an earlier one's start
-            document->RunControl().StartLiveRun(runs, continuous);
-}
-
 bool CDocumentRunControl::StartLiveRun(bool continuous) { return StartLiveRun(m_station.LiveRuns(), continuous); }
 
-bool CDocumentRunControl::StartLiveRun(CLiveRunCoordinator& runs, bool continuous)
+bool CDocumentRunControl::StartLiveRun(ILiveRuns& runs, bool continuous)
 {
     if (!runs.BeginRun(m_doc) || !ArmRun(continuous))
         return false;
@@ -233,7 +232,7 @@ void CDocumentRunControl::StopProcessing(const std::string& reason, bool report)
     WriteStatusLog(reason);
     m_station.RunFaults().NoteRunStopped(reason);
     StopDocumentTimer();
-    m_doc.Writer().FlushPendingOutputFiles();
+    m_parts.writer.FlushPendingOutputFiles();
     if (m_reads.IsCollectingFromFtir()) {
         m_windows.ClearBeamBlock(m_reads.GetPathName());
         m_station.LiveRuns().Stop(m_doc);
@@ -255,10 +254,10 @@ CDocumentRunControl::SStoppedForClose CDocumentRunControl::StopForClose(const st
     SStoppedForClose stopped;
     stopped.continuous = m_runState.Phase() == EDocumentRunPhase::kRunning && !m_profile.remoteViewer;
     if (IsLiveRun()) {
-        CLiveRunCoordinator& runs = m_station.LiveRuns();
+        ILiveRuns& runs = m_station.LiveRuns();
         runs.HoldCollectionEnd(m_doc);
         // Another document that frees the FTIR meanwhile does not hand it to this one.
-        runs.Queue().RemoveDocument(&m_doc);
+        runs.LeaveFtirQueue(m_doc);
     }
     StopProcessing(reason, true);
     return stopped;
@@ -297,7 +296,7 @@ void CDocumentRunControl::OnDocumentTimer()
     LeaveStep();
 }
 
-void CDocumentRunControl::RunLiveStep(CLiveRunCoordinator& runs)
+void CDocumentRunControl::RunLiveStep(ILiveRuns& runs)
 {
     if (EnterStep())
         runs.RunStep(m_doc, LiveStep());
@@ -386,7 +385,7 @@ void CDocumentRunControl::ProcessDataFileStep()
             m_windows.PostCommand(ID_RUN_COMPLETED);
             return;
         }
-        m_doc.Frames().ProcessFrameTimed();
+        m_parts.frames.ProcessFrameTimed();
         // The frame is done: the run's progress.
         m_station.RunFaults().MarkProgress();
         if (m_runState.CurrentFrame() < count)
@@ -563,7 +562,7 @@ void CDocumentRunControl::OnEnd()
             if (!ShowUserReportAndPass(spectrum->ReadHeaderFromFile(), spectrum->GetReport()))
                 return;
         }
-        m_doc.OutputFiles().ConvertDataFilesToSpc();
+        m_parts.outputFiles.ConvertDataFilesToSpc();
         if (m_processing.algorithmsExecution->IsAdaptiveBackgroundFilteringSelected()) {
             const std::string results = m_DataToSave.GetFilePath(kSaveResults);
             std::string base = results;
@@ -571,7 +570,7 @@ void CDocumentRunControl::OnEnd()
             const size_t slash = base.find_last_of('/');
             if (dot != std::string::npos && (slash == std::string::npos || dot > slash))
                 base.resize(dot);
-            m_doc.OutputFiles().WriteFilteredBackgroundFile(base + COutputFiles::kFilteredFileLetter + ".dat");
+            m_parts.outputFiles.WriteFilteredBackgroundFile(base + COutputFiles::kFilteredFileLetter + ".dat");
         }
     }
     m_runState.SetPlayback(true);
@@ -597,7 +596,7 @@ void CDocumentRunControl::MoveToFrame(int frame)
 
 bool CDocumentRunControl::PrepareRun()
 {
-    return PrepareProcessing() && m_doc.OutputFiles().StartOutputFiles();
+    return PrepareProcessing() && m_parts.outputFiles.StartOutputFiles();
 }
 
 bool CDocumentRunControl::PrepareProcessing()

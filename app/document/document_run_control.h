@@ -13,8 +13,11 @@
 #include <exception>
 #include <string>
 
+class CFrameProcessor;
+class CFrameWriter;
 class CKavDoc;
-class CLiveRunCoordinator;
+class COutputFiles;
+class ILiveRuns;
 
 class CDocumentRunControl : public CDocumentLinks, public IDocumentEventSink {
 public:
@@ -38,7 +41,18 @@ public:
         kStopped,
     };
 
-    CDocumentRunControl(CKavDoc& doc, const SDocumentLinks& links);
+    // What the run control reaches of the document's other parts, handed in by the document (the
+    // output files may be made after the run control: they are not used before the document is
+    // whole).
+    struct SParts {
+        CFrameProcessor& frames;
+        CFrameWriter& writer;
+        COutputFiles& outputFiles;
+    };
+
+    // The document is the key under which the station's parts know it (its live run, its
+    // following): it is passed on, nothing is called on it here.
+    CDocumentRunControl(CKavDoc& doc, const SParts& parts, const SDocumentLinks& links);
 
     void OnStart();
     void OnStep();
@@ -51,13 +65,11 @@ public:
     // Start and Step of this document alone (a live one through the live runs' coordinator).
     bool StartProcessing();
     bool StepProcessing();
-    // Start all (continuous) or Step all of the station's live documents, the queued ones first:
-    // none when one of them is not ready (its box names it); each one's run control starts it.
-    static void StartLiveRuns(CLiveRunCoordinator& runs, bool continuous);
     // Start (continuous) or Step of this live document: a stop asked before is forgotten, the run
     // is armed and its first step is handed to the live runs' coordinator; false when the
-    // document was not ready.
+    // document was not ready. Without runs, on the station's; Start all and Step all give theirs.
     bool StartLiveRun(bool continuous);
+    bool StartLiveRun(ILiveRuns& runs, bool continuous);
     void StopProcessing(const std::string& reason, bool report);
     // What a close's stop ended, for the document that stays open after all.
     struct SStoppedForClose {
@@ -147,11 +159,8 @@ public:
 private:
     // It collects from the FTIR and is not played back: its steps are the live runs'.
     bool IsLiveRun() const;
-    // Start or Step of this live document on the coordinator (the station's, or the one Start
-    // all was given on).
-    bool StartLiveRun(CLiveRunCoordinator& runs, bool continuous);
     // A live step: entered here, then handed to the live runs' coordinator with its ends.
-    void RunLiveStep(CLiveRunCoordinator& runs);
+    void RunLiveStep(ILiveRuns& runs);
     CLiveStep LiveStep();
     // The step of a document played back or processing a file.
     void DoProcessingStep();
@@ -160,6 +169,7 @@ private:
     bool IsAnotherDocumentOrThisBusy() const;
 
     CKavDoc& m_doc;
+    const SParts m_parts;
     // The run state, changed here only (m_run, the same object, is read only).
     CDocumentRunState& m_runState;
     // A cancelled close's run starts again once the step still under way has ended; any stop

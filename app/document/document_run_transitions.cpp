@@ -1,15 +1,19 @@
 // The transitions of the run state, made by the run control alone: whatever else moves a run
 // (live collection, remote following, opening, the output files) calls these.
 
-#include "app/document/kav_doc.h"
+#include "app/document/document_run_control.h"
 
 #include "app/document/document_host.h"
-#include "app/document/live_run_coordinator.h"
+#include "app/document/document_state.h"
+#include "app/document/live_runs.h"
+#include "app/document/output_files.h"
 
 #include "core/results/automatic_file_names.h"
 
-CDocumentRunControl::CDocumentRunControl(CKavDoc& doc, const SDocumentLinks& links)
-    : CDocumentLinks(links), m_doc(doc), m_runState(links.state.m_run)
+#include <algorithm>
+
+CDocumentRunControl::CDocumentRunControl(CKavDoc& doc, const SParts& parts, const SDocumentLinks& links)
+    : CDocumentLinks(links), m_doc(doc), m_parts(parts), m_runState(links.state.m_run)
 {
 }
 
@@ -74,7 +78,7 @@ void CDocumentRunControl::OnTimerStarted(unsigned handle) { m_runState.OnTimerSt
 
 CDocumentRunControl::ERollover CDocumentRunControl::RollOverOutputFiles()
 {
-    COutputFiles& files = m_doc.OutputFiles();
+    COutputFiles& files = m_parts.outputFiles;
     if (!files.IsRolloverDue(m_runState.CurrentFrame()))
         return ERollover::kNotDue;
     const bool atWrap = m_runState.CurrentFrame() >= kFrameCountWrap;

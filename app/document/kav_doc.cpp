@@ -3,7 +3,7 @@
 #include "devices/diagnostics/cal_gas.h"
 #include "app/document/document_host.h"
 #include "app/document/document_texts.h"
-#include "app/document/live_run_coordinator.h"
+#include "app/document/live_runs.h"
 #include "analysis/alarms/mol_track.h"
 #include "analysis/library-search/spectral_library_search_results_file_header.h"
 #include "core/interferogram/interferogram.h"
@@ -40,8 +40,8 @@ CKavDoc::CKavDoc(IStationHost& station, IDocumentWindowHost& windows)
                 m_state.dataToSave, m_state.scheduler, m_state.pathName,
                 [this] { return m_runControl.EnterProcessing(); }},
                [this] { m_reads.UpdateAllViews(nullptr, EUpdateHint::kFrameProcessed); }),
-      m_runControl(*this, Links()),
-      m_opening(*this, Links()),
+      m_runControl(*this, {m_frames, m_writer, m_outputFiles}, Links()),
+      m_opening(*this, {m_runControl, m_outputFiles}, Links()),
       m_setup(Links(), m_opening, [this](int frame) { m_runControl.MoveToFrame(frame); }),
       m_outputFiles(Links(), m_writer, OutputFilesLink()),
       m_resultsCommands(Links(), m_outputFiles, [this] { return m_runControl.EnterProcessing(); })
@@ -104,7 +104,7 @@ CKavDoc::~CKavDoc()
     // and no other document runs, the station says it has stopped (a positioner move still
     // followed says so when it ends).
     const bool inStep = m_state.run.IsBusy();
-    CLiveRunCoordinator& runs = m_station.LiveRuns();
+    ILiveRuns& runs = m_station.LiveRuns();
     runs.Close(*this);
     m_station.RemoteFollowing().ForgetDocument(*this);
     m_windows.ClearDriveFullWindow();

@@ -21,11 +21,12 @@
 // processing of a frame (frame_processing.h) and the writer of frames to the output files
 // (frame_writer.h). The document constructs and wires them: each is handed the hosts, the state
 // and the reader (document_links.h) and what it needs of the others, a reference to that part
-// or a link of functions wired here; the run control and the opening still hold the document
-// itself. Its live collection (live/), site
-// devices and the following of another station (app/remote) are the station's parts
-// (document_seams.h), reached through the station host, and reach it through its public
-// interface and these parts. The document itself keeps its
+// or a link of functions wired here; none of them reaches back through the document (the run
+// control and the opening hold it only as the key the station's parts know it by). Its live
+// collection (live/), site devices and the following of another station (app/remote) are the
+// station's parts (document_seams.h), and the coordinator of live runs (ILiveRuns, live_runs.h)
+// is the station's too: reached through the station host, they reach the document through its
+// public interface and these parts. The document itself keeps its
 // construction, its event target and the commands by id (document_commands.cpp).
 
 #include "app/document/document_command_ids.h"

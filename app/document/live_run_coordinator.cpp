@@ -35,9 +35,16 @@ ILiveCollection& CLiveRunCoordinator::Live() const
     return m_liveSource ? m_liveSource() : *m_none;
 }
 
-void CLiveRunCoordinator::StartAll() { CDocumentRunControl::StartLiveRuns(*this, true); }
+void CLiveRunCoordinator::StartAll() { StartLiveRuns(true); }
 
-void CLiveRunCoordinator::StepAll() { CDocumentRunControl::StartLiveRuns(*this, false); }
+void CLiveRunCoordinator::StepAll() { StartLiveRuns(false); }
+
+void CLiveRunCoordinator::StartLiveRuns(bool continuous)
+{
+    for (CKavDoc* document : m_queue.TakeDocumentsToStart(continuous ? CFtirQueue::kStartAll : CFtirQueue::kStepAll))
+        if (m_queue.IsStartable(document))  // not closed or changed by an earlier one's start
+            document->RunControl().StartLiveRun(*this, continuous);
+}
 
 void CLiveRunCoordinator::RunStep(CKavDoc& document, CLiveStep step)
 {

@@ -11,10 +11,12 @@
 // control does at the step's later moments (live_step.h); the coordinator has the live collection
 // run it and ends it with the step's own leave once no answer is awaited. The end of a
 // collection, a Stop and a close come the same way. It points at the documents and owns none; a
-// document that closes is forgotten at once.
+// document that closes is forgotten at once. The documents reach it as ILiveRuns (live_runs.h),
+// so that they never see this class while it calls them back.
 
 #include "app/document/ftir_queue.h"
 #include "app/document/live_run_phase.h"
+#include "app/document/live_runs.h"
 #include "app/document/live_step.h"
 
 #include <functional>
@@ -39,7 +41,7 @@ inline void RequireLiveMove(bool made, const char* move)
         throw CLiveRunMoveRefused(std::string("The live run refused to ") + move + " (see the status log)");
 }
 
-class CLiveRunCoordinator {
+class CLiveRunCoordinator final : public ILiveRuns {
 public:
     using OpenDocuments = CFtirQueue::OpenDocuments;
 
@@ -47,7 +49,7 @@ public:
     using LiveSource = std::function<ILiveCollection&()>;
 
     explicit CLiveRunCoordinator(OpenDocuments openDocuments, LiveSource liveSource = {});
-    ~CLiveRunCoordinator();
+    ~CLiveRunCoordinator() override;
 
     // --- the live collection it drives --------------------------------------------------------
     // A live collection made over this coordinator attaches itself while it lives and is the one
@@ -59,9 +61,9 @@ public:
     // --- the commands of every live document (the queued ones first) -------------------------
     // Start all and Step all as Control > Start and Step give them (each document's run control
     // arms its run and hands its first step here): for a caller that holds the station only.
-    void StartAll();
-    void StepAll();
-    void StopAll() { m_queue.StopAllDocuments(); }
+    void StartAll() override;
+    void StepAll() override;
+    void StopAll() override { m_queue.StopAllDocuments(); }
     // The FTIR was released: under Start all the first document waiting for it runs its step.
     void HandOnFtir() { m_queue.StartNextWaitingDocument(); }
 
@@ -69,7 +71,7 @@ public:
     // Each is a move of the table (live_run_phase.h): false, logged, and nothing changed when
     // refused.
     // A Start or Step of the document: a stop asked before is forgotten.
-    [[nodiscard]] bool BeginRun(const CKavDoc& document);
+    [[nodiscard]] bool BeginRun(const CKavDoc& document) override;
     // The FTIR is taken by another document: this one is queued ("Waiting until FTIR is
     // available ..." in the log).
     [[nodiscard]] bool WaitForFtir(CKavDoc& document);
@@ -90,22 +92,25 @@ public:
     // While a close's questions are up the end of the document's collection waits for the
     // answers: nothing is added to its files under them. The document closes: the end is dropped
     // with it; it stays: Release takes the end now (the frame is kept, as a Stop's frame is).
-    void HoldCollectionEnd(const CKavDoc& document);
+    void HoldCollectionEnd(const CKavDoc& document) override;
+    // The document leaves the FTIR's waiting queue: another that frees the FTIR meanwhile does not
+    // hand it on to this one.
+    void LeaveFtirQueue(const CKavDoc& document) override { m_queue.RemoveDocument(&document); }
     // Asked by the live collection at a collection's end: true when the end must wait (it is
     // taken again on Release).
     bool DefersCollectionEnd(const CKavDoc& document);
     bool HasHeldCollectionEnd(const CKavDoc& document) const;
-    void ReleaseCollectionEnd(CKavDoc& document);
+    void ReleaseCollectionEnd(CKavDoc& document) override;
 
     // --- the live step of a document, handed on to the live collection ------------------------
     // One step (the first of a Start, or its timer's), entered by the run control, run by the
     // live collection and ended with the step's leave (its fail when it throws).
-    void RunStep(CKavDoc& document, CLiveStep step);
+    void RunStep(CKavDoc& document, CLiveStep step) override;
     // The step's preparation of the run (CLiveStep::prepareRun), at the moment the live collection
     // reaches it; false when it failed or no step of the document is under way.
     bool PrepareRun(const CKavDoc& document);
     // The collection-complete event, an FTIR error or the completion delay ended the collection.
-    void CompleteCollection(CKavDoc& document);
+    void CompleteCollection(CKavDoc& document) override;
     // The step asked a device without waiting (AwaitAnswer): it goes on with the answer
     // (ContinueStep), and it is left only once no answer is awaited. An answer that came at once,
     // inside the step, just goes on; one from the event loop is run as RunStep runs the live step
@@ -115,22 +120,22 @@ public:
     bool IsAwaitingAnswer(const CKavDoc& document) const;
     void ContinueStep(CKavDoc& document, const std::function<void()>& step);
     // RequestStop, and the FTIR is told to stop a collection in flight.
-    void Stop(CKavDoc& document);
-    void ReleaseFtir(CKavDoc& document);
+    void Stop(CKavDoc& document) override;
+    void ReleaseFtir(CKavDoc& document) override;
     // New output files: the collection start time is stamped anew (false: the data file's header
     // could not be rewritten).
-    bool WriteCollectionStartTime(CKavDoc& document);
+    bool WriteCollectionStartTime(CKavDoc& document) override;
     // The document closes: its FTIR allocation is released, the live collection keeps nothing of
     // it, and the coordinator forgets it.
-    void Close(CKavDoc& document);
+    void Close(CKavDoc& document) override;
     // A positioner move of the document is under way (its wait re-enters the step).
-    bool IsPositionerMoving(const CKavDoc& document) const;
+    bool IsPositionerMoving(const CKavDoc& document) const override;
     // A positioner move that a closed document left is still being followed.
-    bool IsFollowingPositioner() const;
+    bool IsFollowingPositioner() const override;
 
     // --- what the run control and the live collection ask -------------------------------------
-    ELiveRunPhase Phase(const CKavDoc& document) const;
-    bool IsCollecting(const CKavDoc& document) const { return Phase(document) == ELiveRunPhase::kCollecting; }
+    ELiveRunPhase Phase(const CKavDoc& document) const override;
+    bool IsCollecting(const CKavDoc& document) const override { return Phase(document) == ELiveRunPhase::kCollecting; }
     bool IsStopRequested(const CKavDoc& document) const;
     // Its step waits for a fill cycle or for the positioner (also when a Stop came meanwhile).
     bool IsFilling(const CKavDoc& document) const { return IsAt(document, ELiveRunPhase::kFilling); }
@@ -140,6 +145,10 @@ public:
     const CFtirQueue& Queue() const { return m_queue; }
 
 private:
+    // Start all (continuous) or Step all, the queued documents first: none when one of them is
+    // not ready (its box names it); each one's run control starts it.
+    void StartLiveRuns(bool continuous);
+
     struct CRun {
         ELiveRunPhase phase = ELiveRunPhase::kIdle;
         bool stopRequested = false;

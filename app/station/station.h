@@ -12,6 +12,7 @@
 #include "app/document/document_host.h"
 #include "app/document/document_seams.h"
 #include "app/document/live/dcs_outputs.h"
+#include "app/document/live_run_coordinator.h"
 #include "app/document/new_document_request.h"
 #include "app/document/no_live_collection.h"
 #include "app/document/no_document_windows.h"
@@ -27,7 +28,6 @@
 
 class CFtirDeviceDispatch;
 class CFtirQueue;
-class CLiveRunCoordinator;
 class CHardwareState;
 class CKavDoc;
 class CLiveCollection;
@@ -93,6 +93,7 @@ public:
 
     // --- the documents' parts -----------------------------------------------------------------
     ILiveCollection& LiveCollection() override { return m_live ? *m_live : m_noLive; }
+    // The coordinator itself, for the station's own callers; the documents see ILiveRuns.
     CLiveRunCoordinator& LiveRuns() const override;
     ISiteDevices& SiteDevices() override { return m_devices ? *m_devices : m_noDevices; }
     IRemoteFollowing& RemoteFollowing() override { return m_remote ? *m_remote : m_noRemote; }

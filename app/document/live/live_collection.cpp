@@ -86,9 +86,16 @@ CLiveCollection::CDocumentState& CLiveCollection::State(const CKavDoc& document)
 {
     auto& state = m_states[&document];
     if (!state) {
-        state = std::make_unique<CDocumentState>();
-        state->live = this;
-        state->document = const_cast<CKavDoc*>(&document);
+        CKavDoc& doc = const_cast<CKavDoc&>(document);
+        state = std::make_unique<CDocumentState>(
+            m_runs, m_onBus, doc,
+            CDocumentState::CCollectionLink{
+                .allocationEnded = [this, &doc](const CFtirAllocationEnd& end) { return OnAllocationEnded(doc, end); },
+                .deallocate = [this, &doc] { Deallocate(doc); },
+                .ftirProgress = [this, &doc](const CRawData& raw, const CCalibrationBlock& calibration) {
+                    OnFtirProgress(doc, raw, calibration);
+                },
+            });
         state->handler.SetSink(state.get());
         state->allocation = std::make_shared<CFtirAllocation>(m_driverSource, state.get());
     }

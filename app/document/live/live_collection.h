@@ -27,6 +27,7 @@
 #include <vector>
 
 class CLiveRunCoordinator;
+struct CLiveDocumentState;
 class CPositionerFollower;
 class CInterferogram;
 class CKavDoc;
@@ -106,7 +107,8 @@ public:
     short GetAllocationId(const CKavDoc& document) const;
 
 private:
-    struct CDocumentState;
+    // Everything the live step keeps per document (live_document_state.h).
+    using CDocumentState = CLiveDocumentState;
     CDocumentState& State(const CKavDoc& document);
     // Releases the allocation without ever throwing; a failing server is dropped.
     void Deallocate(CKavDoc& document);

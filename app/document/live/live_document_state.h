@@ -1,12 +1,14 @@
 #pragma once
 // What the live collection keeps for each document, and the small helpers its steps share. Seen
 // only by the live collection's own sources: live_collection.cpp (the FTIR's sequence of a frame)
-// and live_site_steps.cpp (the site devices' part of the step).
+// and live_site_steps.cpp (the site devices' part of the step). The state does not see the
+// collection's class: what it hands back to the collection comes in as a link of functions.
 
 #include "app/document/kav_doc.h"
-#include "app/document/live/live_collection.h"
+#include "app/document/live/ftir_allocation.h"
 #include "app/document/live_run_coordinator.h"
 #include "core/interferogram/interferogram.h"
+#include "devices/dispatch/ftir_events.h"
 #include "devices/site/device_clock.h"
 #include "platform/run_fault.h"
 #include "platform/screen_pace.h"
@@ -17,7 +19,13 @@
 #include <chrono>
 #include <cstdio>
 #include <ctime>
+#include <functional>
+#include <memory>
+#include <optional>
 #include <utility>
+
+class CRawData;
+struct CCalibrationBlock;
 
 namespace live_collection_detail {
 
@@ -79,7 +87,23 @@ inline void AwaitDevice(CLiveRunCoordinator& runs, CKavDoc& document, const std:
 } // namespace live_collection_detail
 
 // Everything the live step keeps per document.
-struct CLiveCollection::CDocumentState : IFtirEventSink, IDeviceStepTimer, IFtirAllocationStep {
+struct CLiveDocumentState : IFtirEventSink, IDeviceStepTimer, IFtirAllocationStep {
+    // What an allocation and the run's preparation came to (CLiveCollection::AllocationDone).
+    using AllocationDone = std::function<void(int)>;
+    // What the state hands back to the live collection that keeps it, for its document.
+    struct CCollectionLink {
+        // The allocation's end: the step's outcome, or none while the site devices answer.
+        std::function<std::optional<int>(const CFtirAllocationEnd&)> allocationEnded;
+        // The allocation released without ever throwing.
+        std::function<void()> deallocate;
+        std::function<void(const CRawData&, const CCalibrationBlock&)> ftirProgress;
+    };
+
+    CLiveDocumentState(CLiveRunCoordinator& runs, bool onBus, CKavDoc& document, CCollectionLink collection)
+        : runs(runs), onBus(onBus), document(&document), collection(std::move(collection))
+    {
+    }
+
     // Where a cycle's liquid-nitrogen fill stands. The fill is polled at a cycle's first entry
     // into the step (due) and again while the controller asks for another step; once it is
     // done, the positioner's waits re-enter the step without polling it again, until the
@@ -90,8 +114,11 @@ struct CLiveCollection::CDocumentState : IFtirEventSink, IDeviceStepTimer, IFtir
         kCollecting,
     };
 
-    CLiveCollection* live = nullptr;
-    CKavDoc* document = nullptr;
+    CLiveRunCoordinator& runs;
+    // The document's event window is served on the session bus.
+    const bool onBus;
+    CKavDoc* document;
+    const CCollectionLink collection;
     // Where the document's allocation of the FTIR stands; its answers go on to the step.
     std::shared_ptr<CFtirAllocation> allocation;
     // Who waits for the allocation's and the preparation's outcome, and the outcome of an answer's
@@ -124,14 +151,14 @@ struct CLiveCollection::CDocumentState : IFtirEventSink, IDeviceStepTimer, IFtir
     // When the views last heard of a raw scan.
     CScreenPace rawScanViews{std::chrono::milliseconds(100)};
 
-    ~CDocumentState() override { *alive = false; }
+    ~CLiveDocumentState() override { *alive = false; }
 
     // IFtirAllocationStep
-    void AwaitAnswer() override { live_collection_detail::AwaitDevice(live->m_runs, *document, "the FTIR server"); }
+    void AwaitAnswer() override { live_collection_detail::AwaitDevice(runs, *document, "the FTIR server"); }
     bool Continue(const std::function<void()>& move) override
     {
         bool ran = false;
-        live->m_runs.ContinueStep(*document, [&] {
+        runs.ContinueStep(*document, [&] {
             ran = true;
             live_collection_detail::WithPreparationBoxes(preparationFailureShown, move);
             if (const std::optional<int> result = std::exchange(allocationResult, std::nullopt)) {
@@ -146,7 +173,7 @@ struct CLiveCollection::CDocumentState : IFtirEventSink, IDeviceStepTimer, IFtir
     {
         if (!document->GetEventTarget())
             return std::nullopt;
-        if (live->m_onBus && !busObject)
+        if (onBus && !busObject)
             busObject = std::make_unique<CFtirEventsBusObject>(handler);
         return handler.GetHandle();
     }
@@ -162,19 +189,19 @@ struct CLiveCollection::CDocumentState : IFtirEventSink, IDeviceStepTimer, IFtir
     }
     void OnAllocationEnded(const CFtirAllocationEnd& end) override
     {
-        allocationResult = live->OnAllocationEnded(*document, end);
+        allocationResult = collection.allocationEnded(end);
     }
     // The run's preparation failed once the FTIR was the document's: it is given back, then said.
     int FailPreparation(const char* text)
     {
-        live->Deallocate(*document);
+        collection.deallocate();
         ShowMessage(text);
         return -1;
     }
 
     void OnFtirProgress(const CRawData& raw, const CCalibrationBlock& calibration) override
     {
-        live->OnFtirProgress(*document, raw, calibration);
+        collection.ftirProgress(raw, calibration);
     }
     void OnCollectionComplete() override
     {
@@ -185,7 +212,7 @@ struct CLiveCollection::CDocumentState : IFtirEventSink, IDeviceStepTimer, IFtir
     }
     void StopProcessing(const std::string& reason) override { document->RunControl().StopProcessing(reason, true); }
     void EndWaitCursor() override { document->Windows().EndWaitCursor(); }
-    bool IsCollecting() const override { return startPending || live->m_runs.IsCollecting(*document); }
+    bool IsCollecting() const override { return startPending || runs.IsCollecting(*document); }
     // A device's step (a positioner move, a fill's phase) asks for its next look: a wait the
     // setup asked for, bounded by the device's own time limits.
     void StartStepTimer(int milliseconds) override

@@ -3,7 +3,9 @@
 // written, the fill cycle's step, the weather's wait and stamp at the collection's end, and what
 // a close leaves of them.
 
+#include "app/document/live/live_collection.h"
 #include "app/document/live/live_document_state.h"
+#include "app/document/live/positioner_follower.h"
 
 #include "core/util/kav_file.h"
 #include "devices/site/liquid_nitrogen_controller.h"

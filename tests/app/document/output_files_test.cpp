@@ -394,7 +394,7 @@ TEST_P(RolloverAtAStep, ChangesTheFilesOrKeepsThemAndStopsOnlyWhereAnotherFrameW
     EXPECT_EQ(rig.doc->Reads().GetPathName() != path, changed);
     EXPECT_EQ(rig.doc->Reads().GetCurrentFrame(), changed ? 0 : c.frame);
     const bool stopped = c.result == ERollover::kStopped;
-    EXPECT_EQ(rig.doc->Station().LiveRuns().IsStopRequested(*rig.doc), stopped);
+    EXPECT_EQ(rig.station.LiveRuns().IsStopRequested(*rig.doc), stopped);
     EXPECT_EQ(log.Has("Stop since the output files hold as many frames as they can and new ones could not be made"),
               stopped);
     if (!c.scheduled && c.frame >= kFrameCountWrap) {

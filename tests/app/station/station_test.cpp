@@ -26,6 +26,13 @@ struct HeadlessStation {
           station(documents, definitionFile, std::move(parts))
     {
     }
+    // The documents end while their station is whole (a document's close reaches the station's
+    // live runs), as the main frame closes them before its station goes.
+    ~HeadlessStation()
+    {
+        for (CKavDoc* document : documents.GetDocuments())
+            documents.RemoveDocument(&document->Reads());
+    }
     CTestSandbox box;
     CManualClock clock;
     CDocumentManager documents;
