@@ -7,6 +7,7 @@
 #include "core/util/file_creation.h"
 #include "core/util/kav_file.h"
 #include "tests/app/main/notify_socket.h"
+#include "tests/app/main/refused_cuts.h"
 #include "tests/support/test_support.h"
 
 #include <QDir>
@@ -482,8 +483,10 @@ TEST(UnattendedRunResultsFolder, AResultsFolderTakenAwayIsMadeAgainOnceOrEndsThe
 //   goes on past its wait and, once it has ended, the station ends with 75 saying so.
 // The file-based causes are provoked here on the real road: the results file taken away or
 // replaced under the run, a spectrum data file in a format that cannot be written, a file system
-// that refuses the record (the file size limit, as a full quota does). A tick timer is never
-// refused by Qt: the program's SORVANE_REFUSE_TICK_TIMER refuses one.
+// that refuses the record (the file size limit, as a full quota does), a results file cut short
+// under the run that the kernel then refuses to cut back to its whole records (a seccomp filter
+// on the station's cuts). A tick timer is never refused by Qt: the program's
+// SORVANE_REFUSE_TICK_TIMER refuses one.
 TEST(UnattendedRunStops, AStoppedRunEndsTheStationNamingTheCause)
 {
     CTestSandbox runs;
@@ -491,6 +494,7 @@ TEST(UnattendedRunStops, AStoppedRunEndsTheStationNamingTheCause)
     ASSERT_TRUE(MakeRun(runs.Path("short"), 4));
     using Interfere = std::function<bool(const std::string& results, qint64 station)>;
     enum EEnd { kFault, kMacroEnds };
+    constexpr int kCutsNotRefused = 121;
     struct SCase {
         const char* name;
         const char* watchdog;    // WATCHDOG_USEC, none without a service manager's
@@ -501,6 +505,7 @@ TEST(UnattendedRunStops, AStoppedRunEndsTheStationNamingTheCause)
         const char* stop;        // the status log's "Stop since ..." (RESULTS: the results file)
         EEnd end;
         const char* refuseTickTimer = "";  // SORVANE_REFUSE_TICK_TIMER: the Nth start or stop refused
+        bool refuseCuts = false;           // the station's files cannot be cut short (RefuseCuttingFiles)
     };
     const auto removed = [](const std::string& results, qint64) { return QFile::remove(QString::fromStdString(results)); };
     const auto renamed = [](const std::string& results, qint64) {
@@ -520,6 +525,22 @@ TEST(UnattendedRunStops, AStoppedRunEndsTheStationNamingTheCause)
         const struct rlimit limit {size, size};
         return ::prlimit(static_cast<pid_t>(station), RLIMIT_FSIZE, &limit, nullptr) == 0;
     };
+    // The results file cut inside its last record. A cut that falls inside the station's append
+    // of a record is written over by it (the file grows past the cut) and is made again.
+    const auto cutShort = [](const std::string& results, qint64) {
+        const std::string folder = QFileInfo(QString::fromStdString(results)).absolutePath().toStdString();
+        const auto stopped = [&] { return RunLog(folder).find("Stop since") != std::string::npos; };
+        for (;;) {
+            const qint64 cut = FileSize(results) - 1;
+            if (::truncate(results.c_str(), cut) != 0) return false;
+            QElapsedTimer waited;
+            waited.start();
+            while (!stopped() && FileSize(results) <= cut && waited.elapsed() < kStationDoesMs)
+                QThread::msleep(20);
+            if (stopped()) return true;
+            if (FileSize(results) <= cut) return false;
+        }
+    };
     const char* const kRemovedOrReplaced = "Stop since the results file RESULTS was removed or replaced";
     const SCase cases[] = {
         {"the results file removed, no watchdog", "", "run", "", "Wait();\n", removed, kRemovedOrReplaced, kFault},
@@ -530,6 +551,8 @@ TEST(UnattendedRunStops, AStoppedRunEndsTheStationNamingTheCause)
          "Stop since writing spectrum data failed", kFault},
         {"a record the file system refuses", "4000000", "run", "", "Wait();\n", full,
          "Stop since writing results failed", kFault},
+        {"a results file cut short that cannot be cut back", "4000000", "run", "", "Wait();\n", cutShort,
+         "Stop since the results file RESULTS could not be cut back to its whole records", kFault, "", true},
         // The first start and stop of the tick timer are the run's start and first step.
         {"the tick timer not started again", "4000000", "run", "", "Wait();\n", {},
          "Stop since starting the document timer failed", kFault, "start:2"},
@@ -560,8 +583,12 @@ TEST(UnattendedRunStops, AStoppedRunEndsTheStationNamingTheCause)
                                   "Start();\n" + c.after));
         CNotifySocket notify(box.Path("notify"));
         QProcess process;
-        // A write past a file size limit fails (EFBIG) instead of ending the program.
-        process.setChildProcessModifier([] { ::signal(SIGXFSZ, SIG_IGN); });
+        // A write past a file size limit fails (EFBIG) instead of ending the program. A station
+        // whose cuts cannot be refused ends with a status of its own, before it starts.
+        process.setChildProcessModifier([refuseCuts = c.refuseCuts] {
+            ::signal(SIGXFSZ, SIG_IGN);
+            if (refuseCuts && !RefuseCuttingFiles()) ::_exit(kCutsNotRefused);
+        });
         if (*c.refuseTickTimer) {
             QProcessEnvironment environment = QProcessEnvironment::systemEnvironment();
             environment.insert("SORVANE_REFUSE_TICK_TIMER", c.refuseTickTimer);
@@ -571,11 +598,13 @@ TEST(UnattendedRunStops, AStoppedRunEndsTheStationNamingTheCause)
                         {}, c.watchdog);
         if (c.interfere) {
             const auto hasRecords = [&] { return FileSize(results) > kResultsHeaderBytes; };
-            ASSERT_TRUE(WaitFor(process, notify, hasRecords)) << RunLog(box.Dir());
+            ASSERT_TRUE(WaitFor(process, notify, hasRecords))
+                << RunLog(box.Dir()) << (process.exitCode() == kCutsNotRefused ? "the kernel took no seccomp filter" : "");
             ASSERT_TRUE(c.interfere(results, process.processId()));
         }
         ASSERT_TRUE(WaitFor(process, notify)) << RunLog(box.Dir());
         const std::string said = process.readAllStandardError().toStdString();
+        ASSERT_NE(process.exitCode(), kCutsNotRefused) << "the kernel took no seccomp filter";
         EXPECT_EQ(process.exitCode(), 75) << said;
         std::string stop = c.stop;
         if (const size_t at = stop.find("RESULTS"); at != std::string::npos) stop.replace(at, 7, results);
