@@ -4,6 +4,7 @@
 #include "app/document/kav_doc.h"
 
 #include "app/document/document_host.h"
+#include "app/document/first_frame_number.h"
 #include "app/document/live_run_coordinator.h"
 
 #include "core/results/automatic_file_names.h"
@@ -46,7 +47,10 @@ void CDocumentRunControl::EndStep()
         target->RunNow();
 }
 
-void CDocumentRunControl::BeginFrameCollection() { m_runState.SetCurrentFrame(m_runState.CurrentFrame() + 1); }
+void CDocumentRunControl::BeginFrameCollection()
+{
+    m_runState.SetCurrentFrame(m_runState.CurrentFrame() == 0 ? FirstFrameNumber() : m_runState.CurrentFrame() + 1);
+}
 
 void CDocumentRunControl::DropFrameCollection()
 {

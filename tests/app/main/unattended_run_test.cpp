@@ -10,6 +10,7 @@
 #include "tests/app/main/refused_cuts.h"
 #include "tests/support/test_support.h"
 
+#include <QDate>
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
@@ -621,46 +622,79 @@ TEST(UnattendedRunStops, AStoppedRunEndsTheStationNamingTheCause)
 }
 // The causes only a live run meets, on the demo station's simulated devices: the FTIR's frames
 // counted to the "stop after count" (the run's own end: the macro goes on past its wait, and the
-// station ends once the macro has), and a document spectrum file (the interferograms saved) that
+// station ends once the macro has); a document spectrum file (the interferograms saved) that
 // cannot be updated because it was taken away under the run, as another station writing the same
-// folder does (a fault: the macro waits for a run that has stopped).
+// folder does; the frame count at its 16-bit wrap when new files cannot be made because every
+// automatic name of the day is taken, as a station restarted often leaves them (both faults: the
+// macro waits for a run that has stopped). The wrap comes after 32,767 frames, half an hour of the
+// simulators' fastest clock: the program's SORVANE_FIRST_FRAME counts the first frame near it.
 TEST(UnattendedRunStops, ALiveRunStoppedEndsTheStationNamingTheCause)
 {
+    // Done to the results folder once the first record is saved; whether it could be.
+    using Interfere = std::function<bool(const QString& data)>;
+    const auto interferogramsRemoved = [](const QString& data) {
+        const QStringList interferograms = QDir(data).entryList({"*.dat"}, QDir::Files);
+        bool removed = !interferograms.isEmpty();
+        for (const QString& file : interferograms) removed = QFile::remove(data + "/" + file) && removed;
+        return removed;
+    };
+    // The names are MMDD, the letter and a number from 00 to 99: those of the results file's day
+    // are taken, and those of the next day should midnight pass before the wrap.
+    const auto namesTaken = [](const QString& data) {
+        const QStringList results = QDir(data).entryList({"*.rlt"}, QDir::Files);
+        if (results.isEmpty() || results.front().size() < 5) return false;
+        const QString letter = results.front().mid(4, 1);
+        const QDate day(QDate::currentDate().year(), results.front().left(2).toInt(), results.front().mid(2, 2).toInt());
+        bool taken = day.isValid();
+        for (const QDate& date : {day, day.addDays(1)})
+            for (int number = 0; number < 100 && taken; ++number) {
+                const QString name = data + "/" + date.toString("MMdd") + letter + QString::asprintf("%02d.rlt", number);
+                if (!QFile::exists(name)) taken = WriteTextFile(name.toStdString(), "another run");
+            }
+        return taken;
+    };
     struct SCase {
         const char* name;
-        QStringList options;        // make_demo_station's, beside a frame every second
-        bool removeInterferograms;  // once the first record is saved
-        const char* stop;           // the status log's "Stop since ..."
-        const char* why;            // the station's line, in its brackets
+        QStringList options;     // make_demo_station's, beside a frame every second
+        const char* firstFrame;  // SORVANE_FIRST_FRAME; empty: none
+        Interfere interfere;     // none: the run stops by itself
+        const char* stop;        // the status log's "Stop since ..."
+        const char* why;         // the station's line, in its brackets
     };
     const SCase cases[] = {
-        {"the stop after count", {"--stop-after", "2"}, false, "Stop since the \"stop after count\" has been reached",
+        {"the stop after count", {"--stop-after", "2"}, "", {}, "Stop since the \"stop after count\" has been reached",
          "the macro has ended and no document runs"},
-        {"a document spectrum file taken away", {}, true, "Stop since updating a document spectrum file failed",
+        {"a document spectrum file taken away", {}, "", interferogramsRemoved, "Stop since updating a document spectrum file failed",
          "the macro waits for a run that has stopped: Stop since updating a document spectrum file failed"},
+        // Four frames before the wrap.
+        {"the frame count's wrap without new files", {}, "32764", namesTaken,
+         "Stop since the output files hold as many frames as they can and new ones could not be made",
+         "the macro waits for a run that has stopped: Stop since the output files hold as many frames as they can and new "
+         "ones could not be made"},
     };
     for (const SCase& c : cases) {
         SCOPED_TRACE(c.name);
         CTestSandbox box;
         const std::string station = box.Path("station");
         QProcess process;
+        if (*c.firstFrame) {
+            QProcessEnvironment environment = QProcessEnvironment::systemEnvironment();
+            environment.insert("SORVANE_FIRST_FRAME", c.firstFrame);
+            process.setProcessEnvironment(environment);
+        }
         // A watchdog long enough for a frame's processing on a loaded machine.
         ASSERT_TRUE(StartLiveStation(process, station,
                                      QStringList{"--interval", "1", "--time-scale", "50", "--no-positioner", "--steady"} + c.options,
                                      "20000000"));
         CNotifySocket notify(box.Path("notify"));
         const QString data = QString::fromStdString(station + "/data");
-        if (c.removeInterferograms) {
+        if (c.interfere) {
             const auto hasRecords = [&] {
                 const QFileInfoList results = QDir(data).entryInfoList({"*.rlt"}, QDir::Files);
                 return !results.isEmpty() && results.front().size() > kResultsHeaderBytes;
             };
             ASSERT_TRUE(WaitFor(process, notify, hasRecords)) << RunLog(station + "/logs");
-            const QStringList interferograms = QDir(data).entryList({"*.dat"}, QDir::Files);
-            ASSERT_FALSE(interferograms.isEmpty());
-            for (const QString& file : interferograms) {
-                ASSERT_TRUE(QFile::remove(data + "/" + file));
-            }
+            ASSERT_TRUE(c.interfere(data));
         }
         ASSERT_TRUE(WaitFor(process, notify)) << RunLog(station + "/logs");
         const std::string said = process.readAllStandardError().toStdString();
