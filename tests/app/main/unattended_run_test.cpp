@@ -526,11 +526,19 @@ TEST(UnattendedRunStops, AStoppedRunEndsTheStationNamingTheCause)
         const struct rlimit limit {size, size};
         return ::prlimit(static_cast<pid_t>(station), RLIMIT_FSIZE, &limit, nullptr) == 0;
     };
-    // The results file cut inside its last record. A cut that falls inside the station's append
-    // of a record is written over by it (the file grows past the cut) and is made again.
+    // The results file cut inside its last record. Its header is longer than kResultsHeaderBytes
+    // here: the cut waits for the file to grow once more, by a record. A cut that falls inside the
+    // station's append of a record is written over by it (the file grows past the cut) and is
+    // made again.
     const auto cutShort = [](const std::string& results, qint64) {
         const std::string folder = QFileInfo(QString::fromStdString(results)).absolutePath().toStdString();
         const auto stopped = [&] { return RunLog(folder).find("Stop since") != std::string::npos; };
+        const qint64 first = FileSize(results);
+        QElapsedTimer grown;
+        grown.start();
+        while (!stopped() && FileSize(results) <= first && grown.elapsed() < kStationDoesMs)
+            QThread::msleep(20);
+        if (FileSize(results) <= first) return false;
         for (;;) {
             const qint64 cut = FileSize(results) - 1;
             if (::truncate(results.c_str(), cut) != 0) return false;
