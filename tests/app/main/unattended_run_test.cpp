@@ -609,7 +609,7 @@ TEST(UnattendedRunStops, AStoppedRunEndsTheStationNamingTheCause)
             const auto hasRecords = [&] { return FileSize(results) > kResultsHeaderBytes; };
             ASSERT_TRUE(WaitFor(process, notify, hasRecords))
                 << RunLog(box.Dir()) << (process.exitCode() == kCutsNotRefused ? "the kernel took no seccomp filter" : "");
-            ASSERT_TRUE(c.interfere(results, process.processId()));
+            ASSERT_TRUE(c.interfere(results, process.processId())) << RunLog(box.Dir());
         }
         ASSERT_TRUE(WaitFor(process, notify)) << RunLog(box.Dir());
         const std::string said = process.readAllStandardError().toStdString();
