@@ -165,13 +165,13 @@ bool CDocumentRunState::AdvanceFrame(int count)
     return true;
 }
 
-bool CDocumentRunState::AddCollectedFrame()
+bool CDocumentRunState::AddCollectedFrame(int first)
 {
-    if (m_currentFrame == std::numeric_limits<int>::max()) {
+    if (m_currentFrame == std::numeric_limits<int>::max() || first < 1) {
         WriteStatusLog("Run of the document: a new frame refused at frame " + std::to_string(m_currentFrame));
         return false;
     }
-    ++m_currentFrame;
+    m_currentFrame = m_currentFrame == 0 ? first : m_currentFrame + 1;
     return true;
 }
 

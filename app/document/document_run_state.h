@@ -145,8 +145,9 @@ public:
     // The next frame of a file of count frames; refused past the last.
     bool AdvanceFrame(int count);
     // A new frame collected: the counter goes on with the file it grows; refused only where the
-    // counter itself would overflow.
-    bool AddCollectedFrame();
+    // counter itself would overflow. A count from no frame starts at `first` (1 but under a test's
+    // hook, which starts a run near the file's frame limit).
+    bool AddCollectedFrame(int first = 1);
     // The frame before; refused at no frame (0).
     bool StepBackFrame();
     // A frame of a file of count frames by its number, 0 (no frame) to count; refused outside.

@@ -5,6 +5,7 @@
 
 #include "app/document/document_host.h"
 #include "app/document/document_state.h"
+#include "app/document/first_frame_number.h"
 #include "app/document/live_runs.h"
 #include "app/document/output_files.h"
 
@@ -53,7 +54,7 @@ bool CDocumentRunControl::EndStep()
     return true;
 }
 
-bool CDocumentRunControl::BeginFrameCollection() { return m_runState.AddCollectedFrame(); }
+bool CDocumentRunControl::BeginFrameCollection() { return m_runState.AddCollectedFrame(FirstFrameNumber()); }
 
 bool CDocumentRunControl::DropFrameCollection() { return m_runState.StepBackFrame(); }
 

@@ -7,8 +7,10 @@
 #include "core/util/file_creation.h"
 #include "core/util/kav_file.h"
 #include "tests/app/main/notify_socket.h"
+#include "tests/app/main/refused_cuts.h"
 #include "tests/support/test_support.h"
 
+#include <QDate>
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
@@ -482,8 +484,10 @@ TEST(UnattendedRunResultsFolder, AResultsFolderTakenAwayIsMadeAgainOnceOrEndsThe
 //   goes on past its wait and, once it has ended, the station ends with 75 saying so.
 // The file-based causes are provoked here on the real road: the results file taken away or
 // replaced under the run, a spectrum data file in a format that cannot be written, a file system
-// that refuses the record (the file size limit, as a full quota does). A tick timer is never
-// refused by Qt: the program's SORVANE_REFUSE_TICK_TIMER refuses one.
+// that refuses the record (the file size limit, as a full quota does), a results file cut short
+// under the run that the kernel then refuses to cut back to its whole records (a seccomp filter
+// on the station's cuts). A tick timer is never refused by Qt: the program's
+// SORVANE_REFUSE_TICK_TIMER refuses one.
 TEST(UnattendedRunStops, AStoppedRunEndsTheStationNamingTheCause)
 {
     CTestSandbox runs;
@@ -491,6 +495,7 @@ TEST(UnattendedRunStops, AStoppedRunEndsTheStationNamingTheCause)
     ASSERT_TRUE(MakeRun(runs.Path("short"), 4));
     using Interfere = std::function<bool(const std::string& results, qint64 station)>;
     enum EEnd { kFault, kMacroEnds };
+    constexpr int kCutsNotRefused = 121;
     struct SCase {
         const char* name;
         const char* watchdog;    // WATCHDOG_USEC, none without a service manager's
@@ -501,6 +506,7 @@ TEST(UnattendedRunStops, AStoppedRunEndsTheStationNamingTheCause)
         const char* stop;        // the status log's "Stop since ..." (RESULTS: the results file)
         EEnd end;
         const char* refuseTickTimer = "";  // SORVANE_REFUSE_TICK_TIMER: the Nth start or stop refused
+        bool refuseCuts = false;           // the station's files cannot be cut short (RefuseCuttingFiles)
     };
     const auto removed = [](const std::string& results, qint64) { return QFile::remove(QString::fromStdString(results)); };
     const auto renamed = [](const std::string& results, qint64) {
@@ -520,6 +526,30 @@ TEST(UnattendedRunStops, AStoppedRunEndsTheStationNamingTheCause)
         const struct rlimit limit {size, size};
         return ::prlimit(static_cast<pid_t>(station), RLIMIT_FSIZE, &limit, nullptr) == 0;
     };
+    // The results file cut inside its last record. Its header is longer than kResultsHeaderBytes
+    // here: the cut waits for the file to grow once more, by a record. A cut that falls inside the
+    // station's append of a record is written over by it (the file grows past the cut) and is
+    // made again.
+    const auto cutShort = [](const std::string& results, qint64) {
+        const std::string folder = QFileInfo(QString::fromStdString(results)).absolutePath().toStdString();
+        const auto stopped = [&] { return RunLog(folder).find("Stop since") != std::string::npos; };
+        const qint64 first = FileSize(results);
+        QElapsedTimer grown;
+        grown.start();
+        while (!stopped() && FileSize(results) <= first && grown.elapsed() < kStationDoesMs)
+            QThread::msleep(20);
+        if (FileSize(results) <= first) return false;
+        for (;;) {
+            const qint64 cut = FileSize(results) - 1;
+            if (::truncate(results.c_str(), cut) != 0) return false;
+            QElapsedTimer waited;
+            waited.start();
+            while (!stopped() && FileSize(results) <= cut && waited.elapsed() < kStationDoesMs)
+                QThread::msleep(20);
+            if (stopped()) return true;
+            if (FileSize(results) <= cut) return false;
+        }
+    };
     const char* const kRemovedOrReplaced = "Stop since the results file RESULTS was removed or replaced";
     const SCase cases[] = {
         {"the results file removed, no watchdog", "", "run", "", "Wait();\n", removed, kRemovedOrReplaced, kFault},
@@ -530,6 +560,8 @@ TEST(UnattendedRunStops, AStoppedRunEndsTheStationNamingTheCause)
          "Stop since writing spectrum data failed", kFault},
         {"a record the file system refuses", "4000000", "run", "", "Wait();\n", full,
          "Stop since writing results failed", kFault},
+        {"a results file cut short that cannot be cut back", "4000000", "run", "", "Wait();\n", cutShort,
+         "Stop since the results file RESULTS could not be cut back to its whole records", kFault, "", true},
         // The first start and stop of the tick timer are the run's start and first step.
         {"the tick timer not started again", "4000000", "run", "", "Wait();\n", {},
          "Stop since starting the document timer failed", kFault, "start:2"},
@@ -560,8 +592,12 @@ TEST(UnattendedRunStops, AStoppedRunEndsTheStationNamingTheCause)
                                   "Start();\n" + c.after));
         CNotifySocket notify(box.Path("notify"));
         QProcess process;
-        // A write past a file size limit fails (EFBIG) instead of ending the program.
-        process.setChildProcessModifier([] { ::signal(SIGXFSZ, SIG_IGN); });
+        // A write past a file size limit fails (EFBIG) instead of ending the program. A station
+        // whose cuts cannot be refused ends with a status of its own, before it starts.
+        process.setChildProcessModifier([refuseCuts = c.refuseCuts] {
+            ::signal(SIGXFSZ, SIG_IGN);
+            if (refuseCuts && !RefuseCuttingFiles()) ::_exit(kCutsNotRefused);
+        });
         if (*c.refuseTickTimer) {
             QProcessEnvironment environment = QProcessEnvironment::systemEnvironment();
             environment.insert("SORVANE_REFUSE_TICK_TIMER", c.refuseTickTimer);
@@ -571,11 +607,13 @@ TEST(UnattendedRunStops, AStoppedRunEndsTheStationNamingTheCause)
                         {}, c.watchdog);
         if (c.interfere) {
             const auto hasRecords = [&] { return FileSize(results) > kResultsHeaderBytes; };
-            ASSERT_TRUE(WaitFor(process, notify, hasRecords)) << RunLog(box.Dir());
-            ASSERT_TRUE(c.interfere(results, process.processId()));
+            ASSERT_TRUE(WaitFor(process, notify, hasRecords))
+                << RunLog(box.Dir()) << (process.exitCode() == kCutsNotRefused ? "the kernel took no seccomp filter" : "");
+            ASSERT_TRUE(c.interfere(results, process.processId())) << RunLog(box.Dir());
         }
         ASSERT_TRUE(WaitFor(process, notify)) << RunLog(box.Dir());
         const std::string said = process.readAllStandardError().toStdString();
+        ASSERT_NE(process.exitCode(), kCutsNotRefused) << "the kernel took no seccomp filter";
         EXPECT_EQ(process.exitCode(), 75) << said;
         std::string stop = c.stop;
         if (const size_t at = stop.find("RESULTS"); at != std::string::npos) stop.replace(at, 7, results);
@@ -592,46 +630,79 @@ TEST(UnattendedRunStops, AStoppedRunEndsTheStationNamingTheCause)
 }
 // The causes only a live run meets, on the demo station's simulated devices: the FTIR's frames
 // counted to the "stop after count" (the run's own end: the macro goes on past its wait, and the
-// station ends once the macro has), and a document spectrum file (the interferograms saved) that
+// station ends once the macro has); a document spectrum file (the interferograms saved) that
 // cannot be updated because it was taken away under the run, as another station writing the same
-// folder does (a fault: the macro waits for a run that has stopped).
+// folder does; the frame count at its 16-bit wrap when new files cannot be made because every
+// automatic name of the day is taken, as a station restarted often leaves them (both faults: the
+// macro waits for a run that has stopped). The wrap comes after 32,767 frames, half an hour of the
+// simulators' fastest clock: the program's SORVANE_FIRST_FRAME counts the first frame near it.
 TEST(UnattendedRunStops, ALiveRunStoppedEndsTheStationNamingTheCause)
 {
+    // Done to the results folder once the first record is saved; whether it could be.
+    using Interfere = std::function<bool(const QString& data)>;
+    const auto interferogramsRemoved = [](const QString& data) {
+        const QStringList interferograms = QDir(data).entryList({"*.dat"}, QDir::Files);
+        bool removed = !interferograms.isEmpty();
+        for (const QString& file : interferograms) removed = QFile::remove(data + "/" + file) && removed;
+        return removed;
+    };
+    // The names are MMDD, the letter and a number from 00 to 99: those of the results file's day
+    // are taken, and those of the next day should midnight pass before the wrap.
+    const auto namesTaken = [](const QString& data) {
+        const QStringList results = QDir(data).entryList({"*.rlt"}, QDir::Files);
+        if (results.isEmpty() || results.front().size() < 5) return false;
+        const QString letter = results.front().mid(4, 1);
+        const QDate day(QDate::currentDate().year(), results.front().left(2).toInt(), results.front().mid(2, 2).toInt());
+        bool taken = day.isValid();
+        for (const QDate& date : {day, day.addDays(1)})
+            for (int number = 0; number < 100 && taken; ++number) {
+                const QString name = data + "/" + date.toString("MMdd") + letter + QString::asprintf("%02d.rlt", number);
+                if (!QFile::exists(name)) taken = WriteTextFile(name.toStdString(), "another run");
+            }
+        return taken;
+    };
     struct SCase {
         const char* name;
-        QStringList options;        // make_demo_station's, beside a frame every second
-        bool removeInterferograms;  // once the first record is saved
-        const char* stop;           // the status log's "Stop since ..."
-        const char* why;            // the station's line, in its brackets
+        QStringList options;     // make_demo_station's, beside a frame every second
+        const char* firstFrame;  // SORVANE_FIRST_FRAME; empty: none
+        Interfere interfere;     // none: the run stops by itself
+        const char* stop;        // the status log's "Stop since ..."
+        const char* why;         // the station's line, in its brackets
     };
     const SCase cases[] = {
-        {"the stop after count", {"--stop-after", "2"}, false, "Stop since the \"stop after count\" has been reached",
+        {"the stop after count", {"--stop-after", "2"}, "", {}, "Stop since the \"stop after count\" has been reached",
          "the macro has ended and no document runs"},
-        {"a document spectrum file taken away", {}, true, "Stop since updating a document spectrum file failed",
+        {"a document spectrum file taken away", {}, "", interferogramsRemoved, "Stop since updating a document spectrum file failed",
          "the macro waits for a run that has stopped: Stop since updating a document spectrum file failed"},
+        // Four frames before the wrap.
+        {"the frame count's wrap without new files", {}, "32764", namesTaken,
+         "Stop since the output files hold as many frames as they can and new ones could not be made",
+         "the macro waits for a run that has stopped: Stop since the output files hold as many frames as they can and new "
+         "ones could not be made"},
     };
     for (const SCase& c : cases) {
         SCOPED_TRACE(c.name);
         CTestSandbox box;
         const std::string station = box.Path("station");
         QProcess process;
+        if (*c.firstFrame) {
+            QProcessEnvironment environment = QProcessEnvironment::systemEnvironment();
+            environment.insert("SORVANE_FIRST_FRAME", c.firstFrame);
+            process.setProcessEnvironment(environment);
+        }
         // A watchdog long enough for a frame's processing on a loaded machine.
         ASSERT_TRUE(StartLiveStation(process, station,
                                      QStringList{"--interval", "1", "--time-scale", "50", "--no-positioner", "--steady"} + c.options,
                                      "20000000"));
         CNotifySocket notify(box.Path("notify"));
         const QString data = QString::fromStdString(station + "/data");
-        if (c.removeInterferograms) {
+        if (c.interfere) {
             const auto hasRecords = [&] {
                 const QFileInfoList results = QDir(data).entryInfoList({"*.rlt"}, QDir::Files);
                 return !results.isEmpty() && results.front().size() > kResultsHeaderBytes;
             };
             ASSERT_TRUE(WaitFor(process, notify, hasRecords)) << RunLog(station + "/logs");
-            const QStringList interferograms = QDir(data).entryList({"*.dat"}, QDir::Files);
-            ASSERT_FALSE(interferograms.isEmpty());
-            for (const QString& file : interferograms) {
-                ASSERT_TRUE(QFile::remove(data + "/" + file));
-            }
+            ASSERT_TRUE(c.interfere(data));
         }
         ASSERT_TRUE(WaitFor(process, notify)) << RunLog(station + "/logs");
         const std::string said = process.readAllStandardError().toStdString();
