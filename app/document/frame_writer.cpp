@@ -77,6 +77,7 @@ CFrameWriter::FrameSave CFrameWriter::SaveFrame(CKavFile& file, CSpectrum& spect
         end = file.SeekToEnd();
     } catch (const CFileException& error) {
         ShowFileIoError(kTextSeekEnd, path, error.m_cause);
+        m_link.stop("Stop since writing spectrum data failed");
         return kFrameFailed;
     }
     bool written = false;
@@ -101,6 +102,7 @@ CFrameWriter::FrameSave CFrameWriter::SaveFrame(CKavFile& file, CSpectrum& spect
         file.SeekToBegin();
     } catch (const CFileException& error) {
         ShowFileIoError(kTextSeekBegin, path, error.m_cause);
+        m_link.stop("Stop since writing spectrum data failed");
         return kFrameFailed;
     }
     bool header = false;
@@ -112,6 +114,7 @@ CFrameWriter::FrameSave CFrameWriter::SaveFrame(CKavFile& file, CSpectrum& spect
     }
     if (!header) {
         ShowMessage("Error writing frame independent parameters");
+        m_link.stop("Stop since writing spectrum data failed");
         return kFrameFailed;
     }
     FlushOutputFile(file);
@@ -148,11 +151,14 @@ bool CFrameWriter::SaveFrameResults()
     const SResultsAppendOutcome outcome =
         AppendResultsRecordTo(file, *m_processing.resultHdr, *m_processing.results, options, report);
     ShowUserReport(report);
+    // A record that did not reach the file, or a header that does not count it, stops the run:
+    // a run that goes on would lose every later record the same way while it looks alive.
     switch (outcome.step) {
     case EResultsAppendStep::kAppended:
         break;
     case EResultsAppendStep::kSeekEnd:
         ShowFileIoError(kTextSeekEnd, path, outcome.fileCause);
+        m_link.stop("Stop since writing results failed");
         return false;
     case EResultsAppendStep::kHeaderWouldMove:
     case EResultsAppendStep::kNoHeader:
@@ -162,10 +168,12 @@ bool CFrameWriter::SaveFrameResults()
         return false;
     case EResultsAppendStep::kSeekBegin:
         ShowFileIoError(kTextSeekBegin, path, outcome.fileCause);
+        m_link.stop("Stop since writing results failed");
         return false;
     case EResultsAppendStep::kHeader:
     case EResultsAppendStep::kFlush:
         ShowMessage(LoadStringResource(kTextWritingResultsHeader));
+        m_link.stop("Stop since writing results failed");
         return false;
     }
     FlushOutputFile(file);

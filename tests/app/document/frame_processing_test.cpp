@@ -17,6 +17,10 @@
 #include <fstream>
 #include <map>
 
+#include <fcntl.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
 namespace {
 
 // Frames in a results file's header and whole records behind it.
@@ -69,6 +73,29 @@ size_t LineCount(const std::string& path)
     for (std::string line; std::getline(in, line);)
         ++lines;
     return lines;
+}
+
+// Puts a descriptor that can neither seek, read, write nor cut (O_PATH) in place of the one this
+// process holds on `path`, as a file the kernel stops taking: every call on it fails, its length
+// is still known. True once one was replaced.
+bool RefuseEveryCallOn(const std::string& path)
+{
+    struct stat wanted {};
+    if (::stat(path.c_str(), &wanted) != 0)
+        return false;
+    const int refusing = ::open(path.c_str(), O_PATH | O_CLOEXEC);
+    if (refusing < 0)
+        return false;
+    bool replaced = false;
+    for (const auto& entry : std::filesystem::directory_iterator("/proc/self/fd")) {
+        const int fd = std::stoi(entry.path().filename().string());
+        struct stat held {};
+        if (fd == refusing || ::fstat(fd, &held) != 0 || held.st_dev != wanted.st_dev || held.st_ino != wanted.st_ino)
+            continue;
+        replaced = ::dup3(refusing, fd, O_CLOEXEC) == fd || replaced;
+    }
+    ::close(refusing);
+    return replaced;
 }
 
 using FrameProcessing = CDemoStationTest;
@@ -181,6 +208,7 @@ TEST_F(FrameProcessing, TheOutputFilesAreStartedAtTheFirstStepOnly)
     EXPECT_TRUE(absorbance.whole);
 }
 
+
 TEST_F(FrameProcessing, ResultsAreConvertedToTextAtMultiplesOfTheIntervalOnSavedFramesOnly)
 {
     struct Case {
@@ -266,6 +294,30 @@ TEST(SavingFrames, AFrameThatCannotBeWrittenStopsTheRunAndLeavesTheFileAsItWas)
     EXPECT_EQ(sandbox.recorder.BoxTexts(), std::vector<std::string>{"Error writing Absorbance data"});
     EXPECT_TRUE(log.Has("Stop since writing spectrum data failed"));
     EXPECT_EQ(file.GetLength(), length);
+}
+
+// A file the kernel stops taking fails at the seek before the frame: that stops the run too, or
+// every later frame would be lost the same way while the run looks alive.
+TEST(SavingFrames, AFileThatCannotBeSoughtStopsTheRun)
+{
+    CTestSandbox sandbox;
+    CStatusLines log;
+    CDocumentRig rig;
+    const std::string path = sandbox.Path("a.dat");
+    ASSERT_TRUE(WriteSpectrumFile(path, kKindAbsorbance, 2));
+    const auto length = std::filesystem::file_size(path);
+    CKavFile file;
+    ASSERT_TRUE(file.Open(path, CFile::modeReadWrite | CFile::shareDenyWrite));
+    ASSERT_TRUE(RefuseEveryCallOn(path));
+    CAbsorbance empty;
+    for (int frame = 1; frame <= 3; ++frame)
+        ASSERT_TRUE(rig.doc->RunControl().BeginFrameCollection());
+    EXPECT_FALSE(rig.doc->Writer().SaveFrameData(file, empty, path, "Absorbance"));
+    const std::vector<std::string> boxes = sandbox.recorder.BoxTexts();
+    ASSERT_EQ(boxes.size(), 1u);
+    EXPECT_EQ(boxes.front().rfind("Error seeking to end of file.", 0), 0u) << boxes.front();
+    EXPECT_TRUE(log.Has("Stop since writing spectrum data failed"));
+    EXPECT_EQ(std::filesystem::file_size(path), length);
 }
 
 } // namespace
