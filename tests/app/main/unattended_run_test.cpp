@@ -507,6 +507,12 @@ TEST(UnattendedRunStops, AStoppedRunEndsTheStationNamingTheCause)
         EEnd end;
         const char* refuseTickTimer = "";  // SORVANE_REFUSE_TICK_TIMER: the Nth start or stop refused
         bool refuseCuts = false;           // the station's files cannot be cut short (RefuseCuttingFiles)
+        // The same fault met by the station's own append rather than its watch: a cut that falls
+        // between a record's write and the watch's look at the file's length is taken for the
+        // run's own length, and the next append finds the incomplete record and cannot cut it.
+        // Its line in the status log, and the stop the station then names.
+        const char* racedSign = "";
+        const char* racedStop = "";
     };
     const auto removed = [](const std::string& results, qint64) { return QFile::remove(QString::fromStdString(results)); };
     const auto renamed = [](const std::string& results, qint64) {
@@ -561,7 +567,8 @@ TEST(UnattendedRunStops, AStoppedRunEndsTheStationNamingTheCause)
         {"a record the file system refuses", "4000000", "run", "", "Wait();\n", full,
          "Stop since writing results failed", kFault},
         {"a results file cut short that cannot be cut back", "4000000", "run", "", "Wait();\n", cutShort,
-         "Stop since the results file RESULTS could not be cut back to its whole records", kFault, "", true},
+         "Stop since the results file RESULTS could not be cut back to its whole records", kFault, "", true,
+         "Error seeking to end of file. / File: RESULTS", "Stop since writing results failed"},
         // The first start and stop of the tick timer are the run's start and first step.
         {"the tick timer not started again", "4000000", "run", "", "Wait();\n", {},
          "Stop since starting the document timer failed", kFault, "start:2"},
@@ -615,8 +622,12 @@ TEST(UnattendedRunStops, AStoppedRunEndsTheStationNamingTheCause)
         const std::string said = process.readAllStandardError().toStdString();
         ASSERT_NE(process.exitCode(), kCutsNotRefused) << "the kernel took no seccomp filter";
         EXPECT_EQ(process.exitCode(), 75) << said;
-        std::string stop = c.stop;
-        if (const size_t at = stop.find("RESULTS"); at != std::string::npos) stop.replace(at, 7, results);
+        const auto named = [&results](std::string text) {
+            if (const size_t at = text.find("RESULTS"); at != std::string::npos) text.replace(at, 7, results);
+            return text;
+        };
+        std::string stop = named(c.stop);
+        if (*c.racedSign && RunLog(box.Dir()).find(named(c.racedSign)) != std::string::npos) stop = named(c.racedStop);
         const std::string why = c.end == kFault ? "the macro waits for a run that has stopped: " + stop
                                                 : std::string("the macro has ended and no document runs");
         EXPECT_EQ(Count(said, "The unattended run cannot go on: the run has stopped and does not start again (" + why +
