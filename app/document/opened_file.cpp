@@ -242,10 +242,10 @@ SOpenedFile ReadOpenedFile(const SOpenRequest& request)
 
     SFileKindFound identity = IdentifyFile(*file, path, request.kindBefore);
     opened.report.Append(identity.report);
+    opened.kind = identity.kind;
     if (!identity.identified)
         return Fail(std::move(opened), EOpenFailure::NotIdentified,
                     identity.refusalSaid ? "" : kExtensionNotRecognized);
-    opened.kind = identity.kind;
     opened.identified = true;
 
     if (opened.kind == kProcessingDocument)
