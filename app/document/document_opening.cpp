@@ -86,35 +86,16 @@ bool CDocumentOpening::GetFileSourceKind(const std::string& path, int& kind, CFi
     CKavFile& file = *opened;
     if (open && !file.Open(path, kSharedRead, error))
         return false;
-    if (extension == "bgd") {
-        kind = kBackgroundDocument;
-    } else if (extension == "dat") {
-        if (!open) {
-            kind = kCollectionDocument;
-        } else {
-            CProcessingSourceParameters parameters;
-            CUserReport report;
-            const bool read = parameters.ReadFromFile(file, path, report);
-            ShowUserReport(report);
-            if (!read) {
-                // A header the reader refused has been said; the extension is not the fault.
-                m_headerRefusalSaid = !report.IsEmpty();
-                return false;
-            }
-            kind = SourceKindOfDataKind(parameters.Acquisition().GetDataKind());
-        }
-    } else if (extension == "rlt") {
-        kind = kProcessingDocument;
-    } else if (extension == "spc") {
-        CSpcFileHeader header;
-        CUserReport report;
-        const int read = header.Read(file, path, report);
-        ShowUserReport(report);
-        if (read != 0) {
-            m_headerRefusalSaid = true;
+    if (!open && extension == "dat") {
+        kind = kCollectionDocument;
+    } else {
+        const SFileKindFound identity = IdentifyFile(file, path, kind);
+        ShowUserReport(identity.report);
+        if (!identity.identified) {
+            m_headerRefusalSaid = identity.refusalSaid;
             return false;
         }
-        kind = SourceKindOfSpcYType(header.GetYType());
+        kind = identity.kind;
     }
     if (keep && file.IsOpen())
         *keep = std::move(opened);

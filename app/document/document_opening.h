@@ -34,7 +34,8 @@ public:
     {
     }
 
-    // False when the file cannot be opened or its header read (the SPC header reader says why).
+    // The file identified as ReadOpenedFile does (IdentifyFile), the header reader's words shown
+    // here. False when the file cannot be opened or its header read (the reader says why).
     // With keep, a file it opened is handed over open instead of closed.
     bool GetFileSourceKind(const std::string& path, int& kind, CFileException* error, bool alwaysOpen,
                            std::unique_ptr<CKavFile>* keep = nullptr);

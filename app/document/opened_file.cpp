@@ -35,6 +35,8 @@ std::string MacroIsNotADocumentText(const std::string& path)
 
 namespace {
 
+const char* const kExtensionNotRecognized = "The file extension is not recognized or\n the SPC file type is not supported.";
+
 constexpr unsigned kOpenForReading = CFile::modeRead | CFile::shareDenyNone | CFile::typeBinary;
 
 // "Failed to open document: <path>: no such file or directory." with the system's reason, or
@@ -167,9 +169,9 @@ bool MakeSourceSpectrum(SOpenedFile& opened)
     }
 }
 
-// read: the header as the identification read it (a .dat file), taken as it is.
+// The header as the identification read it is taken as it is.
 SOpenedFile ReadDataFile(SOpenedFile opened, std::unique_ptr<CKavFile> file, const std::string& path,
-                         const std::optional<CProcessingSourceParameters>& read)
+                         const SFileKindFound& identity)
 {
     try {
         if (!MakeSourceSpectrum(opened))
@@ -179,7 +181,22 @@ SOpenedFile ReadDataFile(SOpenedFile opened, std::unique_ptr<CKavFile> file, con
     }
     CSpectrum& source = *opened.source;
     source.AdoptFile(std::move(file));
-    const bool header = read ? source.TakeSourceHeader(*read, path) : source.ReadHeaderFromFile();
+    bool header = false;
+    if (identity.dataHeader) {
+        header = source.TakeSourceHeader(*identity.dataHeader, path);
+    } else if (identity.spcHeader) {
+        CProcessingSourceParameters read;
+        CUserReport said;
+        header = read.TakeReadSpcHeader(*source.GetFile(), *identity.spcHeader, path, said);
+        opened.report.Append(said);
+        if (header) {
+            header = source.TakeSourceHeader(read, path);
+            // Parameters copy without their SPC header, and the frames are read by it.
+            source.GetSourceParameters().GetSpcHeader() = read.GetSpcHeader();
+        }
+    } else {
+        header = source.ReadHeaderFromFile();
+    }
     opened.report.Append(source.GetReport());
     if (!header)
         return Fail(std::move(opened), EOpenFailure::HeaderRefused);
@@ -223,39 +240,47 @@ SOpenedFile ReadOpenedFile(const SOpenRequest& request)
     }
     opened.pathOpened = true;
 
-    // What the file holds: by its extension, and for a .dat or .spc file by its header.
-    const std::string extension = LowerCase(GetPathExtension(path));
-    std::optional<CProcessingSourceParameters> read;
-    opened.kind = request.kindBefore;
-    if (extension == "bgd") {
-        opened.kind = kBackgroundDocument;
-    } else if (extension == "dat") {
-        CUserReport said;
-        read.emplace();
-        const bool ok = read->ReadFromFile(*file, path, said);
-        opened.report.Append(said);
-        // A header the reader refused has been said; the extension is not the fault.
-        if (!ok)
-            return Fail(std::move(opened), EOpenFailure::NotIdentified,
-                        said.IsEmpty() ? "The file extension is not recognized or\n the SPC file type is not supported."
-                                       : "");
-        opened.kind = SourceKindOfDataKind(read->Acquisition().GetDataKind());
-    } else if (extension == "rlt") {
-        opened.kind = kProcessingDocument;
-    } else if (extension == "spc") {
-        CSpcFileHeader header;
-        CUserReport said;
-        const int refused = header.Read(*file, path, said);
-        opened.report.Append(said);
-        if (refused != 0)
-            return Fail(std::move(opened), EOpenFailure::NotIdentified);
-        opened.kind = SourceKindOfSpcYType(header.GetYType());
-    }
+    SFileKindFound identity = IdentifyFile(*file, path, request.kindBefore);
+    opened.report.Append(identity.report);
+    opened.kind = identity.kind;
+    if (!identity.identified)
+        return Fail(std::move(opened), EOpenFailure::NotIdentified,
+                    identity.refusalSaid ? "" : kExtensionNotRecognized);
     opened.identified = true;
 
     if (opened.kind == kProcessingDocument)
         return ReadResultsFile(std::move(opened), std::move(file), path);
-    return ReadDataFile(std::move(opened), std::move(file), path, read);
+    return ReadDataFile(std::move(opened), std::move(file), path, identity);
+}
+
+SFileKindFound IdentifyFile(CFile& file, const std::string& path, int kindBefore)
+{
+    SFileKindFound identity;
+    identity.kind = kindBefore;
+    const std::string extension = LowerCase(GetPathExtension(path));
+    if (extension == "bgd") {
+        identity.kind = kBackgroundDocument;
+    } else if (extension == "dat") {
+        CProcessingSourceParameters& read = identity.dataHeader.emplace();
+        if (!read.ReadFromFile(file, path, identity.report)) {
+            identity.dataHeader.reset();
+            identity.refusalSaid = !identity.report.IsEmpty();
+            return identity;
+        }
+        identity.kind = SourceKindOfDataKind(read.Acquisition().GetDataKind());
+    } else if (extension == "rlt") {
+        identity.kind = kProcessingDocument;
+    } else if (extension == "spc") {
+        CSpcFileHeader& read = identity.spcHeader.emplace();
+        if (read.Read(file, path, identity.report) != 0) {
+            identity.spcHeader.reset();
+            identity.refusalSaid = true;
+            return identity;
+        }
+        identity.kind = SourceKindOfSpcYType(read.GetYType());
+    }
+    identity.identified = true;
+    return identity;
 }
 
 int SourceKindOfDataKind(int dataKind)

@@ -8,13 +8,17 @@
 //     SOpenedFile opened = ReadOpenedFile({path, profile.kind, shares});
 //     ShowUserReport(opened.report);
 
+#include "core/spectra/processing_source_parameters.h"
+#include "core/spectra/spc_file.h"
 #include "platform/regular_file.h"
 #include "platform/user_report.h"
 
 #include <memory>
+#include <optional>
 #include <string>
 
 class CAbsorbance;
+class CFile;
 class CArbitrarySpectrum;
 class CInterferogram;
 class CKavFile;
@@ -34,6 +38,23 @@ int SourceKindOfSpcYType(int yType);
 // document. The box that says so when one is given as a document.
 bool IsMacroFile(const std::string& path);
 std::string MacroIsNotADocumentText(const std::string& path);
+
+// What a file holds, by its extension and, for a .dat or .spc file, by its header read from
+// the file open for it. Nothing is shown: the header reader's words are in the report.
+struct SFileKindFound {
+    bool identified = false;
+    // For another extension, the kind given.
+    int kind = 0;
+    // The header reader refused the file and said why; a refusal not explained is the
+    // extension's ("The file extension is not recognized...").
+    bool refusalSaid = false;
+    CUserReport report;
+    // The header as read (a .dat file's parameters, a .spc file's SPC header), for the
+    // spectrum of the file to take over instead of reading it again.
+    std::optional<CProcessingSourceParameters> dataHeader;
+    std::optional<CSpcFileHeader> spcHeader;
+};
+SFileKindFound IdentifyFile(CFile& file, const std::string& path, int kindBefore);
 
 struct SOpenRequest {
     std::string path;

@@ -9,6 +9,7 @@
 #include "core/spectra/scan_header.h"
 #include "core/spectra/source_parameters_reader.h"
 #include "core/spectra/spc_file.h"
+#include "core/spectra/spc_source_reader.h"
 #include "core/util/file.h"
 #include "platform/user_report.h"
 
@@ -229,6 +230,17 @@ bool CProcessingSourceParameters::ReadFromFile(CFile& file, const std::string& p
     const ISourceParametersReader* reader = ChooseSourceParametersReader(file, path, report);
     if (!reader || !reader->Read(file, path, *this, report)) return false;
     LookUpFirstFrameTime(path, report, scanTimeWarning);
+    return true;
+}
+
+bool CProcessingSourceParameters::TakeReadSpcHeader(CFile& file, const CSpcFileHeader& read, const std::string& path,
+                                                    CUserReport& report)
+{
+    // The content is checked against the extension as for any read.
+    if (!ChooseSourceParametersReader(file, path, report)) return false;
+    *m_spcHeader = read;
+    if (!CSpcSourceReader::TakeReadHeader(path, *this, report)) return false;
+    LookUpFirstFrameTime(path, report, nullptr);
     return true;
 }
 

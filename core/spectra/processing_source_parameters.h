@@ -42,6 +42,9 @@ public:
     // without a zone tells its time through scanTimeWarning (null: the installed warning).
     bool ReadFromFile(CFile& file, const std::string& path, CUserReport& report,
                       IFutureScanTimeWarning* scanTimeWarning = nullptr);
+    // ReadFromFile of a ".spc" file whose SPC header has been read from it already: the header
+    // read is kept as these parameters' SPC header, not read again.
+    bool TakeReadSpcHeader(CFile& file, const CSpcFileHeader& read, const std::string& path, CUserReport& report);
     // ".rlt": the frame-independent record; any other path: the IDA header.
     bool WriteToFile(CFile& file, const std::string& path, CUserReport& report) const;
     static constexpr size_t GetRecordSize() { return 1006; }

@@ -11,9 +11,17 @@ bool CSpcSourceReader::Read(CFile& file, const std::string& path, CProcessingSou
                            CUserReport& report) const
 {
     parameters.Acquisition().SetFilePath(path);
+    if (parameters.GetSpcHeader().Read(file, path, report) != 0) return false;
+    return TakeReadHeader(path, parameters, report);
+}
+
+bool CSpcSourceReader::TakeReadHeader(const std::string& path, CProcessingSourceParameters& parameters,
+                                      CUserReport& report)
+{
+    parameters.Acquisition().SetFilePath(path);
+    const CSpcFileHeader& spc = parameters.GetSpcHeader();
     CIntFileHdr header;
-    CSpcFileHeader& spc = parameters.GetSpcHeader();
-    if (!header.ReadOrConvert(file, path, spc, report)) return false;
+    header.ConvertFromSpc(spc, path);
     if (spc.GetPointCount() > 65535) {
         char buf[160];
         std::snprintf(buf, sizeof buf, "The SPC file holds %u points per spectrum; at most 65535 can be read.",

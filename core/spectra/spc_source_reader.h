@@ -8,4 +8,6 @@ class CSpcSourceReader final : public ISourceParametersReader {
 public:
     bool Read(CFile& file, const std::string& path, CProcessingSourceParameters& parameters,
               CUserReport& report) const override;
+    // The rest of Read, for parameters whose SPC header has been read from the file already.
+    static bool TakeReadHeader(const std::string& path, CProcessingSourceParameters& parameters, CUserReport& report);
 };

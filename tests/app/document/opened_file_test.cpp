@@ -7,13 +7,18 @@
 #include "app/document/opened_file.h"
 #include "core/interferogram/interferogram.h"
 #include "core/results/result_hdr.h"
+#include "core/spectra/ida_file_header.h"
+#include "core/spectra/processing_source_parameters.h"
+#include "core/spectra/spc_file.h"
 #include "core/spectra/spc_writer.h"
 #include "core/util/double_vector.h"
 #include "core/util/kav_file.h"
 
 #include <gtest/gtest.h>
 
+#include <cstring>
 #include <filesystem>
+#include <fstream>
 
 #include <fcntl.h>
 #include <sys/inotify.h>
@@ -36,6 +41,23 @@ bool WriteSpc(const std::string& path, uint8_t yType)
     for (uint32_t i = 0; i < 64; ++i)
         values[i] = 0.5 + 0.01 * i;
     return CSpcWriter::WriteSingleArray(values, path, 1000.0, 1030.0, 0, 1, "", yType, 2);
+}
+
+// An SPC file whose header passes its reader but gives more points than a data header holds.
+bool WriteSpcOfTooManyPoints(const std::string& path)
+{
+    constexpr uint32_t points = 70000;
+    std::vector<char> bytes(spc::kNewHeaderSize + spc::kSubheaderSize + 4 * points, 0);
+    bytes[1] = static_cast<char>(spc::kVersionLittleEndian);
+    const double first = 1000.0, last = 1030.0;
+    const uint32_t subfiles = 1;
+    std::memcpy(&bytes[4], &points, 4);
+    std::memcpy(&bytes[8], &first, 8);
+    std::memcpy(&bytes[16], &last, 8);
+    std::memcpy(&bytes[24], &subfiles, 4);
+    std::ofstream out(path, std::ios::binary);
+    out.write(bytes.data(), static_cast<std::streamsize>(bytes.size()));
+    return static_cast<bool>(out);
 }
 
 // Counts the opens of one file while it lives: the system queues an event at each open, so
@@ -87,6 +109,7 @@ TEST(OpenedFile, EachFileIsFoundOrRefusedSayingWhy)
     ASSERT_TRUE(WriteSpectrumFile(path("x.dat"), 5, 3));
     ASSERT_TRUE(WriteSpc(path("t.spc"), 128));
     ASSERT_TRUE(WriteSpc(path("unknown-y.spc"), 3));
+    ASSERT_TRUE(WriteSpcOfTooManyPoints(path("wide.spc")));
     ASSERT_TRUE(WriteTextFile(path("notes.txt"), "not a spectrum\n"));
     ASSERT_TRUE(WriteTextFile(path("empty.dat"), ""));
     {
@@ -142,6 +165,10 @@ TEST(OpenedFile, EachFileIsFoundOrRefusedSayingWhy)
          kCollectionDocument,
          {"Failed to open document: " + path("zeros.dat") + " holds no data (its header gives no points)."}},
         {path("notes.txt"), F::HeaderRefused, kCollectionDocument, {"Unrecognized file extension \"txt\""}},
+        {path("wide.spc"),
+         F::HeaderRefused,
+         kOtherSpectrumDocument,
+         {"The SPC file holds 70000 points per spectrum; at most 65535 can be read.\nFile: " + path("wide.spc")}},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.path);
@@ -157,9 +184,29 @@ TEST(OpenedFile, EachFileIsFoundOrRefusedSayingWhy)
             EXPECT_TRUE(opened.source->GetFile()->IsOpen()) << "the file stays open for its frames";
             EXPECT_EQ(opened.source->GetFile()->GetFilePath(), c.path);
             EXPECT_EQ(opened.interferogram != nullptr, c.kind <= kCollectionDocument);
+            // The header read to identify the file is the one its frames are read by.
+            EXPECT_TRUE(opened.source->ReadFrameFromFile(1));
         }
     }
     EXPECT_TRUE(sandbox.recorder.BoxTexts().empty()) << "the reading shows nothing itself";
+
+    // An SPC file's header, read once to identify it, gives the parameters a read of them alone
+    // gives.
+    for (const char* name : {"t.spc", "unknown-y.spc"}) {
+        SCOPED_TRACE(name);
+        const SOpenedFile opened = ReadOpenedFile({path(name), kCollectionDocument, {}});
+        ASSERT_TRUE(opened.Succeeded());
+        CProcessingSourceParameters alone;
+        CUserReport said;
+        ASSERT_TRUE(ReadProcessingSourceParameters(path(name), alone, said));
+        const CProcessingSourceParameters& taken = opened.source->GetSourceParameters();
+        CIntFileHdr expected, got;
+        alone.FillIdaHeader(expected);
+        taken.FillIdaHeader(got);
+        EXPECT_EQ(std::memcmp(expected.Bytes(), got.Bytes(), CIntFileHdr::kSize), 0);
+        EXPECT_EQ(taken.GetSpcHeader().GetBuffer(), alone.GetSpcHeader().GetBuffer());
+        EXPECT_EQ(taken.Acquisition().TimeZone().GetTimeZoneName(), alone.Acquisition().TimeZone().GetTimeZoneName());
+    }
 
     // A header too short to be one is refused by its reader, which says why; the words on the
     // extension are kept for a refusal nobody explained.
