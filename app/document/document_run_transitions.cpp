@@ -5,6 +5,7 @@
 
 #include "app/document/document_host.h"
 #include "app/document/document_state.h"
+#include "app/document/document_view_reads.h"
 #include "app/document/first_frame_number.h"
 #include "app/document/live_runs.h"
 #include "app/document/output_files.h"
