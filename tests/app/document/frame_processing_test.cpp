@@ -276,48 +276,49 @@ TEST(AlarmSounds, OneSoundAtMostByAlarmLevelEnablingAndDetection)
 
 namespace {
 
-TEST(SavingFrames, AFrameThatCannotBeWrittenStopsTheRunAndLeavesTheFileAsItWas)
+// A frame that cannot reach its file stops the run, whichever step fails: the write itself (the
+// file is cut back to its whole frames), or the seek before it on a file the kernel stops taking
+// (or every later frame would be lost the same way while the run looks alive).
+TEST(SavingFrames, AFrameThatCannotReachItsFileStopsTheRunAndLeavesTheFileAsItWas)
 {
-    CTestSandbox sandbox;
-    CStatusLines log;
-    CDocumentRig rig;
-    const std::string path = sandbox.Path("a.dat");
-    ASSERT_TRUE(WriteSpectrumFile(path, kKindAbsorbance, 2));
-    const auto length = std::filesystem::file_size(path);
-    CKavFile file;
-    ASSERT_TRUE(file.Open(path, CFile::modeReadWrite | CFile::shareDenyWrite));
-    CAbsorbance empty;  // no points to write
-    // The third frame collected: one past the file's two.
-    for (int frame = 1; frame <= 3; ++frame)
-        ASSERT_TRUE(rig.doc->RunControl().BeginFrameCollection());
-    EXPECT_FALSE(rig.doc->Writer().SaveFrameData(file, empty, path, "Absorbance"));
-    EXPECT_EQ(sandbox.recorder.BoxTexts(), std::vector<std::string>{"Error writing Absorbance data"});
-    EXPECT_TRUE(log.Has("Stop since writing spectrum data failed"));
-    EXPECT_EQ(file.GetLength(), length);
-}
-
-// A file the kernel stops taking fails at the seek before the frame: that stops the run too, or
-// every later frame would be lost the same way while the run looks alive.
-TEST(SavingFrames, AFileThatCannotBeSoughtStopsTheRun)
-{
-    CTestSandbox sandbox;
-    CStatusLines log;
-    CDocumentRig rig;
-    const std::string path = sandbox.Path("a.dat");
-    ASSERT_TRUE(WriteSpectrumFile(path, kKindAbsorbance, 2));
-    const auto length = std::filesystem::file_size(path);
-    CKavFile file;
-    ASSERT_TRUE(file.Open(path, CFile::modeReadWrite | CFile::shareDenyWrite));
-    ASSERT_TRUE(RefuseEveryCallOn(path));
-    CAbsorbance empty;
-    for (int frame = 1; frame <= 3; ++frame)
-        ASSERT_TRUE(rig.doc->RunControl().BeginFrameCollection());
-    EXPECT_FALSE(rig.doc->Writer().SaveFrameData(file, empty, path, "Absorbance"));
-    const std::vector<std::string> boxes = sandbox.recorder.BoxTexts();
-    ASSERT_EQ(boxes.size(), 1u);
-    EXPECT_EQ(boxes.front().rfind("Error seeking to end of file.", 0), 0u) << boxes.front();
-    EXPECT_TRUE(log.Has("Stop since writing spectrum data failed"));
-    EXPECT_EQ(std::filesystem::file_size(path), length);
+    struct SCase {
+        const char* name;
+        bool refuseEveryCall;  // RefuseEveryCallOn the file before the frame
+        const char* box;       // the one box, whole or its start
+        bool wholeBox;
+    };
+    const SCase cases[] = {
+        {"the write fails", false, "Error writing Absorbance data", true},
+        {"the seek fails", true, "Error seeking to end of file.", false},
+    };
+    for (const SCase& c : cases) {
+        SCOPED_TRACE(c.name);
+        CTestSandbox sandbox;
+        CStatusLines log;
+        CDocumentRig rig;
+        const std::string path = sandbox.Path("a.dat");
+        ASSERT_TRUE(WriteSpectrumFile(path, kKindAbsorbance, 2));
+        const auto length = std::filesystem::file_size(path);
+        CKavFile file;
+        ASSERT_TRUE(file.Open(path, CFile::modeReadWrite | CFile::shareDenyWrite));
+        if (c.refuseEveryCall) {
+            ASSERT_TRUE(RefuseEveryCallOn(path));
+        }
+        CAbsorbance empty;  // no points to write
+        // The third frame collected: one past the file's two.
+        for (int frame = 1; frame <= 3; ++frame)
+            ASSERT_TRUE(rig.doc->RunControl().BeginFrameCollection());
+        EXPECT_FALSE(rig.doc->Writer().SaveFrameData(file, empty, path, "Absorbance"));
+        const std::vector<std::string> boxes = sandbox.recorder.BoxTexts();
+        ASSERT_EQ(boxes.size(), 1u);
+        if (c.wholeBox) {
+            EXPECT_EQ(boxes.front(), c.box);
+        } else {
+            EXPECT_EQ(boxes.front().rfind(c.box, 0), 0u) << boxes.front();
+        }
+        EXPECT_TRUE(log.Has("Stop since writing spectrum data failed"));
+        EXPECT_EQ(std::filesystem::file_size(path), length);
+    }
 }
 
 } // namespace

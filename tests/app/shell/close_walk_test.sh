@@ -41,16 +41,7 @@ fail() {
 x_session_start
 # A station that collects frame after frame with the simulators' clock 20 times as fast: a
 # File > Close finds a frame being collected.
-station_prepare "$work/station" --interval 0 --time-scale 20 --no-positioner >"$work/prepare.log" 2>&1 ||
-  fail "the demo station was not written: $(tail -n 5 "$work/prepare.log")"
-# station_prepare readies an unattended offscreen run: this one has its window and its boxes.
-unset SORVANE_UNATTENDED
-export QT_QPA_PLATFORM=xcb
-station_launch
-app_pid=$station_sorvane
-
-wait_while_alive "$app_pid" 60 find_main || fail "the main window did not come up"
-dismiss_splash
+x_station_start --interval 0 --time-scale 20 --no-positioner
 station_wait_records 3 180 || fail "the run saved no 3 records"
 results=$(station_results)
 echo "collecting into $results"

@@ -66,16 +66,7 @@ wait_while_alive "$a11y_pid" 60 a11y_up || fail "the a11y bus did not start: $(t
 export QT_LINUX_ACCESSIBILITY_ALWAYS_ON=1
 
 # A station that collects two frames with the simulators' clock 20 times as fast, then stops.
-station_prepare "$work/station" --interval 0 --time-scale 20 --no-positioner --stop-after 2 >"$work/prepare.log" 2>&1 ||
-  fail "the demo station was not written: $(tail -n 5 "$work/prepare.log")"
-# station_prepare readies an unattended offscreen run: this one has its window and its boxes.
-unset SORVANE_UNATTENDED
-export QT_QPA_PLATFORM=xcb
-station_launch
-app_pid=$station_sorvane
-
-wait_while_alive "$app_pid" 60 find_main || fail "the main window did not come up"
-dismiss_splash
+x_station_start --interval 0 --time-scale 20 --no-positioner --stop-after 2
 station_wait_log "All operations stopped" 240 || fail "the demo run did not stop after its two frames"
 
 # The work area: the screen less the window manager's panels.

@@ -115,6 +115,20 @@ dismiss_splash() {
   echo "the splash clicked away"
 }
 
+# The demo station on the session bus, prepared with the arguments given (scripts/lib/station.sh,
+# sourced by the caller), with its window and its boxes: station_prepare readies an unattended
+# offscreen run. Returns once its main window is up and the splash is gone; sets app_pid.
+x_station_start() {
+  station_prepare "$work/station" "$@" >"$work/prepare.log" 2>&1 ||
+    fail "the demo station was not written: $(tail -n 5 "$work/prepare.log")"
+  unset SORVANE_UNATTENDED
+  export QT_QPA_PLATFORM=xcb
+  station_launch
+  app_pid=$station_sorvane
+  wait_while_alive "$app_pid" 60 find_main || fail "the main window did not come up"
+  dismiss_splash
+}
+
 # The window given active and holding the keyboard focus, as the window manager says.
 window_focused() { [ "$(active_window)" = "$(printf '0x%x' "$1")" ] && [ "$(focus_window)" = "$1" ]; }
 activate() {
