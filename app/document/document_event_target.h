@@ -59,6 +59,8 @@ public:
     // the call that asked for it).
     virtual void RunNow() = 0;
     virtual bool IsTimerSet(unsigned id) const = 0;
+    // The number a frame count that starts from 0 (a run's, new files') gives its first frame.
+    virtual int FirstFrameNumber() const { return 1; }
 };
 
 // The rules of the event target over a few platform primitives.

@@ -6,7 +6,6 @@
 #include "app/document/document_host.h"
 #include "app/document/document_state.h"
 #include "app/document/document_view_reads.h"
-#include "app/document/first_frame_number.h"
 #include "app/document/live_runs.h"
 #include "app/document/output_files.h"
 
@@ -55,7 +54,11 @@ bool CDocumentRunControl::EndStep()
     return true;
 }
 
-bool CDocumentRunControl::BeginFrameCollection() { return m_runState.AddCollectedFrame(FirstFrameNumber()); }
+bool CDocumentRunControl::BeginFrameCollection()
+{
+    const IDocumentEventTarget* target = m_runState.EventTarget();
+    return m_runState.AddCollectedFrame(target ? target->FirstFrameNumber() : 1);
+}
 
 bool CDocumentRunControl::DropFrameCollection() { return m_runState.StepBackFrame(); }
 

@@ -2,6 +2,7 @@
 
 #include "platform/console_request.h"
 
+#include <QString>
 #include <QtGlobal>
 
 #include <cstdio>

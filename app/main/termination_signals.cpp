@@ -167,7 +167,29 @@ void CloseProgramForFault(const std::string& why, int exitStatus)
     CloseProgram(why);
 }
 
-bool InstallTerminationSignalHandlers()
+namespace {
+// The operator's close deadline, said once at the start: a value the program does not take
+// would otherwise leave the 60 s in force without a word.
+void ReadCloseDeadline()
+{
+    const char* length = std::getenv("SORVANE_CLOSE_DEADLINE_MS");
+    if (!length) return;
+    char* end = nullptr;
+    errno = 0;
+    const long ms = std::strtol(length, &end, 10);
+    if (errno == 0 && end != length && *end == '\0' && ms > 0 && ms <= 3'600'000) {
+        g_closeDeadlineMicroseconds = ms * 1000;
+        std::cerr << "sorvane: SORVANE_CLOSE_DEADLINE_MS=" << length << ": a stuck close ends the station after " << ms
+                  << " ms" << std::endl;
+    } else {
+        std::cerr << "sorvane: SORVANE_CLOSE_DEADLINE_MS=" << length
+                  << " is not a number of milliseconds from 1 to 3600000 and is not used: a stuck close ends the station after "
+                  << g_closeDeadlineMicroseconds / 1000 << " ms" << std::endl;
+    }
+}
+} // namespace
+
+bool InstallTerminationSignalHandlers(bool closeWindowOnSigusr1)
 {
     if (pipe2(g_signalPipe, O_CLOEXEC | O_NONBLOCK) != 0) {
         std::cerr << "sorvane: no pipe for the termination signals: " << std::strerror(errno) << std::endl;
@@ -183,11 +205,7 @@ bool InstallTerminationSignalHandlers()
                 CloseOnSignal(number);
         }
     });
-    if (const char* length = std::getenv("SORVANE_CLOSE_DEADLINE_MS")) {
-        char* end = nullptr;
-        const long ms = std::strtol(length, &end, 10);
-        if (end != length && *end == '\0' && ms > 0 && ms <= 3'600'000) g_closeDeadlineMicroseconds = ms * 1000;
-    }
+    ReadCloseDeadline();
     SetStopProgressHandler(OnCloseProgress);
     struct sigaction action {};
     action.sa_handler = OnTerminationSignal;
@@ -199,7 +217,7 @@ bool InstallTerminationSignalHandlers()
     sigaction(SIGALRM, &deadline, nullptr);
     sigaction(SIGTERM, &action, nullptr);
     sigaction(SIGINT, &action, nullptr);
-    if (const char* hook = std::getenv("SORVANE_CLOSE_ON_SIGUSR1"); hook && std::strcmp(hook, "1") == 0) {
+    if (closeWindowOnSigusr1) {
         struct sigaction close {};
         close.sa_handler = OnWindowCloseSignal;
         sigemptyset(&close.sa_mask);

@@ -18,13 +18,14 @@ constexpr int kCloseCutStatus = 80;
 
 // Installs the handlers and the pipe's reader; the QApplication must exist. False (with the
 // reason on standard error) when the pipe cannot be made; the signals then end the program
-// as they would without handlers.
-bool InstallTerminationSignalHandlers();
+// as they would without handlers. A SORVANE_CLOSE_DEADLINE_MS that is set is said on standard
+// error, taken or refused. With closeWindowOnSigusr1 (the test program's, never the station's),
+// SIGUSR1 asks the main window to close as the window system does when its title bar's close
+// button is clicked (a close event to the window): the tests of the whole program close it that
+// way while it works. Without it SIGUSR1 keeps its default.
+bool InstallTerminationSignalHandlers(bool closeWindowOnSigusr1 = false);
 
 // Closes the program as a termination signal does, for a fault that ends an unattended run
 // ("why" in the status log's "Closing on" line); the deadline ends it with exitStatus.
 void CloseProgramForFault(const std::string& why, int exitStatus);
 
-// With SORVANE_CLOSE_ON_SIGUSR1=1, SIGUSR1 asks the main window to close as the window system
-// does when its title bar's close button is clicked (a close event to the window): the tests of
-// the whole program close it that way while it works. Without it SIGUSR1 keeps its default.

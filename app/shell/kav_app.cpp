@@ -274,7 +274,8 @@ int CKavApp::ExitInstance(int loopResult)
 }
 
 int SorvaneMain(int argc, char** argv, CUiServices& ui, std::unique_ptr<IDesktopBus> desktopBus,
-                IDispatchFactory* dispatch, IDeviceClock* deviceClock)
+                IDispatchFactory* dispatch, IDeviceClock* deviceClock,
+                DocumentEventTargetMaker makeEventTarget)
 {
     std::unique_ptr<QApplication> ownApplication;
     if (!QApplication::instance()) ownApplication = std::make_unique<QApplication>(argc, argv);
@@ -285,8 +286,9 @@ int SorvaneMain(int argc, char** argv, CUiServices& ui, std::unique_ptr<IDesktop
     std::vector<std::string> arguments;
     for (int i = 1; i < argc; ++i) arguments.emplace_back(argv[i]);
     CServiceSeams seams;
-    seams.documents = std::make_unique<CDocumentManager>(
-        CDocumentHosts{}, [](CDocumentHosts hosts) { return std::make_unique<CTimerView>(hosts); });
+    if (!makeEventTarget)
+        makeEventTarget = [](CDocumentHosts hosts) { return std::make_unique<CTimerView>(hosts); };
+    seams.documents = std::make_unique<CDocumentManager>(CDocumentHosts{}, std::move(makeEventTarget));
     seams.desktopBus = std::move(desktopBus);
     seams.dispatch = dispatch;
     seams.deviceClock = deviceClock;

@@ -2,6 +2,7 @@
 // The application object of Sorvane: start-up (command line, start directory, splash, main
 // frame, status log, desktop registration, services, a macro or file argument) and shut-down.
 
+#include "app/document/document_event_target.h"
 #include "app/shell/command_line.h"
 #include "app/shell/qt_user_interaction.h"
 #include "app/shell/remote_view_collection.h"
@@ -11,6 +12,7 @@
 #include <QPointer>
 
 #include <cstdint>
+#include <functional>
 #include <iosfwd>
 #include <memory>
 #include <string>
@@ -78,13 +80,18 @@ private:
     int m_nExitCode = 0;
 };
 
+// Makes a document's event target (the program's CTimerView, or a test program's own).
+using DocumentEventTargetMaker = std::function<std::unique_ptr<IDocumentEventTarget>(CDocumentHosts hosts)>;
+
 // The program's entry: makes the application object over ui, starts it, runs the event loop and
 // shuts down. Uses the QApplication that exists, or makes one. Returns the process's exit code.
 // The program gives the station's session bus (without it the station is not on the bus) and the
 // factory of its servers' dispatches (without it no server is reached), and the clock of the
-// station's devices (without it the system's).
+// station's devices (without it the system's), and the maker of the documents' event targets
+// (without it the Qt timers' CTimerView).
 int SorvaneMain(int argc, char** argv, CUiServices& ui, std::unique_ptr<IDesktopBus> desktopBus = nullptr,
-                IDispatchFactory* dispatch = nullptr, IDeviceClock* deviceClock = nullptr);
+                IDispatchFactory* dispatch = nullptr, IDeviceClock* deviceClock = nullptr,
+                DocumentEventTargetMaker makeEventTarget = {});
 
 // The starts that need no display and make no window: --help and --version, -REGSERVER and
 // /Unregister (they only write or remove the user's desktop files). The program checks these

@@ -1,6 +1,5 @@
 #include "core/util/file.h"
 
-#include "core/util/file_creation.h"
 #include "platform/file_holders.h"
 #include "platform/file_writer.h"
 #include "platform/regular_file.h"
@@ -244,7 +243,6 @@ void CFile::CommitTemporary()
         RemoveOwnTemporary(m_path, m_identity);
         throw;
     }
-    CreationStep();
     // Another writer may have taken the target since the temporary file was made.
     if (m_keepsOthersFromWriting && HeldByAWriter(m_target)) {
         RemoveOwnTemporary(m_path, m_identity);
@@ -259,7 +257,6 @@ void CFile::CommitTemporary()
     }
     m_path = m_target;
     m_target.clear();
-    CreationStep();
 }
 
 void CFile::Close()
@@ -356,7 +353,6 @@ unsigned CFile::Read(void* buffer, unsigned count)
 void CFile::Write(const void* buffer, unsigned count)
 {
     if (m_fd < 0) Throw(EBADF);
-    if (!m_target.empty()) CreationStep();
     if (m_gathering && m_position != kUnknownOffset) {
         if (m_gathered.empty()) m_gatherStart = static_cast<uint64_t>(m_position);
         if (static_cast<uint64_t>(m_position) == m_gatherStart + m_gathered.size()) {

@@ -4,8 +4,6 @@
 #include "platform/status_reporting.h"
 
 #include <cerrno>
-#include <csignal>
-#include <cstdlib>
 #include <dirent.h>
 #include <mutex>
 #include <set>
@@ -83,9 +81,7 @@ bool OpenForCreation(CKavFile& file, const std::string& path, unsigned flags, CF
 {
     const size_t slash = path.find_last_of('/');
     RemoveLeftoverCreationsOnce(slash == std::string::npos ? std::string() : path.substr(0, slash + 1));
-    if (!file.OpenTemporaryFor(path, flags, error)) return false;
-    CreationStep();
-    return true;
+    return file.OpenTemporaryFor(path, flags, error);
 }
 
 bool CommitCreation(CKavFile& file, unsigned flags, CFileException* error)
@@ -119,14 +115,4 @@ void AbandonCreation(CFile& file) noexcept
     file.Abort();
     // Only the file's own name: a link or another file put at it since is not the writer's.
     if (temporary) RemoveOwnTemporary(path, identity);
-}
-
-void CreationStep()
-{
-    static const long killAt = [] {
-        const char* value = std::getenv("SORVANE_KILL_AT_CREATION_STEP");
-        return value ? std::strtol(value, nullptr, 10) : 0L;
-    }();
-    static long steps = 0;
-    if (killAt > 0 && ++steps == killAt) ::raise(SIGKILL);
 }

@@ -50,8 +50,3 @@ timespec ProcessStartTime();
 // logged): those last written before the process started and kLeftoverCreationAgeSeconds ago.
 // Later ones in the same folder do not look again. OpenForCreation does this itself.
 void RemoveLeftoverCreationsOnce(const std::string& folder);
-
-// The crash campaign's hook: with SORVANE_KILL_AT_CREATION_STEP=N the process kills itself
-// (SIGKILL) at the N-th step of making files whole, counted over the process: each open of a
-// temporary file, each write to one, the flush, the rename and just after it.
-void CreationStep();

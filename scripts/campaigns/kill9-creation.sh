@@ -1,8 +1,9 @@
 #!/usr/bin/env bash
-# Kill -9 at every step of making a run's files: sorvane kills itself (SIGKILL) at the N-th step
-# of creating a file whole (SORVANE_KILL_AT_CREATION_STEP: the open under the temporary name,
-# each write, the flush, the rename and just after it), for N = 1, 2, ... up to STEPS or until a
-# run gets past every creation step of its start without being killed.
+# Kill -9 at every step of making a run's files: the creation kill shim preloaded into sorvane
+# (tools/creation-kill-shim) kills it (SIGKILL) at the N-th system call on a file being created
+# whole (SORVANE_KILL_AT_CREATION_STEP, read by the shim: the open under the temporary name, each
+# write, the fsync, the rename into place), for N = 1, 2, ... up to STEPS or until a run gets past
+# every creation step of its start without being killed.
 #   scripts/campaigns/kill9-creation.sh [STEPS (60)] [--collection]
 # The station's run collects and processes (its results file and data file are made); with
 # --collection it collects without processing, so its collection document makes the data file.
@@ -29,6 +30,8 @@ done
 out=${CAMPAIGNS_DIR:-$build/campaigns}/kill9-creation${collection:+-collection}
 rm -rf "$out"
 mkdir -p "$out"
+STATION_PRELOAD=$build/tools/creation-kill-shim/libcreation-kill-shim.so
+[ -f "$STATION_PRELOAD" ] || { echo "no creation kill shim at $STATION_PRELOAD: build first" >&2; exit 1; }
 station_prepare "$out/station" --interval 0 --time-scale "${KILL9_TIME_SCALE:-100}" --no-positioner || exit 1
 trap station_cleanup EXIT
 if [ -n "$collection" ]; then

@@ -48,22 +48,23 @@ bool Catches(qint64 pid, int signal)
     return false;
 }
 
-// The program, unattended and offscreen, started in the folder with the arguments after it;
-// SIGUSR1 closes its main window as the window system's close button does. With notify, it says
-// there when its start-up is over, as it tells a service manager.
+// The program, unattended and offscreen, started in the folder with the arguments after it. With
+// closableBySigusr1 it is the tests' variant of the program (sorvane-faults, the same start), where
+// SIGUSR1 closes its main window as the window system's close button does; the installed program
+// keeps SIGUSR1's default. With notify, it says there when its start-up is over, as it tells a
+// service manager.
 void StartSorvane(QProcess& process, const std::string& folder, const QStringList& arguments = {},
-                  const std::string& notify = {})
+                  const std::string& notify = {}, bool closableBySigusr1 = false)
 {
     QProcessEnvironment environment = QProcessEnvironment::systemEnvironment();
     environment.insert("QT_QPA_PLATFORM", "offscreen");
     environment.insert("SORVANE_UNATTENDED", "1");
-    environment.insert("SORVANE_CLOSE_ON_SIGUSR1", "1");
     environment.insert("SORVANE_CLOSE_DEADLINE_MS", "120000");
     environment.insert("HOME", QString::fromStdString(folder));
     if (notify.empty()) environment.remove("NOTIFY_SOCKET");
     else environment.insert("NOTIFY_SOCKET", QString::fromStdString(notify));
     process.setProcessEnvironment(environment);
-    process.start(QString(SORVANE_BUILD_DIR) + "/app/main/sorvane",
+    process.start(QString(SORVANE_BUILD_DIR) + (closableBySigusr1 ? "/app/main/sorvane-faults" : "/app/main/sorvane"),
                   QStringList{QString::fromStdString("-StartIn:" + folder)} + arguments);
 }
 
@@ -231,7 +232,7 @@ TEST(TerminationSignals, SigtermOrAWindowCloseEndTheProgramWithinTwoSecondsDurin
         ASSERT_TRUE(WriteTextFile(box.Path("load.mac"),
                                   "Open(\"" + results + "\");\nOpenWindow(\"Concentration History\");\n"));
         QProcess process;
-        StartSorvane(process, box.Dir(), {QString::fromStdString(box.Path("load.mac"))});
+        StartSorvane(process, box.Dir(), {QString::fromStdString(box.Path("load.mac"))}, {}, route.signal == SIGUSR1);
         ASSERT_TRUE(process.waitForStarted(10000));
         // The load says once that it runs (no box in an unattended run).
         const std::string loading = "Loading the history of " + results + ": " + std::to_string(kRecords) + " records";
@@ -286,15 +287,29 @@ TEST(TerminationSignals, SigtermOrAWindowCloseEndTheProgramWithinTwoSecondsDurin
 // A close that gets its documents done is given the time it takes: it tells a service manager at
 // its start and after each document how long to wait (its deadline and 20 s for the service's end
 // after the station) and ends with 0. One still closing when its deadline has passed ends with a
-// status of its own, 80, saying so (1 ms: no close of a document is done by then).
+// status of its own, 80, saying so (1 ms: no close of a document is done by then). The deadline
+// the operator set is said at the start, and one the program cannot take is said not to be used
+// (the 60 s stay).
 TEST(TerminationSignals, ACloseTellsHowLongItMayTakeAndOneCutByItsDeadlineEndsWithItsOwnStatus)
 {
     CTestSandbox runs;
     ASSERT_EQ(QProcess::execute(QString(SORVANE_BUILD_DIR) + "/data/demo-run/make_demo_run",
                                 {QString::fromStdString(runs.Path("run")), "--frames", "2", "--scenes", "1"}),
               0);
-    struct SCase { const char* deadlineMs; int status; const char* extend; };
-    for (const SCase& c : {SCase{"120000", 0, "EXTEND_TIMEOUT_USEC=140000000"}, SCase{"1", 80, nullptr}}) {
+    struct SCase {
+        const char* deadlineMs;
+        int status;
+        const char* extend;
+        const char* toldAtStart;
+    };
+    const SCase cases[] = {
+        {"120000", 0, "EXTEND_TIMEOUT_USEC=140000000", "SORVANE_CLOSE_DEADLINE_MS=120000: a stuck close ends the station after 120000 ms"},
+        {"1", 80, nullptr, "SORVANE_CLOSE_DEADLINE_MS=1: a stuck close ends the station after 1 ms"},
+        {"2min", 0, "EXTEND_TIMEOUT_USEC=80000000",
+         "SORVANE_CLOSE_DEADLINE_MS=2min is not a number of milliseconds from 1 to 3600000 and is not used: a stuck close "
+         "ends the station after 60000 ms"},
+    };
+    for (const SCase& c : cases) {
         SCOPED_TRACE(c.deadlineMs);
         CTestSandbox box;
         ASSERT_TRUE(WriteTextFile(box.Path("open.mac"), "NewProcessDataFromFile(\"" + runs.Path("run") + "/demo-run.dat\",\n"
@@ -326,6 +341,9 @@ TEST(TerminationSignals, ACloseTellsHowLongItMayTakeAndOneCutByItsDeadlineEndsWi
         const std::string said = process.readAllStandardError().toStdString();
         EXPECT_EQ(process.exitStatus(), QProcess::NormalExit);
         EXPECT_EQ(process.exitCode(), c.status) << said;
+        size_t toldAtStart = 0;
+        for (size_t at = said.find(c.toldAtStart); at != std::string::npos; at = said.find(c.toldAtStart, at + 1)) ++toldAtStart;
+        EXPECT_EQ(toldAtStart, 1u) << said;
         const std::string received = notify.Received();
         if (c.extend) {
             size_t told = 0;

@@ -60,12 +60,17 @@ void StartUnattendedProgram(QProcess& process, const std::string& home, const QS
     process.start(program, arguments);
 }
 
+// The installed program, and the tests' variant of it (the same start; its faults are asked for
+// by its own variables, see tests/fault-station).
+const QString kStation = QString(SORVANE_BUILD_DIR) + "/app/main/sorvane";
+const QString kFaultStation = QString(SORVANE_BUILD_DIR) + "/app/main/sorvane-faults";
+
 // The station, its logs in home.
 void StartUnattended(QProcess& process, const std::string& home, const QStringList& arguments,
-                     const std::string& notify = {}, const std::string& watchdogMicroseconds = {})
+                     const std::string& notify = {}, const std::string& watchdogMicroseconds = {},
+                     const QString& program = kStation)
 {
-    StartUnattendedProgram(process, home, QString(SORVANE_BUILD_DIR) + "/app/main/sorvane", arguments, notify,
-                           watchdogMicroseconds);
+    StartUnattendedProgram(process, home, program, arguments, notify, watchdogMicroseconds);
 }
 
 // The demo station made in the folder with make_demo_station's options, run as its service runs
@@ -73,7 +78,7 @@ void StartUnattended(QProcess& process, const std::string& home, const QStringLi
 // dewar, the DCS boards) on demand; its status logs in FOLDER/logs, its results in FOLDER/data.
 // dbus-run-session ends with the station's status.
 bool StartLiveStation(QProcess& process, const std::string& folder, const QStringList& options,
-                      const std::string& watchdogMicroseconds)
+                      const std::string& watchdogMicroseconds, const QString& program = kStation)
 {
     const QString build = QString(SORVANE_BUILD_DIR);
     if (QProcess::execute(build + "/data/demo-station/make_demo_station",
@@ -83,7 +88,7 @@ bool StartLiveStation(QProcess& process, const std::string& folder, const QStrin
                         "XDG_DATA_HOME SORVANE_MACHINE_CONFIG QT_QPA_PLATFORM && exec \"$2\" \"-StartIn:$1\" \"$1/demo.mac\"";
     StartUnattendedProgram(process, folder, "dbus-run-session",
                            {"--config-file=" + build + "/simulators/bus/sorvane-station-bus.conf", "--", "sh", "-c", run, "sh",
-                            QString::fromStdString(folder), build + "/app/main/sorvane"},
+                            QString::fromStdString(folder), program},
                            {}, watchdogMicroseconds);
     return true;
 }
@@ -486,8 +491,8 @@ TEST(UnattendedRunResultsFolder, AResultsFolderTakenAwayIsMadeAgainOnceOrEndsThe
 // replaced under the run, a spectrum data file in a format that cannot be written, a file system
 // that refuses the record (the file size limit, as a full quota does), a results file cut short
 // under the run that the kernel then refuses to cut back to its whole records (a seccomp filter
-// on the station's cuts). A tick timer is never refused by Qt: the program's
-// SORVANE_REFUSE_TICK_TIMER refuses one.
+// on the station's cuts). A tick timer is never refused by Qt: the tests' variant of the program
+// refuses one (SORVANE_REFUSE_TICK_TIMER).
 TEST(UnattendedRunStops, AStoppedRunEndsTheStationNamingTheCause)
 {
     CTestSandbox runs;
@@ -611,7 +616,7 @@ TEST(UnattendedRunStops, AStoppedRunEndsTheStationNamingTheCause)
             process.setProcessEnvironment(environment);
         }
         StartUnattended(process, box.Dir(), {QString::fromStdString("-StartIn:" + box.Dir()), QString::fromStdString(box.Path("run.mac"))},
-                        {}, c.watchdog);
+                        {}, c.watchdog, *c.refuseTickTimer ? kFaultStation : kStation);
         if (c.interfere) {
             const auto hasRecords = [&] { return FileSize(results) > kResultsHeaderBytes; };
             ASSERT_TRUE(WaitFor(process, notify, hasRecords))
@@ -646,7 +651,8 @@ TEST(UnattendedRunStops, AStoppedRunEndsTheStationNamingTheCause)
 // folder does; the frame count at its 16-bit wrap when new files cannot be made because every
 // automatic name of the day is taken, as a station restarted often leaves them (both faults: the
 // macro waits for a run that has stopped). The wrap comes after 32,767 frames, half an hour of the
-// simulators' fastest clock: the program's SORVANE_FIRST_FRAME counts the first frame near it.
+// simulators' fastest clock: the tests' variant of the program counts the first frame near it
+// (SORVANE_FIRST_FRAME).
 TEST(UnattendedRunStops, ALiveRunStoppedEndsTheStationNamingTheCause)
 {
     // Done to the results folder once the first record is saved; whether it could be.
@@ -704,7 +710,7 @@ TEST(UnattendedRunStops, ALiveRunStoppedEndsTheStationNamingTheCause)
         // A watchdog long enough for a frame's processing on a loaded machine.
         ASSERT_TRUE(StartLiveStation(process, station,
                                      QStringList{"--interval", "1", "--time-scale", "50", "--no-positioner", "--steady"} + c.options,
-                                     "20000000"));
+                                     "20000000", *c.firstFrame ? kFaultStation : kStation));
         CNotifySocket notify(box.Path("notify"));
         const QString data = QString::fromStdString(station + "/data");
         if (c.interfere) {

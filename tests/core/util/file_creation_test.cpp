@@ -269,11 +269,11 @@ TEST(FileCreation, AFailedWriteKeepsTheEarlierFileAndLeavesNoTemporary)
     EXPECT_TRUE(Temporaries(box.Dir()).empty());
 }
 
-// --- the crash campaign's hook ----------------------------------------------------------------------
+// --- the crash campaign's kills ------------------------------------------------------------------
 
 namespace {
 
-// A creation of two writes: open, write, write, flush, rename; the hook kills at step N.
+// A creation of two writes: open, write, write, fsync, rename; the shim kills at step N.
 void CreateWithTwoWrites(const std::string& folder)
 {
     CKavFile file;
@@ -301,22 +301,26 @@ class CreationSteps : public ::testing::TestWithParam<SKillStep> {};
 
 } // namespace
 
-// Each open of a temporary file, each write to it, the flush, the rename and just after it is a
-// step; killed at any of them, the disk holds no part of the file at its path, and the next
-// start's sweep leaves no temporary file.
+// Each open of a temporary file, each write to it, its fsync and its rename into place is a
+// step; killed at any of them (by the crash campaign's shim, preloaded into the death test's
+// process), the disk holds no part of the file at its path, and the next start's sweep leaves
+// no temporary file.
 TEST_P(CreationSteps, AKillAtEachStepLeavesTheFileWholeOrAbsent)
 {
     GTEST_FLAG_SET(death_test_style, "threadsafe");
     const SKillStep& c = GetParam();
     CTestSandbox box;
-    // The death test runs this test again in a new process: the folder is the first run's.
+    // The death test runs this test again in a new process (the shim is loaded there alone):
+    // the folder is the first run's.
     ::setenv("SORVANE_TEST_CREATION_FOLDER", box.Dir().c_str(), 0);
     const std::string folder = std::getenv("SORVANE_TEST_CREATION_FOLDER");
     ::setenv("SORVANE_KILL_AT_CREATION_STEP", std::to_string(c.step).c_str(), 1);
+    ::setenv("LD_PRELOAD", SORVANE_CREATION_KILL_SHIM, 1);
     if (c.killed)
         EXPECT_EXIT(CreateWithTwoWrites(folder), ::testing::KilledBySignal(SIGKILL), "");
     else
         EXPECT_EXIT(CreateWithTwoWrites(folder), ::testing::ExitedWithCode(0), "");
+    ::unsetenv("LD_PRELOAD");
     ::unsetenv("SORVANE_KILL_AT_CREATION_STEP");
     ::unsetenv("SORVANE_TEST_CREATION_FOLDER");
 
