@@ -71,12 +71,6 @@ allowed=(
   "static platform/settings_store.cpp heldUser | the stores' files held while in use, so that no output is written over them (see g_heldFiles)"
   "static core/util/file_creation.cpp mutex | guards swept"
   "static core/util/file_creation.cpp swept | the folders whose leftover half-made files were already removed in this process: a cache of work done, no choice"
-  "static core/util/file_creation.cpp steps | the crash test's count of creation steps, read from the environment (SORVANE_KILL_AT_CREATION_STEP); inert without it"
-  "static app/document/ui/timer_view.cpp starts | the stop walk's count of tick timer starts, to refuse the one SORVANE_REFUSE_TICK_TIMER names; inert without it"
-  "static app/document/ui/timer_view.cpp stops | the stop walk's count of tick timer stops (see starts)"
-  # Read once into a constant, so not counted above: SORVANE_FIRST_FRAME in
-  # app/document/first_frame_number.cpp, the stop walk's live run counted from near the frame
-  # count's wrap; inert without it.
   "static platform/file_writer.cpp mutex | guards files and order"
   "static platform/file_writer.cpp files | the files this process made, by path, with who they are (device and inode): a later reopen of one opens only that file, wherever in the layers it happens; bounded, the oldest first out"
   "static platform/file_writer.cpp order | the order the made files were remembered in, so the oldest goes first (see files)"

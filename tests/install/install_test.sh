@@ -1,8 +1,8 @@
 #!/bin/bash
 # The installed station: installs the build into a temporary prefix under a DESTDIR, checks the
-# desktop files, that no installed file names the build folder, that -REGSERVER registers the
-# installed program, and runs the installed demo station without a window, from outside the
-# source tree, for 3 frames.
+# desktop files, that no installed file names the build folder or holds a test fault, that
+# -REGSERVER registers the installed program, and runs the installed demo station without a
+# window, from outside the source tree, for 3 frames.
 #   install_test.sh <build folder>
 set -uo pipefail
 build=$(cd "$1" && pwd)
@@ -58,6 +58,16 @@ done
 echo "--- no installed file names the build folder ($build)"
 if found=$(grep -rlF "$build" "$work/root"); then
   fail "installed files name the build folder: $found"
+fi
+
+# The faults the tests inject live in the tests' variant of the program and in preloaded shims,
+# never in what is installed.
+echo "--- no test fault in the installed tree"
+for hook in SORVANE_KILL_AT_CREATION_STEP SORVANE_REFUSE_TICK_TIMER SORVANE_FIRST_FRAME SORVANE_CLOSE_ON_SIGUSR1; do
+  if found=$(grep -rlaF "$hook" "$work/root"); then fail "installed files hold the test fault $hook: $found"; fi
+done
+if found=$(find "$work/root" -name 'sorvane-faults' -o -name '*-shim.so' | grep .); then
+  fail "test programs are installed: $found"
 fi
 
 echo "--- -REGSERVER registers the installed program"

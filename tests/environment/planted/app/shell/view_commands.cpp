@@ -1,0 +1,3 @@
+#include <cstdlib>
+
+const char* Named() { return "SORVANE_HANDED_ON"; }

@@ -1,0 +1,3 @@
+#include <cstdlib>
+
+bool Planted() { return std::getenv("SORVANE_PLANTED_FAULT") != nullptr; }
