@@ -62,6 +62,8 @@ set(_sorvane_test_costs
     ClassMembers.RefusesAHeaderClangCannotReadAmongOthers=7 ClassMembers.RefusesAHeaderClangCannotRead=5
     ClassMembers.EachHeaderOfAUnitCountsItsOwnClasses=4 ClassMembers.AReasonPassesALargeClass=4
     ClassMembers.RefusesALargeClassWithoutReason=2
+    # the unattended stations' stop walk: eleven processed and three live runs to their end
+    UnattendedRunStops=146
     UnattendedRunResultsFolder=13 UnattendedRunWatchdog=17 UnattendedRunReady=10 UnattendedRunStart=4
     UnattendedRunFirstDocument=3 MainFrameWindowsTest=7 DemoRun=7 GoldenLibrarySearch=5
     GoldenDemo.DemoRunNumbers=5 ChemicalSetupDocument=5 LibrarySearchViewsTest=5 PnnDemoData=4
