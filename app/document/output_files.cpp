@@ -599,6 +599,10 @@ bool COutputFiles::RemoveFilesWithoutFrame(const CClosePlan& plan)
         if (CSpectrum* spectrum = m_reads.GetKindSpectrum(kind); spectrum && m_DataToSave.IsKindSaved(kind))
             add(m_DataToSave.GetFilePath(kind), spectrum->GetFile(), 0);
     bool resultsRemoved = false;
+    // The automatic name the station's file number stands at now, when the run's files bear it.
+    const std::string base =
+        m_Scheduler.IsEnabled() ? MakeDefaultBaseName(m_Scheduler.GetFileLetter(), m_Scheduler.GetDirectory()) : std::string();
+    bool baseRemoved = false;
     // The data files first: a results file left by a cut close still names every file it had.
     std::stable_partition(files.begin(), files.end(), [](const SOwnFile& each) { return each.fileKind == 0; });
     for (const SOwnFile& each : files) {
@@ -616,6 +620,18 @@ bool COutputFiles::RemoveFilesWithoutFrame(const CClosePlan& plan)
         WriteStatusLog(std::string("No frame was written: the ") + (each.fileKind == 1 ? "results" : "data") + " file " +
                        each.path + " (its header alone) is removed");
         resultsRemoved = resultsRemoved || each.fileKind == 1;
+        baseRemoved = baseRemoved || (!base.empty() && each.path.rfind(base, 0) == 0);
+    }
+    // Every file under the name the start took is gone: the number goes back, and the next start
+    // takes the same name instead of the next one (a file of the run left under it keeps it).
+    if (baseRemoved) {
+        bool left = documentPath.rfind(base, 0) == 0 && PathExists(documentPath);
+        for (int kind = kSaveInterferogram; kind <= kSaveResults; ++kind) {
+            const std::string path = m_DataToSave.GetFilePath(kind);
+            left = left || (m_DataToSave.IsKindSaved(kind) && path.rfind(base, 0) == 0 && PathExists(path));
+        }
+        if (!left)
+            TakeBackDefaultFileNumber();
     }
     return resultsRemoved;
 }

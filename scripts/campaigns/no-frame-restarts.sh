@@ -1,7 +1,7 @@
 #!/usr/bin/env bash
 # Starts and stops before the first frame: the demo station started ROUNDS times in a row and
 # stopped with SIGTERM before it saves a frame, in turn at once, while the positioner moves to
-# the aim and while the liquid-nitrogen dewar fills. A start that saved no frame leaves no file
+# the aim and in the liquid-nitrogen controller's step (its dewars read, a fill started when due). A start that saved no frame leaves no file
 # of its own: after every stop the results folder holds nothing, and a last start takes the
 # day's first automatic name (<MMDD>D01) and saves a frame there.
 #
@@ -90,7 +90,7 @@ say() { echo "$*" | tee -a "$out/rounds.txt"; }
 
 # The moments a round's stop falls at, in turn: the status log's text it waits for (empty: the
 # stop follows the start's files at once).
-moments=("at once|" "positioner move|Positioner is at" "LN2 fill|fill status = 1")
+moments=("at once|" "positioner move|Moving positioner to" "LN2 step|Detector dewar: ")
 failures=()
 station_step="the rounds"
 for round in $(seq "$rounds"); do
