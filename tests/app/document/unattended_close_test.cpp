@@ -55,7 +55,8 @@ TEST_P(UnattendedClose, OnlyTheFilesThatHoldNoFrameAndAreStillTheRunsOwnGo)
     const std::string absorbance = c.absorbance ? Path(std::string(c.name) + "a.dat") : std::string();
     ASSERT_TRUE(SetUpFileProcessing(*rig.doc, Station(), results, absorbance, {}, c.unattended));
     CKavDoc& doc = *rig.doc;
-    // A start makes the run's files (the absorbance file with its header); a step saves a frame.
+    // What a start does before its first frame (a file-processing Start goes on to its first
+    // frame at once); a step saves a frame, the absorbance file made with it.
     if (c.frames == 0) {
         ASSERT_TRUE(doc.OutputFiles().StartOutputFiles());
     }
@@ -95,12 +96,10 @@ TEST_P(UnattendedClose, OnlyTheFilesThatHoldNoFrameAndAreStillTheRunsOwnGo)
 INSTANTIATE_TEST_SUITE_P(
     Files, UnattendedClose,
     ::testing::Values(SCloseCase{"ResultsAlone", true, false, 0, EReplaced::None, false, false},
-                      SCloseCase{"ResultsAndAbsorbance", true, true, 0, EReplaced::None, false, false},
                       SCloseCase{"AFrameKeepsAll", true, true, 1, EReplaced::None, true, true},
-                      SCloseCase{"AbsorbanceReplaced", true, true, 0, EReplaced::Absorbance, false, false},
-                      SCloseCase{"ResultsReplaced", true, true, 0, EReplaced::Results, false, false},
+                      SCloseCase{"ResultsReplaced", true, false, 0, EReplaced::Results, false, false},
                       // Someone is there: the files are kept as the answers say.
-                      SCloseCase{"Attended", false, true, 0, EReplaced::None, true, true}),
+                      SCloseCase{"Attended", false, false, 0, EReplaced::None, true, true}),
     [](const ::testing::TestParamInfo<SCloseCase>& info) { return std::string(info.param.name); });
 
 // A collection saving its interferograms into its own file, unattended: the data file File New
@@ -108,7 +107,8 @@ INSTANTIATE_TEST_SUITE_P(
 // with frames stays, whole.
 TEST(UnattendedCollectionClose, TheDataFileGoesOnlyWhileItHoldsNoFrame)
 {
-    for (int frames : {0, 1, 2}) {
+    // frames -1: no frame, and another file put at the name before the close.
+    for (int frames : {0, 1, 2, -1}) {
         SCOPED_TRACE(frames);
         CTestSandbox sandbox;
         CStatusLines log;
@@ -131,16 +131,22 @@ TEST(UnattendedCollectionClose, TheDataFileGoesOnlyWhileItHoldsNoFrame)
             rig.doc->RunControl().BeginFrameCollection();
             ASSERT_TRUE(rig.doc->Writer().SaveFrameData(*source.GetFile(), source, path, "Interferogram"));
         }
+        const std::string foreign = "another program's file";
+        if (frames < 0)
+            PutAnotherFileAt(path, foreign);
         sandbox.recorder.QueueAnswer(MessageAnswer::Yes);
         EXPECT_TRUE(rig.doc->OutputFiles().SaveModified());
-        EXPECT_EQ(std::filesystem::exists(path), frames > 0);
+        EXPECT_EQ(std::filesystem::exists(path), frames != 0);
+        if (frames < 0) {
+            EXPECT_EQ(ReadAll(path), foreign);
+        }
         if (frames > 0) {
             CInterferogram written;
             ASSERT_TRUE(written.GetFile()->Open(path, CFile::modeRead));
             ASSERT_TRUE(written.ReadHeaderFromFile());
             EXPECT_EQ(written.GetSourceParameters().Acquisition().GetStopScan(), frames);
         }
-        EXPECT_EQ(log.Count("No frame was written: the data file " + path + " (its header alone) is removed"), frames > 0 ? 0 : 1);
+        EXPECT_EQ(log.Count("No frame was written: the data file " + path + " (its header alone) is removed"), frames == 0 ? 1 : 0);
     }
 }
 

@@ -807,7 +807,7 @@ TEST(UnattendedRunResultsFile, ARunThatWroteNoFrameLeavesNoFileOfItsOwn)
         CTestSandbox box;
         std::string kinds;
         for (const auto& [kind, name] : c.saved)
-            kinds += std::string(kinds.empty() ? "" : ", ") + "DataToSave_" + kind + ", \"" + box.Path(name) + "\"";
+            kinds += std::string(kinds.empty() ? "" : ",\n    ") + "DataToSave_" + kind + ", \"" + box.Path(name) + "\"";
         ASSERT_TRUE(WriteTextFile(box.Path("live.mac"),
                                   "NewCollectAndProcess(DataToSave(" + kinds + "), FramesToSave_All, False, 0,\n"
                                   "    AutomaticFileNameFrequencyUnits_Frames, \"D\", \"" + box.Dir() + "\");\n"
@@ -826,11 +826,14 @@ TEST(UnattendedRunResultsFile, ARunThatWroteNoFrameLeavesNoFileOfItsOwn)
             return RunLog(box.Dir()).find("Error attaching to the FTIR server") != std::string::npos &&
                    notify.Received().find("READY=1") != std::string::npos;
         })) << RunLog(box.Dir());
-        // The files the run made, each with its header alone.
+        // The files the run made: the results and interferogram files with their headers alone,
+        // the other data files empty until their first frame.
         std::vector<std::string> made;
+        std::vector<qint64> sizes;
         for (const auto& [kind, name] : c.saved) {
             made.push_back(box.Path(name));
-            EXPECT_EQ(FileSize(made.back()), kind == "Results" ? kResultsHeaderBytes : 512) << made.back();
+            sizes.push_back(kind == "Results" ? kResultsHeaderBytes : kind == "Interferogram" ? 512 : 0);
+            EXPECT_EQ(FileSize(made.back()), sizes.back()) << made.back();
         }
         process.terminate();
         ASSERT_TRUE(process.waitForFinished(kStationEndsMs));
@@ -839,7 +842,8 @@ TEST(UnattendedRunResultsFile, ARunThatWroteNoFrameLeavesNoFileOfItsOwn)
         for (size_t i = 0; i < made.size(); ++i) {
             EXPECT_FALSE(QFileInfo::exists(QString::fromStdString(made[i]))) << made[i];
             const char* what = c.saved[i].first == "Results" ? "results" : "data";
-            EXPECT_EQ(Count(log, std::string("No frame was written: the ") + what + " file " + made[i] + " (its header alone) is removed"), 1u)
+            EXPECT_EQ(Count(log, std::string("No frame was written: the ") + what + " file " + made[i] + " (its header alone) is removed"),
+                      sizes[i] > 0 ? 1u : 0u)
                 << log;
         }
         EXPECT_EQ(Count(log, "is kept with its header and no records"), 0u) << log;
