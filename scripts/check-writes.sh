@@ -17,8 +17,13 @@
 #            printer's setOutputFileName( (the PDF is written straight to that name). Each such
 #            target passes the output check (core/util/output_path_check.h) or is a temporary
 #            file the writer made, and is listed below with the reason.
-# The writer itself (platform/file_writer.cpp) and the file object it hands its descriptor to
-# (core/util/file.*) are where these belong. Open flags on a line that calls one of the writer's
+# and raw removals, which would take away whatever stands at a name, a file put there by someone
+# else included: unlink(, unlinkat(, filesystem::remove( and remove_all(, QFile::remove(, a
+# file object's .remove(). A file of the run goes through the writer's removals
+# (platform/file_removal.h: RemoveIdentifiedFile, only while its name still names it, or
+# RemoveRegularFile).
+# The writer itself (platform/file_writer.cpp, its removals in platform/file_removal.cpp) and
+# the file object it hands its descriptor to (core/util/file.*) are where these belong. Open flags on a line that calls one of the writer's
 # entries (OpenForCreation, OpenTemporaryFor, CommitCreation, OpenIdentified, OpenMade,
 # ReopenIdentifiedFile, OpenForAppending, OpenExisting) are the writer's: a file made through it,
 # opened again only as the file it made, or appended to or gone on with only as a regular file
@@ -36,7 +41,8 @@ cd "$root"
 
 product=(platform core processing macro analysis reports devices algorithm-set view-document plotting views setup
          app positioner-server data)
-writer=(platform/file_writer.cpp platform/file_writer.h core/util/file.cpp core/util/file.h)
+writer=(platform/file_writer.cpp platform/file_writer.h platform/file_removal.cpp platform/file_removal.h core/util/file.cpp
+        core/util/file.h)
 
 allowed=(
   # The writer's own entries, one step away: a stream over the descriptor it gave, the flags it is
@@ -51,6 +57,11 @@ allowed=(
   "setup/sound-configuration/bell_player.cpp O_WRONLY | /dev/null as the sound player's output, nothing written to a file"
   "plotting/frame/kav_view.cpp QIODevice::WriteOnly | a QBuffer in memory (the picture's bytes then go through WriteFileAtomically)"
   # Files a library opens by name.
+  # Removals of the writer's own temporary files, and of a file a program wrote for itself.
+  "platform/atomic_file.cpp unlink | the temporary file WriteFileAtomically made itself, removed when its write failed"
+  "core/util/file_creation.cpp unlink | the sweep of the writer's leftover temporary files (.sv~<random>.creating), each checked to be one before it goes"
+  "core/spectra/spc_writer.cpp unlink | the temporary file of a conversion that failed, before it was renamed into place"
+  "positioner-server/app/tovadrex_app.cpp remove() | the session bus's service file Tovadrex wrote for itself, taken away by -UnregServer"
   "plotting/frame/kav_view.cpp setOutputFileName | the printer writes into the temporary file the writer made after the output check (CheckOutputPath), whose descriptor is kept: once printed, the name must still name that file and the file hold what was printed (WroteIntoOwnTemporary), else nothing is put in place; renamed over the chosen file only while that name is still the file made; then the printer names the chosen file again"
   "setup/chemical-database/recordset.cpp setDatabaseName | the chemical database opened read-only (QSQLITE_OPEN_READONLY), and only when it is there as a regular file"
   "setup/chemical-database/chemical_database.cpp setDatabaseName | the chemical database's version read (QSQLITE_OPEN_READONLY), only when it is there as a regular file"
@@ -66,7 +77,7 @@ for dir in "${product[@]}"; do [ -d "$dir" ] && present+=("$dir"); done
 # The writer's entry points: the open flags on a line that calls one go to the writer.
 writer_call='(OpenForCreation|OpenTemporaryFor|OpenIdentified|OpenMade|OpenExisting|CommitCreation|ReopenIdentifiedFile|OpenForAppending|OpenExistingFile)[[:space:]]*\('
 
-pattern='\bO_(CREAT|WRONLY|RDWR|APPEND|TRUNC)\b|\b(fopen|freopen|fdopen)[[:space:]]*\([^;]*"(w|a|r\+)[bx+]*"|\b(o?fstream)([[:space:]]+[A-Za-z_][A-Za-z0-9_]*)?[[:space:]]*[({]|\bios(_base)?::(out|app|trunc)\b|\b(QIODevice|QFile)::(WriteOnly|ReadWrite|Append|Truncate)\b|\bQSaveFile\b|\bmode(Create|Write|ReadWrite)\b|\bmk(o?stemps?|ostemps?)[[:space:]]*\(|\bcreat[[:space:]]*\(|\bsqlite3_open(16|_v2)?[[:space:]]*\(|\bsetDatabaseName[[:space:]]*\(|\bQPdfWriter\b|\bsetOutputFileName[[:space:]]*\('
+pattern='\bO_(CREAT|WRONLY|RDWR|APPEND|TRUNC)\b|\b(fopen|freopen|fdopen)[[:space:]]*\([^;]*"(w|a|r\+)[bx+]*"|\b(o?fstream)([[:space:]]+[A-Za-z_][A-Za-z0-9_]*)?[[:space:]]*[({]|\bios(_base)?::(out|app|trunc)\b|\b(QIODevice|QFile)::(WriteOnly|ReadWrite|Append|Truncate)\b|\bQSaveFile\b|\bmode(Create|Write|ReadWrite)\b|\bmk(o?stemps?|ostemps?)[[:space:]]*\(|\bcreat[[:space:]]*\(|\bsqlite3_open(16|_v2)?[[:space:]]*\(|\bsetDatabaseName[[:space:]]*\(|\bQPdfWriter\b|\bsetOutputFileName[[:space:]]*\(|\bunlink(at)?[[:space:]]*\(|\bfilesystem::remove(_all)?[[:space:]]*\(|\bQFile::remove[[:space:]]*\(|\.remove[[:space:]]*\(\)'
 
 # "token file:line", one a raw write open found.
 found=$(grep -rnE --include='*.h' --include='*.cpp' "$pattern" "${present[@]}" \
@@ -86,7 +97,7 @@ found=$(grep -rnE --include='*.h' --include='*.cpp' "$pattern" "${present[@]}" \
     }' \
   | while IFS=$'\t' read -r at code; do
       grep -oE "$pattern" <<<"$code" | sed -E -e 's/[[:space:]]*[({]$//' -e 's/^o?fstream([[:space:]].*)?$/ofstream/' \
-        -e 's/^std:://' -e 's/^(fopen|freopen|fdopen).*/\1/' -e "s|\$| $at|"
+        -e 's/^std:://' -e 's/^(fopen|freopen|fdopen).*/\1/' -e 's/^\.remove.*/remove()/' -e "s|\$| $at|"
     done || true)
 
 status=0
@@ -102,7 +113,9 @@ NF == 0 { next }
 {
   split($2, at, ":"); key = at[1] " " $1
   seen[key] = 1
-  if (!(key in allowed)) print $2 ": raw write open (" $1 "): go through platform/file_writer.h (OpenForCreation, CFile::OpenTemporaryFor, WriteFileAtomically) or list it in scripts/check-writes.sh with the reason it must stay"
+  if (key in allowed) next
+  if ($1 ~ /unlink|remove/) print $2 ": raw removal (" $1 "): go through platform/file_removal.h (RemoveIdentifiedFile, RemoveRegularFile) or list it in scripts/check-writes.sh with the reason it must stay"
+  else print $2 ": raw write open (" $1 "): go through platform/file_writer.h (OpenForCreation, CFile::OpenTemporaryFor, WriteFileAtomically) or list it in scripts/check-writes.sh with the reason it must stay"
 }
 END {
   for (key in allowed) if (key in seen) ++kept
@@ -111,7 +124,7 @@ END {
 
 if [ -n "$report" ]; then
   echo "$report"
-  echo "check-writes: $(wc -l <<<"$report") raw write open(s) outside the writer that are not listed" >&2
+  echo "check-writes: $(wc -l <<<"$report") raw write open(s) or removal(s) outside the writer that are not listed" >&2
   status=1
 fi
 exit "$status"

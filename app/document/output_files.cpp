@@ -16,6 +16,7 @@
 #include "core/interferogram/single_beam.h"
 #include "core/results/automatic_file_names.h"
 #include "core/spectra/absorbance.h"
+#include "core/spectra/ida_file_header.h"
 #include "core/spectra/processing_source_parameters.h"
 #include "core/results/data_to_save_sub_header.h"
 #include "core/results/result_hdr.h"
@@ -26,6 +27,7 @@
 #include "core/util/lower_case.h"
 #include "core/util/output_path_check.h"
 #include "core/util/path_utils.h"
+#include "platform/file_removal.h"
 #include "platform/run_fault.h"
 #include "platform/status_reporting.h"
 #include "platform/string_table.h"
@@ -49,12 +51,6 @@ namespace {
 constexpr unsigned kOutputSharedRead = CFile::modeRead | CFile::shareDenyNone | CFile::typeBinary;
 constexpr ProgressColor kConversionBarColor = 0x0000FF00;
 
-bool RemoveFile(const std::string& path)
-{
-    std::error_code error;
-    return std::filesystem::remove(path, error);
-}
-
 // The run's own file opened again by its name to be written (exclusive: while nobody else has
 // it open): only as itself when who it is is known (a file or a link put at the name since is
 // not opened: kFileReplaced), or as the file this process made there; a file it did not make
@@ -75,16 +71,19 @@ bool ReopenOwnFile(CKavFile& file, const std::string& path, const SFileIdentity&
     return false;
 }
 
-// Removes the run's own file by its name while the name still names it; what was put there
-// instead is left, and said.
+// Removes the run's own file by its name while the name still names it (when who it is is not
+// known: the file this process made there, else only a regular file with no other name); what
+// was put there instead is left, and said.
 bool RemoveOwnFile(const std::string& path, const SFileIdentity& identity)
 {
-    if (identity.IsKnown() && !NamesFile(path, identity)) {
-        if (errno == kReplacedFileErrno)
-            ShowStatusMessage(path + " is not removed: " + GetFileExceptionText(kFileReplaced), true);
-        return false;
-    }
-    return RemoveFile(path);
+    const SFileIdentity own = identity.IsKnown() ? identity : IdentityOfMadeFile(path);
+    if (!own.IsKnown())
+        return RemoveRegularFile(path);
+    if (RemoveIdentifiedFile(path, own))
+        return true;
+    if (errno == kReplacedFileErrno)
+        ShowStatusMessage(path + " is not removed: " + GetFileExceptionText(kFileReplaced), true);
+    return false;
 }
 
 bool SameFile(const std::string& a, const std::string& b)
@@ -111,6 +110,34 @@ void CloseQuietly(CKavFile& file)
     } catch (const CFileException&) {
         file.Abort();
     }
+}
+
+// Whether the file this process made at the path (read as that file, never what may stand at
+// its name now) holds its header alone: a results header that counts no record, or a data
+// file's header that counts no frame, and nothing after it.
+bool HoldsHeaderAlone(const std::string& path, const SFileIdentity& made, int fileKind)
+{
+    CKavFile probe;
+    if (!probe.OpenIdentified(path, kOutputSharedRead, made))
+        return false;
+    bool alone = false;
+    try {
+        const int64_t length = static_cast<int64_t>(probe.GetLength());
+        if (fileKind == 1) {
+            CResultHdr onFile;
+            alone = length > 0 && onFile.Read(probe) && onFile.GetRecordCount() == 0 && length <= onFile.GetSizeOnFile();
+        } else if (length == static_cast<int64_t>(CIntFileHdr::kSize)) {
+            CIntFileHdr header;
+            CUserReport ignored;
+            alone = probe.Read(header.Bytes(), static_cast<unsigned>(CIntFileHdr::kSize)) == CIntFileHdr::kSize &&
+                    header.Validate(ignored) &&
+                    header.GetI16(CIntFileHdr::kStopScan) == 0;
+        }
+    } catch (const CFileException&) {
+        alone = false;
+    }
+    CloseQuietly(probe);
+    return alone;
 }
 
 // A results file that holds no record yet is opened again under its temporary name, so that its
@@ -472,7 +499,7 @@ bool COutputFiles::RollBack(const CClosePlan::CStep& step)
 
 bool COutputFiles::CarryOutClose(const CClosePlan& plan)
 {
-    if (!RemoveResultsFileWithoutFrame(plan))
+    if (!RemoveFilesWithoutFrame(plan))
         SayKeptWithoutARun(plan);
     if (plan.saveOpenedFile && !SaveOpenedFileAs(m_reads.GetPathName()))
         return false;
@@ -526,42 +553,87 @@ bool COutputFiles::CarryOutClose(const CClosePlan& plan)
     return true;
 }
 
-// An unattended station (nobody answers the close's questions; a Yes would keep the file) whose
-// run wrote no frame leaves no results file of its own: the file this new document made (File
-// New or a rollover made it; an unattended document is never made over an existing one) holds
-// its header alone, and is removed, so that a station that restarts before its first frame does
-// not use up the day's automatic names. Never the file of a document opened on it or following
-// another station, nor one that holds a record; nor one the close's No takes back itself.
-bool COutputFiles::RemoveResultsFileWithoutFrame(const CClosePlan& plan)
+// An unattended station (nobody answers the close's questions; a Yes would keep every file)
+// whose run wrote no frame leaves no file of its own: the results file and the data files this
+// new document made (File New, its start or a rollover made them; an unattended document is
+// never made over an existing one) hold their headers alone, and go, so that a station that
+// restarts before its first frame does not use up the day's automatic names. Only a file that
+// is still the one this process made at its name (one put there since is left), never one that
+// holds a frame or a record, nor a file of a document opened on it or following another
+// station, nor one the close's own steps handle (a No, an empty file).
+bool COutputFiles::RemoveFilesWithoutFrame(const CClosePlan& plan)
 {
-    const std::string path = m_reads.GetPathName();
-    if (!m_station.RunFaults().EndsRunOnFault() || m_profile.openedFromFile || m_profile.remoteViewer ||
-        m_profile.kind != kProcessingDocument || path.empty() || !m_processing.resultsFile || !m_processing.resultHdr ||
-        m_processing.resultHdr->GetRecordCount() != 0)
+    if (!m_station.RunFaults().EndsRunOnFault() || m_profile.openedFromFile || m_profile.remoteViewer)
         return false;
-    for (const CClosePlan::CStep& step : plan.steps)
-        if (step.fileKind == 1 && step.action != CClosePlan::kKeep)
-            return false;
-    // What the disk holds, through a reader of its own: a header that counts no record and
-    // nothing after it.
-    CKavFile probe;
-    if (!probe.Open(path, kOutputSharedRead))
+    // A processing run that wrote a record keeps its data files, those without a frame too: its
+    // results file names them.
+    if (m_profile.kind == kProcessingDocument && (!m_processing.resultHdr || m_processing.resultHdr->GetRecordCount() != 0))
         return false;
-    bool headerAlone = false;
-    try {
-        CResultHdr onFile;
-        const int64_t length = static_cast<int64_t>(probe.GetLength());
-        headerAlone = length > 0 && onFile.Read(probe) && onFile.GetRecordCount() == 0 && length <= onFile.GetSizeOnFile();
-    } catch (const CFileException&) {
+    struct SOwnFile {
+        std::string path;
+        CKavFile* file;
+        int fileKind;  // 0 a data file, 1 the results file
+    };
+    std::vector<SOwnFile> files;
+    const auto add = [&](const std::string& path, CKavFile* file, int fileKind) {
+        if (path.empty() || !file)
+            return;
+        for (const SOwnFile& each : files)
+            if (each.path == path || each.file == file)
+                return;
+        for (const CClosePlan::CStep& step : plan.steps)
+            if (step.path == path && step.action != CClosePlan::kKeep)
+                return;
+        files.push_back({path, file, fileKind});
+    };
+    const std::string documentPath = m_reads.GetPathName();
+    if (m_profile.kind == kProcessingDocument)
+        add(documentPath, m_processing.resultsFile.get(), 1);
+    else if ((m_profile.kind == kCollectionDocument || m_profile.kind == kBackgroundDocument) && m_spectra.processingSource)
+        add(documentPath, m_spectra.processingSource->GetFile(), 0);
+    // A live processing document collects into its source file, made under the source's path.
+    if (m_profile.kind == kProcessingDocument && m_reads.IsCollectingFromFtir() && m_spectra.processingSource &&
+        m_DataToSave.IsKindSaved(kSaveInterferogram))
+        add(m_profile.sourceDataPath, m_spectra.processingSource->GetFile(), 0);
+    for (int kind = kSaveInterferogram; kind <= kSaveTransmittance; ++kind)
+        if (CSpectrum* spectrum = m_reads.GetKindSpectrum(kind); spectrum && m_DataToSave.IsKindSaved(kind))
+            add(m_DataToSave.GetFilePath(kind), spectrum->GetFile(), 0);
+    bool resultsRemoved = false;
+    // The automatic name the station's file number stands at now, when the run's files bear it.
+    const std::string base =
+        m_Scheduler.IsEnabled() ? MakeDefaultBaseName(m_Scheduler.GetFileLetter(), m_Scheduler.GetDirectory()) : std::string();
+    bool baseRemoved = false;
+    // The data files first: a results file left by a cut close still names every file it had.
+    std::stable_partition(files.begin(), files.end(), [](const SOwnFile& each) { return each.fileKind == 0; });
+    for (const SOwnFile& each : files) {
+        const SFileIdentity made = IdentityOfMadeFile(each.path);
+        const bool open = each.file->IsOpen() && each.file->GetFilePath() == each.path;
+        // A file the run took over from an earlier start is not this process's to remove.
+        if (!made.IsKnown() || (open && each.file->GetIdentity().IsKnown() && each.file->GetIdentity() != made))
+            continue;
+        if (!HoldsHeaderAlone(each.path, made, each.fileKind))
+            continue;
+        if (open)
+            CloseQuietly(*each.file);
+        if (!RemoveIdentifiedFile(each.path, made))
+            continue;
+        WriteStatusLog(std::string("No frame was written: the ") + (each.fileKind == 1 ? "results" : "data") + " file " +
+                       each.path + " (its header alone) is removed");
+        resultsRemoved = resultsRemoved || each.fileKind == 1;
+        baseRemoved = baseRemoved || (!base.empty() && each.path.rfind(base, 0) == 0);
     }
-    CloseQuietly(probe);
-    if (!headerAlone)
-        return false;
-    CloseQuietly(*m_processing.resultsFile);
-    if (!RemoveFile(path))
-        return false;
-    WriteStatusLog("No frame was written: the results file " + path + " (its header alone) is removed");
-    return true;
+    // Every file under the name the start took is gone: the number goes back, and the next start
+    // takes the same name instead of the next one (a file of the run left under it keeps it).
+    if (baseRemoved) {
+        bool left = documentPath.rfind(base, 0) == 0 && PathExists(documentPath);
+        for (int kind = kSaveInterferogram; kind <= kSaveResults; ++kind) {
+            const std::string path = m_DataToSave.GetFilePath(kind);
+            left = left || (m_DataToSave.IsKindSaved(kind) && path.rfind(base, 0) == 0 && PathExists(path));
+        }
+        if (!left)
+            TakeBackDefaultFileNumber();
+    }
+    return resultsRemoved;
 }
 
 // A new document closed before any run keeps the results file File New made for it (its header,

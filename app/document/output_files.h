@@ -163,9 +163,9 @@ private:
     // A rollover's new names were refused by the output check and that was said.
     bool m_bRefusedNameSaid = false;
     bool m_bUnattended = false;
-    // Where nobody answers the close's questions, the results file this new document made
-    // holds its header alone: it is removed. True when it was.
-    bool RemoveResultsFileWithoutFrame(const CClosePlan& plan);
+    // Where nobody answers the close's questions, every output file this new document made and
+    // wrote no frame or record to (its header alone) is removed. True when its results file was.
+    bool RemoveFilesWithoutFrame(const CClosePlan& plan);
     bool m_bReplacingOpenDocument = false;
     // What the run reads, held from the first check of its paths until the document goes: no
     // output of the station, of this document or another, is written over it.

@@ -120,6 +120,11 @@ void IncrementDefaultFileNumber()
     WriteMachineProfileInt(kSection, kEntry, (GetDefaultFileNumber() + 1) % 100);
 }
 
+void TakeBackDefaultFileNumber()
+{
+    WriteMachineProfileInt(kSection, kEntry, (GetDefaultFileNumber() + 99) % 100);
+}
+
 std::string MakeDefaultBaseNameAt(const std::string& letter, const std::string& folder, int64_t time)
 {
     const CTimeStamp local = ComputerLocalTimeOf(time);

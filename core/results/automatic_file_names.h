@@ -86,6 +86,9 @@ private:
 int GetDefaultFileNumber();
 // Stores (number + 1) modulo 100.
 void IncrementDefaultFileNumber();
+// Takes back the number a start took whose files all went again (its run saved nothing): the
+// stored number goes back by one, so that the next start takes the same name.
+void TakeBackDefaultFileNumber();
 
 // folder + "%02d%02d%c%02d": local month and day of the time (now when not given), the first
 // character of the letter, the default file number. A folder without a trailing '/' gets one.

@@ -131,13 +131,16 @@ CStationParts RigStationParts(CDocumentRig& rig)
     parts.dcs = &rig.dcs;
     parts.statusLog = &rig.statusLog;
     parts.clock = [&rig] { return int64_t(1700000000) + rig.clock.NowMs() / 1000; };
+    parts.runFaults = rig.runFaults.get();
     return parts;
 }
 
 } // namespace
 
-CDocumentRig::CDocumentRig()
-    : station(documents, definitionFile, RigStationParts(*this)), target(clock, {&station, &windows}),
+CDocumentRig::CDocumentRig(bool unattended)
+    : runFaults(unattended ? std::make_unique<CRunFaults>([](ERunFault, const std::string&) {}, std::function<void()>{})
+                           : nullptr),
+      station(documents, definitionFile, RigStationParts(*this)), target(clock, {&station, &windows}),
       doc(std::make_unique<CKavDoc>(station, windows))
 {
     // Asked when a processing source or background is missing, as documents of the program are

@@ -7,6 +7,7 @@
 #include "app/document/document_event_target.h"
 #include "app/document/kav_doc.h"
 #include "app/station/station.h"
+#include "platform/run_fault.h"
 #include "platform/status_reporting.h"
 #include "tests/support/recording_window_host.h"
 #include "tests/support/shared_station_parts.h"
@@ -63,7 +64,9 @@ struct CDemoStation {
 // clock, with a recording window host. The station's parts are those the parts pointer names:
 // the rig's own unless pointed at another rig's.
 struct CDocumentRig {
-    CDocumentRig();
+    // unattended: the station tells the faults that end its run (nobody is there, as under a
+    // macro started unattended).
+    explicit CDocumentRig(bool unattended = false);
     ~CDocumentRig();
     CManualClock clock;
     CTestDocuments documents;
@@ -72,6 +75,8 @@ struct CDocumentRig {
     CRecordingDefinitionFile definitionFile;
     CTestStationParts ownParts;
     CTestStationParts* parts = &ownParts;
+    // Where the station tells the faults that end its run: none when someone is there.
+    std::unique_ptr<CRunFaults> runFaults;
     CStation station;
     CRecordingWindowHost windows;
     CManualEventTarget target;

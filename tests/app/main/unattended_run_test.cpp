@@ -27,6 +27,8 @@
 #include <filesystem>
 #include <functional>
 #include <string>
+#include <utility>
+#include <vector>
 
 #include <gtest/gtest.h>
 
@@ -782,39 +784,78 @@ TEST(UnattendedRunResultsFolder, AResultsFolderMissingAtTheStartIsMadeWhereItsPa
     }
 }
 
-// A station stopped before its first frame (its FTIR server never answers) leaves no results
-// file: the one its document made holds its header alone and is removed at the close, said
-// once, so that restarts do not use up the day's automatic names. It used to keep one file of no
-// record per start.
-TEST(UnattendedRunResultsFile, ARunThatWroteNoFrameLeavesNoResultsFile)
+// A station stopped before its first frame (its FTIR server never answers) leaves no file of its
+// own: the results file and every data file its document made hold their headers alone and are
+// removed at the close, each said once, so that restarts do not use up the day's automatic
+// names. It used to keep one results file of no record per start, then the data files.
+TEST(UnattendedRunResultsFile, ARunThatWroteNoFrameLeavesNoFileOfItsOwn)
 {
-    CTestSandbox box;
+    struct SCase {
+        const char* name;
+        // The kinds saved, each with the file name it is given in the macro.
+        std::vector<std::pair<std::string, std::string>> saved;
+    };
+    const SCase cases[] = {
+        {"results alone", {{"Results", "live.rlt"}}},
+        {"results and interferogram", {{"Results", "live.rlt"}, {"Interferogram", "live.dat"}}},
+        {"every kind",
+         {{"Results", "live.rlt"},
+          {"Interferogram", "live.dat"},
+          {"BackgroundSingleBeam", "liveb.dat"},
+          {"SignalSingleBeam", "lives.dat"},
+          {"Absorbance", "livea.dat"},
+          {"Transmittance", "livet.dat"}}},
+        {"interferogram alone", {{"Interferogram", "live.dat"}}},
+    };
     const std::string data = std::string(SORVANE_BUILD_DIR) + "/data/";
-    const std::string results = box.Path("live.rlt");
-    ASSERT_TRUE(WriteTextFile(box.Path("live.mac"),
-                              "NewCollectAndProcess(DataToSave(DataToSave_Results, \"" + results + "\"), FramesToSave_All, False, 0,\n"
-                              "    AutomaticFileNameFrequencyUnits_Frames, \"D\", \"" + box.Dir() + "\");\n"
-                              "SetupFtir(1, 10, 200, 1, HalfWaveNumber, False, 0, True, 0, \"no FTIR here\", 0);\n"
-                              "SetupSite(\"Retro\", \"Site\", \"City\", \"DS\", \"DEM\", 29.92, 45, 0, 293, 200, 6, \"x\", 0,\n"
-                              "    False, False, 0, 0, False);\n"
-                              "SetupAlgorithms(0, \"" + data + "demo-run/demo-run.bgd\", \"" + data + "demo-library/demo.spi\");\n"
-                              "Start();\nWait();\n"));
-    CNotifySocket notify(box.Path("notify"));
-    ASSERT_TRUE(notify.IsBound());
-    QProcess process;
-    // No FTIR server on this bus (its name is not activatable): the run waits for one for ever.
-    StartUnattended(process, box.Dir(), {QString::fromStdString("-StartIn:" + box.Dir()), QString::fromStdString(box.Path("live.mac"))},
-                    box.Path("notify"));
-    ASSERT_TRUE(WaitFor(process, notify, [&] {
-        return RunLog(box.Dir()).find("Error attaching to the FTIR server") != std::string::npos &&
-               notify.Received().find("READY=1") != std::string::npos;
-    })) << RunLog(box.Dir());
-    ASSERT_EQ(FileSize(results), kResultsHeaderBytes);
-    process.terminate();
-    ASSERT_TRUE(process.waitForFinished(kStationEndsMs));
-    EXPECT_EQ(process.exitCode(), 0) << process.readAllStandardError().toStdString();
-    EXPECT_FALSE(QFileInfo::exists(QString::fromStdString(results)));
-    const std::string log = RunLog(box.Dir());
-    EXPECT_EQ(Count(log, "No frame was written: the results file " + results + " (its header alone) is removed"), 1u) << log;
-    EXPECT_EQ(Count(log, "is kept with its header and no records"), 0u) << log;
+    for (const SCase& c : cases) {
+        SCOPED_TRACE(c.name);
+        CTestSandbox box;
+        std::string kinds;
+        for (const auto& [kind, name] : c.saved)
+            kinds += std::string(kinds.empty() ? "" : ",\n    ") + "DataToSave_" + kind + ", \"" + box.Path(name) + "\"";
+        ASSERT_TRUE(WriteTextFile(box.Path("live.mac"),
+                                  "NewCollectAndProcess(DataToSave(" + kinds + "), FramesToSave_All, False, 0,\n"
+                                  "    AutomaticFileNameFrequencyUnits_Frames, \"D\", \"" + box.Dir() + "\");\n"
+                                  "SetupFtir(1, 10, 200, 1, HalfWaveNumber, False, 0, True, 0, \"no FTIR here\", 0);\n"
+                                  "SetupSite(\"Retro\", \"Site\", \"City\", \"DS\", \"DEM\", 29.92, 45, 0, 293, 200, 6, \"x\", 0,\n"
+                                  "    False, False, 0, 0, False);\n"
+                                  "SetupAlgorithms(0, \"" + data + "demo-run/demo-run.bgd\", \"" + data + "demo-library/demo.spi\");\n"
+                                  "Start();\nWait();\n"));
+        CNotifySocket notify(box.Path("notify"));
+        ASSERT_TRUE(notify.IsBound());
+        QProcess process;
+        // No FTIR server on this bus (its name is not activatable): the run waits for one for ever.
+        StartUnattended(process, box.Dir(), {QString::fromStdString("-StartIn:" + box.Dir()), QString::fromStdString(box.Path("live.mac"))},
+                        box.Path("notify"));
+        ASSERT_TRUE(WaitFor(process, notify, [&] {
+            return RunLog(box.Dir()).find("Error attaching to the FTIR server") != std::string::npos &&
+                   notify.Received().find("READY=1") != std::string::npos;
+        })) << RunLog(box.Dir());
+        // The files the run made: the results and interferogram files with their headers alone,
+        // the other data files empty until their first frame.
+        std::vector<std::string> made;
+        std::vector<qint64> sizes;
+        for (const auto& [kind, name] : c.saved) {
+            made.push_back(box.Path(name));
+            sizes.push_back(kind == "Results" ? kResultsHeaderBytes : kind == "Interferogram" ? 512 : 0);
+            EXPECT_EQ(FileSize(made.back()), sizes.back()) << made.back();
+        }
+        process.terminate();
+        ASSERT_TRUE(process.waitForFinished(kStationEndsMs));
+        EXPECT_EQ(process.exitCode(), 0) << process.readAllStandardError().toStdString();
+        const std::string log = RunLog(box.Dir());
+        for (size_t i = 0; i < made.size(); ++i) {
+            EXPECT_FALSE(QFileInfo::exists(QString::fromStdString(made[i]))) << made[i];
+            const char* what = c.saved[i].first == "Results" ? "results" : "data";
+            EXPECT_EQ(Count(log, std::string("No frame was written: the ") + what + " file " + made[i] + " (its header alone) is removed"),
+                      sizes[i] > 0 ? 1u : 0u)
+                << log;
+        }
+        EXPECT_EQ(Count(log, "is kept with its header and no records"), 0u) << log;
+        // Nothing of the run's is left in its folder but the macro and the log.
+        for (const QFileInfo& left : QDir(QString::fromStdString(box.Dir())).entryInfoList(QDir::Files | QDir::Hidden))
+            EXPECT_TRUE(left.fileName() == "live.mac" || left.fileName().startsWith("kav") || left.fileName() == "notify")
+                << left.fileName().toStdString();
+    }
 }
