@@ -122,9 +122,10 @@ CDemoStation::CDemoStation(CTestSandbox& sandbox, int frames)
 
 namespace {
 
-CStationParts RigStationParts(CDocumentRig& rig)
+CStationParts RigStationParts(CDocumentRig& rig, const CRunFaults* faults)
 {
     CStationParts parts;
+    parts.runFaults = faults;
     parts.live = std::make_unique<CForwardedLiveCollection>(rig.parts);
     parts.siteDevices = std::make_unique<CForwardedSiteDevices>(rig.parts);
     parts.remote = std::make_unique<CForwardedRemoteFollowing>(rig.parts);
@@ -136,8 +137,8 @@ CStationParts RigStationParts(CDocumentRig& rig)
 
 } // namespace
 
-CDocumentRig::CDocumentRig()
-    : station(documents, definitionFile, RigStationParts(*this)), target(clock, {&station, &windows}),
+CDocumentRig::CDocumentRig(const CRunFaults* faults)
+    : station(documents, definitionFile, RigStationParts(*this, faults)), target(clock, {&station, &windows}),
       doc(std::make_unique<CKavDoc>(station, windows))
 {
     // Asked when a processing source or background is missing, as documents of the program are

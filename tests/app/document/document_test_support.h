@@ -63,7 +63,8 @@ struct CDemoStation {
 // clock, with a recording window host. The station's parts are those the parts pointer names:
 // the rig's own unless pointed at another rig's.
 struct CDocumentRig {
-    CDocumentRig();
+    // faults: where the station tells the faults of its run (an unattended station's; none: nobody).
+    explicit CDocumentRig(const CRunFaults* faults = nullptr);
     ~CDocumentRig();
     CManualClock clock;
     CTestDocuments documents;
