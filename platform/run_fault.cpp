@@ -19,8 +19,39 @@ void CRunFaults::MarkProgress(std::chrono::milliseconds waitFor) const
     if (!m_fault) return;
     const auto now = std::chrono::steady_clock::now();
     const std::lock_guard<std::mutex> lock(m_progressLock);
+    if (!m_notStored.empty()) return;
     m_lastProgress = now;
     m_progressDue = std::max(m_progressDue, now + std::max(waitFor, std::chrono::milliseconds(0)));
+}
+
+void CRunFaults::MarkFrameStored() const
+{
+    if (!m_fault) return;
+    const std::lock_guard<std::mutex> lock(m_progressLock);
+    m_notStored.clear();
+    m_lastProgress = std::chrono::steady_clock::now();
+}
+
+void CRunFaults::MarkFrameDiscarded() const
+{
+    if (!m_fault) return;
+    const std::lock_guard<std::mutex> lock(m_progressLock);
+    m_lastProgress = std::chrono::steady_clock::now();
+}
+
+void CRunFaults::MarkFrameNotStored(const std::string& why) const
+{
+    if (!m_fault) return;
+    const std::lock_guard<std::mutex> lock(m_progressLock);
+    m_notStored = why;
+}
+
+void CRunFaults::MarkRunStarted() const
+{
+    if (!m_fault) return;
+    const std::lock_guard<std::mutex> lock(m_progressLock);
+    m_notStored.clear();
+    m_lastProgress = std::chrono::steady_clock::now();
 }
 
 void CRunFaults::NoteStall(const std::string& why) const
@@ -41,7 +72,8 @@ void CRunFaults::NoteRunStopped(const std::string& reason) const
 SRunProgress CRunFaults::Progress() const
 {
     const std::lock_guard<std::mutex> lock(m_progressLock);
-    return {std::max(m_progressDue, m_lastProgress), m_stallTime >= m_lastProgress ? m_stall : std::string(), m_lastStop};
+    return {std::max(m_progressDue, m_lastProgress), m_stallTime >= m_lastProgress ? m_stall : std::string(), m_lastStop,
+            m_notStored};
 }
 
 void CRunFaults::MakeMissingOutputFolder(const std::string& path) const
@@ -79,6 +111,7 @@ const char* RunFaultName(ERunFault fault)
     case ERunFault::MacroDoesNotParse: return "the macro does not parse";
     case ERunFault::MacroUnreadable: return "the macro file cannot be read";
     case ERunFault::RunStopped: return "the run has stopped and does not start again";
+    case ERunFault::NothingStored: return "no frame was stored for the watch's period";
     case ERunFault::ResultsFolderGone: return "an output folder is gone and cannot be made again";
     case ERunFault::FirstDocumentNotMade: return "the macro's first document was not made";
     case ERunFault::ResultsNotWritable: return "an output file cannot be created";

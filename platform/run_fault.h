@@ -15,6 +15,7 @@ enum class ERunFault {
     MacroDoesNotParse = 65,     // the macro holds a syntax error, an overlong line or no statement
     MacroUnreadable = 66,       // the macro file is missing or cannot be read
     RunStopped = 75,            // nothing runs and nothing waits: the run has stopped for good
+    NothingStored = 71,         // frames went on being processed and none was stored (a full disk)
     FirstDocumentNotMade = 70,  // the macro's first document was not made
     ResultsFolderGone = 72,     // an output folder went away and cannot be made again
     ResultsNotWritable = 73,    // the results (or another output) file cannot be created
@@ -26,10 +27,13 @@ using RunFaultHandler = std::function<void(ERunFault fault, const std::string& r
 // Where the run's progress stands, for the run's watch: until when it need show none (its last
 // progress, or the end of the longest wait begun since), why it has not progressed since as the
 // run last met it (empty: nothing said), and the cause the last document's run stopped for.
+// notStored: why the frames processed since the last one accounted for were not stored, with
+// how many and since when (empty: none was left out).
 struct SRunProgress {
     std::chrono::steady_clock::time_point due;
     std::string stall;
     std::string lastStop;
+    std::string notStored;
 };
 
 // What the station that runs the macro answers about its run, for the run's watch: whether it
@@ -85,12 +89,26 @@ public:
     }
 
     // The run's progress, the one thing that keeps the watch over an unattended run fed: a frame
-    // done (collected or read, processed, its records written or left out by the save rules or
-    // a full disk), or a wait the macro or the setup asked for that begins (waitFor: its length,
-    // the period between frames, a collection's scans, a device's step, a macro's Delay) or
-    // ends. What the run is in (collecting, attaching, preparing, retrying) is no progress.
-    // Nothing happens without a fault handler (a station with a user).
-    void MarkProgress(std::chrono::milliseconds waitFor = std::chrono::milliseconds(0)) const;
+    // accounted for (below), or a wait the macro or the setup asked for that begins (waitFor: its
+    // length, the period between frames, a collection's scans, a device's step, a macro's Delay)
+    // or ends. What the run is in (collecting, attaching, preparing, retrying) is no progress.
+    // While the frames processed are not stored, no wait is progress either: a station whose
+    // disk is full would otherwise be fed for ever by its own period between frames. Nothing
+    // happens without a fault handler (a station with a user).
+    void MarkProgress(std::chrono::milliseconds waitFor) const;
+    // A frame accounted for: its record is in the results file and its frame in each data file
+    // it is saved to, or the save rules left it out. Ends a run of frames not stored. Marked by
+    // the frame writer alone (scripts/check-run-progress.sh).
+    void MarkFrameStored() const;
+    // A frame that the run discarded for a reason it gave (no raw scan accepted, a beam block):
+    // progress, with nothing to store; frames not stored before it stay counted.
+    void MarkFrameDiscarded() const;
+    // A frame processed that was not stored: why, with the count and since when ("the disk
+    // holding ... is full: 3 frames not stored since 14:05:12"). No progress.
+    void MarkFrameNotStored(const std::string& why) const;
+    // The run starts (the station is ready, or its macro starts again from its first statement):
+    // looked at from now on, with nothing left out so far.
+    void MarkRunStarted() const;
     // Why the run does not progress, where it meets it (a device whose answer the run awaits, a
     // device that failed): the watch names the last one said since the last progress. Empty: the
     // answer came, nothing to name.
@@ -116,6 +134,7 @@ private:
     mutable std::chrono::steady_clock::time_point m_stallTime{};
     mutable std::string m_stall;
     mutable std::string m_lastStop;
+    mutable std::string m_notStored;
 };
 
 // The one that tells nobody, for a station or macro made without one.

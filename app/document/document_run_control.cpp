@@ -386,8 +386,8 @@ void CDocumentRunControl::ProcessDataFileStep()
             return;
         }
         m_parts.frames.ProcessFrameTimed();
-        // The frame is done: the run's progress.
-        m_station.RunFaults().MarkProgress();
+        // The frame is done: the run's progress once its saves reached their files.
+        m_parts.writer.AccountFrame();
         if (m_runState.CurrentFrame() < count)
             return;
     }

@@ -13,12 +13,14 @@
 #include "core/util/kav_file.h"
 #include "core/util/string_printf.h"
 #include "core/util/system_utils.h"
+#include "platform/run_fault.h"
 #include "platform/status_reporting.h"
 #include "platform/string_table.h"
 #include "platform/user_interaction.h"
 #include "platform/user_report.h"
 
 #include <cstdio>
+#include <filesystem>
 #include <utility>
 
 namespace {
@@ -43,6 +45,25 @@ CFrameWriter::CFrameWriter(IDocumentWindowHost& host, CDocumentProcessing& proce
 {
 }
 
+// The frame's outcome counted for AccountFrame: a skip for a full disk is remembered with its
+// path, any other failure as one.
+namespace {
+void NoteOutcome(CFrameWriter::FrameSave saved, const std::string& path, std::string& skippedPath, bool& failed)
+{
+    if (saved == CFrameWriter::kFrameSkipped && skippedPath.empty()) skippedPath = path;
+    if (saved == CFrameWriter::kFrameFailed) failed = true;
+}
+
+std::string ClockText(std::time_t at)
+{
+    std::tm local{};
+    localtime_r(&at, &local);
+    char text[16];
+    std::strftime(text, sizeof text, "%H:%M:%S", &local);
+    return text;
+}
+} // namespace
+
 bool CFrameWriter::SaveFrameData(CKavFile& file, CSpectrum& spectrum, const std::string& path, const std::string& label)
 {
     return SaveFrame(file, spectrum, path, label) != kFrameFailed;
@@ -56,6 +77,14 @@ bool CFrameWriter::SaveFrameDataReported(CKavFile& file, CSpectrum& spectrum, co
 
 CFrameWriter::FrameSave CFrameWriter::SaveFrame(CKavFile& file, CSpectrum& spectrum, const std::string& path,
                                                 const std::string& label)
+{
+    const FrameSave saved = WriteFrame(file, spectrum, path, label);
+    NoteOutcome(saved, path, m_frameSkippedPath, m_frameFailed);
+    return saved;
+}
+
+CFrameWriter::FrameSave CFrameWriter::WriteFrame(CKavFile& file, CSpectrum& spectrum, const std::string& path,
+                                                 const std::string& label)
 {
     if (!CheckDiskSpace(path)) {
         SayFrameSkipped(path, label);
@@ -126,9 +155,16 @@ CFrameWriter::FrameSave CFrameWriter::SaveFrame(CKavFile& file, CSpectrum& spect
 bool CFrameWriter::SaveFrameResults()
 {
     const std::string path = m_processing.resultsFile->GetFileName();
+    const FrameSave saved = WriteResultsRecord(path);
+    NoteOutcome(saved, path, m_frameSkippedPath, m_frameFailed);
+    return saved != kFrameFailed;
+}
+
+CFrameWriter::FrameSave CFrameWriter::WriteResultsRecord(const std::string& path)
+{
     if (!CheckDiskSpace(path)) {
         SayFrameSkipped(path, "results");
-        return true;
+        return kFrameSkipped;
     }
     SayDiskSpaceBack(path, "results");
     CKavFile& file = *m_processing.resultsFile;
@@ -138,7 +174,7 @@ bool CFrameWriter::SaveFrameResults()
                                                                           : m_processing.resultHdr->GetSize();
         if (!TakeChangedFile(file, path, "results file", static_cast<uint64_t>(headerSize),
                              static_cast<uint64_t>(m_processing.resultHdr->GetRecordSize()), count))
-            return false;
+            return kFrameFailed;
         m_processing.resultHdr->SetRecordCount(count);
     }
     // The station's one append (the tests and benchmarks time and check the same): the record
@@ -159,27 +195,27 @@ bool CFrameWriter::SaveFrameResults()
     case EResultsAppendStep::kSeekEnd:
         ShowFileIoError(kTextSeekEnd, path, outcome.fileCause);
         m_link.stop("Stop since writing results failed");
-        return false;
+        return kFrameFailed;
     case EResultsAppendStep::kHeaderWouldMove:
     case EResultsAppendStep::kNoHeader:
     case EResultsAppendStep::kRecord:
         ShowMessage(LoadStringResource(kTextWritingResults) + "\n\n" + path);
         m_link.stop("Stop since writing results failed");
-        return false;
+        return kFrameFailed;
     case EResultsAppendStep::kSeekBegin:
         ShowFileIoError(kTextSeekBegin, path, outcome.fileCause);
         m_link.stop("Stop since writing results failed");
-        return false;
+        return kFrameFailed;
     case EResultsAppendStep::kHeader:
     case EResultsAppendStep::kFlush:
         ShowMessage(LoadStringResource(kTextWritingResultsHeader));
         m_link.stop("Stop since writing results failed");
-        return false;
+        return kFrameFailed;
     }
     FlushOutputFile(file);
     m_watch.Remember(path, m_processing.resultHdr->GetRecordCount(), OpenLength(file));
     m_link.modified();
-    return true;
+    return kFrameWritten;
 }
 
 bool CFrameWriter::TakeChangedFile(CKavFile& file, const std::string& path, const std::string& what,
@@ -276,6 +312,35 @@ void CFrameWriter::SayDiskSpaceBack(const std::string& path, const std::string& 
                           StringPrintf("%d frame%s from frame %d were not saved.", skipped.count,
                                        skipped.count == 1 ? "" : "s", skipped.firstFrame),
                       true);
+}
+
+void CFrameWriter::AccountFrame()
+{
+    const std::string skipped = std::exchange(m_frameSkippedPath, std::string());
+    const bool failed = std::exchange(m_frameFailed, false);
+    const CRunFaults& faults = m_link.faults ? m_link.faults() : NoRunFaults();
+    if (!skipped.empty()) {
+        if (m_notStored.count++ == 0) m_notStored.since = std::time(nullptr);
+        m_notStored.path = skipped;
+        const std::string folder = std::filesystem::path(skipped).parent_path().string();
+        const std::string why = "the disk holding " + (folder.empty() ? skipped : folder) + " is full: " +
+                                std::to_string(m_notStored.count) + (m_notStored.count == 1 ? " frame" : " frames") +
+                                " not stored since " + ClockText(m_notStored.since);
+        ShowStatusMessage(StringPrintf("Frame %d: ", m_link.currentFrame()) + why, true);
+        faults.MarkFrameNotStored(why);
+        return;
+    }
+    // A write that failed has stopped the run, which says why: the frame is not accounted for.
+    if (failed) return;
+    m_notStored = {};
+    faults.MarkFrameStored();
+}
+
+void CFrameWriter::AccountDiscardedFrame()
+{
+    m_frameSkippedPath.clear();
+    m_frameFailed = false;
+    (m_link.faults ? m_link.faults() : NoRunFaults()).MarkFrameDiscarded();
 }
 
 bool CFrameWriter::CheckDiskSpace(const std::string& path)

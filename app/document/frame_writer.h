@@ -7,6 +7,7 @@
 
 #include <chrono>
 #include <cstdint>
+#include <ctime>
 #include <functional>
 #include <map>
 #include <string>
@@ -14,6 +15,7 @@
 class CDocumentProcessing;
 class CFrameSpectra;
 class CKavFile;
+class CRunFaults;
 class CSpectrum;
 class IDocumentWindowHost;
 
@@ -33,6 +35,8 @@ public:
         std::function<void()> modified;
         // An output file was removed or replaced under the run (before the run is stopped).
         std::function<void(const std::string& path)> outputGone;
+        // Where the run's frames are accounted for (its watch, unattended).
+        std::function<const CRunFaults&()> faults;
     };
 
     CFrameWriter(IDocumentWindowHost& host, CDocumentProcessing& processing, CFrameSpectra& spectra, CRunLink run);
@@ -46,6 +50,16 @@ public:
     bool SaveFrameResults();
     // False when the path's disk is full (the host shows the drive's state).
     bool CheckDiskSpace(const std::string& path);
+    // The frame's saves are over: it is accounted for when each record and frame it was to
+    // save reached its file (or the save rules left it out), and tells the run's watch so. A
+    // frame skipped for a full disk is counted instead, and the status line and log say how
+    // many frames were not stored since when. Once for each frame processed.
+    void AccountFrame();
+    // The frame was discarded for a reason the run gave (no raw scan accepted): it had nothing
+    // to store.
+    void AccountDiscardedFrame();
+    // The frames not stored since the last one stored (0: none), the first's time and why.
+    int FramesNotStored() const { return m_notStored.count; }
     // The flushes a file run left for later, done now (the end of a run, a stop).
     void FlushPendingOutputFiles();
     // The run's files are new (started, rolled over, saved elsewhere, rolled back): what was
@@ -53,6 +67,8 @@ public:
     void ForgetWrittenFiles() { m_watch.Forget(); }
 
 private:
+    FrameSave WriteFrame(CKavFile& file, CSpectrum& spectrum, const std::string& path, const std::string& label);
+    FrameSave WriteResultsRecord(const std::string& path);
     void FlushOutputFile(CKavFile& file);
     // Before an append: a file cut short under the run goes on from the whole frames it still
     // holds (the count given back), said once; a file removed or replaced stops the run. False
@@ -78,4 +94,15 @@ private:
         int count = 0;
     };
     std::map<std::string, CSkipped> m_skippedForFullDisk;
+    // This frame's saves so far: a file skipped for a full disk (its path), a write that failed.
+    std::string m_frameSkippedPath;
+    bool m_frameFailed = false;
+    // The frames processed and not stored since the last one stored: how many, since when (the
+    // first one's wall-clock time), and the disk's path.
+    struct CNotStored {
+        int count = 0;
+        std::time_t since = 0;
+        std::string path;
+    };
+    CNotStored m_notStored;
 };

@@ -76,6 +76,7 @@ CFrameWriter::CRunLink CKavDoc::WriterLink()
     link.stop = [this](const std::string& reason) { m_runControl.StopProcessing(reason, true); };
     link.modified = [this] { m_reads.SetModifiedFlag(); };
     link.outputGone = [this](const std::string& path) { m_station.RunFaults().ReportOutputGone(path); };
+    link.faults = [this]() -> const CRunFaults& { return m_station.RunFaults(); };
     return link;
 }
 

@@ -30,6 +30,8 @@ constexpr int kRunWatchMilliseconds = 1000;
 // The watch's period without a service manager's watchdog (WATCHDOG_USEC): that of the units'
 // WatchdogSec. A run that has not progressed for half of it past its last wait has stopped.
 constexpr int64_t kDefaultWatchMilliseconds = 120'000;
+// The service manager's STATUS= while the run goes as it should.
+constexpr const char* kRunningStatus = "The station runs its macro";
 
 // The run's watch: the faults it was started with (they live until the program ends), whether
 // the station said it is ready, the watch's period (the service manager's watchdog's when it
@@ -42,6 +44,8 @@ struct SRunWatch {
     int64_t periodMilliseconds = kDefaultWatchMilliseconds;
     bool folderMadeAgain = false;
     bool startAgain = false;
+    // What the service manager was last told of frames not stored (empty: nothing).
+    std::string notStoredSaid;
 };
 SRunWatch g_watch;
 
@@ -129,12 +133,13 @@ int64_t WatchdogMilliseconds()
 
 // Looked at on the event loop: a loop that is held sends nothing, and the watchdog ends it. The
 // start-up is bounded by the service manager's start timeout, so it keeps the watchdog fed. Once
-// ready, only the run's progress keeps it fed (a frame done, a wait the macro or the setup asked
-// for, for its length): a run that has not progressed for half the period past that has stopped
-// for good, whatever it is in (a document that retries a device that does not answer, a macro
-// that waits for a run that stopped, a macro that ended), and the station ends, before the
-// watchdog would, with the status of a stopped run, naming why. Without a watchdog the same
-// watch looks at the run over its default period.
+// ready, only the run's progress keeps it fed (a frame accounted for, a wait the macro or the
+// setup asked for, for its length): a run that has not progressed for half the period past that
+// has stopped for good, whatever it is in (a document that retries a device that does not
+// answer, a macro that waits for a run that stopped, a macro that ended), and the station ends,
+// before the watchdog would, with the status of a stopped run, naming why; a run whose frames
+// were processed but not stored (a full disk) ends with a status of its own, naming the cause
+// and the count. Without a watchdog the same watch looks at the run over its default period.
 void WatchRun()
 {
     if (g_faultStatus.load() != 0) return;
@@ -149,15 +154,28 @@ void WatchRun()
     if (!idle.empty() && g_watch.startAgain && activity && activity->startAgain) {
         g_watch.startAgain = false;
         // The macro's new start is a start-up of its own: its run is looked at from now on.
-        g_watch.faults->MarkProgress();
+        g_watch.faults->MarkRunStarted();
         if (activity->startAgain()) FeedWatchdog(watchdog);
         return;
     }
     const SRunProgress progress = g_watch.faults ? g_watch.faults->Progress() : SRunProgress{};
+    // While frames are left out the service manager's status says so, and says when they are
+    // stored again.
+    if (progress.notStored != g_watch.notStoredSaid) {
+        g_watch.notStoredSaid = progress.notStored;
+        Notify("STATUS=" + (progress.notStored.empty() ? std::string(kRunningStatus)
+                                                        : "Frames are not stored: " + progress.notStored));
+    }
     const auto now = std::chrono::steady_clock::now();
     const auto margin = std::chrono::milliseconds(g_watch.periodMilliseconds / 2);
     if (now <= progress.due + margin) {
         FeedWatchdog(watchdog);
+        return;
+    }
+    // Frames went on being processed and none was stored: the cause is the disk, whatever the
+    // run is in now.
+    if (!progress.notStored.empty()) {
+        OnRunFault(ERunFault::NothingStored, progress.notStored);
         return;
     }
     if (!idle.empty()) {
@@ -189,8 +207,8 @@ void SayReady(const std::string& workingFolder)
     CheckWorkingFolder(workingFolder);
     if (g_faultStatus.load() != 0) return;
     g_watch.ready = true;
-    if (g_watch.faults) g_watch.faults->MarkProgress();
-    Notify("READY=1\nSTATUS=The station runs its macro");
+    if (g_watch.faults) g_watch.faults->MarkRunStarted();
+    Notify("READY=1\nSTATUS=" + std::string(kRunningStatus));
     if (workingFolder.empty()) return;
     auto* watch = new QTimer(QCoreApplication::instance());
     QObject::connect(watch, &QTimer::timeout, watch, [workingFolder] { CheckWorkingFolder(workingFolder); });

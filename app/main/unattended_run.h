@@ -6,8 +6,12 @@
 // SIGTERM, and it exits with the fault's status:
 //   65  the macro does not parse (a syntax error, a line too long, no statement at all)
 //   66  the macro file is missing or unreadable
-//   75  the run has stopped for good: no progress (a frame done, a wait the macro or the setup
-//       asked for) for half the watch's period past its last wait, whatever stopped it
+//   75  the run has stopped for good: no progress (a frame accounted for, a wait the macro or
+//       the setup asked for) for half the watch's period past its last wait, whatever stopped it
+//   71  frames were processed and not stored (the disk holding an output file is full) for half
+//       the watch's period past the last one stored and its wait; the line names the disk, the
+//       count and since when. The service restarts it without counting it as a failure: a
+//       full disk never makes it give up, and the start after space returns measures again.
 //   70  the macro's first document was not made
 //   72  an output folder went away and cannot be made again (or went away a second time)
 //   73  an output (results) file cannot be created: its folder is not writable
@@ -15,7 +19,10 @@
 // A station run by its service manager (Type=notify) tells it that it is ready once its start-up
 // macro was checked whole, has opened and taken its first steps (without one, once its event
 // loop runs), unless such a fault came first. With a watchdog (WATCHDOG_USEC) it feeds it while
-// it starts and then only while its run progresses (CRunFaults::MarkProgress); without one the
+// it starts and then only while its run progresses (CRunFaults: a frame accounted for, its record
+// in the results file and its frame in each data file, or left out by the save rules or
+// discarded for a reason the run gives; a wait asked for, but no wait after a frame not stored),
+// and says on STATUS= while frames are not stored; without one the
 // same watch looks at the run over a period of 120 s. A run that has not progressed for half the
 // period past its last wait ends the station with 75, naming why (the device that did not answer,
 // the cause the run stopped for, a macro that ended). An output folder that goes away under the

@@ -34,6 +34,10 @@ if ! "${as_root[@]}" mount -t tmpfs -o "size=${size_mb}m,mode=0777" tmpfs "$DEMO
   echo "SKIP: cannot mount a tmpfs on the results folder ($(head -c 200 "$out/mount.err")); run as root to measure a full disk" >&2
   exit 77
 fi
+# The station runs unattended, whose watch ends a run that stores nothing for half its period
+# (scripts/campaigns/disk-full-ends.sh): a long period keeps it measuring the skipped saves here.
+unset NOTIFY_SOCKET WATCHDOG_PID
+export WATCHDOG_USEC=$((3600 * 1000000))
 export SORVANE_FULL_DISK_TRIGGER=$out/fill-during-append
 STATION_PRELOAD=$build/tools/disk-full-shim/libdisk-full-shim.so
 [ -f "$STATION_PRELOAD" ] || { echo "no full-disk shim at $STATION_PRELOAD: build first" >&2; exit 1; }

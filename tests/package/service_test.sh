@@ -168,6 +168,14 @@ statuses=
 for ending in 3 3; do statuses+="$(run_service "$ending") "; done
 statuses+="$(run_service 0 SORVANE_START_IN="$work/gone") "
 [ "$statuses" = "3 3 79 " ] || fail "the runs ended with $statuses, not 3 3 79 (74 at the start not counted): $(cat "$record/out")"
+# A full disk (71) is restarted for ever: it neither counts as a failure nor forgets the earlier
+# ones, so the failures around it still give up at the limit.
+statuses=
+for ending in 3 71 71 71 71 3 71 3; do statuses+="$(run_service "$ending") "; done
+[ "$statuses" = "3 71 71 71 71 3 71 79 " ] ||
+  fail "the runs ended with $statuses, not 3 71 71 71 71 3 71 79 (71 not counted): $(cat "$record/out")"
+grep -qF "status 71 (nothing stored: a full disk); not counted as a failure" "$record/out" ||
+  fail "the service did not say why 71 is not counted: $(cat "$record/out")"
 # A stop while the service manager awaits the restart runs nothing of the service: the next start,
 # later than the restart would have come (SORVANE_RESTART_SEC and a grace), counts anew; the
 # restart itself counts on.

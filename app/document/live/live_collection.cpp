@@ -748,8 +748,11 @@ void CLiveCollection::OnCollectionComplete(CKavDoc& document)
         }
         if (hasFrame) {
             state.preparationFailureShown = false;
-            // The frame is done: the run's progress.
-            document.Station().RunFaults().MarkProgress();
+            // The frame is done: the run's progress once its saves reached their files.
+            document.Writer().AccountFrame();
+        } else {
+            // No raw scan accepted (a beam block discards them all): discarded, said above.
+            document.Writer().AccountDiscardedFrame();
         }
         if (const CDeviceStatus status = hasFrame ? OnFrameCollected(document) : CDeviceStatus{}; status.Failed()) {
             // A device server that failed in the work after the frame ends this frame's work, not

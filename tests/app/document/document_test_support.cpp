@@ -122,25 +122,23 @@ CDemoStation::CDemoStation(CTestSandbox& sandbox, int frames)
 
 namespace {
 
-CStationParts RigStationParts(CDocumentRig& rig)
+CStationParts RigStationParts(CDocumentRig& rig, const CRunFaults* faults)
 {
     CStationParts parts;
+    parts.runFaults = faults;
     parts.live = std::make_unique<CForwardedLiveCollection>(rig.parts);
     parts.siteDevices = std::make_unique<CForwardedSiteDevices>(rig.parts);
     parts.remote = std::make_unique<CForwardedRemoteFollowing>(rig.parts);
     parts.dcs = &rig.dcs;
     parts.statusLog = &rig.statusLog;
     parts.clock = [&rig] { return int64_t(1700000000) + rig.clock.NowMs() / 1000; };
-    parts.runFaults = rig.runFaults.get();
     return parts;
 }
 
 } // namespace
 
-CDocumentRig::CDocumentRig(bool unattended)
-    : runFaults(unattended ? std::make_unique<CRunFaults>([](ERunFault, const std::string&) {}, std::function<void()>{})
-                           : nullptr),
-      station(documents, definitionFile, RigStationParts(*this)), target(clock, {&station, &windows}),
+CDocumentRig::CDocumentRig(const CRunFaults* faults)
+    : station(documents, definitionFile, RigStationParts(*this, faults)), target(clock, {&station, &windows}),
       doc(std::make_unique<CKavDoc>(station, windows))
 {
     // Asked when a processing source or background is missing, as documents of the program are

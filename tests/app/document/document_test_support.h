@@ -7,7 +7,6 @@
 #include "app/document/document_event_target.h"
 #include "app/document/kav_doc.h"
 #include "app/station/station.h"
-#include "platform/run_fault.h"
 #include "platform/status_reporting.h"
 #include "tests/support/recording_window_host.h"
 #include "tests/support/shared_station_parts.h"
@@ -64,9 +63,8 @@ struct CDemoStation {
 // clock, with a recording window host. The station's parts are those the parts pointer names:
 // the rig's own unless pointed at another rig's.
 struct CDocumentRig {
-    // unattended: the station tells the faults that end its run (nobody is there, as under a
-    // macro started unattended).
-    explicit CDocumentRig(bool unattended = false);
+    // faults: where the station tells the faults of its run (an unattended station's; none: nobody).
+    explicit CDocumentRig(const CRunFaults* faults = nullptr);
     ~CDocumentRig();
     CManualClock clock;
     CTestDocuments documents;
@@ -75,8 +73,6 @@ struct CDocumentRig {
     CRecordingDefinitionFile definitionFile;
     CTestStationParts ownParts;
     CTestStationParts* parts = &ownParts;
-    // Where the station tells the faults that end its run: none when someone is there.
-    std::unique_ptr<CRunFaults> runFaults;
     CStation station;
     CRecordingWindowHost windows;
     CManualEventTarget target;

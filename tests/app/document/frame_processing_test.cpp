@@ -10,12 +10,15 @@
 #include "core/util/kav_file.h"
 #include "core/util/system_utils.h"
 #include "core/results/concentration_history.h"
+#include "platform/run_fault.h"
 
 #include <gtest/gtest.h>
 
+#include <chrono>
 #include <filesystem>
 #include <fstream>
 #include <map>
+#include <vector>
 
 #include <fcntl.h>
 #include <sys/stat.h>
@@ -158,6 +161,72 @@ TEST_F(FrameProcessing, TheEndOfAFullDiskIsSaidOnceForEachFile)
     const CResultsFileCounts results(Path("back.rlt"));
     EXPECT_EQ(results.claimed, 2);
     EXPECT_EQ(results.held, 2);
+}
+
+// A frame is the run's progress only once its record and its frames reached their files: frames
+// skipped for a full disk are counted instead (the status line and log say how many since when,
+// attended or not), and no wait is progress while they are; a frame stored again ends the count.
+TEST_F(FrameProcessing, AFrameSkippedForAFullDiskIsNoProgressAndIsCounted)
+{
+    struct SCase {
+        const char* name;
+        int fullFrames;        // the first frames that find the disk full (each file asks once a frame)
+        bool unattended;       // the run's faults have a handler (an unattended station)
+        const char* notStored;  // what the run's watch is left with, before " since"; empty: nothing
+    };
+    const SCase cases[] = {
+        {"full throughout, unattended", 4, true, "the disk holding DIR is full: 4 frames not stored"},
+        {"full for two frames, unattended", 2, true, ""},
+        {"full throughout, attended", 4, false, ""},
+        {"room throughout, unattended", 0, true, ""},
+    };
+    for (const SCase& c : cases) {
+        SCOPED_TRACE(c.name);
+        log.lines.clear();
+        std::vector<ERunFault> faults;
+        const CRunFaults unattended([&faults](ERunFault fault, const std::string&) { faults.push_back(fault); }, {});
+        const CRunFaults attended;
+        const CRunFaults& runFaults = c.unattended ? unattended : attended;
+        CDocumentRig rig(&runFaults);
+        std::map<std::string, int> asked;
+        rig.windows.diskSpace = [&asked, &c](const std::string& path, uint64_t& freeBytes, uint64_t& total) {
+            total = 100'000'000'000ull;
+            freeBytes = ++asked[path] <= c.fullFrames ? 400'000 : 50'000'000'000ull;
+            return true;
+        };
+        const std::string name = std::string("acc") + std::to_string(&c - cases);
+        const bool setUp = SetUpFileProcessing(*rig.doc, Station(), Path(name + ".rlt"), Path(name + "a.dat"));
+        asked.clear();
+        ASSERT_TRUE(setUp);
+        const auto before = std::chrono::steady_clock::now();
+        // A wait marked now is no progress while frames go unstored.
+        rig.doc->RunControl().OnStart();
+        ASSERT_TRUE(rig.clock.RunUntilIdle());
+        runFaults.MarkProgress(std::chrono::hours(1));
+        const SRunProgress progress = runFaults.Progress();
+        const std::string folder = std::filesystem::path(Path(name + ".rlt")).parent_path().string();
+        std::string notStored = c.notStored;
+        if (const size_t at = notStored.find("DIR"); at != std::string::npos) notStored.replace(at, 3, folder);
+        EXPECT_EQ(progress.notStored.substr(0, notStored.size()), notStored);
+        if (notStored.empty()) {
+            EXPECT_EQ(progress.notStored, "");
+        } else {
+            EXPECT_NE(progress.notStored.find(" not stored since "), std::string::npos) << progress.notStored;
+        }
+        // Progress moved past the run's start (a frame stored, then the hour's wait) only when a
+        // frame was stored and the station is unattended (attended, the watch has nothing to look at).
+        const bool moved = progress.due > before + std::chrono::minutes(30);
+        EXPECT_EQ(moved, c.unattended && notStored.empty());
+        // Each frame skipped says the count since the first, whatever the station; one stored says nothing.
+        for (int frame = 1; frame <= 4; ++frame) {
+            const std::string said = "Frame " + std::to_string(frame) + ": the disk holding " + folder + " is full: " +
+                                     std::to_string(frame) + (frame == 1 ? " frame" : " frames") + " not stored since ";
+            bool found = false;
+            for (const std::string& line : log.lines) found = found || line.find(said) != std::string::npos;
+            EXPECT_EQ(found, frame <= c.fullFrames) << said;
+        }
+        EXPECT_TRUE(faults.empty()) << "a full disk is no fault of the run by itself";
+    }
 }
 
 TEST_F(FrameProcessing, ADiskLowOnSpaceStillTakesEveryFrame)

@@ -112,7 +112,8 @@ TEST(UnattendedCollectionClose, TheDataFileGoesOnlyWhileItHoldsNoFrame)
         SCOPED_TRACE(frames);
         CTestSandbox sandbox;
         CStatusLines log;
-        CDocumentRig rig(true);
+        const CRunFaults faults([](ERunFault, const std::string&) {}, std::function<void()>{});
+        CDocumentRig rig(&faults);
         rig.doc->OutputFiles().SetUnattended(true);
         const std::string path = sandbox.Path("collection.dat");
         rig.doc->OnNewDocument();

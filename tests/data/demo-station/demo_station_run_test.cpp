@@ -445,6 +445,8 @@ TEST(DemoStationRun, AFullResultsFolderSkipsTheSavesAndCollectionGoesOn)
     // A record may have been on its way when the disk filled.
     EXPECT_LE(recordsAddedWhileFull, 1);
     EXPECT_GE(framesWhileFull, 3) << "collection goes on while the disk is full";
+    // The status line and log say how many frames were not stored since when.
+    EXPECT_NE(log.find(": the disk holding " + data + " is full: 3 frames not stored since "), std::string::npos) << log;
     std::ostringstream summary;
     ASSERT_EQ(CheckResultsFile(run.Results(), summary), kResultsFileReads) << summary.str();
     EXPECT_GE(RecordsIn(run.Results()), recordsWhenFreed + 2) << "saving resumes";

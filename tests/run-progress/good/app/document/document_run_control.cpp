@@ -1,1 +1,1 @@
-void FileFrameDone(const CRunFaults& faults) { faults.MarkProgress(); }
+void FileFrameDone(CFrameWriter& writer) { writer.AccountFrame(); }
