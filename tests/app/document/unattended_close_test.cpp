@@ -50,7 +50,8 @@ class UnattendedClose : public CDemoStationTest, public ::testing::WithParamInte
 TEST_P(UnattendedClose, OnlyTheFilesThatHoldNoFrameAndAreStillTheRunsOwnGo)
 {
     const SCloseCase& c = GetParam();
-    CDocumentRig rig(c.unattended);
+    const CRunFaults faults([](ERunFault, const std::string&) {}, std::function<void()>{});
+    CDocumentRig rig(c.unattended ? &faults : nullptr);
     const std::string results = Path(std::string(c.name) + ".rlt");
     const std::string absorbance = c.absorbance ? Path(std::string(c.name) + "a.dat") : std::string();
     ASSERT_TRUE(SetUpFileProcessing(*rig.doc, Station(), results, absorbance, {}, c.unattended));
