@@ -119,6 +119,12 @@ protected:
         }
         if (event->type() == QEvent::StyleChange) FillOwnBackground();
         QLabel::changeEvent(event);
+        // Another style or font may move the text between the kept layout and the label's own
+        // paint, or change where it is cut.
+        if (event->type() == QEvent::FontChange || event->type() == QEvent::StyleChange) {
+            const QString shown = DrawsKept(m_whole) ? m_whole : FitForLabel(m_whole);
+            if (shown != text()) setText(shown);
+        }
     }
 
 private:
@@ -158,22 +164,13 @@ private:
             return false;
         return CLaidOutTexts::CanKeep(text, int(alignment()), font());
     }
-    // The room of the label's one line of text: inside its frame and margins, less half an 'x'
-    // at each side, as the label insets a framed text.
-    int TextRoom() const
-    {
-        return std::max(0, contentsRect().width() - 2 * std::max(0, margin()) - fontMetrics().horizontalAdvance(u'x'));
-    }
-    // A plain text the label paints itself, cut with an ellipsis when its first line does not fit
-    // (rich text is left as it is); the tip then holds the whole text.
+    // A one-line plain text the label paints itself, cut with an ellipsis when it does not fit
+    // (rich text and text of several lines are left as they are); the tip then holds it whole.
     QString FitForLabel(const QString& text)
     {
         QString shown = text;
-        if (!Qt::mightBeRichText(text) && !text.isEmpty()) {
-            const QString line = text.section(u'\n', 0, 0);
-            if (line != text || fontMetrics().horizontalAdvance(line) > TextRoom())
-                shown = fontMetrics().elidedText(line, Qt::ElideRight, TextRoom());
-        }
+        if (!Qt::mightBeRichText(text) && !text.contains(u'\n') && fontMetrics().horizontalAdvance(text) > TextRect().width())
+            shown = fontMetrics().elidedText(text, Qt::ElideRight, TextRect().width());
         ShowWhole(shown != text);
         m_shown = shown;
         return shown;
@@ -183,12 +180,9 @@ private:
         const QString tip = cut ? m_whole : QString();
         if (tip != toolTip()) setToolTip(tip);
     }
-    void DrawKept(const QRect& painted)
+    // The label's text rectangle: inside its margin, and half an 'x' in from a frame.
+    QRect TextRect()
     {
-        QPainter painter(this);
-        // A new text repaints the inside alone: the frame around it stays as painted.
-        if (!contentsRect().contains(painted)) drawFrame(&painter);
-        // The label's text rectangle: inside its margin, and half an 'x' in from a frame.
         QRect rect = contentsRect().adjusted(margin(), margin(), -margin(), -margin());
         const int align = int(QStyle::visualAlignment(Qt::LeftToRight, alignment()));
         int inset = indent();
@@ -206,6 +200,15 @@ private:
             if (align & Qt::AlignTop) rect.setTop(rect.top() + inset);
             if (align & Qt::AlignBottom) rect.setBottom(rect.bottom() - inset);
         }
+        return rect;
+    }
+    void DrawKept(const QRect& painted)
+    {
+        QPainter painter(this);
+        // A new text repaints the inside alone: the frame around it stays as painted.
+        if (!contentsRect().contains(painted)) drawFrame(&painter);
+        const QRect rect = TextRect();
+        const int align = int(QStyle::visualAlignment(Qt::LeftToRight, alignment()));
         QStyleOption option;
         option.initFrom(this);
         painter.setPen(QPen(option.palette.brush(foregroundRole()), painter.pen().widthF()));

@@ -132,7 +132,8 @@ bool CLaidOutTexts::FitsWidth(QPainter& painter, const QRect& rect, int flags, c
     if (direction == Qt::RightToLeft || !CanKeep(text, flags, painter.font()))
         return painter.fontMetrics().boundingRect(rect, flags, text).width() <= rect.width();
     const QTextLine line = Kept(painter, direction, text).lineAt(0);
-    return !line.isValid() || line.naturalTextWidth() <= rect.width();
+    // Rounded as QFontMetrics rounds a text's advance, so both measures agree at the edge.
+    return !line.isValid() || qRound(line.horizontalAdvance()) <= rect.width();
 }
 
 int CLaidOutTexts::Count() const

@@ -408,10 +408,8 @@ TEST(MainFrameStatusBar, ACutMessageEndsWithAnEllipsisAndIsWholeInItsTip)
             EXPECT_EQ(f.bar->MessageText(), text) << what;
             EXPECT_EQ(f.bar->ShownMessageText().endsWith(QChar(0x2026)), cut) << what << ": " << f.bar->ShownMessageText().toStdString();
             EXPECT_EQ(f.bar->MessageTip(), cut ? text : QString()) << what;
-            if (cut) {
-                EXPECT_TRUE(text.startsWith(f.bar->ShownMessageText().chopped(1))) << what;
-                EXPECT_LE(message->fontMetrics().horizontalAdvance(f.bar->ShownMessageText()), message->contentsRect().width()) << what;
-            }
+            EXPECT_TRUE(text.startsWith(cut ? f.bar->ShownMessageText().chopped(1) : f.bar->ShownMessageText())) << what;
+            EXPECT_LE(message->fontMetrics().horizontalAdvance(f.bar->ShownMessageText()), message->contentsRect().width()) << what;
             if (cut && !ownPaint) {
                 QDir().mkpath(QStringLiteral(SORVANE_TEST_BUILD_DIR "/artifacts"));
                 EXPECT_TRUE(f.window.grab().save(QStringLiteral(SORVANE_TEST_BUILD_DIR "/artifacts/status_bar_cut_message.png")));

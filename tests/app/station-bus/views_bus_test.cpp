@@ -6,6 +6,7 @@
 #include "tests/app/station-bus/station_bus_fixture.h"
 
 #include "app/shell/command_ids.h"
+#include "core/interferogram/single_beam.h"
 #include "core/results/results.h"
 #include "core/spectra/absorbance.h"
 #include "core/spectra/frame_parameter_records.h"

@@ -618,7 +618,7 @@ TEST_F(PlotFixture, TheMemoIsShownWholeOrEndsWithAnEllipsis)
             if (t.text.startsWith("Demo run:")) drawn = &t;
         ASSERT_NE(drawn, nullptr) << c.name;
         EXPECT_EQ(drawn->text == memo, c.whole) << c.name << ": " << drawn->text.toStdString();
-        if (!c.whole) EXPECT_TRUE(drawn->text.endsWith(QChar(0x2026))) << c.name << ": " << drawn->text.toStdString();
+        EXPECT_EQ(drawn->text.endsWith(QChar(0x2026)), !c.whole) << c.name << ": " << drawn->text.toStdString();
         EXPECT_EQ(drawn->position.x() == plot.GetLayout().x0, c.fromPlotEdge) << c.name;
         EXPECT_GE(drawn->position.x(), 0) << c.name;
         EXPECT_LE(drawn->position.x() + fm.horizontalAdvance(drawn->text), width) << c.name << ": cut by the edge";
