@@ -143,6 +143,7 @@ bool CInterferogram::ReadFrame(CFile& file, const std::string& path, int frameNu
 {
     // A frame read is the one held now: a collection's drop has nothing to give back.
     m_heldBefore.reset();
+    m_carriedScanNumber.reset();
     m_report.Clear();
     m_computed = 0;
     m_valid = 0;
@@ -341,6 +342,10 @@ void CInterferogram::PrepareForCollection()
         const float* samples = m_collection->GetData();
         m_heldSamples.assign(samples, samples + kBufferSize);
     }
+    if (m_carriedScanNumber) {
+        m_scanHeader.SetScanNumber(*m_carriedScanNumber);
+        m_carriedScanNumber.reset();
+    }
     m_valid = 1;
     m_scanHeader.SetFileNameText(m_source.Acquisition().GetFilePath().substr(0, 9));
     m_scanHeader.SetScansCoAdded(0);
@@ -356,7 +361,10 @@ bool CInterferogram::DropCollection()
 {
     if (!m_heldBefore) return false;
     const SHeldFrame& held = *m_heldBefore;
-    m_scanHeader = held.scanHeader;
+    // The header's bytes come back; the scan counter and the largest percentage of full scale go
+    // on from the collection that began, as they do from one collection to the next.
+    m_carriedScanNumber = m_scanHeader.GetScanNumber();
+    m_scanHeader.SetBytes(held.scanHeader.Bytes());
     m_time = held.time;
     m_valid = held.valid;
     m_computed = held.computed;

@@ -114,7 +114,8 @@ public:
     // last frame kept) until the collection is kept or dropped.
     void PrepareForCollection();
     // A collection that gives no frame (no scan accepted, stopped, its start failed): the frame
-    // held before it comes back, samples, scan header, time and weather, as if it had not begun.
+    // held before it comes back, samples, scan header, time and weather; only the scan number the
+    // collection reached is kept for the next one to count on from.
     // False when no collection was prepared since the last keep or drop.
     bool DropCollection();
     // The collection is the frame now held: what was kept of the one before is let go.
@@ -189,6 +190,8 @@ private:
         float beamBlockThreshold = 0.0f;
     };
     std::optional<SHeldFrame> m_heldBefore;
+    // The scan number a dropped collection reached, from which the next collection counts on.
+    std::optional<uint16_t> m_carriedScanNumber;
     // Its samples (the whole collection buffer); the storage is reused from one collection to the next.
     std::vector<float> m_heldSamples;
 };

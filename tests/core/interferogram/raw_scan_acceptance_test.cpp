@@ -290,5 +290,8 @@ TEST_F(RawScanFixture, ADroppedCollectionGivesBackTheFrameKeptBeforeIt)
     const SHeldFrameReading second = ReadHeldFrame(ifg);
     EXPECT_FALSE(ifg.DropCollection());
     EXPECT_EQ(ReadHeldFrame(ifg), second);
-    EXPECT_EQ(ifg.GetScanHeader().GetScanNumber(), 2);
+    // The views showed scan 1 after each drop, but the count goes on from the two dropped
+    // collections that began (2 and 3), as it does without a drop: the stored numbers keep their
+    // gaps.
+    EXPECT_EQ(ifg.GetScanHeader().GetScanNumber(), 4);
 }
