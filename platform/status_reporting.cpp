@@ -119,6 +119,12 @@ void ShowStatusMessage(const std::string& text, bool log)
     if (log) WriteStatusLog(text);
 }
 
+void ShowOutcomeMessage(const std::string& text, bool log)
+{
+    UserInteraction().SetOutcomeText(text);
+    if (log) WriteStatusLog(text);
+}
+
 void WriteStatusLog(const std::string& text)
 {
     if (g_logStatusMessages && g_sink) g_sink->Write(text);

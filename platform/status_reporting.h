@@ -53,6 +53,9 @@ bool GetLogStatusMessages();
 
 // Puts the text on the status bar at once; with log, also into the status message log.
 void ShowStatusMessage(const std::string& text, bool log = false);
+// The same for a text that reports what a command did: it stays readable on the status bar for a
+// few seconds before routine progress replaces it.
+void ShowOutcomeMessage(const std::string& text, bool log = false);
 // Writes the text to the status message log when logging is on; nothing else.
 void WriteStatusLog(const std::string& text);
 

@@ -42,6 +42,11 @@ public:
         std::lock_guard lock(Swapping());
         Installed().SetStatusText(text);
     }
+    void SetOutcomeText(const std::string& text) override
+    {
+        std::lock_guard lock(Swapping());
+        Installed().SetOutcomeText(text);
+    }
     MessageAnswer ShowMessageBox(const std::string& text, MessageButtons buttons, MessageIcon icon,
                                  const std::string& caption) override
     {
@@ -148,6 +153,14 @@ void CRecordingInteraction::SetStatusText(const std::string& text)
     events.push_back({Kind::Status, text});
 }
 
+void CRecordingInteraction::SetOutcomeText(const std::string& text)
+{
+    std::lock_guard<std::mutex> lock(m_mutex);
+    Event event{Kind::Status, text};
+    event.outcome = true;
+    events.push_back(std::move(event));
+}
+
 MessageAnswer CRecordingInteraction::ShowMessageBox(const std::string& text, MessageButtons buttons,
                                                     MessageIcon icon, const std::string& caption)
 {
@@ -194,6 +207,15 @@ std::vector<std::string> CRecordingInteraction::Sounds() const
 {
     std::lock_guard<std::mutex> lock(m_mutex);
     return TextsOf(events, Kind::Sound);
+}
+
+std::vector<std::string> CRecordingInteraction::OutcomeTexts() const
+{
+    std::lock_guard<std::mutex> lock(m_mutex);
+    std::vector<std::string> texts;
+    for (const Event& event : events)
+        if (event.kind == Kind::Status && event.outcome) texts.push_back(event.text);
+    return texts;
 }
 
 std::string CRecordingInteraction::LastStatus() const

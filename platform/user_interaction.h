@@ -22,6 +22,9 @@ public:
 
     // Text of the main status bar's message pane, shown at once even inside long work.
     virtual void SetStatusText(const std::string& text) = 0;
+    // A status text that reports what a command did (a close cancelled, a file saved): the
+    // status bar keeps it readable for a few seconds before routine progress replaces it.
+    virtual void SetOutcomeText(const std::string& text) { SetStatusText(text); }
     // A modal box; returns the button the user chose. An empty caption means the program's name.
     virtual MessageAnswer ShowMessageBox(const std::string& text, MessageButtons buttons,
                                          MessageIcon icon, const std::string& caption = {}) = 0;
@@ -68,9 +71,12 @@ public:
         MessageIcon icon = MessageIcon::None;
         MessageAnswer answer = MessageAnswer::Ok;
         std::string caption{};
+        // A status text given as an outcome (SetOutcomeText).
+        bool outcome = false;
     };
 
     void SetStatusText(const std::string& text) override;
+    void SetOutcomeText(const std::string& text) override;
     MessageAnswer ShowMessageBox(const std::string& text, MessageButtons buttons, MessageIcon icon,
                                  const std::string& caption = {}) override;
     void PlaySound(const std::string& eventName) override;
@@ -88,6 +94,8 @@ public:
     std::vector<std::string> Sounds() const;
     // The last status text, or empty.
     std::string LastStatus() const;
+    // The status texts given as outcomes.
+    std::vector<std::string> OutcomeTexts() const;
     void Clear()
     {
         std::lock_guard<std::mutex> lock(m_mutex);

@@ -29,7 +29,7 @@ bool CCloseDecision::Ask(const std::vector<CKavDoc*>& documents, const std::stri
     for (SDocument& each : m_documents) {
         if (!each.document->OutputFiles().AskCloseQuestions(each.plan)) {
             const bool restarted = TakeUpRemaining();
-            ShowStatusMessage(CloseCancelledText(true, restarted), restarted);
+            ShowOutcomeMessage(CloseCancelledText(true, restarted), restarted);
             return false;
         }
     }

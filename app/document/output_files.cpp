@@ -186,29 +186,46 @@ bool IsStatusLogRolloverDue(uint32_t elapsed, uint32_t interval)
 
 bool COutputFiles::OnSaveDocument(const std::string& path)
 {
+    // The files saved, named on the status line once all are (a failure has its own box).
+    std::vector<std::string> names;
+    const auto named = [&names](bool saved, const std::string& file) {
+        if (saved)
+            names.push_back(std::filesystem::path(file).filename().string());
+        return saved;
+    };
+    const auto said = [&names](bool saved) {
+        if (saved && !names.empty()) {
+            std::string text = "Saved: " + names.front();
+            for (size_t i = 1; i < names.size(); ++i)
+                text += ", " + names[i];
+            ShowOutcomeMessage(text);
+        }
+        return saved;
+    };
     if (m_profile.openedFromFile) {
-        if (!SaveOpenedFileAs(path))
+        if (!named(SaveOpenedFileAs(path), path))
             return false;
         m_state.pathName = path;
         m_windows.UpdateViewFrameTitles(m_reads);
         m_reads.SetModifiedFlag(false);
-        return true;
+        return said(true);
     }
     if (m_profile.kind == kBackgroundDocument || m_profile.kind == kCollectionDocument) {
         if (!m_spectra.processingSource)
             return false;
-        return SaveOutputFileAs(path, m_reads.GetPathName(), *m_spectra.processingSource->GetFile(), 0,
-                                m_spectra.processingSource);
+        return said(named(SaveOutputFileAs(path, m_reads.GetPathName(), *m_spectra.processingSource->GetFile(), 0,
+                                           m_spectra.processingSource),
+                          path));
     }
-    bool saved = SaveOutputFileAs(path, m_reads.GetPathName(), *m_processing.resultsFile, 1, nullptr);
+    bool saved = named(SaveOutputFileAs(path, m_reads.GetPathName(), *m_processing.resultsFile, 1, nullptr), path);
     for (int kind = kSaveInterferogram; kind <= kSaveTransmittance; ++kind) {
         const std::string kindPath = m_DataToSave.GetFilePath(kind);
         if (!m_DataToSave.IsKindSaved(kind) || kindPath.empty())
             continue;
         CSpectrum* spectrum = m_reads.GetKindSpectrum(kind);
-        saved = (spectrum && SaveOutputFileAs(kindPath, kindPath, *spectrum->GetFile(), 0, spectrum)) && saved;
+        saved = named(spectrum && SaveOutputFileAs(kindPath, kindPath, *spectrum->GetFile(), 0, spectrum), kindPath) && saved;
     }
-    return saved;
+    return said(saved);
 }
 
 bool COutputFiles::MatchHeaderToCheckpoint(CKavFile& file, int fileKind, const std::string& path)
@@ -663,7 +680,7 @@ bool COutputFiles::StopAskAndCarryOut(const std::string& stopReason)
     if (!AskCloseQuestions(plan)) {
         // Nothing was changed: the run goes on where it stopped, in the same files.
         const bool restarted = takeUp(true);
-        ShowStatusMessage(CloseCancelledText(false, restarted), restarted);
+        ShowOutcomeMessage(CloseCancelledText(false, restarted), restarted);
         return false;
     }
     if (!CarryOutClose(plan)) {
@@ -804,7 +821,7 @@ bool COutputFiles::ConfirmCloseWhileBusy()
     if (answer == MessageAnswer::Yes)
         return true;
     // No leaves the document as it was: the status line says what it waits for.
-    ShowStatusMessage(CloseNotDoneText(false, m_run.RunMode() == kRunStopped), false);
+    ShowOutcomeMessage(CloseNotDoneText(false, m_run.RunMode() == kRunStopped), false);
     return false;
 }
 

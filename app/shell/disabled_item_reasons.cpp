@@ -117,6 +117,9 @@ QString DisabledCommandReason(unsigned commandId, const CCommandFacts& facts)
         return QStringLiteral("No document window is active: click one first.");
     case ID_FILE_NEW: case ID_TOOLS_NEA_NOISE_TEST: case ID_TOOLS_ALIGNMENT:
         return QStringLiteral("This station has no document manager.");
+    case ID_FILE_MRU_FILE1:
+        // The placeholder shows only while the list is empty.
+        return QStringLiteral("No recent file: the list of recent files is empty.");
     case ID_TOOLS_FIND_FTIR_PEAK:
         return QStringLiteral("The peak amplitude search needs the positioner's search setup.");
     case ID_TOOLS_CREATE_PNN:

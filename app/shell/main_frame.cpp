@@ -654,7 +654,7 @@ void CMainFrame::closeEvent(QCloseEvent* event)
             bool goesOn = !manager;
             for (CKavDoc* document : manager ? manager->GetDocuments() : std::vector<CKavDoc*>{})
                 goesOn = goesOn || document->State().run.RunMode() != kRunStopped;
-            ShowStatusMessage(CloseNotDoneText(true, !goesOn), false);
+            ShowOutcomeMessage(CloseNotDoneText(true, !goesOn), false);
             event->ignore();
             return;
         }

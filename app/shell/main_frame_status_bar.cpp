@@ -70,9 +70,16 @@ public:
         const SHeight height = HeightOf(text);
         if (height != m_height) Free();
         m_height = height;
-        setText(text);
+        m_whole = text;
+        // A text drawn from its kept layout is measured and cut where it is drawn; the label's
+        // own paint gets the cut text.
+        setText(DrawsKept(text) ? text : FitForLabel(text));
+        if (DrawsKept(text)) m_shown = text;
         m_unpainted = true;
     }
+    const QString& WholeText() const { return m_whole; }
+    // What the pane shows of the text (as last painted, when drawn from a kept layout).
+    const QString& ShownText() const { return m_shown; }
     // A text was given since the pane was last painted.
     bool IsUnpainted() const { return m_unpainted; }
     bool IsHeightKept() const { return minimumHeight() == maximumHeight(); }
@@ -91,6 +98,10 @@ protected:
     {
         QLabel::resizeEvent(event);
         KeepHeight();
+        if (!DrawsKept(m_whole)) {
+            const QString shown = FitForLabel(m_whole);
+            if (shown != text()) setText(shown);
+        }
     }
     void paintEvent(QPaintEvent* event) override
     {
@@ -108,6 +119,12 @@ protected:
         }
         if (event->type() == QEvent::StyleChange) FillOwnBackground();
         QLabel::changeEvent(event);
+        // Another style or font may move the text between the kept layout and the label's own
+        // paint, or change where it is cut.
+        if (event->type() == QEvent::FontChange || event->type() == QEvent::StyleChange) {
+            const QString shown = DrawsKept(m_whole) ? m_whole : FitForLabel(m_whole);
+            if (shown != text()) setText(shown);
+        }
     }
 
 private:
@@ -136,22 +153,36 @@ private:
     // in the program's usual style is drawn from its kept layout where and as the label draws
     // it (QLabel lays it out at every paint); any other text or style is the label's own.
     bool InUsualStyle() const { return style()->metaObject()->className() == QByteArrayLiteral("QFusionStyle"); }
-    bool DrawsKept() const
+    bool DrawsKept() const { return DrawsKept(text()); }
+    bool DrawsKept(const QString& text) const
     {
         const Qt::TextFormat format = textFormat();
-        const bool plain = format == Qt::PlainText || (format == Qt::AutoText && !Qt::mightBeRichText(text()));
+        const bool plain = format == Qt::PlainText || (format == Qt::AutoText && !Qt::mightBeRichText(text));
         if (!plain || !isEnabled() || wordWrap() || buddy() ||
             (textInteractionFlags() & (Qt::TextSelectableByMouse | Qt::TextSelectableByKeyboard)) ||
-            text().isRightToLeft() || !InUsualStyle())
+            text.isRightToLeft() || !InUsualStyle())
             return false;
-        return CLaidOutTexts::CanKeep(text(), int(alignment()), font());
+        return CLaidOutTexts::CanKeep(text, int(alignment()), font());
     }
-    void DrawKept(const QRect& painted)
+    // A one-line plain text the label paints itself, cut with an ellipsis when it does not fit
+    // (rich text and text of several lines are left as they are); the tip then holds it whole.
+    QString FitForLabel(const QString& text)
     {
-        QPainter painter(this);
-        // A new text repaints the inside alone: the frame around it stays as painted.
-        if (!contentsRect().contains(painted)) drawFrame(&painter);
-        // The label's text rectangle: inside its margin, and half an 'x' in from a frame.
+        QString shown = text;
+        if (!Qt::mightBeRichText(text) && !text.contains(u'\n') && fontMetrics().horizontalAdvance(text) > TextRect().width())
+            shown = fontMetrics().elidedText(text, Qt::ElideRight, TextRect().width());
+        ShowWhole(shown != text);
+        m_shown = shown;
+        return shown;
+    }
+    void ShowWhole(bool cut)
+    {
+        const QString tip = cut ? m_whole : QString();
+        if (tip != toolTip()) setToolTip(tip);
+    }
+    // The label's text rectangle: inside its margin, and half an 'x' in from a frame.
+    QRect TextRect()
+    {
         QRect rect = contentsRect().adjusted(margin(), margin(), -margin(), -margin());
         const int align = int(QStyle::visualAlignment(Qt::LeftToRight, alignment()));
         int inset = indent();
@@ -169,10 +200,24 @@ private:
             if (align & Qt::AlignTop) rect.setTop(rect.top() + inset);
             if (align & Qt::AlignBottom) rect.setBottom(rect.bottom() - inset);
         }
+        return rect;
+    }
+    void DrawKept(const QRect& painted)
+    {
+        QPainter painter(this);
+        // A new text repaints the inside alone: the frame around it stays as painted.
+        if (!contentsRect().contains(painted)) drawFrame(&painter);
+        const QRect rect = TextRect();
+        const int align = int(QStyle::visualAlignment(Qt::LeftToRight, alignment()));
         QStyleOption option;
         option.initFrom(this);
         painter.setPen(QPen(option.palette.brush(foregroundRole()), painter.pen().widthF()));
-        m_texts.DrawText(painter, rect, align | Qt::TextForceLeftToRight, text());
+        const int flags = align | Qt::TextForceLeftToRight;
+        // A text wider than the pane ends with an ellipsis; the tip shows it whole.
+        const bool fits = m_texts.FitsWidth(painter, rect, flags, text());
+        m_shown = fits ? text() : painter.fontMetrics().elidedText(text(), Qt::ElideRight, rect.width());
+        ShowWhole(!fits);
+        m_texts.DrawText(painter, rect, flags, m_shown);
     }
 
     // In the usual style the bar and the window show their plain background under the pane:
@@ -188,6 +233,8 @@ private:
     }
 
     SHeight m_height;
+    QString m_whole;
+    QString m_shown;
     bool m_unpainted = false;
     CLaidOutTexts m_texts;
     // Half an 'x' of the font (measured again when the font or the resolution changes).
@@ -364,9 +411,39 @@ QString CMainFrameStatusBar::PromptTip() const { return m_promptPane ? m_promptP
 void CMainFrameStatusBar::SetMessageText(const QString& text)
 {
     if (!m_messagePane) return;
+    // An outcome held keeps the pane: the routine text shows once the hold ends.
+    if (IsOutcomeHeld()) {
+        m_afterOutcome = text;
+        return;
+    }
+    PutMessage(text);
+}
+
+void CMainFrameStatusBar::SetOutcomeText(const QString& text)
+{
+    if (!m_messagePane) return;
+    if (!m_outcomeTimer) {
+        m_outcomeTimer = new QTimer(this);
+        m_outcomeTimer->setSingleShot(true);
+        connect(m_outcomeTimer, &QTimer::timeout, this, [this] { EndOutcomeHold(); });
+    }
+    m_afterOutcome.reset();
+    PutMessage(text);
+    m_outcomeTimer->start(m_outcomeHold);
+}
+
+bool CMainFrameStatusBar::IsOutcomeHeld() const { return m_outcomeTimer && m_outcomeTimer->isActive(); }
+
+void CMainFrameStatusBar::EndOutcomeHold()
+{
+    if (const std::optional<QString> next = std::exchange(m_afterOutcome, std::nullopt)) PutMessage(*next);
+}
+
+void CMainFrameStatusBar::PutMessage(const QString& text)
+{
     // The text shown (or waiting for its paint) again changes nothing: it is neither measured,
     // set nor painted again; one still unpainted is painted at once as a new one would be.
-    if (text != m_messagePane->text())
+    if (text != m_messagePane->WholeText())
         m_messagePane->SetMessage(text);
     else if (!m_messagePane->IsUnpainted())
         return;
@@ -377,7 +454,11 @@ void CMainFrameStatusBar::SetMessageText(const QString& text)
     }
 }
 
-QString CMainFrameStatusBar::MessageText() const { return m_messagePane ? m_messagePane->text() : QString(); }
+QString CMainFrameStatusBar::MessageText() const { return m_messagePane ? m_messagePane->WholeText() : QString(); }
+
+QString CMainFrameStatusBar::ShownMessageText() const { return m_messagePane ? m_messagePane->ShownText() : QString(); }
+
+QString CMainFrameStatusBar::MessageTip() const { return m_messagePane ? m_messagePane->toolTip() : QString(); }
 
 void CMainFrameStatusBar::SetMessagePaneWidth(int width)
 {

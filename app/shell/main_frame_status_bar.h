@@ -10,6 +10,10 @@
 
 #include <QLabel>
 #include <QStatusBar>
+#include <QTimer>
+
+#include <chrono>
+#include <optional>
 
 class CRemoteViewCollection;
 class CDeviceIndicatorPane;
@@ -49,9 +53,20 @@ public:
     QString PromptTip() const;
     // Pane 1: status messages, shown at once even inside long work (a text that follows the
     // last one shown within a screen frame waits for the next pass of the event loop). The
-    // text already shown is not set or painted again.
+    // text already shown is not set or painted again. A text wider than the pane is shown cut
+    // with an ellipsis and whole in the pane's tip.
     void SetMessageText(const QString& text);
+    // A message that reports what a command did: shown at once and held for the outcome hold,
+    // so that routine progress given meanwhile does not replace it before it can be read; the
+    // last routine text given during the hold shows when it ends. Another outcome takes its
+    // place at once, with a hold of its own.
+    void SetOutcomeText(const QString& text);
+    void SetOutcomeHold(std::chrono::milliseconds hold) { m_outcomeHold = hold; }
+    bool IsOutcomeHeld() const;
+    // The whole text of the pane, what it shows of it, and its tip (empty when shown whole).
     QString MessageText() const;
+    QString ShownMessageText() const;
+    QString MessageTip() const;
     void SetMessagePaneWidth(int width);
     int MessagePaneWidth() const;
     // The message pane keeps its height while its texts take the same (a new text then lays
@@ -87,6 +102,13 @@ private:
     CPromptPane* m_promptPane = nullptr;
     CMessagePane* m_messagePane = nullptr;
     CScreenPace m_messagePace;
+    void PutMessage(const QString& text);
+    void EndOutcomeHold();
+    static constexpr std::chrono::milliseconds kOutcomeHold{6000};
+    std::chrono::milliseconds m_outcomeHold = kOutcomeHold;
+    QTimer* m_outcomeTimer = nullptr;
+    // The routine text given while an outcome is held, shown when the hold ends.
+    std::optional<QString> m_afterOutcome;
     CDeviceIndicatorPane* m_indicators[3] = {};
     QRect m_tipRect;
     bool m_bCapturing = false;

@@ -72,6 +72,11 @@ void CQtUserInteraction::SetStatusText(const std::string& text)
     if (m_statusBar) m_statusBar->SetMessageText(QString::fromStdString(text));
 }
 
+void CQtUserInteraction::SetOutcomeText(const std::string& text)
+{
+    if (m_statusBar) m_statusBar->SetOutcomeText(QString::fromStdString(text));
+}
+
 MessageAnswer CQtUserInteraction::ShowMessageBox(const std::string& text, MessageButtons buttons,
                                                  MessageIcon icon, const std::string& caption)
 {

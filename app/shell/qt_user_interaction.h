@@ -22,6 +22,7 @@ class CQtUserInteraction : public IUserInteraction {
 public:
     CQtUserInteraction();
     void SetStatusText(const std::string& text) override;
+    void SetOutcomeText(const std::string& text) override;
     MessageAnswer ShowMessageBox(const std::string& text, MessageButtons buttons, MessageIcon icon,
                                  const std::string& caption = {}) override;
     void PlaySound(const std::string& eventName) override;

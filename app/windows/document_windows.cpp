@@ -47,6 +47,7 @@ class CCountedBoxes : public IUserInteraction {
 public:
     explicit CCountedBoxes(IUserInteraction& shown) : m_shown(shown) {}
     void SetStatusText(const std::string& text) override { m_shown.SetStatusText(text); }
+    void SetOutcomeText(const std::string& text) override { m_shown.SetOutcomeText(text); }
     MessageAnswer ShowMessageBox(const std::string& text, MessageButtons buttons, MessageIcon icon,
                                  const std::string& caption) override
     {

@@ -141,6 +141,9 @@ uint64_t CInterferogram::GetIdaFrameSize() const
 
 bool CInterferogram::ReadFrame(CFile& file, const std::string& path, int frameNumber)
 {
+    // A frame read is the one held now: a collection's drop has nothing to give back.
+    m_heldBefore.reset();
+    m_carriedScanNumber.reset();
     m_report.Clear();
     m_computed = 0;
     m_valid = 0;
@@ -324,6 +327,25 @@ float CInterferogram::GetVoltsPerCount() const
 
 void CInterferogram::PrepareForCollection()
 {
+    // A collection prepared again before its end was kept or dropped keeps the frame held first.
+    if (!m_heldBefore) {
+        m_heldBefore = SHeldFrame{m_scanHeader,
+                                  m_time,
+                                  m_valid,
+                                  m_computed,
+                                  m_source.Acquisition().GetStopTime(),
+                                  m_calibrationZpdIndex,
+                                  m_centreBurstSign,
+                                  m_collectionStarted,
+                                  m_calibrationAtAlignment,
+                                  m_beamBlockThreshold};
+        const float* samples = m_collection->GetData();
+        m_heldSamples.assign(samples, samples + kBufferSize);
+    }
+    if (m_carriedScanNumber) {
+        m_scanHeader.SetScanNumber(*m_carriedScanNumber);
+        m_carriedScanNumber.reset();
+    }
     m_valid = 1;
     m_scanHeader.SetFileNameText(m_source.Acquisition().GetFilePath().substr(0, 9));
     m_scanHeader.SetScansCoAdded(0);
@@ -333,6 +355,28 @@ void CInterferogram::PrepareForCollection()
     m_collectionStarted = 0;
     m_calibrationAtAlignment = 0;
     m_acceptance.ReadProfile();
+}
+
+bool CInterferogram::DropCollection()
+{
+    if (!m_heldBefore) return false;
+    const SHeldFrame& held = *m_heldBefore;
+    // The header's bytes come back; the scan counter and the largest percentage of full scale go
+    // on from the collection that began, as they do from one collection to the next.
+    m_carriedScanNumber = m_scanHeader.GetScanNumber();
+    m_scanHeader.SetBytes(held.scanHeader.Bytes());
+    m_time = held.time;
+    m_valid = held.valid;
+    m_computed = held.computed;
+    m_source.Acquisition().SetStopTime(held.stopTime);
+    m_calibrationZpdIndex = held.calibrationZpdIndex;
+    m_centreBurstSign = held.centreBurstSign;
+    m_collectionStarted = held.collectionStarted;
+    m_calibrationAtAlignment = held.calibrationAtAlignment;
+    m_beamBlockThreshold = held.beamBlockThreshold;
+    std::copy(m_heldSamples.begin(), m_heldSamples.end(), m_collection->GetData());
+    m_heldBefore.reset();
+    return true;
 }
 
 void CInterferogram::UpdateZpdInformation(int index)

@@ -12,6 +12,7 @@
 
 #include <cstdint>
 #include <memory>
+#include <optional>
 #include <string>
 #include <vector>
 
@@ -109,7 +110,17 @@ public:
     // --- collection --------------------------------------------------------------------------
     int GetRawScanPointCount() const;
     float GetVoltsPerCount() const;
+    // Readies the buffers and the scan header for a new collection, keeping what they hold (the
+    // last frame kept) until the collection is kept or dropped.
     void PrepareForCollection();
+    // A collection that gives no frame (no scan accepted, stopped, its start failed): the frame
+    // held before it comes back, samples, scan header, time and weather; only the scan number the
+    // collection reached is kept for the next one to count on from.
+    // False when no collection was prepared since the last keep or drop.
+    bool DropCollection();
+    // The collection is the frame now held: what was kept of the one before is let go.
+    void KeepCollection() { m_heldBefore.reset(); }
+    bool IsCollectionPrepared() const { return m_heldBefore.has_value(); }
     // Tests one raw scan and co-adds it when accepted. The block is only read. Why a scan was
     // discarded (status lines, logged) goes to the report; a beam block, its sound and the saving
     // of discarded scans go to the collector's environment.
@@ -165,4 +176,22 @@ private:
     CFtirRawScanAcceptanceParameters m_acceptance;
     // The working copy of a raw scan (the received block is never written); kept between scans.
     std::vector<int32_t> m_scanCopy;
+    // What a collection overwrites of the frame held before it, while it is under way.
+    struct SHeldFrame {
+        CScanHdr scanHeader;
+        int64_t time = 0;
+        int valid = 0;
+        int computed = 0;
+        std::string stopTime;
+        int32_t calibrationZpdIndex = 0;
+        int32_t centreBurstSign = 0;
+        int32_t collectionStarted = 0;
+        uint8_t calibrationAtAlignment = 0;
+        float beamBlockThreshold = 0.0f;
+    };
+    std::optional<SHeldFrame> m_heldBefore;
+    // The scan number a dropped collection reached, from which the next collection counts on.
+    std::optional<uint16_t> m_carriedScanNumber;
+    // Its samples (the whole collection buffer); the storage is reused from one collection to the next.
+    std::vector<float> m_heldSamples;
 };

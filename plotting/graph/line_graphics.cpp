@@ -467,9 +467,20 @@ void CLineGraphics::DrawGraph(QPainter& painter)
         if (CSpectrum* spectrum = GetSpectrum(0)) {
             painter.setFont(HorizontalFont(painter));
             painter.setPen(text);
-            const int h = QFontMetrics(painter.font(), painter.device()).height();
-            DrawTextAt(painter, m_layoutInDrawing.x0, m_layoutInDrawing.y0 + 3 * h,
-                       QString::fromStdString(spectrum->GetSourceParameters().Acquisition().GetMemoLine1()), kLeft);
+            const QFontMetrics fm(painter.font(), painter.device());
+            const QString memo = QString::fromStdString(spectrum->GetSourceParameters().Acquisition().GetMemoLine1());
+            // Under the plot from its left edge; a memo longer than the room to the view's right
+            // edge starts further left, and one wider than the whole view ends with an ellipsis.
+            QPaintDevice* device = painter.device();
+            const int deviceWidth = device ? static_cast<int>(device->width() / device->devicePixelRatioF()) : 0;
+            const int cw = std::max(1, fm.horizontalAdvance(QLatin1Char('H')));
+            const int inset = printing ? 3 * cw : cw / 2;
+            const int right = std::max(m_layoutInDrawing.Right(), deviceWidth - inset);
+            const int left = std::min(inset, m_layoutInDrawing.x0);
+            const int width = fm.horizontalAdvance(memo);
+            const int x = std::max(left, std::min(m_layoutInDrawing.x0, right - width));
+            const QString shown = x + width <= right ? memo : fm.elidedText(memo, Qt::ElideRight, right - x);
+            DrawTextAt(painter, x, m_layoutInDrawing.y0 + 3 * fm.height(), shown, kLeft);
         }
     }
     if (printing) DrawPageHeader(painter, CKavView::SourceFileLine | CKavView::BackgroundFileLine, true);

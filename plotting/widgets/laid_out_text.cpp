@@ -79,18 +79,7 @@ void CLaidOutTexts::DrawText(QPainter& painter, const QRect& rect, int flags, co
         painter.drawText(rect, flags, text);
         return;
     }
-    SFont& kept = FontOf(painter, direction);
-    auto found = kept.texts.find(text);
-    if (found == kept.texts.end()) {
-        if (kept.texts.size() >= kTextsPerFont) {
-            kept.older = std::move(kept.texts);
-            kept.texts.clear();
-        }
-        const auto older = kept.older.constFind(text);
-        // The painter's font is the one drawText lays out in: it is resolved for its device.
-        found = kept.texts.insert(text, older != kept.older.cend() ? *older : LayOut(text, painter.font(), direction));
-    }
-    const QTextLayout& layout = **found;
+    const QTextLayout& layout = Kept(painter, direction, text);
     const QTextLine line = layout.lineAt(0);
     if (!line.isValid()) return;
 
@@ -119,6 +108,32 @@ void CLaidOutTexts::DrawText(QPainter& painter, const QRect& rect, int flags, co
     }
     line.draw(&painter, QPointF(r.x() + xoff, r.y() + yoff));
     if (clip) painter.restore();
+}
+
+const QTextLayout& CLaidOutTexts::Kept(QPainter& painter, Qt::LayoutDirection direction, const QString& text)
+{
+    SFont& kept = FontOf(painter, direction);
+    auto found = kept.texts.find(text);
+    if (found == kept.texts.end()) {
+        if (kept.texts.size() >= kTextsPerFont) {
+            kept.older = std::move(kept.texts);
+            kept.texts.clear();
+        }
+        const auto older = kept.older.constFind(text);
+        // The painter's font is the one drawText lays out in: it is resolved for its device.
+        found = kept.texts.insert(text, older != kept.older.cend() ? *older : LayOut(text, painter.font(), direction));
+    }
+    return **found;
+}
+
+bool CLaidOutTexts::FitsWidth(QPainter& painter, const QRect& rect, int flags, const QString& text)
+{
+    const Qt::LayoutDirection direction = DirectionOf(painter, flags);
+    if (direction == Qt::RightToLeft || !CanKeep(text, flags, painter.font()))
+        return painter.fontMetrics().boundingRect(rect, flags, text).width() <= rect.width();
+    const QTextLine line = Kept(painter, direction, text).lineAt(0);
+    // Rounded as QFontMetrics rounds a text's advance, so both measures agree at the edge.
+    return !line.isValid() || qRound(line.horizontalAdvance()) <= rect.width();
 }
 
 int CLaidOutTexts::Count() const

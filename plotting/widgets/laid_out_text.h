@@ -31,6 +31,9 @@ public:
 
     // Draws as painter.drawText(rect, flags, text) does, in the painter's font and pen.
     void DrawText(QPainter& painter, const QRect& rect, int flags, const QString& text);
+    // Whether the text, in the painter's font, is no wider than the rectangle (measured on the
+    // layout kept for drawing it).
+    bool FitsWidth(QPainter& painter, const QRect& rect, int flags, const QString& text);
     // Whether a text is drawn from a kept layout (else drawText lays it out each time).
     static bool CanKeep(const QString& text, int flags, const QFont& font);
     // How many layouts are kept, all fonts together.
@@ -47,6 +50,8 @@ private:
         QHash<QString, std::shared_ptr<QTextLayout>> older{};
     };
     SFont& FontOf(const QPainter& painter, Qt::LayoutDirection direction);
+    // The layout kept for a text that CanKeep in the direction, made when missing.
+    const QTextLayout& Kept(QPainter& painter, Qt::LayoutDirection direction, const QString& text);
 
     std::vector<SFont> m_fonts;
 };

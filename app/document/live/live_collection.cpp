@@ -558,6 +558,9 @@ void CLiveCollection::OnCollectionStarted(CKavDoc& document, const CDeviceAnswer
     const bool endCame = std::exchange(state.completionWaitsForStart, false);
     CInterferogram* interferogram = document.Reads().GetSignalInterferogram();
     if (answer.Failed()) {
+        // No collection: the views keep showing the frame held before it.
+        if (interferogram)
+            interferogram->DropCollection();
         document.Frames().GetProgressCallback().EndProgress();
         SkipFrameForFtirFailure(document, answer.failure->what());
         return;
@@ -570,6 +573,8 @@ void CLiveCollection::OnCollectionStarted(CKavDoc& document, const CDeviceAnswer
         WriteStatusLog(text);
         ShowStatusMessage(text, true);
     } else if (result != 0) {
+        if (interferogram)
+            interferogram->DropCollection();
         document.RunControl().StopProcessing("Stop collection since starting collection failed", true);
         document.Frames().GetProgressCallback().EndProgress();
         // A time-out's counters are asked without waiting; the step ends once the boxes are shown.
@@ -694,7 +699,11 @@ void CLiveCollection::OnCollectionComplete(CKavDoc& document)
             ShowStatusMessage(Printf("Frame %d: no raw scan was accepted; the frame is not processed or saved",
                                      document.State().run.CurrentFrame()),
                               true);
+            // The views go back to the frame kept last, as stored: its scans, time and weather.
+            interferogram->DropCollection();
             document.RunControl().DropFrameCollection();
+        } else {
+            interferogram->KeepCollection();
         }
         const int kind = document.Reads().GetDocumentKind();
         if (kind == kBackgroundDocument)
@@ -786,8 +795,11 @@ void CLiveCollection::OnCollectionComplete(CKavDoc& document)
         EndStep(document);
     } catch (const std::exception& exception) {
         ReportUnhandledStepException(exception);
-        if (!frameTaken)
+        if (!frameTaken) {
+            if (interferogram)
+                interferogram->DropCollection();
             document.RunControl().DropFrameCollection();
+        }
         m_runs.EndStep(document);
         Deallocate(document);
         EndStep(document);

@@ -52,6 +52,7 @@ class CLoggedBoxes : public IUserInteraction {
 public:
     explicit CLoggedBoxes(IUserInteraction& shown) : m_shown(shown) {}
     void SetStatusText(const std::string& text) override { m_shown.SetStatusText(text); }
+    void SetOutcomeText(const std::string& text) override { m_shown.SetOutcomeText(text); }
     MessageAnswer ShowMessageBox(const std::string& text, MessageButtons, MessageIcon, const std::string&) override
     {
         WriteStatusLog(text);

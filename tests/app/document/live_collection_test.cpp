@@ -283,6 +283,62 @@ TEST_F(LiveCollection, ScansDiscardedAboveFivePercentAreWarnedAndAFrameWithoutSc
     EXPECT_FALSE(rig.doc->Reads().IsBusy());
 }
 
+// A collection that keeps no frame (every scan discarded, or its start refused) leaves the views
+// the frame kept before it: its scans, scan number, time and samples, not the dropped ones.
+TEST_F(LiveCollection, ACollectionWithoutAFrameLeavesTheViewsTheFrameKeptBeforeIt)
+{
+    const struct {
+        const char* name;
+        short startResult;
+        int discarded;
+    } cases[] = {
+        {"every scan discarded", 0, 4},
+        {"one scan discarded, then stopped", 0, 1},
+        {"the start refused", -3, 0},
+    };
+    for (const auto& c : cases) {
+        CTestSandbox box;
+        CDocumentRig other;
+        Share(other);
+        SetUpLiveCollection(*other.doc, 60);
+        CInterferogram& interferogram = Interferogram(*other.doc);
+        interferogram.GetSourceParameters().Acquisition().Instrument().SetCoadditionCount(4);
+        interferogram.GetSourceParameters().Axis().SetResolution(8.0);
+        documents = {other.doc.get()};
+        factory.current = nullptr;
+        collection->GetFtir();
+        ASSERT_TRUE(other.doc->RunControl().StartProcessing()) << c.name;
+        SendScans(*other.doc, 4, 0);
+        collection->GetEventHandler(*other.doc).DllMessage(1, 0);
+        ASSERT_EQ(interferogram.GetScanHeader().GetScansCoAdded(), 4) << c.name;
+        const std::vector<uint8_t> header(interferogram.GetScanHeader().Bytes(),
+                                          interferogram.GetScanHeader().Bytes() + CScanHdr::kSize);
+        const int64_t time = interferogram.GetTime(nullptr);
+        const float* samples = interferogram.GetCollectionBuffer().GetData();
+        const std::vector<float> kept(samples, samples + CInterferogram::kBufferSize);
+
+        Ftir().startResult = c.startResult;
+        other.clock.Advance(60000);
+        if (c.discarded > 0) {
+            SendScans(*other.doc, 0, c.discarded);
+            collection->GetEventHandler(*other.doc).DllMessage(1, 0);
+        }
+        EXPECT_FALSE(other.doc->Reads().IsBusy()) << c.name;
+        EXPECT_EQ(other.doc->Reads().GetCurrentFrame(), 1) << c.name;
+        EXPECT_EQ(std::vector<uint8_t>(interferogram.GetScanHeader().Bytes(),
+                                       interferogram.GetScanHeader().Bytes() + CScanHdr::kSize),
+                  header)
+            << c.name << ": scans " << interferogram.GetScanHeader().GetScansCoAdded() << ", discarded "
+            << interferogram.GetScanHeader().GetScansDiscarded();
+        EXPECT_EQ(interferogram.GetTime(nullptr), time) << c.name;
+        EXPECT_TRUE(std::equal(kept.begin(), kept.end(), interferogram.GetCollectionBuffer().GetData())) << c.name;
+        liveParts.Install(nullptr);
+        auto live = std::make_unique<CLiveCollection>(runs, CLiveCollection::CSiteDeviceSet{}, false, &factory);
+        collection = live.get();
+        liveParts.Install(std::move(live));
+    }
+}
+
 TEST_F(LiveCollection, AllocationOutcomes)
 {
     struct Case {

@@ -319,6 +319,9 @@ TEST(MainFrameCommands, GreyReasonsFollowTheDocument)
         {ID_SETUP_FTIR, none, "No data document is active"},
         {ID_WINDOW_ARRANGE_ALL, none, "No document is open"},
         {ID_OPTIONS_LIBRARY_SEARCH, live, "Not while a document runs"},
+        // The Recent File placeholder is grey only while the list is empty, whatever is active.
+        {ID_FILE_MRU_FILE1, live, "No recent file"},
+        {ID_FILE_MRU_FILE1, none, "No recent file"},
     };
     for (const Case& c : cases)
         EXPECT_TRUE(DisabledCommandReason(c.id, c.facts).contains(QLatin1String(c.says)))

@@ -5,6 +5,7 @@
 #include "tests/support/layout_requests.h"
 #include "tests/support/test_support.h"
 
+#include <QDir>
 #include <QLabel>
 #include <QMainWindow>
 #include <QMouseEvent>
@@ -355,4 +356,65 @@ TEST(MainFrameStatusBar, AMessagePaintsThePaneAlone)
     EXPECT_EQ(screen, shown);
     message->setAutoFillBackground(false);
     EXPECT_EQ(f.window.grab().toImage(), shown);
+}
+
+// An outcome stays on the pane through routine progress until its hold ends; the last routine
+// text given meanwhile then shows. Another outcome takes its place at once.
+TEST(MainFrameStatusBar, AnOutcomeStaysUntilItsHoldEnds)
+{
+    BarFixture f;
+    const QString cancelled = "Close cancelled; the run goes on where it stopped, in the same files.";
+    f.bar->SetOutcomeHold(std::chrono::hours(1));
+    f.bar->SetOutcomeText(cancelled);
+    EXPECT_TRUE(f.bar->IsOutcomeHeld());
+    f.bar->SetMessageText("Starting data collection for frame 8 ...");
+    f.bar->SetMessageText(QString::fromUtf8("Moving positioner to 123.500 az\u2026"));
+    QApplication::processEvents();
+    EXPECT_EQ(f.bar->MessageText(), cancelled) << "routine progress replaced the outcome";
+
+    const QString saved = "Saved: run.rlt";
+    f.bar->SetOutcomeHold(std::chrono::milliseconds(20));
+    f.bar->SetOutcomeText(saved);
+    EXPECT_EQ(f.bar->MessageText(), saved) << "an outcome replaces another at once";
+    f.bar->SetMessageText("Data collection started");
+    EXPECT_EQ(f.bar->MessageText(), saved);
+    // The hold ends by its timer: the routine text given during it shows then, not before.
+    ASSERT_TRUE(QTest::qWaitFor([&] { return !f.bar->IsOutcomeHeld(); }, 60000));
+    EXPECT_EQ(f.bar->MessageText(), "Data collection started");
+    f.bar->SetMessageText("Data collection complete");
+    EXPECT_EQ(f.bar->MessageText(), "Data collection complete") << "no hold after it ends";
+}
+
+// A message wider than the pane ends with an ellipsis and is whole in the pane's tip, drawn from
+// its kept layout or by the label itself; one that fits has no tip.
+TEST(MainFrameStatusBar, ACutMessageEndsWithAnEllipsisAndIsWholeInItsTip)
+{
+    BarFixture f;
+    auto* message = f.bar->findChild<QLabel*>("MessagePane");
+    ASSERT_TRUE(message);
+    QProxyStyle* passing = new QProxyStyle(QStyleFactory::create(QStringLiteral("Fusion")));
+    passing->setParent(&f.window);
+    const QString notExited =
+        "Not exited: frame processing goes on; click Stop, then exit once \"All operations stopped\" shows.";
+    const QString shortText = "Data collection complete";
+    for (const bool ownPaint : {false, true}) {
+        message->setStyle(ownPaint ? static_cast<QStyle*>(passing) : QApplication::style());
+        for (const QString& text : {notExited, shortText}) {
+            f.bar->SetMessageText(text);
+            SettleLayoutRequests();
+            const QImage drawn = message->grab().toImage();
+            const bool cut = text == notExited;
+            const std::string what = text.toStdString() + (ownPaint ? " (the label's paint)" : " (kept layout)");
+            EXPECT_EQ(f.bar->MessageText(), text) << what;
+            EXPECT_EQ(f.bar->ShownMessageText().endsWith(QChar(0x2026)), cut) << what << ": " << f.bar->ShownMessageText().toStdString();
+            EXPECT_EQ(f.bar->MessageTip(), cut ? text : QString()) << what;
+            EXPECT_TRUE(text.startsWith(cut ? f.bar->ShownMessageText().chopped(1) : f.bar->ShownMessageText())) << what;
+            EXPECT_LE(message->fontMetrics().horizontalAdvance(f.bar->ShownMessageText()), message->contentsRect().width()) << what;
+            if (cut && !ownPaint) {
+                QDir().mkpath(QStringLiteral(SORVANE_TEST_BUILD_DIR "/artifacts"));
+                EXPECT_TRUE(f.window.grab().save(QStringLiteral(SORVANE_TEST_BUILD_DIR "/artifacts/status_bar_cut_message.png")));
+            }
+        }
+    }
+    message->setStyle(QApplication::style());
 }

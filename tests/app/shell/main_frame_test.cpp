@@ -779,32 +779,41 @@ TEST(MainFrame, ADialogWithoutAParentBelongsToTheMainWindow)
     EXPECT_TRUE(active) << "a modal dialog takes the keyboard";
 }
 
-// A grey Setup item says why on the status line when the mouse rests on it; an enabled one
-// keeps its own prompt.
-TEST(MainFrame, AGreySetupItemSaysWhyOnTheStatusLine)
+// A grey item says why on the status line when the mouse rests on it: a Setup item that needs a
+// document, the Recent File placeholder of an empty list.
+TEST(MainFrame, AGreyItemSaysWhyOnTheStatusLine)
 {
     FrameFixture f;
     CMainFrame& frame = f.Make();
     frame.resize(800, 600);
     frame.Documents().UpdateDocumentCommands();
-    QMenu* setup = nullptr;
-    QAction* ftir = nullptr;
-    for (QMenu* menu : frame.findChildren<QMenu*>())
-        for (QAction* action : menu->actions())
-            if (action->data().toUInt() == ID_SETUP_FTIR) {
-                setup = menu;
-                ftir = action;
-            }
-    ASSERT_NE(setup, nullptr);
-    ASSERT_FALSE(ftir->isEnabled()) << "no document is open";
-    setup->popup(QPoint(0, 0));
-    const QPointF at = setup->actionGeometry(ftir).center();
-    QMouseEvent move(QEvent::MouseMove, at, setup->mapToGlobal(at), Qt::NoButton, Qt::NoButton, Qt::NoModifier);
-    QApplication::sendEvent(setup, &move);
-    // No document is active: the item needs one first.
-    EXPECT_EQ(frame.GetStatusBar()->PromptText(), DisabledCommandReason(ID_SETUP_FTIR, CCommandFacts{}));
+    const struct {
+        unsigned id;
+        QString says;
+    } cases[] = {
+        // No document is active: the item needs one first.
+        {ID_SETUP_FTIR, QStringLiteral("No data document is active: open or create one, or click one of its windows.")},
+        {ID_FILE_MRU_FILE1, QStringLiteral("No recent file: the list of recent files is empty.")},
+    };
+    for (const auto& c : cases) {
+        QMenu* shown = nullptr;
+        QAction* item = nullptr;
+        for (QMenu* menu : frame.findChildren<QMenu*>())
+            for (QAction* action : menu->actions())
+                if (action->data().toUInt() == c.id) {
+                    shown = menu;
+                    item = action;
+                }
+        ASSERT_NE(shown, nullptr) << c.id;
+        shown->popup(QPoint(0, 0));
+        ASSERT_TRUE(item->isVisible() && !item->isEnabled()) << c.id;
+        const QPointF at = shown->actionGeometry(item).center();
+        QMouseEvent move(QEvent::MouseMove, at, shown->mapToGlobal(at), Qt::NoButton, Qt::NoButton, Qt::NoModifier);
+        QApplication::sendEvent(shown, &move);
+        EXPECT_EQ(frame.GetStatusBar()->PromptText(), c.says) << c.id;
+        shown->close();
+    }
     EXPECT_FALSE(SetupCommandDisabledReason(ID_SETUP_FTIR).isEmpty());
-    setup->close();
 }
 
 TEST(MainFrame, CurrentMachineFallsBackToTheFirstAttachedStation)

@@ -133,28 +133,6 @@ protected:
         if (frame) frame->show();
     }
 
-    // A background from the simulator, then a processing document that saves its results.
-    CKavDoc* NewResultsRun(const std::string& name)
-    {
-        if (!std::filesystem::exists(sandbox.Path("air.bgd"))) {
-            CKavDoc* background = NewLiveDocument(kBackgroundDocument, "air.bgd", kSaveInterferogram);
-            EXPECT_NE(background, nullptr);
-            if (!background) return nullptr;
-            EXPECT_TRUE(background->RunControl().StartProcessing());
-            EXPECT_TRUE(WaitUntil(
-                [&] { return !background->Reads().IsBusy() && background->Reads().GetRunMode() != kRunRunning; },
-                kFrameLimitMs));
-            background->Reads().SetModifiedFlag(false);
-            frame->Documents().GetDocumentWindows()->CloseDocument(background->Reads());
-        }
-        CKavDoc* run = NewLiveDocument(kProcessingDocument, name, kSaveResults);
-        if (!run) return nullptr;
-        run->Reads().GetAlgorithmsExecution()->Setup(0, sandbox.Path("air.bgd"), sandbox.Path("demo.spi"),
-                                                     run->Reads().GetProcessingSource());
-        EXPECT_TRUE(run->Setup().InitializeProcessing());
-        return run;
-    }
-
     void Trigger(unsigned id)
     {
         QAction* action = frame->FindAction(id);

@@ -20,6 +20,7 @@
 #include "data/demo-library/demo_library.h"
 #include "devices/dispatch/bus_reply_receiver.h"
 #include "platform/settings_store.h"
+#include "processing/execution/algorithms_execution.h"
 #include "tests/devices/integration/bus_test_support.h"
 #include "tests/support/reference_library_root.h"
 
@@ -27,6 +28,7 @@
 #include <QStringList>
 
 #include <algorithm>
+#include <filesystem>
 #include <functional>
 #include <initializer_list>
 #include <memory>
@@ -125,6 +127,28 @@ protected:
         interferogram.GetSourceParameters().Acquisition().Instrument().SetDataInterval(1);
         return document;
     }
+    // A background from the simulator, then a processing document that saves its results.
+    CKavDoc* NewResultsRun(const std::string& name)
+    {
+        if (!std::filesystem::exists(sandbox.Path("air.bgd"))) {
+            CKavDoc* background = NewLiveDocument(kBackgroundDocument, "air.bgd", kSaveInterferogram);
+            EXPECT_NE(background, nullptr);
+            if (!background) return nullptr;
+            EXPECT_TRUE(background->RunControl().StartProcessing());
+            EXPECT_TRUE(WaitUntil(
+                [&] { return !background->Reads().IsBusy() && background->Reads().GetRunMode() != kRunRunning; },
+                kFrameLimitMs));
+            background->Reads().SetModifiedFlag(false);
+            frame->Documents().GetDocumentWindows()->CloseDocument(background->Reads());
+        }
+        CKavDoc* run = NewLiveDocument(kProcessingDocument, name, kSaveResults);
+        if (!run) return nullptr;
+        run->Reads().GetAlgorithmsExecution()->Setup(0, sandbox.Path("air.bgd"), sandbox.Path("demo.spi"),
+                                                     run->Reads().GetProcessingSource());
+        EXPECT_TRUE(run->Setup().InitializeProcessing());
+        return run;
+    }
+
     bool WaitForFrames(CKavDoc* document, int frames, int limitMs = kFrameLimitMs)
     {
         return WaitUntil([&] { return FramesDone(document, frames); }, limitMs);

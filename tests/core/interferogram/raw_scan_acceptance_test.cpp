@@ -4,6 +4,8 @@
 
 #include <cstdio>
 #include <functional>
+#include <string>
+#include <vector>
 
 namespace {
 
@@ -213,4 +215,83 @@ TEST_F(RawScanFixture, AlignmentModeTakesScansWholeAndUntested)
     EXPECT_EQ(ifg.GetScanHeader().GetScansCoAdded(), 1);
     EXPECT_FLOAT_EQ(ifg.GetCollectionBuffer()[100], scan[100] * V());
     EXPECT_EQ(ifg.GetRawScanPointCount(), 6144);
+}
+
+namespace {
+// What the views read of the frame an interferogram holds.
+struct SHeldFrameReading {
+    std::vector<uint8_t> scanHeader;
+    int64_t time = 0;
+    std::string stopTime;
+    std::vector<float> samples;
+    bool operator==(const SHeldFrameReading&) const = default;
+};
+
+SHeldFrameReading ReadHeldFrame(CInterferogram& ifg)
+{
+    const uint8_t* header = ifg.GetScanHeader().Bytes();
+    const float* samples = ifg.GetCollectionBuffer().GetData();
+    return {std::vector<uint8_t>(header, header + CScanHdr::kSize), ifg.GetTime(nullptr),
+            ifg.GetSourceParameters().Acquisition().GetStopTime(),
+            std::vector<float>(samples, samples + CInterferogram::kBufferSize)};
+}
+} // namespace
+
+// A collection that gives no frame leaves the frame kept before it, whatever it had received;
+// one that is kept lets that frame go.
+TEST_F(RawScanFixture, ADroppedCollectionGivesBackTheFrameKeptBeforeIt)
+{
+    CUserReport ignored;
+    ifg.PrepareForCollection();
+    for (unsigned seed : {1u, 2u}) {
+        auto scan = Scan(3000, 30000, 20, seed);
+        Add(scan, Calibration(3000));
+    }
+    environment.now = 1800000000;
+    ifg.StampWeatherData(nullptr, environment, ignored);
+    ifg.KeepCollection();
+    const SHeldFrameReading kept = ReadHeldFrame(ifg);
+    ASSERT_EQ(ifg.GetScanHeader().GetScansCoAdded(), 2);
+
+    const struct {
+        const char* name;
+        std::function<void()> collect;
+    } cases[] = {
+        {"nothing received (the start failed)", [] {}},
+        {"every scan discarded, then stamped",
+         [&] {
+             auto blocked = Scan(3000, 30);
+             Add(blocked, Calibration(3000));
+             environment.now = 1800000007;
+             ifg.StampWeatherData(nullptr, environment, ignored);
+         }},
+        {"prepared twice before its end",
+         [&] {
+             auto blocked = Scan(3000, 30);
+             Add(blocked, Calibration(3000));
+             ifg.PrepareForCollection();
+         }},
+    };
+    for (const auto& c : cases) {
+        ifg.PrepareForCollection();
+        c.collect();
+        EXPECT_NE(ReadHeldFrame(ifg), kept) << c.name << ": the collection changed nothing to give back";
+        EXPECT_TRUE(ifg.DropCollection()) << c.name;
+        EXPECT_EQ(ReadHeldFrame(ifg), kept) << c.name;
+        EXPECT_EQ(ifg.GetScanHeader().GetScanNumber(), 1) << c.name;
+        EXPECT_FALSE(ifg.DropCollection()) << c.name << ": dropped once";
+    }
+
+    // A kept collection is the frame held: nothing is given back after it.
+    ifg.PrepareForCollection();
+    auto next = Scan(3000, 30000, 20, 3);
+    Add(next, Calibration(3000));
+    ifg.KeepCollection();
+    const SHeldFrameReading second = ReadHeldFrame(ifg);
+    EXPECT_FALSE(ifg.DropCollection());
+    EXPECT_EQ(ReadHeldFrame(ifg), second);
+    // The views showed scan 1 after each drop, but the count goes on from the two dropped
+    // collections that began (2 and 3), as it does without a drop: the stored numbers keep their
+    // gaps.
+    EXPECT_EQ(ifg.GetScanHeader().GetScanNumber(), 4);
 }

@@ -583,6 +583,48 @@ TEST_F(PlotFixture, TheMemoShowsUnderThePlotUntilSwitchedOff)
     EXPECT_TRUE(CLineGraphics::IsMemoDisplayed());
 }
 
+// A memo is never cut by the view's edge: it moves left into the room under the axis labels, and
+// one wider than the whole view ends with an ellipsis.
+TEST_F(PlotFixture, TheMemoIsShownWholeOrEndsWithAnEllipsis)
+{
+    const QString memo = "Demo run: the demo gases on the demo path, a frame a minute";
+    plot.SetMemo(memo.toStdString());
+    Show({Ramp(100)});
+    ASSERT_TRUE(CLineGraphics::IsMemoDisplayed());
+    const struct {
+        const char* name;
+        int width;
+        bool whole;
+        bool fromPlotEdge;
+    } cases[] = {
+        {"room beside the plot", 1000, true, true},
+        {"room only from the view's left", 0, true, false},
+        {"narrower than the memo", -1, false, false},
+    };
+    for (const auto& c : cases) {
+        const QFontMetrics screen(plot.GetHorizontalScreenFont());
+        const int memoWidth = screen.horizontalAdvance(memo);
+        // Just too narrow to start at the plot's edge, or narrower than the memo itself.
+        const int width = c.width > 0 ? c.width : c.width == 0 ? memoWidth + 6 * screen.horizontalAdvance('H') : memoWidth / 2 + 200;
+        CRecordingPaintDevice device(width, 500);
+        {
+            QPainter painter(&device);
+            plot.DrawContents(painter);
+        }
+        ASSERT_FALSE(plot.GetLayout().tooSmall) << c.name;
+        const QFontMetrics fm(plot.GetFittedScreenFont(), &device);
+        const CRecordedText* drawn = nullptr;
+        for (const CRecordedText& t : device.Engine().texts)
+            if (t.text.startsWith("Demo run:")) drawn = &t;
+        ASSERT_NE(drawn, nullptr) << c.name;
+        EXPECT_EQ(drawn->text == memo, c.whole) << c.name << ": " << drawn->text.toStdString();
+        EXPECT_EQ(drawn->text.endsWith(QChar(0x2026)), !c.whole) << c.name << ": " << drawn->text.toStdString();
+        EXPECT_EQ(drawn->position.x() == plot.GetLayout().x0, c.fromPlotEdge) << c.name;
+        EXPECT_GE(drawn->position.x(), 0) << c.name;
+        EXPECT_LE(drawn->position.x() + fm.horizontalAdvance(drawn->text), width) << c.name << ": cut by the edge";
+    }
+}
+
 TEST_F(PlotFixture, ZoomToTypedCoordinatesNeedsFivePoints)
 {
     Show({Ramp(100)});
