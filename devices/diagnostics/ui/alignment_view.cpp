@@ -74,35 +74,45 @@ void CAlignmentView::DrawView(QPainter& painter)
     const QString voltsText = QString::asprintf("%6.3f V", volts);
     const QString percentText = QString::asprintf("%5.1f", percent);
     std::array<QString, 2> labels = m_labels;
+    // A window too narrow for a label and its value side by side (tiled) writes the value on
+    // the line under its label: both stay whole. Only a window too narrow for the label alone
+    // shortens it.
+    bool stacked = false;
     if (!printing) {
-        // A narrow window (tiled) keeps the values whole: the labels give up their room first.
         const int room = viewport()->width();
         const int valueWidth = std::max(TextAdvance(voltsText, font, painter), TextAdvance(percentText, font, painter));
         if (valueX + valueWidth + 10 > room) {
-            valueX = std::max(10, room - valueWidth - 10);
-            const int labelRoom = valueX - 10 - metrics.horizontalAdvance(u' ');
+            stacked = true;
+            valueX = 10;
             for (QString& label : labels)
-                label = labelRoom > 0 ? ElidedText(label.trimmed(), font, labelRoom, painter) : QString();
+                label = ElidedText(label.trimmed(), font, std::max(0, room - 20), painter);
         }
     }
+    m_drawnLabels = labels;
+    // A label with its value beside it or under it: the line's height, and the bottom of both.
+    int below = 0;
+    const auto labelAndValue = [&](int top, const QString& label, const QString& value) {
+        const int height = OutputText(10, top, label, font, painter);
+        const int valueTop = stacked ? top + height : top;
+        below = valueTop + OutputText(valueX, valueTop, value, font, painter);
+        return height;
+    };
 
     // Line 1 and the ZPD meter.
-    int line = OutputText(10, 0, labels[0], font, painter);
-    OutputText(valueX, 0, voltsText, font, painter);
-    int y = line;
+    int line = labelAndValue(0, labels[0], voltsText);
+    int y = below;
     QRect zpd;
     if (!printing) {
-        zpd = m_zpdMeter.Update(painter, false, 10, line, GetDrawnExtent().width() - 10, line, volts, fullScaleVolts,
+        zpd = m_zpdMeter.Update(painter, false, 10, below, GetDrawnExtent().width() - 10, line, volts, fullScaleVolts,
                                 kCurrent, kPeak, kBackground, false, Qt::black);
         GrowDrawnExtent(zpd.left(), zpd.top(), QSize(zpd.width(), zpd.height() + 10));
         y = std::max(zpd.bottom() + 1 + 10, GetDrawnExtent().height());
     }
 
     // Line 2 and the percent meter.
-    line = OutputText(10, y, labels[1], font, painter);
-    OutputText(valueX, y, percentText, font, painter);
+    line = labelAndValue(y, labels[1], percentText);
     if (printing) return;
-    const QRect meter = m_percentMeter.Draw(painter, false, 10, y + line, GetDrawnExtent().width() - 10, line, percent,
+    const QRect meter = m_percentMeter.Draw(painter, false, 10, below, GetDrawnExtent().width() - 10, line, percent,
                                             header.GetMaximumPercentFullScale(), 100.0f, kCurrent, kPeak, kBackground,
                                             false, Qt::black);
     GrowDrawnExtent(meter.left(), meter.top(), QSize(meter.width(), meter.height() + 10));
