@@ -75,8 +75,8 @@ void CAlignmentView::DrawView(QPainter& painter)
     const QString percentText = QString::asprintf("%5.1f", percent);
     std::array<QString, 2> labels = m_labels;
     // A window too narrow for a label and its value side by side (tiled) writes the value on
-    // the line under its label: both stay whole. Only a window too narrow for the label alone
-    // shortens it.
+    // the line under its label, and a label too wide for the window on as many lines as its
+    // words need: both stay whole. Only a word wider than the window is shortened.
     bool stacked = false;
     if (!printing) {
         const int room = viewport()->width();
@@ -84,16 +84,32 @@ void CAlignmentView::DrawView(QPainter& painter)
         if (valueX + valueWidth + 10 > room) {
             stacked = true;
             valueX = 10;
-            for (QString& label : labels)
-                label = ElidedText(label.trimmed(), font, std::max(0, room - 20), painter);
+            const int lineRoom = std::max(0, room - 20);
+            for (QString& label : labels) {
+                QStringList lines;
+                for (const QString& word : label.trimmed().split(u' ', Qt::SkipEmptyParts)) {
+                    const QString longer = lines.isEmpty() ? word : lines.back() + u' ' + word;
+                    if (!lines.isEmpty() && TextAdvance(longer, font, painter) <= lineRoom)
+                        lines.back() = longer;
+                    else
+                        lines.push_back(ElidedText(word, font, lineRoom, painter));
+                }
+                label = lines.join(u'\n');
+            }
         }
     }
     m_drawnLabels = labels;
-    // A label with its value beside it or under it: the line's height, and the bottom of both.
+    // A label with its value beside it or under it: the label's first line's height, and the
+    // bottom of both.
     int below = 0;
     const auto labelAndValue = [&](int top, const QString& label, const QString& value) {
-        const int height = OutputText(10, top, label, font, painter);
-        const int valueTop = stacked ? top + height : top;
+        int height = 0, lineTop = top;
+        for (const QString& part : label.split(u'\n')) {
+            const int line = OutputText(10, lineTop, part, font, painter);
+            height = height > 0 ? height : line;
+            lineTop += line;
+        }
+        const int valueTop = stacked ? lineTop : top;
         below = valueTop + OutputText(valueX, valueTop, value, font, painter);
         return height;
     };

@@ -32,8 +32,8 @@ public:
     // block was left out).
     const std::array<QRect, 3>& GetRegionalMeters() const { return m_regionalMeters; }
     float GetRegionalFullScale() const { return m_regionalFullScale; }
-    // The two labels as the last drawing wrote them (shortened only in a window too narrow for
-    // a label alone).
+    // The two labels as the last drawing wrote them, their lines apart by '\n' (a word is
+    // shortened only in a window too narrow for it alone).
     const std::array<QString, 2>& GetDrawnLabels() const { return m_drawnLabels; }
     // The full scale of the regional meters: the largest of the three averages, the first taken
     // as 0 when negative.

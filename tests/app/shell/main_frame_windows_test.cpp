@@ -147,7 +147,6 @@ protected:
         ASSERT_TRUE(QDir::setCurrent(QString::fromStdString(folder)));
         frame->Documents().UpdateDocumentCommands();
         Trigger(ID_TOOLS_ALIGNMENT);
-        clock.RunUntilIdle();
         QApplication::processEvents();
         QDir::setCurrent(previous);
         for (CKavDoc* document : manager->GetDocuments())
@@ -926,8 +925,10 @@ TEST_F(MainFrameWindowsTest, TiledReadoutsKeepTheirLabelsWhole)
         for (QMdiSubWindow* window : area->subWindowList()) shown += window->isVisible() ? 1 : 0;
         return shown;
     };
-    for (unsigned more : {ID_WINDOW_CONCENTRATIONS_TEXT, ID_WINDOW_ABSORBANCE, ID_WINDOW_SIGNAL_SINGLE_BEAM})
-        if (shownWindows() < 9) windows->OpenWindow(more, &results->Reads());
+    for (unsigned more : {ID_WINDOW_CONCENTRATIONS_TEXT, ID_WINDOW_FILE_HEADER, ID_WINDOW_ABSORBANCE,
+                          ID_WINDOW_SIGNAL_SINGLE_BEAM, ID_WINDOW_TRANSMITTANCE})
+        for (CKavDoc* document : {results, run})
+            if (shownWindows() < 9) windows->OpenWindow(more, &document->Reads());
     QApplication::processEvents();
     ASSERT_EQ(shownWindows(), 9);
     CAlignmentView* alignment = nullptr;
@@ -950,10 +951,14 @@ TEST_F(MainFrameWindowsTest, TiledReadoutsKeepTheirLabelsWhole)
         QApplication::processEvents();
 
         (void)alignment->grab();
+        // Whole: on one line or on more, never shortened.
         const std::array<QString, 2> whole{"ZPD P-P:", "% Full Scale:"};
-        EXPECT_EQ(alignment->GetDrawnLabels(), whole)
-            << what << ": the alignment window's labels in a view of " << alignment->viewport()->width() << "x"
-            << alignment->viewport()->height();
+        for (size_t k = 0; k < whole.size(); ++k) {
+            QString drawn = alignment->GetDrawnLabels()[k];
+            EXPECT_EQ(drawn.replace(u'\n', u' ').toStdString(), whole[k].toStdString())
+                << what << ": the alignment window's label in a view of " << alignment->viewport()->width() << "x"
+                << alignment->viewport()->height();
+        }
 
         int numbers = 0;
         for (CKavFrame* each : windows->GetFrames(&results->Reads())) {

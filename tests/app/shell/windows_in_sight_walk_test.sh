@@ -80,9 +80,11 @@ echo "work area: ${work_w}x${work_h}+${work_x}+${work_y}"
 
 list_windows() { "$python" "$shell_tests/accessible_windows.py" "$app_pid" >"$work/windows.new" 2>"$work/windows.err" && mv "$work/windows.new" "$work/windows"; }
 mdi_windows() { awk -F'\t' '$1 == "mdi"' "$work/windows"; }
-# The alignment run's document is Align.dat; every other document window is the demo document's.
-align_windows() { mdi_windows | awk -F'\t' 'index($4, "Align.dat") > 0'; }
-demo_windows() { mdi_windows | awk -F'\t' 'index($4, "Align.dat") == 0'; }
+# The demo document's windows are titled after it ("1216D01.rlt (Demo retro) : Status"); the
+# alignment run's are the others.
+demo_title=
+demo_windows() { mdi_windows | awk -F'\t' -v t="$demo_title : " 'index($4, t) == 1'; }
+align_windows() { mdi_windows | awk -F'\t' -v t="$demo_title : " 'index($4, t) != 1'; }
 # The place (x y w h) of the listed window whose title ends with " : NAME".
 place_of() { awk -F'\t' -v name=" : $1" 'substr($4, length($4) - length(name) + 1) == name { print $2; exit }'; }
 
@@ -150,13 +152,17 @@ choose_window() {
 
 # --- (a) Tools > Alignment while the demo document collects --------------------------------------
 
+list_windows || fail "the program's windows could not be listed"
+demo_title=$(mdi_windows | awk -F'\t' '$4 ~ / : Status$/ { sub(/ : Status$/, "", $4); print $4; exit }')
+[ -n "$demo_title" ] || fail "the demo document shows no Status window"
+[ -z "$(align_windows)" ] || fail "windows of no document before Tools > Alignment"
 activate "$main"
 open_menu t
 # "Results -> Delimited &ASCII Text..." comes first with the same letter: the second A is
 # Alignment, and Enter chooses it.
 xdotool key a a Return
 wait_for 30 no_popup || fail "the Tools menu stayed open"
-align_settled() { align_windows | grep -q " : Alignment$" && align_windows; }
+align_settled() { align_windows | awk -F'\t' '$4 ~ /(^|: )Alignment$/ { found = 1 } END { exit !found }' && align_windows; }
 previous=
 settled_or_box() { box_up || windows_settled align_settled; }
 wait_while_alive "$app_pid" 120 settled_or_box || fail "the alignment run's windows did not come up"
@@ -191,9 +197,18 @@ demo_status_hidden() {
   place=$(demo_windows | place_of Status)
   [ -n "$place" ] && [ -n "$(out_of_sight "$place")" ]
 }
+# Where every window fits, the area has nothing to scroll: the operator first drags the
+# alignment run's last window down by its title bar, partly below the area's bottom.
+list_windows || fail "the program's windows could not be listed"
+visible_area
+read -r drag_x drag_y _ < <(align_windows | tail -n 1 | cut -f 2)
+xdotool mousemove $((drag_x + 60)) $((drag_y + title_bar / 2)) mousedown 1
+for step in 1 2 3 4 5 6; do xdotool mousemove $((drag_x + 60)) $((drag_y + title_bar / 2 + step * 50)); done
+xdotool mouseup 1
+moved_down() { list_windows && [ "$(align_windows | tail -n 1 | cut -f 2 | cut -d' ' -f 2)" -gt "$drag_y" ]; }
+wait_while_alive "$app_pid" 30 moved_down || fail "(c) the alignment run's last window did not move down when dragged"
 # Scrolled as an operator does it, a click on the document area's vertical scroll bar below its
 # thumb at a time, until the demo document's Status window is out of sight above.
-list_windows || fail "the program's windows could not be listed"
 visible_area
 scroll_x=$((area_x + area_w - 6)) scroll_y=$((area_y + area_h - 40))
 clicks=0
@@ -262,7 +277,7 @@ align_status=$(( $(demo_windows | wc -l) + 1 ))
 choose_window "$align_status"
 align_collects() {
   copy_active_view
-  grep -q "Align.dat" "$work/copied" || return 1
+  grep -q "File: Align.dat" "$work/copied" || return 1
   [ "$(frame_shown)" -gt 0 ] 2>/dev/null
 }
 wait_while_alive "$app_pid" 180 align_collects ||
