@@ -878,14 +878,15 @@ TEST_F(MainFrameWindowsTest, AWindowChosenFromTheWindowMenuComesIntoView)
     EXPECT_TRUE(GrabWithStatusWindows(*frame).save(kArtifacts + "/window-menu-brings-into-view-1280x800.png"));
 }
 
-// Tools > Alignment with a results document open at 1280x800, the positioner and
+// Tools > Alignment with a results document open at 1024x768, the positioner and
 // liquid-nitrogen boxes up: the run's document applies its FTIR setup, which opens its alignment
-// and single-beam windows and arranges all documents from the area's top. Every window of the
-// run opens in sight, the area scrolled to them where the bands leave its height.
+// and single-beam windows and arranges all documents from the area's top; its band, two rows
+// high beside the boxes, leaves the area's height. Every window of the run opens in sight, the
+// area scrolled to them.
 TEST_F(MainFrameWindowsTest, ATestRunsWindowsOpenInSight)
 {
     QDir().mkpath(kArtifacts);
-    frame->setGeometry(QRect(0, 0, 1280, 800));
+    frame->setGeometry(QRect(0, 0, 1024, 768));
     QApplication::processEvents();
     Trigger(ID_WINDOW_POSITIONER);
     Trigger(ID_WINDOW_LN2);

@@ -403,11 +403,11 @@ TEST_F(ConcentrationsViewTest, ANumberStaysClearOfItsBar)
                     // The front, and the top and side faces drawn up and to the right of it.
                     const QRect drawn = bar.adjusted(0, -l->dy, l->dx, 0);
                     EXPECT_FALSE(label.place.intersects(drawn))
-                        << what << ": "" << label.text.toStdString() << "" of " << run[i].name << " at (" << label.place.x()
+                        << what << ": \"" << label.text.toStdString() << "\" of " << run[i].name << " at (" << label.place.x()
                         << "," << label.place.y() << " " << label.place.width() << "x" << label.place.height()
                         << ") on its bar (" << drawn.x() << "," << drawn.y() << " " << drawn.width() << "x" << drawn.height() << ")";
                     EXPECT_LE(label.place.bottom(), l->plotBottom)
-                        << what << ": "" << label.text.toStdString() << "" of " << run[i].name << " under the plot";
+                        << what << ": \"" << label.text.toStdString() << "\" of " << run[i].name << " under the plot";
                     ++checked;
                 }
             }
