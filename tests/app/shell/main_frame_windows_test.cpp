@@ -904,7 +904,7 @@ TEST_F(MainFrameWindowsTest, ATestRunsWindowsOpenInSight)
     }
     EXPECT_GE(shown, 3);
     EXPECT_TRUE(alignment) << "the run shows no Alignment window";
-    EXPECT_TRUE(GrabWithStatusWindows(*frame).save(kArtifacts + "/test-run-windows-1280x800.png"));
+    EXPECT_TRUE(GrabWithStatusWindows(*frame).save(kArtifacts + "/test-run-windows-1024x768.png"));
 }
 
 // A results document and the alignment run, nine windows in all, tiled from the Window menu at
