@@ -463,7 +463,9 @@ void CViewCommands::UpdateWindowList(QMenu* window)
         action->setChecked(sub == current);
         QPointer<QMdiSubWindow> target(sub);
         connect(action, &QAction::triggered, this, [this, target] {
-            if (target) m_frame.GetMdiArea()->setActiveSubWindow(target);
+            if (!target) return;
+            m_frame.GetMdiArea()->setActiveSubWindow(target);
+            ScrollAreaToShow(*m_frame.GetMdiArea(), *target);
         });
         m_windowListActions.push_back(action);
     }

@@ -456,8 +456,10 @@ CKavFrame* CDocumentWindows::ActivateDocumentView(const QString& windowName, IDa
             if (frame->isMinimized())
                 frame->showNormal();
             frame->raise();
-            if (m_area)
+            if (m_area) {
                 m_area->setActiveSubWindow(frame);
+                ScrollAreaToShow(*m_area, *frame);
+            }
             SetActiveFrame(frame);
         }
         return frame;
@@ -813,6 +815,27 @@ int ScrollToShow(int start, int length, int visible)
 
 } // namespace
 
+namespace {
+
+void ScrollAreaToShow(QMdiArea& area, const QRect& shown)
+{
+    if (shown.isEmpty())
+        return;
+    const QSize view = area.viewport()->size();
+    QScrollBar* vertical = area.verticalScrollBar();
+    vertical->setValue(vertical->value() + ScrollToShow(shown.top(), shown.height(), view.height()));
+    QScrollBar* horizontal = area.horizontalScrollBar();
+    horizontal->setValue(horizontal->value() + ScrollToShow(shown.left(), shown.width(), view.width()));
+}
+
+} // namespace
+
+void ScrollAreaToShow(QMdiArea& area, const QMdiSubWindow& window)
+{
+    if (window.isVisible())
+        ScrollAreaToShow(area, window.geometry());
+}
+
 void CDocumentWindows::ScrollIntoView(const std::vector<CKavFrame*>& frames)
 {
     if (!m_area)
@@ -821,13 +844,7 @@ void CDocumentWindows::ScrollIntoView(const std::vector<CKavFrame*>& frames)
     for (CKavFrame* frame : frames)
         if (frame && frame->isVisible() && !frame->isMinimized())
             shown |= frame->geometry();
-    if (shown.isEmpty())
-        return;
-    const QSize view = m_area->viewport()->size();
-    QScrollBar* vertical = m_area->verticalScrollBar();
-    vertical->setValue(vertical->value() + ScrollToShow(shown.top(), shown.height(), view.height()));
-    QScrollBar* horizontal = m_area->horizontalScrollBar();
-    horizontal->setValue(horizontal->value() + ScrollToShow(shown.left(), shown.width(), view.width()));
+    ScrollAreaToShow(*m_area, shown);
 }
 
 void CDocumentWindows::RetitleViewFrames(const QString& windowName, CKavApplicationDocument* document)

@@ -24,7 +24,13 @@ class CKavFrame;
 class IChemicalSetupDocumentFactory;
 class CKavView;
 class QMdiArea;
+class QMdiSubWindow;
 struct CArrangedFrame;
+
+// Scrolls the area's view as little as shows the window (its top-left first when it does not
+// fit): a window activated where the view does not reach would change the menus and nothing
+// the user can see.
+void ScrollAreaToShow(QMdiArea& area, const QMdiSubWindow& window);
 
 // Over 60 members: it opens every kind of window a data document has, one command per kind.
 class CDocumentWindows {
@@ -109,6 +115,9 @@ public:
     // Every view of every document shows its document again.
     void UpdateAllDocumentViews();
 
+    // The area's view moved as little as shows the document's windows (their top-left first when
+    // they do not fit): for windows a document opens and arranges after it was made.
+    void ScrollToDocumentWindows(const CKavApplicationDocument& document) { ScrollIntoView(GetFrames(&document)); }
     // The frames of a document in creation order (all documents when none is given).
     std::vector<CKavFrame*> GetFrames(const CKavApplicationDocument* document = nullptr) const;
     // The frame of every data document's first shown window, in the order the frames were made.

@@ -150,8 +150,10 @@ CKavDoc* RunTestRun(CDocumentWindows& windows, ETestRun run, const CLaserWaveNum
         interferogram->SetSiteParameters(definition.site);
         document->Setup().AttachSiteDevices();
     }
-    if (run == ETestRun::NeaNoise && !PrepareNeaNoiseRun(*document))
+    if (run == ETestRun::NeaNoise && !PrepareNeaNoiseRun(*document)) {
+        windows.ScrollToDocumentWindows(document->Reads());
         return document;
+    }
 
     // Start for this document alone: the Start command would start every open live document
     // and refuse the test for one that is not set up. Where the start check refuses the test
@@ -163,5 +165,8 @@ CKavDoc* RunTestRun(CDocumentWindows& windows, ETestRun run, const CLaserWaveNum
         windows.OpenWindow(GetWindowCommandId("Alignment"), &document->Reads());
     else if (run == ETestRun::PeakAmplitudeSearch)
         windows.OpenWindow(GetWindowCommandId("FTIR Peak Amplitude Search"), &document->Reads());
+    // Applying the FTIR setup opened the run's windows and arranged all from the area's top: the
+    // view goes to the run's windows, which may lie below what it shows.
+    windows.ScrollToDocumentWindows(document->Reads());
     return document;
 }

@@ -329,8 +329,13 @@ CInterceptsChartLayout CCurrentInterceptsView::LayOut(const QFont& font, const Q
         if (m_displayType == k2dBars || m_displayType == k3dBars) {
             const int barTop = empty ? zeroY : l.YOf(e.value);
             const QRect bar(QPoint(barLeft, std::min(barTop, zeroY)), QPoint(barLeft + barWidth, std::max(barTop, zeroY)));
+            // A bar drawn below the zero line has its number under it, clear of its front, where
+            // the plot has room for it; any other (an empty bar at zero whatever its value, a
+            // negative value the axis does not reach, a bar down to the plot's bottom) has it
+            // above its top face, never among the names under the plot.
+            const bool below = bar.bottom() > zeroY && bar.bottom() + 1 + ch <= l.plotBottom;
             addNumber(slotLeft + static_cast<int>(slotWidth * (threeD ? 0.55 : 0.30)),
-                      (e.value < 0 ? bar.bottom() + ch : bar.top()) - l.dy, numberText(e), altStep,
+                      below ? bar.bottom() + 1 + ch : bar.top() - l.dy, numberText(e), altStep,
                       QRect(QPoint(slotLeft, l.plotTop), QPoint(slotLeft + static_cast<int>(slotWidth), l.plotBottom)),
                       e.name);
         } else {

@@ -74,35 +74,61 @@ void CAlignmentView::DrawView(QPainter& painter)
     const QString voltsText = QString::asprintf("%6.3f V", volts);
     const QString percentText = QString::asprintf("%5.1f", percent);
     std::array<QString, 2> labels = m_labels;
+    // A window too narrow for a label and its value side by side (tiled) writes the value on
+    // the line under its label, and a label too wide for the window on as many lines as its
+    // words need: both stay whole. Only a word wider than the window is shortened.
+    bool stacked = false;
     if (!printing) {
-        // A narrow window (tiled) keeps the values whole: the labels give up their room first.
         const int room = viewport()->width();
         const int valueWidth = std::max(TextAdvance(voltsText, font, painter), TextAdvance(percentText, font, painter));
         if (valueX + valueWidth + 10 > room) {
-            valueX = std::max(10, room - valueWidth - 10);
-            const int labelRoom = valueX - 10 - metrics.horizontalAdvance(u' ');
-            for (QString& label : labels)
-                label = labelRoom > 0 ? ElidedText(label.trimmed(), font, labelRoom, painter) : QString();
+            stacked = true;
+            valueX = 10;
+            const int lineRoom = std::max(0, room - 20);
+            for (QString& label : labels) {
+                QStringList lines;
+                for (const QString& word : label.trimmed().split(u' ', Qt::SkipEmptyParts)) {
+                    const QString longer = lines.isEmpty() ? word : lines.back() + u' ' + word;
+                    if (!lines.isEmpty() && TextAdvance(longer, font, painter) <= lineRoom)
+                        lines.back() = longer;
+                    else
+                        lines.push_back(ElidedText(word, font, lineRoom, painter));
+                }
+                label = lines.join(u'\n');
+            }
         }
     }
+    m_drawnLabels = labels;
+    // A label with its value beside it or under it: the label's first line's height, and the
+    // bottom of both.
+    int below = 0;
+    const auto labelAndValue = [&](int top, const QString& label, const QString& value) {
+        int height = 0, lineTop = top;
+        for (const QString& part : label.split(u'\n')) {
+            const int line = OutputText(10, lineTop, part, font, painter);
+            height = height > 0 ? height : line;
+            lineTop += line;
+        }
+        const int valueTop = stacked ? lineTop : top;
+        below = valueTop + OutputText(valueX, valueTop, value, font, painter);
+        return height;
+    };
 
     // Line 1 and the ZPD meter.
-    int line = OutputText(10, 0, labels[0], font, painter);
-    OutputText(valueX, 0, voltsText, font, painter);
-    int y = line;
+    int line = labelAndValue(0, labels[0], voltsText);
+    int y = below;
     QRect zpd;
     if (!printing) {
-        zpd = m_zpdMeter.Update(painter, false, 10, line, GetDrawnExtent().width() - 10, line, volts, fullScaleVolts,
+        zpd = m_zpdMeter.Update(painter, false, 10, below, GetDrawnExtent().width() - 10, line, volts, fullScaleVolts,
                                 kCurrent, kPeak, kBackground, false, Qt::black);
         GrowDrawnExtent(zpd.left(), zpd.top(), QSize(zpd.width(), zpd.height() + 10));
         y = std::max(zpd.bottom() + 1 + 10, GetDrawnExtent().height());
     }
 
     // Line 2 and the percent meter.
-    line = OutputText(10, y, labels[1], font, painter);
-    OutputText(valueX, y, percentText, font, painter);
+    line = labelAndValue(y, labels[1], percentText);
     if (printing) return;
-    const QRect meter = m_percentMeter.Draw(painter, false, 10, y + line, GetDrawnExtent().width() - 10, line, percent,
+    const QRect meter = m_percentMeter.Draw(painter, false, 10, below, GetDrawnExtent().width() - 10, line, percent,
                                             header.GetMaximumPercentFullScale(), 100.0f, kCurrent, kPeak, kBackground,
                                             false, Qt::black);
     GrowDrawnExtent(meter.left(), meter.top(), QSize(meter.width(), meter.height() + 10));

@@ -32,12 +32,16 @@ public:
     // block was left out).
     const std::array<QRect, 3>& GetRegionalMeters() const { return m_regionalMeters; }
     float GetRegionalFullScale() const { return m_regionalFullScale; }
+    // The two labels as the last drawing wrote them, their lines apart by '\n' (a word is
+    // shortened only in a window too narrow for it alone).
+    const std::array<QString, 2>& GetDrawnLabels() const { return m_drawnLabels; }
     // The full scale of the regional meters: the largest of the three averages, the first taken
     // as 0 when negative.
     static float RegionalFullScale(const std::array<double, 3>& averages);
 
 private:
     std::array<QString, 2> m_labels{"ZPD P-P: ", "% Full Scale: "};
+    std::array<QString, 2> m_drawnLabels;
     CPeakHoldMeter m_percentMeter;
     CPeakHoldMeter m_zpdMeter;
     CPeakHoldMeter m_regionMeter;

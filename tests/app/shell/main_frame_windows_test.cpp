@@ -18,6 +18,8 @@
 #include "app/windows/document_windows.h"
 #include "app/windows/window_arrangement.h"
 #include "views/status/status_view.h"
+#include "devices/diagnostics/ui/alignment_view.h"
+#include "views/concentrations/current_intercepts_view.h"
 #include "plotting/frame/kav_frame.h"
 #include "plotting/graph/line_graphics.h"
 #include "views/history/previous_intercepts_view.h"
@@ -48,7 +50,9 @@
 #include <QScrollBar>
 #include <QTest>
 
+#include <array>
 #include <filesystem>
+#include <functional>
 #include <tuple>
 
 namespace {
@@ -113,6 +117,47 @@ protected:
             uncovered += covered ? 0 : 1;
         }
         return uncovered;
+    }
+
+    // Why the window is not in sight in the area's view (empty when it is): its title bar and
+    // top-left corner inside the view, and enough of it shown to be used.
+    std::string OutOfSight(const QMdiSubWindow& window) const
+    {
+        const QRect view(QPoint(0, 0), area->viewport()->size());
+        const QRect place = window.geometry();
+        const std::string where = window.windowTitle().toStdString() + " at " + std::to_string(place.x()) + "," +
+                                  std::to_string(place.y()) + " " + std::to_string(place.width()) + "x" +
+                                  std::to_string(place.height()) + " in a view of " + std::to_string(view.width()) + "x" +
+                                  std::to_string(view.height());
+        if (!window.isVisible()) return where + ": hidden";
+        const int titleHeight = window.style()->pixelMetric(QStyle::PM_TitleBarHeight, nullptr, &window);
+        if (!view.contains(QRect(place.topLeft(), QSize(std::min(place.width(), 100), titleHeight))))
+            return where + ": its title bar is out of the view";
+        const QRect seen = place & view;
+        if (seen.width() < std::min(place.width(), 200) || seen.height() < std::min(place.height(), 120))
+            return where + ": too little of it in the view";
+        return {};
+    }
+    // Tools > Alignment, its document (Align.dat) made in a folder of the test's own.
+    void RunAlignment(CKavDoc*& run)
+    {
+        const std::string folder = Path("test-run-windows");
+        ASSERT_TRUE(QDir().mkpath(QString::fromStdString(folder)));
+        const QString previous = QDir::currentPath();
+        ASSERT_TRUE(QDir::setCurrent(QString::fromStdString(folder)));
+        frame->Documents().UpdateDocumentCommands();
+        Trigger(ID_TOOLS_ALIGNMENT);
+        QApplication::processEvents();
+        QDir::setCurrent(previous);
+        for (CKavDoc* document : manager->GetDocuments())
+            if (document->Reads().GetPathName() != s_results) run = document;
+        ASSERT_NE(run, nullptr) << "Tools > Alignment made no document";
+    }
+    QMenu* WindowMenu() const
+    {
+        for (QAction* top : frame->menuBar()->actions())
+            if (top->text() == "&Window") return top->menu();
+        return nullptr;
     }
 
     static std::string s_results;
@@ -760,6 +805,188 @@ TEST_F(MainFrameWindowsTest, EachNewDocumentsWindowsOpenInSight)
     CKavDoc* first = DataDocumentOf(windows->FindOpenDocument(s_results));
     ASSERT_NE(first, nullptr);
     EXPECT_EQ(windows->GetFrames(&first->Reads()).front()->geometry().top(), 0);
+}
+
+// Five documents at 1280x800 leave the area scrolled to the last one's band, the first
+// document's windows above the view. A window chosen from the Window menu's list, or an open one
+// from Window > Display, becomes active and comes into sight: the area scrolls to it.
+TEST_F(MainFrameWindowsTest, AWindowChosenFromTheWindowMenuComesIntoView)
+{
+    QDir().mkpath(kArtifacts);
+    frame->setGeometry(QRect(0, 0, 1280, 800));
+    QApplication::processEvents();
+    std::vector<std::string> paths{s_results, s_second, s_third};
+    for (int k = 4; k <= 5; ++k) {
+        paths.push_back(Path("windows-run-" + std::to_string(k) + ".rlt"));
+        std::filesystem::copy_file(s_results, paths.back(), std::filesystem::copy_options::overwrite_existing);
+    }
+    for (const std::string& path : paths) Open(path);
+    CKavDoc* first = DataDocumentOf(windows->FindOpenDocument(s_results));
+    ASSERT_NE(first, nullptr);
+    const auto windowOf = [&](const QString& name) -> CKavFrame* {
+        for (CKavFrame* each : windows->GetFrames(&first->Reads()))
+            if (each->GetViewName() == name) return each;
+        return nullptr;
+    };
+    QMenu* windowMenu = WindowMenu();
+    ASSERT_NE(windowMenu, nullptr);
+
+    const auto fromTheList = [&](CKavFrame& target) {
+        emit windowMenu->aboutToShow();
+        QAction* chosen = nullptr;
+        for (QAction* action : windowMenu->actions())
+            if (action->objectName().startsWith("WindowListEntry") && action->text().endsWith(" " + target.windowTitle()))
+                chosen = action;
+        ASSERT_NE(chosen, nullptr) << target.windowTitle().toStdString() << " is not in the Window menu's list";
+        chosen->trigger();
+    };
+    const auto fromDisplay = [&](CKavFrame& target) {
+        emit windowMenu->aboutToShow();
+        QMenu* displays = nullptr;
+        for (QAction* action : windowMenu->actions())
+            if (action->text() == "&Display") displays = action->menu();
+        ASSERT_NE(displays, nullptr);
+        emit displays->aboutToShow();
+        QAction* chosen = nullptr;
+        for (QAction* action : displays->actions())
+            if (action->text() == target.GetViewName()) chosen = action;
+        ASSERT_NE(chosen, nullptr) << target.GetViewName().toStdString();
+        ASSERT_TRUE(chosen->isEnabled());
+        chosen->trigger();
+    };
+    // Window > Display acts on the active document: the first one, made active by the list.
+    const struct {
+        const char* how;
+        const char* window;
+        std::function<void(CKavFrame&)> choose;
+    } cases[] = {
+        {"the Window menu's list", "Concentrations", fromTheList},
+        {"Window > Display", "Status", fromDisplay},
+    };
+    for (const auto& each : cases) {
+        CKavFrame* target = windowOf(QString::fromLatin1(each.window));
+        ASSERT_NE(target, nullptr) << each.window;
+        // As the user leaves it: scrolled to the end, the first document's windows above.
+        area->verticalScrollBar()->setValue(area->verticalScrollBar()->maximum());
+        QApplication::processEvents();
+        ASSERT_FALSE(OutOfSight(*target).empty()) << each.how << ": the window is in sight before it is chosen";
+        ASSERT_NO_FATAL_FAILURE(each.choose(*target));
+        QApplication::processEvents();
+        EXPECT_EQ(area->currentSubWindow(), target) << each.how;
+        EXPECT_EQ(OutOfSight(*target), "") << each.how;
+    }
+    EXPECT_TRUE(GrabWithStatusWindows(*frame).save(kArtifacts + "/window-menu-brings-into-view-1280x800.png"));
+}
+
+// Tools > Alignment with a results document open at 1024x768, the positioner and
+// liquid-nitrogen boxes up: the run's document applies its FTIR setup, which opens its alignment
+// and single-beam windows and arranges all documents from the area's top; its band, two rows
+// high beside the boxes, leaves the area's height. Every window of the run opens in sight, the
+// area scrolled to them.
+TEST_F(MainFrameWindowsTest, ATestRunsWindowsOpenInSight)
+{
+    QDir().mkpath(kArtifacts);
+    frame->setGeometry(QRect(0, 0, 1024, 768));
+    QApplication::processEvents();
+    Trigger(ID_WINDOW_POSITIONER);
+    Trigger(ID_WINDOW_LN2);
+    clock.RunUntilIdle();
+    Open(s_results);
+    CKavDoc* run = nullptr;
+    ASSERT_NO_FATAL_FAILURE(RunAlignment(run));
+    int shown = 0;
+    bool alignment = false;
+    for (CKavFrame* window : windows->GetFrames(&run->Reads())) {
+        if (!window->isVisible()) continue;
+        ++shown;
+        alignment = alignment || window->GetViewName() == "Alignment";
+        EXPECT_EQ(OutOfSight(*window), "");
+    }
+    EXPECT_GE(shown, 3);
+    EXPECT_TRUE(alignment) << "the run shows no Alignment window";
+    EXPECT_TRUE(GrabWithStatusWindows(*frame).save(kArtifacts + "/test-run-windows-1024x768.png"));
+}
+
+// A results document and the alignment run, nine windows in all, tiled from the Window menu at
+// 1280x800 and at 900x600: the alignment readout's labels stay whole (its values go under them
+// when a label and its value do not fit side by side), and no number of the concentrations chart
+// is written on its bar or under the plot among the names.
+TEST_F(MainFrameWindowsTest, TiledReadoutsKeepTheirLabelsWhole)
+{
+    QDir().mkpath(kArtifacts);
+    frame->setGeometry(QRect(0, 0, 1280, 800));
+    QApplication::processEvents();
+    Open(s_results);
+    CKavDoc* results = DataDocumentOf(windows->FindOpenDocument(s_results));
+    ASSERT_NE(results, nullptr);
+    CKavDoc* run = nullptr;
+    ASSERT_NO_FATAL_FAILURE(RunAlignment(run));
+    const auto shownWindows = [&] {
+        int shown = 0;
+        for (QMdiSubWindow* window : area->subWindowList()) shown += window->isVisible() ? 1 : 0;
+        return shown;
+    };
+    for (unsigned more : {ID_WINDOW_CONCENTRATIONS_TEXT, ID_WINDOW_FILE_HEADER, ID_WINDOW_ABSORBANCE,
+                          ID_WINDOW_SIGNAL_SINGLE_BEAM, ID_WINDOW_TRANSMITTANCE})
+        for (CKavDoc* document : {results, run})
+            if (shownWindows() < 9) windows->OpenWindow(more, &document->Reads());
+    QApplication::processEvents();
+    ASSERT_EQ(shownWindows(), 9);
+    CAlignmentView* alignment = nullptr;
+    for (CKavFrame* each : windows->GetFrames(&run->Reads()))
+        if (auto* view = dynamic_cast<CAlignmentView*>(each->GetKavView())) alignment = view;
+    ASSERT_NE(alignment, nullptr);
+
+    QMenu* windowMenu = WindowMenu();
+    ASSERT_NE(windowMenu, nullptr);
+    for (const QSize size : {QSize(1280, 800), QSize(900, 600)}) {
+        const std::string what = std::to_string(size.width()) + "x" + std::to_string(size.height());
+        frame->setGeometry(QRect(QPoint(0, 0), size));
+        QApplication::processEvents();
+        emit windowMenu->aboutToShow();
+        QAction* tile = nullptr;
+        for (QAction* action : windowMenu->actions())
+            if (action->text() == "&Tile") tile = action;
+        ASSERT_NE(tile, nullptr);
+        tile->trigger();
+        QApplication::processEvents();
+
+        (void)alignment->grab();
+        // Whole: on one line or on more, never shortened.
+        const std::array<QString, 2> whole{"ZPD P-P:", "% Full Scale:"};
+        for (size_t k = 0; k < whole.size(); ++k) {
+            QString drawn = alignment->GetDrawnLabels()[k];
+            EXPECT_EQ(drawn.replace(u'\n', u' ').toStdString(), whole[k].toStdString())
+                << what << ": the alignment window's label in a view of " << alignment->viewport()->width() << "x"
+                << alignment->viewport()->height();
+        }
+
+        int numbers = 0;
+        for (CKavFrame* each : windows->GetFrames(&results->Reads())) {
+            auto* chart = dynamic_cast<CCurrentInterceptsView*>(each->GetKavView());
+            if (!chart || !each->isVisible()) continue;
+            (void)chart->grab();
+            const CInterceptsChartLayout* l = chart->GetScreenLayout();
+            ASSERT_NE(l, nullptr) << what;
+            for (size_t i = 0; i < l->labels.size(); ++i) {
+                const CValueLabel& label = l->labels[i];
+                if (label.place.isEmpty()) continue;
+                ++numbers;
+                const CBarEntry& e = l->entries[i];
+                const int barLeft = l->SlotLeft(static_cast<int>(i)) + static_cast<int>(l->slotWidth / 6);
+                const int zeroY = l->YOf(std::max(0.0, double(l->axisBottom)));
+                const int barTop = e.notDetected || e.noData ? zeroY : l->YOf(e.value);
+                const QRect bar(QPoint(barLeft, std::min(barTop, zeroY)),
+                                QPoint(barLeft + static_cast<int>(l->slotWidth * 2 / 3), std::max(barTop, zeroY)));
+                EXPECT_FALSE(label.place.intersects(bar.adjusted(0, -l->dy, l->dx, 0)))
+                    << what << ": " << label.tip.toStdString() << " written on its bar";
+                EXPECT_LE(label.place.bottom(), l->plotBottom) << what << ": " << label.tip.toStdString() << " under the plot";
+            }
+        }
+        EXPECT_GT(numbers, 0) << what;
+        EXPECT_TRUE(GrabWithStatusWindows(*frame).save(
+            kArtifacts + QStringLiteral("/nine-windows-tiled-%1x%2.png").arg(size.width()).arg(size.height())));
+    }
 }
 
 // Window > Tile chosen from the Window menu as a user does, with two results documents and a

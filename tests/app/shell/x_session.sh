@@ -136,11 +136,14 @@ activate() {
   wait_for 30 window_focused "$1" || fail "window $1 did not become active (active: $(active_window), focus: $(focus_window))"
 }
 
-# The open menu: a small window of the program's own beside the main window.
+# The open menu: a small window of the program's own beside the main window, other than the
+# floating device status boxes (small windows too) that were up before the menu opened.
+shown_before_menu=
 popup_of() {
   local w
   for w in $(xdotool search --onlyvisible --class sorvane 2>/dev/null); do
     [ "$w" = "$main" ] && continue
+    grep -qx "$w" <<<"$shown_before_menu" && continue
     [ "$(width_of "$w")" -lt 600 ] && { echo "$w"; return 0; }
   done
   return 1
@@ -150,6 +153,7 @@ no_popup() { ! popup_of >/dev/null; }
 
 # Opens a menu of the main window from the keyboard (alt+LETTER) and waits until it shows.
 open_menu() {
+  shown_before_menu=$(xdotool search --onlyvisible --class sorvane 2>/dev/null)
   xdotool key "alt+$1"
   wait_for 30 find_popup || fail "alt+$1 opened no menu"
 }

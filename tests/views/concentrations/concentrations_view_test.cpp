@@ -358,6 +358,63 @@ TEST_F(ConcentrationsViewTest, NumbersNeverRunIntoEachOther)
 }
 
 
+// Numbers beside bars of every sign: a chemical below its detection limit whose reading is
+// negative (its bar empty at zero), one whose reading is positive, bars above and below zero.
+// With the axis signed or not, in 3D and 2D, in a large and a small window: no number is written
+// on its own bar (its front or its 3D faces), and none falls under the plot among the names.
+TEST_F(ConcentrationsViewTest, ANumberStaysClearOfItsBar)
+{
+    const struct {
+        const char* name;
+        double value;
+        double limit;
+    } run[] = {{"Carbon monoxide", 20.0, 0.0}, {"Nitrous oxide", -0.3, 0.85}, {"Ethylene", 0.2, 1.1},
+               {"Methane", -8.0, 0.0},         {"Ammonia", 9.5, 0.0}};
+    std::vector<CFakeChemical> chemicals;
+    for (const auto& c : run) chemicals.push_back({c.name, c.value, 0.1, int16_t(c.limit > 0 ? 1 : 0), 20.0f, 100.0f, 20.0f});
+    document.SetReport(chemicals);
+    for (size_t i = 0; i < std::size(run); ++i) document.Record().GetArbitratedResults()[i].detectionLimitTerm = run[i].limit;
+    auto view = Make();
+    int checked = 0;
+    for (const bool signedAxis : {false, true})
+        for (const unsigned type : {ID_CHART_3D_BARS, ID_CHART_2D_BARS})
+            for (const QSize size : {QSize(700, 420), QSize(388, 230)}) {
+                const std::string what = std::string(signedAxis ? "signed " : "unsigned ") +
+                                         (type == ID_CHART_3D_BARS ? "3D " : "2D ") + std::to_string(size.width()) + "x" +
+                                         std::to_string(size.height());
+                view->SetSignedValues(signedAxis);
+                ASSERT_TRUE(view->HandleCommand(type));
+                view->resize(size);
+                QApplication::processEvents();
+                Redraw(*view);
+                (void)view->grab();
+                const CInterceptsChartLayout* l = view->GetScreenLayout();
+                ASSERT_NE(l, nullptr) << what;
+                ASSERT_EQ(l->labels.size(), std::size(run)) << what;
+                for (size_t i = 0; i < l->labels.size(); ++i) {
+                    const CValueLabel& label = l->labels[i];
+                    if (label.place.isEmpty()) continue;
+                    const CBarEntry& e = l->entries[i];
+                    const int barLeft = l->SlotLeft(static_cast<int>(i)) + static_cast<int>(l->slotWidth / 6);
+                    const int barWidth = static_cast<int>(l->slotWidth * 2 / 3);
+                    const int zeroY = l->YOf(std::max(0.0, double(l->axisBottom)));
+                    const int barTop = e.notDetected ? zeroY : l->YOf(e.value);
+                    const QRect bar(QPoint(barLeft, std::min(barTop, zeroY)), QPoint(barLeft + barWidth, std::max(barTop, zeroY)));
+                    // The front, and the top and side faces drawn up and to the right of it.
+                    const QRect drawn = bar.adjusted(0, -l->dy, l->dx, 0);
+                    EXPECT_FALSE(label.place.intersects(drawn))
+                        << what << ": \"" << label.text.toStdString() << "\" of " << run[i].name << " at (" << label.place.x()
+                        << "," << label.place.y() << " " << label.place.width() << "x" << label.place.height()
+                        << ") on its bar (" << drawn.x() << "," << drawn.y() << " " << drawn.width() << "x" << drawn.height() << ")";
+                    EXPECT_LE(label.place.bottom(), l->plotBottom)
+                        << what << ": \"" << label.text.toStdString() << "\" of " << run[i].name << " under the plot";
+                    ++checked;
+                }
+            }
+    EXPECT_GE(checked, 20) << "most numbers are drawn";
+    EXPECT_TRUE(SaveArtifact(view->RenderToImage(), "concentrations-numbers-clear-of-bars-388x230.png"));
+}
+
 // A frame paints again only the bars and numbers it changed (and the numbers they pushed
 // aside); whatever it paints, the screen then shows the chart of the new frame as a paint of
 // all of it draws it.
