@@ -17,6 +17,10 @@
 #            printer's setOutputFileName( (the PDF is written straight to that name). Each such
 #            target passes the output check (core/util/output_path_check.h) or is a temporary
 #            file the writer made, and is listed below with the reason.
+#   sync     fsync(, fdatasync(, syncfs(: a sync outside the writer is done on a descriptor opened
+#            for it, by a name, where a link, a FIFO (whose open would hang the syncing thread)
+#            or another file may stand by then; SyncNamedFile (the file made, and only it) and the
+#            file object's Flush (its own descriptor) are the writer's.
 # The writer itself (platform/file_writer.cpp) and the file object it hands its descriptor to
 # (core/util/file.*) are where these belong. Open flags on a line that calls one of the writer's
 # entries (OpenForCreation, OpenTemporaryFor, CommitCreation, OpenIdentified, OpenMade,
@@ -66,7 +70,7 @@ for dir in "${product[@]}"; do [ -d "$dir" ] && present+=("$dir"); done
 # The writer's entry points: the open flags on a line that calls one go to the writer.
 writer_call='(OpenForCreation|OpenTemporaryFor|OpenIdentified|OpenMade|OpenExisting|CommitCreation|ReopenIdentifiedFile|OpenForAppending|OpenExistingFile)[[:space:]]*\('
 
-pattern='\bO_(CREAT|WRONLY|RDWR|APPEND|TRUNC)\b|\b(fopen|freopen|fdopen)[[:space:]]*\([^;]*"(w|a|r\+)[bx+]*"|\b(o?fstream)([[:space:]]+[A-Za-z_][A-Za-z0-9_]*)?[[:space:]]*[({]|\bios(_base)?::(out|app|trunc)\b|\b(QIODevice|QFile)::(WriteOnly|ReadWrite|Append|Truncate)\b|\bQSaveFile\b|\bmode(Create|Write|ReadWrite)\b|\bmk(o?stemps?|ostemps?)[[:space:]]*\(|\bcreat[[:space:]]*\(|\bsqlite3_open(16|_v2)?[[:space:]]*\(|\bsetDatabaseName[[:space:]]*\(|\bQPdfWriter\b|\bsetOutputFileName[[:space:]]*\('
+pattern='\bO_(CREAT|WRONLY|RDWR|APPEND|TRUNC)\b|\b(fopen|freopen|fdopen)[[:space:]]*\([^;]*"(w|a|r\+)[bx+]*"|\b(o?fstream)([[:space:]]+[A-Za-z_][A-Za-z0-9_]*)?[[:space:]]*[({]|\bios(_base)?::(out|app|trunc)\b|\b(QIODevice|QFile)::(WriteOnly|ReadWrite|Append|Truncate)\b|\bQSaveFile\b|\bmode(Create|Write|ReadWrite)\b|\bmk(o?stemps?|ostemps?)[[:space:]]*\(|\bcreat[[:space:]]*\(|\bsqlite3_open(16|_v2)?[[:space:]]*\(|\bsetDatabaseName[[:space:]]*\(|\bQPdfWriter\b|\bsetOutputFileName[[:space:]]*\(|\b(fsync|fdatasync|syncfs)[[:space:]]*\('
 
 # "token file:line", one a raw write open found.
 found=$(grep -rnE --include='*.h' --include='*.cpp' "$pattern" "${present[@]}" \
@@ -102,7 +106,9 @@ NF == 0 { next }
 {
   split($2, at, ":"); key = at[1] " " $1
   seen[key] = 1
-  if (!(key in allowed)) print $2 ": raw write open (" $1 "): go through platform/file_writer.h (OpenForCreation, CFile::OpenTemporaryFor, WriteFileAtomically) or list it in scripts/check-writes.sh with the reason it must stay"
+  if (key in allowed) next
+  if ($1 ~ /sync$/) print $2 ": raw sync (" $1 "): sync through platform/file_writer.h (SyncNamedFile, the file object'"'"'s Flush) or list it in scripts/check-writes.sh with the reason it must stay"
+  else print $2 ": raw write open (" $1 "): go through platform/file_writer.h (OpenForCreation, CFile::OpenTemporaryFor, WriteFileAtomically) or list it in scripts/check-writes.sh with the reason it must stay"
 }
 END {
   for (key in allowed) if (key in seen) ++kept
@@ -111,7 +117,7 @@ END {
 
 if [ -n "$report" ]; then
   echo "$report"
-  echo "check-writes: $(wc -l <<<"$report") raw write open(s) outside the writer that are not listed" >&2
+  echo "check-writes: $(wc -l <<<"$report") raw write open(s) or sync(s) outside the writer that are not listed" >&2
   status=1
 fi
 exit "$status"

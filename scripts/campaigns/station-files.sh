@@ -31,9 +31,9 @@ rad=$DEMO_STATION/active.rad
 victim=$out/victim.txt
 failures=0
 table=$out/table.txt
-printf '%-30s | %-5s | %-7s | %s\n' "case" "exit" "seconds" "the station said / what was found" | tee "$table"
+printf '%-32s | %-5s | %-7s | %s\n' "case" "exit" "seconds" "the station said / what was found" | tee "$table"
 row() {
-  printf '%-30s | %-5s | %-7s | %s%s\n' "$1" "$2" "$3" "$4" "${5:+  [$5]}" | tee -a "$table"
+  printf '%-32s | %-5s | %-7s | %s%s\n' "$1" "$2" "$3" "$4" "${5:+  [$5]}" | tee -a "$table"
   [ -z "${5:-}" ] || failures=$((failures + 1))
 }
 

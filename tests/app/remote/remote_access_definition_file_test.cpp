@@ -375,9 +375,9 @@ TEST_F(DefinitionFileTest, AStationFileReplacedWhileTheStationRunsIsSaidAndMadeA
             ASSERT_EQ(station.WriteRecord("/d/a.rlt", 1, -1, -1), 0);
             ASSERT_EQ(station.WriteRecord("/d/b.rlt", 1, -1, -1), 1);
             station.WaitForHeaderSync();
-            struct stat before {};
-            ASSERT_EQ(::lstat(Rad().c_str(), &before), 0);
             c.replace();
+            struct stat planted {};
+            const bool somethingPlanted = ::lstat(Rad().c_str(), &planted) == 0;
             EXPECT_EQ(station.WriteHeader(), c.madeAgain);
             const std::string said = "The remote access definition file " + Rad() + " was replaced while the station ran: " +
                                      c.said + ". It is not written into; a new file of this station's own takes its name, "
@@ -387,7 +387,7 @@ TEST_F(DefinitionFileTest, AStationFileReplacedWhileTheStationRunsIsSaidAndMadeA
                 struct stat now {};
                 ASSERT_EQ(::lstat(Rad().c_str(), &now), 0);
                 EXPECT_TRUE(S_ISREG(now.st_mode) && now.st_nlink == 1) << "a file of the station's own";
-                EXPECT_NE(now.st_ino, before.st_ino);
+                if (somethingPlanted) { EXPECT_NE(now.st_ino, planted.st_ino) << "not what was put there"; }
                 // The records stay at their indexes, and the writes go on into the new file.
                 int index = -1;
                 EXPECT_TRUE(station.FindRecordIndex("/d/b.rlt", index));
