@@ -12,12 +12,23 @@
 #                     folder at the start: kept, and the station says why.
 #   scripts/campaigns/station-files.sh [ROUNDS (1)]
 # Results in build/campaigns/station-files/ (table.txt). Exit 1 when a case failed, 77 when the
-# build cannot run a live station.
+# build cannot run a live station. SORVANE_PROGRAM: the program run (the build's sorvane by
+# default: another build's, to compare), with the build's simulators and demo station.
 set -uo pipefail
 here=$(cd "$(dirname "$0")/../.." && pwd)
 build=${BUILD_DIR:-$here/build}
 . "$here/scripts/lib/station.sh"
 station_in_bus "$0" "$@"
+program=${SORVANE_PROGRAM:-$build/app/main/sorvane}
+[ -x "$program" ] || { echo "station-files: $program is missing (build first)" >&2; exit 77; }
+# station_launch, with the program chosen above.
+station_launch()
+{
+  station_launched_at=$(date +%s)
+  (cd "$DEMO_STATION" && exec "$program" "-StartIn:$DEMO_STATION" demo.mac) >> "$DEMO_STATION/sorvane.out" 2>&1 &
+  station_sorvane=$!
+  station_exit_code=
+}
 
 rounds=${1:-1}
 [[ "$rounds" =~ ^[1-9][0-9]*$ ]] || { echo "usage: station-files.sh [ROUNDS]" >&2; exit 2; }
@@ -82,7 +93,12 @@ for round in $(seq "$rounds"); do
   else
     data=$(station_newest "$DEMO_RESULTS" '*.dat')
     first=$(settled_size "$data")
-    wait_records 3
+    # One frame more: the difference is a frame's length.
+    for _ in $(seq 600); do
+      [ "$(stat -c %s "$data" 2>/dev/null || echo 0)" -gt "$first" ] && break
+      station_running || break
+      sleep 0.1
+    done
     second=$(settled_size "$data")
     frame=$((second - first))
     limit=$((second + 10000))
@@ -157,7 +173,7 @@ for round in $(seq "$rounds"); do
   row "forged leftover, round $round" "$station_exit_code" "$stop_seconds" "${line:-nothing}" "$verdict"
 done
 
-echo "program: $build/app/main/sorvane" | tee -a "$table"
+echo "program: $program" | tee -a "$table"
 if [ "$failures" -gt 0 ]; then
   echo "station-files: $failures case(s) failed" | tee -a "$table" >&2
   exit 1
