@@ -1,24 +1,8 @@
 #include "platform/disk_sync_thread.h"
 
 #include <algorithm>
-#include <cerrno>
-#include <fcntl.h>
-#include <unistd.h>
 
-int CDiskSyncThread::SyncPath(const std::string& path)
-{
-    const int fd = ::open(path.c_str(), O_RDONLY | O_CLOEXEC);
-    if (fd < 0) return errno;
-    int failure = 0;
-    if (::fsync(fd) != 0 && errno != EINVAL) failure = errno;
-    ::close(fd);
-    return failure;
-}
-
-CDiskSyncThread::CDiskSyncThread(DiskSync sync) : m_sync(std::move(sync))
-{
-    if (!m_sync) m_sync = &CDiskSyncThread::SyncPath;
-}
+CDiskSyncThread::CDiskSyncThread(DiskSync sync) : m_sync(std::move(sync)) {}
 
 CDiskSyncThread::~CDiskSyncThread()
 {
@@ -30,12 +14,16 @@ CDiskSyncThread::~CDiskSyncThread()
     if (m_thread.joinable()) m_thread.join();
 }
 
-void CDiskSyncThread::Request(const std::string& path)
+void CDiskSyncThread::Request(const std::string& path, const SFileIdentity& identity)
 {
     bool wake = false;
     {
         std::lock_guard lock(m_mutex);
-        if (std::find(m_pending.begin(), m_pending.end(), path) == m_pending.end()) m_pending.push_back(path);
+        const auto same = [&](const SPending& pending) { return pending.path == path; };
+        if (const auto found = std::find_if(m_pending.begin(), m_pending.end(), same); found != m_pending.end())
+            found->identity = identity;  // the file now written at that name
+        else
+            m_pending.push_back({path, identity});
         if (!m_thread.joinable()) m_thread = std::thread([this] { Loop(); });
         // Within the interval the thread wakes by itself at its end.
         wake = m_idle;
@@ -83,13 +71,13 @@ void CDiskSyncThread::Loop()
             continue;
         }
         m_lastSync = std::chrono::steady_clock::now();
-        std::vector<std::string> paths;
+        std::vector<SPending> paths;
         paths.swap(m_pending);
         m_syncing = true;
         lock.unlock();
         int failure = 0;
-        for (const std::string& path : paths)
-            if (const int f = m_sync(path)) failure = f;
+        for (const SPending& pending : paths)
+            if (const int f = m_sync ? m_sync(pending.path) : SyncNamedFile(pending.path, pending.identity)) failure = f;
         lock.lock();
         m_syncing = false;
         if (failure) m_failure = failure;

@@ -8,6 +8,8 @@
 // quieter time is synced at once. A failed sync is kept until the owner asks for it, so that
 // the next write can report it.
 
+#include "platform/file_writer.h"
+
 #include <chrono>
 #include <condition_variable>
 #include <functional>
@@ -18,8 +20,9 @@
 
 class CDiskSyncThread {
 public:
-    // Syncs the file at the path; 0 or the errno of the failure. Default: fsync through a
-    // descriptor of its own (a descriptor of the caller's could be closed and reused meanwhile).
+    // Syncs the file at the path; 0 or the errno of the failure. Default: SyncNamedFile, through
+    // a descriptor of its own, on the regular file of the identity given with the request only
+    // (a link, a FIFO or another file put at the name is neither followed nor waited for).
     using DiskSync = std::function<int(const std::string& path)>;
 
     static constexpr std::chrono::milliseconds kSyncInterval{100};
@@ -30,14 +33,13 @@ public:
     CDiskSyncThread(const CDiskSyncThread&) = delete;
     CDiskSyncThread& operator=(const CDiskSyncThread&) = delete;
 
-    // Asks for the file to be synced; returns at once.
-    void Request(const std::string& path);
+    // Asks for the file to be synced; returns at once. identity: the file the caller writes (its
+    // descriptor's), the only one the default sync opens at the path.
+    void Request(const std::string& path, const SFileIdentity& identity = {});
     // Waits until every request made so far is synced (without waiting for the interval).
     void WaitUntilSynced();
     // The errno of a sync that failed since the last call (the latest), or 0.
     int TakeFailure();
-
-    static int SyncPath(const std::string& path);
 
 private:
     void Loop();
@@ -46,7 +48,11 @@ private:
     std::mutex m_mutex;
     std::condition_variable m_wake;
     std::condition_variable m_done;
-    std::vector<std::string> m_pending;  // the files to sync next, each once
+    struct SPending {
+        std::string path;
+        SFileIdentity identity;
+    };
+    std::vector<SPending> m_pending;  // the files to sync next, each once
     bool m_syncing = false;
     bool m_stopping = false;
     // The thread sleeps without a time (nothing asked for since an interval): a request wakes it.

@@ -8,6 +8,7 @@
 #include <fcntl.h>
 #include <sys/random.h>
 #include <sys/stat.h>
+#include <sys/xattr.h>
 #include <unistd.h>
 
 namespace {
@@ -100,7 +101,50 @@ bool KeptAsPlainFile(int fd, EAppendRefusal& refusal)
     return true;
 }
 
+std::string CreationRecordOf(ino_t inode) { return std::to_string(static_cast<unsigned long long>(inode)); }
+
+// Marks a temporary file just made as the writer's. Without extended attributes (a file system
+// that keeps none) the file is written all the same: only a sweep after a crash leaves it.
+void PutCreationRecord(int fd)
+{
+    struct stat st {};
+    if (::fstat(fd, &st) != 0) return;
+    const std::string record = CreationRecordOf(st.st_ino);
+    (void)::fsetxattr(fd, kCreationRecordAttribute, record.data(), record.size(), 0);
+}
+
 } // namespace
+
+bool HasCreationRecord(const std::string& path)
+{
+    struct stat st {};
+    if (::lstat(path.c_str(), &st) != 0 || !S_ISREG(st.st_mode)) return false;
+    const std::string expected = CreationRecordOf(st.st_ino);
+    char record[32] = {};
+    const ssize_t size = ::lgetxattr(path.c_str(), kCreationRecordAttribute, record, sizeof record);
+    return size == static_cast<ssize_t>(expected.size()) && expected.compare(0, expected.size(), record, size) == 0;
+}
+
+int SyncNamedFile(const std::string& path, const SFileIdentity& identity)
+{
+    // Looked at first, so that a device put at the name is not even opened.
+    struct stat st {};
+    if (::lstat(path.c_str(), &st) != 0) return errno;
+    if (!S_ISREG(st.st_mode)) return kReplacedFileErrno;
+    const int fd = ::open(path.c_str(), O_RDONLY | O_NOFOLLOW | O_NONBLOCK | O_CLOEXEC);
+    if (fd < 0) return errno == ELOOP || errno == ENXIO ? kReplacedFileErrno : errno;
+    int failure = 0;
+    if (::fstat(fd, &st) != 0) {
+        failure = errno;
+    } else if (!S_ISREG(st.st_mode) ||
+               (identity.known && (st.st_dev != identity.device || st.st_ino != identity.inode))) {
+        failure = kReplacedFileErrno;
+    } else if (::fsync(fd) != 0 && errno != EINVAL) {
+        failure = errno;
+    }
+    ::close(fd);
+    return failure;
+}
 
 bool IsTemporaryFilePath(const std::string& path)
 {
@@ -127,6 +171,7 @@ int CreateTemporaryFor(const std::string& path, bool readToo, mode_t mode, std::
         const std::string candidate = folder + "." + kTemporaryMark + (names ? names() : RandomPart()) + kSuffix;
         const int fd = ::open(candidate.c_str(), flags, mode);
         if (fd >= 0) {
+            PutCreationRecord(fd);
             temporary = candidate;
             return fd;
         }

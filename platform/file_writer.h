@@ -8,9 +8,10 @@
 // the old file or the new one. A failure removes the temporary file. The name stays short
 // whatever the target's name, so every name the file system takes (255 bytes) can be made.
 //
-// Temporary files outlived by their writer (a kill) keep the ".sv~<...>.creating" form (the mark
-// is the writer's own), which the next creation in the folder sweeps up
-// (core/util/file_creation.h).
+// Temporary files outlived by their writer (a kill) keep the ".sv~<...>.creating" form, which the
+// next creation in the folder sweeps up (core/util/file_creation.h). A name is anyone's to give:
+// the sweep takes only a file that also carries the writer's creation record, an extended
+// attribute put on it as it is made and bound to its inode (HasCreationRecord).
 
 #include <cerrno>
 #include <functional>
@@ -39,6 +40,16 @@ using TemporaryNameSource = std::function<std::string()>;
 // Returns the descriptor (close-on-exec) and its path in temporary; -1 with errno set.
 int CreateTemporaryFor(const std::string& path, bool readToo, mode_t mode, std::string& temporary,
                        const TemporaryNameSource& names = {});
+
+// The extended attribute the writer puts on each temporary file it makes: "<inode>" of that file.
+// Stored with the file's own metadata, so it outlives a crash of the writer as the file does; a
+// file merely given a temporary name, or a copy of one (another inode), has none that fits.
+constexpr char kCreationRecordAttribute[] = "user.sorvane.creation";
+
+// Whether the path names a regular file (not through a link) carrying the writer's creation
+// record that fits it: a temporary file this writer made. A file system without extended
+// attributes keeps none, and its temporary files are never taken for the writer's.
+bool HasCreationRecord(const std::string& path);
 
 // Writes the descriptor's data through to the disk and renames the temporary file over path;
 // with syncFolder the folder is written through too, so that a power cut cannot bring the old
@@ -98,6 +109,13 @@ bool RenameTemporary(const std::string& temporary, const std::string& path, cons
 // (NamesFile) and the file must no longer be empty: a link or another file put at the name took
 // the writes otherwise. False with kReplacedFileErrno then: nothing is to be renamed into place.
 bool WroteIntoOwnTemporary(int fd, const std::string& temporary);
+
+// Syncs the file at the path to the disk through a descriptor of its own, for a thread that
+// syncs what another wrote (a descriptor of the writer's could be closed and reused meanwhile).
+// Only a regular file is opened, without following a link and without waiting (a FIFO put at
+// the name cannot hold the open); with a known identity only that file. 0 or the errno of the
+// failure: kReplacedFileErrno when something else stands at the name now.
+int SyncNamedFile(const std::string& path, const SFileIdentity& identity = {});
 
 // The identity of the file the writer last put in place at path in this process (through
 // CommitTemporary or RenameTemporary with an identity); unknown for a path it did not make. A

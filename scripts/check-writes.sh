@@ -21,7 +21,11 @@
 # else included: unlink(, unlinkat(, filesystem::remove( and remove_all(, QFile::remove(, a
 # file object's .remove(). A file of the run goes through the writer's removals
 # (platform/file_removal.h: RemoveIdentifiedFile, only while its name still names it, or
-# RemoveRegularFile).
+# RemoveRegularFile);
+# and raw syncs: fsync(, fdatasync(, syncfs(: a sync outside the writer is done on a descriptor
+# opened for it, by a name, where a link, a FIFO (whose open would hang the syncing thread) or
+# another file may stand by then; SyncNamedFile (the file made, and only it) and the file
+# object's Flush (its own descriptor) are the writer's.
 # The writer itself (platform/file_writer.cpp, its removals in platform/file_removal.cpp) and
 # the file object it hands its descriptor to (core/util/file.*) are where these belong. Open flags on a line that calls one of the writer's
 # entries (OpenForCreation, OpenTemporaryFor, CommitCreation, OpenIdentified, OpenMade,
@@ -77,7 +81,7 @@ for dir in "${product[@]}"; do [ -d "$dir" ] && present+=("$dir"); done
 # The writer's entry points: the open flags on a line that calls one go to the writer.
 writer_call='(OpenForCreation|OpenTemporaryFor|OpenIdentified|OpenMade|OpenExisting|CommitCreation|ReopenIdentifiedFile|OpenForAppending|OpenExistingFile)[[:space:]]*\('
 
-pattern='\bO_(CREAT|WRONLY|RDWR|APPEND|TRUNC)\b|\b(fopen|freopen|fdopen)[[:space:]]*\([^;]*"(w|a|r\+)[bx+]*"|\b(o?fstream)([[:space:]]+[A-Za-z_][A-Za-z0-9_]*)?[[:space:]]*[({]|\bios(_base)?::(out|app|trunc)\b|\b(QIODevice|QFile)::(WriteOnly|ReadWrite|Append|Truncate)\b|\bQSaveFile\b|\bmode(Create|Write|ReadWrite)\b|\bmk(o?stemps?|ostemps?)[[:space:]]*\(|\bcreat[[:space:]]*\(|\bsqlite3_open(16|_v2)?[[:space:]]*\(|\bsetDatabaseName[[:space:]]*\(|\bQPdfWriter\b|\bsetOutputFileName[[:space:]]*\(|\bunlink(at)?[[:space:]]*\(|\bfilesystem::remove(_all)?[[:space:]]*\(|\bQFile::remove[[:space:]]*\(|\.remove[[:space:]]*\(\)'
+pattern='\bO_(CREAT|WRONLY|RDWR|APPEND|TRUNC)\b|\b(fopen|freopen|fdopen)[[:space:]]*\([^;]*"(w|a|r\+)[bx+]*"|\b(o?fstream)([[:space:]]+[A-Za-z_][A-Za-z0-9_]*)?[[:space:]]*[({]|\bios(_base)?::(out|app|trunc)\b|\b(QIODevice|QFile)::(WriteOnly|ReadWrite|Append|Truncate)\b|\bQSaveFile\b|\bmode(Create|Write|ReadWrite)\b|\bmk(o?stemps?|ostemps?)[[:space:]]*\(|\bcreat[[:space:]]*\(|\bsqlite3_open(16|_v2)?[[:space:]]*\(|\bsetDatabaseName[[:space:]]*\(|\bQPdfWriter\b|\bsetOutputFileName[[:space:]]*\(|\bunlink(at)?[[:space:]]*\(|\bfilesystem::remove(_all)?[[:space:]]*\(|\bQFile::remove[[:space:]]*\(|\.remove[[:space:]]*\(\)|\b(fsync|fdatasync|syncfs)[[:space:]]*\('
 
 # "token file:line", one a raw write open found.
 found=$(grep -rnE --include='*.h' --include='*.cpp' "$pattern" "${present[@]}" \
@@ -115,6 +119,7 @@ NF == 0 { next }
   seen[key] = 1
   if (key in allowed) next
   if ($1 ~ /unlink|remove/) print $2 ": raw removal (" $1 "): go through platform/file_removal.h (RemoveIdentifiedFile, RemoveRegularFile) or list it in scripts/check-writes.sh with the reason it must stay"
+  else if ($1 ~ /sync$/) print $2 ": raw sync (" $1 "): sync through platform/file_writer.h (SyncNamedFile, the file object'"'"'s Flush) or list it in scripts/check-writes.sh with the reason it must stay"
   else print $2 ": raw write open (" $1 "): go through platform/file_writer.h (OpenForCreation, CFile::OpenTemporaryFor, WriteFileAtomically) or list it in scripts/check-writes.sh with the reason it must stay"
 }
 END {
@@ -124,7 +129,7 @@ END {
 
 if [ -n "$report" ]; then
   echo "$report"
-  echo "check-writes: $(wc -l <<<"$report") raw write open(s) or removal(s) outside the writer that are not listed" >&2
+  echo "check-writes: $(wc -l <<<"$report") raw write open(s), removal(s) or sync(s) outside the writer that are not listed" >&2
   status=1
 fi
 exit "$status"

@@ -23,6 +23,7 @@
 #include <QApplication>
 #include <QCoreApplication>
 
+#include <csignal>
 #include <cstdlib>
 #include <cstring>
 #include <filesystem>
@@ -33,6 +34,10 @@
 
 int StationMain(int argc, char** argv, SStationVariant variant)
 {
+    // A write past a file-size limit (a quota, a limit set on the running station) fails with
+    // EFBIG and takes the road of every failed write (said, the run stopped, its files cut back
+    // to what is whole) instead of ending the process where it stands.
+    std::signal(SIGXFSZ, SIG_IGN);
     // Help, version and the desktop registration work at a console: no display is opened.
     const std::vector<std::string> arguments(argv + 1, argv + argc);
     if (IsConsoleStart(arguments)) {

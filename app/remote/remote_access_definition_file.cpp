@@ -307,10 +307,16 @@ CRemoteAccessDefinitionFile::CRemoteAccessDefinitionFile(bool mapRecordPaths) : 
 
 bool CRemoteAccessDefinitionFile::OpenActiveFile(const std::string& folder)
 {
-    if (IsOpen()) Abort();
     std::string path = folder;
     if (!path.empty() && path.back() != '/') path += '/';
     path += "active.rad";
+    return OpenActive(path, nullptr);
+}
+
+bool CRemoteAccessDefinitionFile::OpenActive(const std::string& path, const std::vector<CRemoteAccessRecord>* carried)
+{
+    if (IsOpen()) Abort();
+    m_activeIdentity = {};
     m_strActivePath = path;
     // A missing file is made whole through the writer: its header written under a temporary name
     // of the writer's own, then renamed into place, so that a crash leaves no file or one with its
@@ -333,8 +339,12 @@ bool CRemoteAccessDefinitionFile::OpenActiveFile(const std::string& folder)
             return false;
         }
         // Anything else that is not the station's own file is left as it is: a new file takes
-        // its name (a link is replaced, never followed; the file it named is not touched).
-        if (const std::string reason = WhyNotOwnDefinitionFile(path, looked); !reason.empty()) {
+        // its name (a link is replaced, never followed; the file it named is not touched). What
+        // was put in the place of the station's file while it ran is not gone on with, whatever
+        // it holds.
+        if (carried) {
+            fresh = true;
+        } else if (const std::string reason = WhyNotOwnDefinitionFile(path, looked); !reason.empty()) {
             ShowStatusMessage("The remote access definition file " + path + " is not gone on with: " + reason +
                                   ". A new one takes its name; what it named is left as it was.",
                               true);
@@ -351,6 +361,13 @@ bool CRemoteAccessDefinitionFile::OpenActiveFile(const std::string& folder)
                 AbandonCreation(*this);
                 return false;
             }
+            // Each record at its own index: the records' links are indexes.
+            for (const CRemoteAccessRecord& record : carried ? *carried : std::vector<CRemoteAccessRecord>{}) {
+                if (!record.Write(*this)) {
+                    AbandonCreation(*this);
+                    return false;
+                }
+            }
             opened = CommitCreation(*this, &error);
         }
     } else {
@@ -364,10 +381,62 @@ bool CRemoteAccessDefinitionFile::OpenActiveFile(const std::string& folder)
         ShowStatusMessage(text, true);
         return false;
     }
+    m_activeIdentity = GetIdentity();
     m_heldActive = CHeldFile("remote access definition file", path);
     if (!WriteHeader()) return false;
     CloseRecordsOfDeadRuns();
     return true;
+}
+
+namespace {
+
+// What stands at the name of a definition file that is no longer the station's.
+std::string DescribeReplacement(const std::string& path)
+{
+    struct stat st {};
+    if (::lstat(path.c_str(), &st) != 0) return "it is gone";
+    if (S_ISLNK(st.st_mode)) return "a symbolic link stands at its name";
+    if (S_ISFIFO(st.st_mode)) return "a FIFO stands at its name";
+    if (S_ISDIR(st.st_mode)) return "a folder stands at its name";
+    if (!S_ISREG(st.st_mode)) return "a special file stands at its name";
+    if (st.st_nlink > 1) return "another file with other names (hard links) stands at its name";
+    return "another file stands at its name";
+}
+
+} // namespace
+
+bool CRemoteAccessDefinitionFile::KeepOwnFile()
+{
+    if (NamesFile(m_strActivePath, m_activeIdentity)) return true;
+    // The new file replaced again before its first header: not written, said by the open.
+    if (m_renewing) return false;
+    // A name that cannot be looked at now (the folder unreadable for a moment) is no replacement:
+    // the station's file is still the one open.
+    if (errno != kReplacedFileErrno && errno != ENOENT) return true;
+    // The records as the station last wrote them, from its own file (open still, whatever its name).
+    std::vector<CRemoteAccessRecord> records;
+    try {
+        const int64_t length = static_cast<int64_t>(GetLength());
+        for (int index = 0; RecordOffsetFromIndex(index) + CRemoteAccessRecord::kSize <= length; ++index) {
+            CRemoteAccessRecord record;
+            if (!ReadRecord(index, record)) break;
+            records.push_back(record);
+        }
+    } catch (const CFileException&) {
+    }
+    const std::string path = m_strActivePath;
+    ShowStatusMessage("The remote access definition file " + path + " was replaced while the station ran: " +
+                          DescribeReplacement(path) +
+                          ". It is not written into; a new file of this station's own takes its name, with its " +
+                          std::to_string(records.size()) + (records.size() == 1 ? " record." : " records."),
+                      true);
+    // A sync refused on what stands there now is not a failure of the new file.
+    m_headerSync->WaitUntilSynced();
+    (void)m_headerSync->TakeFailure();
+    m_renewing = true;
+    const bool opened = OpenActive(path, &records);
+    m_renewing = false;
+    return opened;
 }
 
 // A run's writer holds its file open denying writing to others for as long as the run lives
@@ -415,6 +484,7 @@ bool CRemoteAccessDefinitionFile::WriteHeader()
         ShowStatusMessage("RAD file not open!", true);
         return false;
     }
+    if (!KeepOwnFile()) return false;
     try {
         SeekToBegin();
     } catch (const CFileException& e) {
@@ -429,7 +499,7 @@ bool CRemoteAccessDefinitionFile::WriteHeader()
     if (!m_Header.Write(*this, *state)) return false;
     // Said once, by the first write after the failure; this header is synced again.
     const int failedSync = m_headerSync->TakeFailure();
-    m_headerSync->Request(GetFilePath());
+    m_headerSync->Request(GetFilePath(), m_activeIdentity);
     if (failedSync != 0) {
         ShowStatusMessage("Error flushing the remote access definition file, " +
                               GetFileExceptionText(FileExceptionCauseFromErrno(failedSync)),
@@ -523,6 +593,7 @@ int CRemoteAccessDefinitionFile::WriteRecord(const std::string& path, int state,
         ShowStatusMessage("RAD file not open!", true);
         return -1;
     }
+    if (!KeepOwnFile()) return -1;
     int64_t offset = 0;
     const bool found = FindRecord(path, offset);
     int64_t position = 0;

@@ -20,6 +20,7 @@
 #include <functional>
 #include <memory>
 #include <string>
+#include <vector>
 
 class CHardwareState;
 
@@ -156,6 +157,10 @@ public:
     // Then the records that runs left open when they ended without closing them (a crash, a
     // kill: their file is gone or no writer holds it) are marked closed, so followers do not
     // take them for live documents.
+    // Each later write first makes sure the name still names the file the station opened: one
+    // replaced meanwhile (a link, a FIFO, another file put at its name, or gone) is said at
+    // once, is not written into, and a new file of the station's own takes its name with the
+    // records the station had, so that followers never watch a file the station left.
     bool OpenActiveFile(const std::string& folder);
     // That last step alone; the number of records closed.
     int CloseRecordsOfDeadRuns();
@@ -198,12 +203,21 @@ public:
     int GetReaderLockWait() const { return m_readerLockWait; }
 
 private:
+    // Opens the file at the path; carried: the records of a replaced file of the station's, for
+    // a new file made in its place (never one found there).
+    bool OpenActive(const std::string& path, const std::vector<CRemoteAccessRecord>* carried);
+    // Whether writes may go on: the path still names the station's file, or a new one of its own
+    // has taken the place of one replaced.
+    bool KeepOwnFile();
+
     int m_readerLockWait = kLockWaitMs;
     bool m_bMapRecordPaths;
     mutable std::string m_strMappedReference;  // the path whose locality m_bReferenceIsLocal holds
     mutable bool m_bReferenceIsLocal = false;
     bool m_bBusy = false;
     std::string m_strActivePath;
+    SFileIdentity m_activeIdentity;  // the file the station opened at m_strActivePath
+    bool m_renewing = false;
     // The active file, held while the station keeps it open: no output is written over it.
     CHeldFile m_heldActive;
     std::function<const CHardwareState*()> m_hardwareState;

@@ -37,12 +37,14 @@ bool Before(const timespec& a, const timespec& b)
 
 timespec ProcessStartTime() { return gProcessStart; }
 
-std::vector<std::string> RemoveLeftoverCreations(const std::string& folder, std::time_t olderThan)
+std::vector<std::string> RemoveLeftoverCreations(const std::string& folder, std::time_t olderThan,
+                                                 std::vector<std::string>* kept)
 {
-    return RemoveLeftoverCreations(folder, timespec{olderThan, 0});
+    return RemoveLeftoverCreations(folder, timespec{olderThan, 0}, kept);
 }
 
-std::vector<std::string> RemoveLeftoverCreations(const std::string& folder, const timespec& olderThan)
+std::vector<std::string> RemoveLeftoverCreations(const std::string& folder, const timespec& olderThan,
+                                                 std::vector<std::string>* kept)
 {
     std::vector<std::string> removed;
     const std::string prefix = folder.empty() ? std::string() : (folder.back() == '/' ? folder : folder + "/");
@@ -57,6 +59,11 @@ std::vector<std::string> RemoveLeftoverCreations(const std::string& folder, cons
         if (::lstat(path.c_str(), &st) != 0 || !S_ISREG(st.st_mode) || st.st_nlink != 1) continue;
         if (!Before(st.st_mtim, olderThan)) continue;
         if (CFile::FindWriter(path) != CFile::EWriter::None) continue;
+        // Someone's file given such a name (by hand, or a copy of a leftover) is not the writer's.
+        if (!HasCreationRecord(path)) {
+            if (kept) kept->push_back(path);
+            continue;
+        }
         if (::unlink(path.c_str()) == 0) removed.push_back(path);
     }
     ::closedir(dir);
@@ -73,8 +80,12 @@ void RemoveLeftoverCreationsOnce(const std::string& folder)
     }
     timespec olderThan {std::time(nullptr) - kLeftoverCreationAgeSeconds, 0};
     if (Before(gProcessStart, olderThan)) olderThan = gProcessStart;
-    for (const std::string& path : RemoveLeftoverCreations(folder, olderThan))
+    std::vector<std::string> kept;
+    for (const std::string& path : RemoveLeftoverCreations(folder, olderThan, &kept))
         WriteStatusLog("Removed " + path + ", a temporary file left by a file creation that did not end");
+    for (const std::string& path : kept)
+        WriteStatusLog("Kept " + path + ": it is named like a temporary file of a file creation, but no file creation of "
+                       "this station made it");
 }
 
 bool OpenForCreation(CKavFile& file, const std::string& path, unsigned flags, CFileException* error)

@@ -36,17 +36,22 @@ std::string FinalPathOf(const CFile& file);
 void AbandonCreation(CFile& file) noexcept;
 
 // Temporary files that outlived their writer (a kill or a crash while a file was made): in the
-// folder, each temporary file of the writer's (IsCreationPath: its mark) that is a regular file
-// with no other link, that no writer holds open (CFile::FindWriter) and that was last written
-// before olderThan is removed. The paths removed, in the folder's order. A writer takes its lock
-// just after it creates its temporary file: the age keeps that moment out of reach.
-std::vector<std::string> RemoveLeftoverCreations(const std::string& folder, std::time_t olderThan);
-std::vector<std::string> RemoveLeftoverCreations(const std::string& folder, const timespec& olderThan);
+// folder, each file with a temporary name (IsCreationPath) that is a regular file with no other
+// link, that no writer holds open (CFile::FindWriter), that was last written before olderThan
+// and that carries the writer's creation record (HasCreationRecord: the name alone is anyone's
+// to give) is removed. The paths removed, in the folder's order; kept, when given, receives those
+// that would have been removed but carry no such record. A writer takes its lock just after it
+// creates its temporary file: the age keeps that moment out of reach.
+std::vector<std::string> RemoveLeftoverCreations(const std::string& folder, std::time_t olderThan,
+                                                 std::vector<std::string>* kept = nullptr);
+std::vector<std::string> RemoveLeftoverCreations(const std::string& folder, const timespec& olderThan,
+                                                 std::vector<std::string>* kept = nullptr);
 // How old a temporary file without a writer must be to be taken for a leftover.
 constexpr int kLeftoverCreationAgeSeconds = 2;
 // When the process started (as the system's clock read it when the program was loaded).
 timespec ProcessStartTime();
 // The first creation of the process in a folder removes the leftovers there first (each
-// logged): those last written before the process started and kLeftoverCreationAgeSeconds ago.
+// logged, and each file kept for want of the writer's record logged once with the reason): those
+// last written before the process started and kLeftoverCreationAgeSeconds ago.
 // Later ones in the same folder do not look again. OpenForCreation does this itself.
 void RemoveLeftoverCreationsOnce(const std::string& folder);

@@ -5,6 +5,7 @@
 #include "core/util/file_locations.h"
 #include "core/util/string_printf.h"
 #include "platform/atomic_file.h"
+#include "platform/file_writer.h"
 #include "platform/journal_stream.h"
 #include "platform/settings_store.h"
 
@@ -12,8 +13,6 @@
 #include <cctype>
 #include <cerrno>
 #include <cstdio>
-#include <fcntl.h>
-#include <unistd.h>
 
 namespace {
 const char kLogSection[] = "LogFile";
@@ -40,16 +39,6 @@ CStatusMessageLog::CStatusMessageLog(FolderSource folder, Clock clock, Outside o
         m_outside = [](const std::string& text) {
             std::fprintf(stderr, "sorvane: %s\n", text.c_str());
             std::fflush(stderr);
-        };
-    if (!m_diskSync)
-        m_diskSync = [](const std::string& path) {
-            int failure = 0;
-            const int fd = ::open(path.c_str(), O_RDONLY | O_CLOEXEC);
-            if (fd >= 0) {
-                if (::fsync(fd) != 0 && errno != EINVAL) failure = errno;
-                ::close(fd);
-            }
-            return failure;
         };
 }
 
@@ -320,8 +309,11 @@ void CStatusMessageLog::SyncLoop()
         m_syncSoon = false;
         m_lastSync = std::chrono::steady_clock::now();
         const std::string path = m_fileName;
+        const SFileIdentity identity = m_identity;
         lock.unlock();
-        const int failure = m_diskSync(path);
+        // Only the log this run writes: whatever was put at its name is neither followed nor
+        // waited for.
+        const int failure = m_diskSync ? m_diskSync(path) : SyncNamedFile(path, identity);
         lock.lock();
         if (failure) m_syncFailure = FileExceptionCauseFromErrno(failure);
     }

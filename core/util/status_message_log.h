@@ -41,9 +41,9 @@ public:
     // folder gives the log folder, ending in '/' (default: the file locations' entry 2, read
     // when a file is started); clock gives the time (default: the system clock); outside takes
     // what is said of the log itself where someone sees it without the log (default: a line on
-    // standard error); diskSync syncs for the syncing thread (default: fsync through a
-    // descriptor of its own); statusBar puts the same on the window's status bar (default: none,
-    // for a log without a window).
+    // standard error); diskSync syncs for the syncing thread (default: SyncNamedFile, through a
+    // descriptor of its own, on this run's log file only); statusBar puts the same on the
+    // window's status bar (default: none, for a log without a window).
     explicit CStatusMessageLog(FolderSource folder = {}, Clock clock = {}, Outside outside = {},
                                DiskSync diskSync = {}, StatusBar statusBar = {});
     ~CStatusMessageLog() override;

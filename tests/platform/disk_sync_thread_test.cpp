@@ -1,15 +1,23 @@
 #include "platform/disk_sync_thread.h"
 
+#include "tests/support/test_support.h"
+
 #include <gtest/gtest.h>
 
 #include <algorithm>
 #include <atomic>
 #include <cerrno>
+#include <cstdio>
+#include <functional>
 #include <chrono>
 #include <mutex>
 #include <string>
 #include <thread>
 #include <vector>
+
+#include <fcntl.h>
+#include <sys/stat.h>
+#include <unistd.h>
 
 // Each file asked for is synced, once for the requests that came while the thread was busy, and
 // every one of them before the thread ends; the latest failure is given once.
@@ -80,4 +88,54 @@ TEST(DiskSyncThread, FrequentRequestsAreSyncedOnceAnIntervalAndTheLastOneStillIn
     thread.Request("/header");
     thread.WaitUntilSynced();
     EXPECT_EQ(count("/header"), headers + 1);
+}
+
+// The thread's own sync opens the file by its name, so what stands at the name when it runs is
+// looked at first: only the regular file of the identity asked for is synced. A link or another
+// file put at the name is refused, and a FIFO neither holds the thread (a FIFO with no writer
+// would block a plain open until the process ends) nor passes for the file.
+TEST(DiskSyncThread, TheDefaultSyncTakesOnlyTheFileItWasAskedFor)
+{
+    CTestSandbox box;
+    const std::string path = box.Path("active.rad");
+    const std::string other = box.Path("other.rad");
+    int fifoEnds = -1;
+    struct Case {
+        const char* name;
+        std::function<void()> replace;
+        int failure;
+    };
+    const Case cases[] = {
+        {"the file itself", [] {}, 0},
+        {"a link to it", [&] { ASSERT_EQ(::rename(path.c_str(), other.c_str()), 0); ASSERT_EQ(::symlink(other.c_str(), path.c_str()), 0); },
+         ESTALE},
+        {"another file renamed over it", [&] { ASSERT_TRUE(WriteTextFile(other, "x")); ASSERT_EQ(::rename(other.c_str(), path.c_str()), 0); },
+         ESTALE},
+        {"a FIFO", [&] {
+             ASSERT_EQ(::unlink(path.c_str()), 0);
+             ASSERT_EQ(::mkfifo(path.c_str(), 0600), 0);
+             // Both ends held here, so that a sync that opened it would not hang this test.
+             fifoEnds = ::open(path.c_str(), O_RDWR | O_NONBLOCK);
+             ASSERT_GE(fifoEnds, 0);
+         },
+         ESTALE},
+        {"gone", [&] { ASSERT_EQ(::unlink(path.c_str()), 0); }, ENOENT},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        std::remove(path.c_str());
+        std::remove(other.c_str());
+        ASSERT_TRUE(WriteTextFile(path, "the station's"));
+        const int fd = ::open(path.c_str(), O_RDONLY | O_CLOEXEC);
+        ASSERT_GE(fd, 0);
+        const SFileIdentity identity = GetFileIdentity(fd);
+        c.replace();
+        CDiskSyncThread thread;
+        thread.Request(path, identity);
+        thread.WaitUntilSynced();
+        EXPECT_EQ(thread.TakeFailure(), c.failure);
+        ::close(fd);
+        if (fifoEnds >= 0) ::close(fifoEnds);
+        fifoEnds = -1;
+    }
 }

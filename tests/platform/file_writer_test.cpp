@@ -190,6 +190,7 @@ TEST(FileWriter, AWriteThatFailsHalfWayKeepsTheOldFileAndLeavesNoTemporary)
     Put(path, "the old setup");
     rlimit saved {};
     ASSERT_EQ(::getrlimit(RLIMIT_FSIZE, &saved), 0);
+    // This process writes past the limit itself and ignores SIGXFSZ as the station's main does.
     const auto previous = std::signal(SIGXFSZ, SIG_IGN);
     rlimit small = saved;
     small.rlim_cur = 4096;

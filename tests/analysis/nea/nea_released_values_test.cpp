@@ -56,6 +56,7 @@ public:
     explicit CScopedNeaFileSizeLimit(off_t bytes)
     {
         ::getrlimit(RLIMIT_FSIZE, &m_old);
+        // This process writes past the limit itself and ignores SIGXFSZ as the station's main does.
         m_oldSignal = std::signal(SIGXFSZ, SIG_IGN);
         rlimit limit = m_old;
         limit.rlim_cur = static_cast<rlim_t>(bytes);

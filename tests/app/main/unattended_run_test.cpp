@@ -606,10 +606,9 @@ TEST(UnattendedRunStops, AStoppedRunEndsTheStationNamingTheCause)
                                   "Start();\n" + c.after));
         CNotifySocket notify(box.Path("notify"));
         QProcess process;
-        // A write past a file size limit fails (EFBIG) instead of ending the program. A station
-        // whose cuts cannot be refused ends with a status of its own, before it starts.
+        // A station whose cuts cannot be refused ends with a status of its own, before it starts.
+        // The file-size limit is the station's own to meet: nothing is set for it here.
         process.setChildProcessModifier([refuseCuts = c.refuseCuts] {
-            ::signal(SIGXFSZ, SIG_IGN);
             if (refuseCuts && !RefuseCuttingFiles()) ::_exit(kCutsNotRefused);
         });
         if (*c.refuseTickTimer) {

@@ -333,6 +333,81 @@ TEST_F(DefinitionFileTest, TheStationFileIsNeverWrittenThroughALinkOrOverAnother
     }
 }
 
+// The station file replaced while the station runs: the next write says so at once, writes
+// nothing into what stands there, and a new file of the station's own (the records it had, at
+// their indexes) takes the name. A FIFO at the name holds neither the write nor the sync nor the
+// close; no file can be put in its place, which is said too.
+TEST_F(DefinitionFileTest, AStationFileReplacedWhileTheStationRunsIsSaidAndMadeAgain)
+{
+    const std::vector<uint8_t> victim(1000, 0x5a);
+    struct Case {
+        const char* name;
+        std::function<void()> replace;
+        const char* said;  // what the line says stands there now
+        bool madeAgain;    // a new station file takes the name
+    };
+    const std::string victimPath = Rad("victim.dat");
+    // Put at the name by a rename, as another writer's replacement is.
+    const auto renamedIn = [&](const std::vector<uint8_t>& bytes) {
+        WriteBytes(Rad("swap.tmp"), bytes);
+        ASSERT_EQ(::rename(Rad("swap.tmp").c_str(), Rad().c_str()), 0);
+    };
+    const Case cases[] = {
+        {"a link to another file", [&] { ASSERT_EQ(::unlink(Rad().c_str()), 0); ASSERT_EQ(::symlink(victimPath.c_str(), Rad().c_str()), 0); },
+         "a symbolic link stands at its name", true},
+        {"a hard link to another file", [&] { ASSERT_EQ(::unlink(Rad().c_str()), 0); ASSERT_EQ(::link(victimPath.c_str(), Rad().c_str()), 0); },
+         "another file with other names (hard links) stands at its name", true},
+        // A copy of the station's own file: it looks like one, but the station did not make it.
+        {"a copy renamed over it", [&] { renamedIn(ReadBytes(Rad())); }, "another file stands at its name", true},
+        {"another file renamed over it", [&] { renamedIn(victim); }, "another file stands at its name", true},
+        {"removed", [&] { ASSERT_EQ(::unlink(Rad().c_str()), 0); }, "it is gone", true},
+        {"a FIFO", [&] { ASSERT_EQ(::unlink(Rad().c_str()), 0); ASSERT_EQ(::mkfifo(Rad().c_str(), 0600), 0); },
+         "a FIFO stands at its name", false},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        for (const char* name : {"active.rad", "victim.dat"}) std::remove(Rad(name).c_str());
+        WriteBytes(victimPath, victim);
+        CStatusLines log;
+        {
+            CRemoteAccessDefinitionFile station(false);
+            ASSERT_TRUE(station.OpenActiveFile(box.Dir()));
+            ASSERT_EQ(station.WriteRecord("/d/a.rlt", 1, -1, -1), 0);
+            ASSERT_EQ(station.WriteRecord("/d/b.rlt", 1, -1, -1), 1);
+            station.WaitForHeaderSync();
+            c.replace();
+            struct stat planted {};
+            const bool somethingPlanted = ::lstat(Rad().c_str(), &planted) == 0;
+            EXPECT_EQ(station.WriteHeader(), c.madeAgain);
+            const std::string said = "The remote access definition file " + Rad() + " was replaced while the station ran: " +
+                                     c.said + ". It is not written into; a new file of this station's own takes its name, "
+                                     "with its 2 records.";
+            EXPECT_EQ(log.Count(said), 1) << ::testing::PrintToString(log.lines);
+            if (c.madeAgain) {
+                struct stat now {};
+                ASSERT_EQ(::lstat(Rad().c_str(), &now), 0);
+                EXPECT_TRUE(S_ISREG(now.st_mode) && now.st_nlink == 1) << "a file of the station's own";
+                if (somethingPlanted) { EXPECT_NE(now.st_ino, planted.st_ino) << "not what was put there"; }
+                // The records stay at their indexes, and the writes go on into the new file.
+                int index = -1;
+                EXPECT_TRUE(station.FindRecordIndex("/d/b.rlt", index));
+                EXPECT_EQ(index, 1);
+                EXPECT_EQ(station.WriteRecord("/d/c.rlt", 1, -1, -1), 2);
+                EXPECT_EQ(ReadBytes(Rad()).size(), 520u + 3 * 288u);
+                EXPECT_TRUE(ReadHeader(Rad()));
+                EXPECT_EQ(log.Count(said), 1) << "said once";
+            } else {
+                EXPECT_FALSE(station.IsOpen());
+                EXPECT_TRUE(std::any_of(log.lines.begin(), log.lines.end(), [](const std::string& line) {
+                    return line.rfind("Error " + std::to_string(ENODEV) + " opening RAD file", 0) == 0;
+                })) << ::testing::PrintToString(log.lines);
+                station.WaitForHeaderSync();
+            }
+        }
+        EXPECT_TRUE(ReadBytes(victimPath) == victim) << "the file that was put there is not written";
+    }
+}
+
 // A station restarting on its folder closes the records its dead runs left open (a crash, a
 // kill), so that a follower does not open them as live; a run whose writer still holds its
 // file (another program on the folder) keeps its record.

@@ -2,12 +2,14 @@
 // so that until then nothing (or the file it replaces) is at the path.
 
 #include "core/util/file_creation.h"
+#include "platform/file_writer.h"
 #include "platform/status_reporting.h"
 #include "tests/platform/collecting_sink.h"
 #include "tests/support/test_support.h"
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <chrono>
 #include <csignal>
 #include <cstdlib>
@@ -17,6 +19,7 @@
 
 #include <sys/resource.h>
 #include <sys/stat.h>
+#include <sys/xattr.h>
 #include <unistd.h>
 
 namespace {
@@ -126,10 +129,24 @@ void Age(const std::string& path, int seconds)
 struct LeftoverCase {
     const char* name;
     const char* file;  // in the folder
-    enum Kind { Plain, Written, Fifo, Link, HardLink } kind;
+    // Made: by the writer, then left (its process killed); Copied: a copy of such a file, its
+    // extended attributes too; Plain: someone's file given the name.
+    enum Kind { Made, Copied, Plain, Written, Fifo, Link, HardLink } kind;
     int ageSeconds;
     bool removed;
+    bool keptForWantOfRecord = false;  // named and aged as a leftover, but not the writer's
 };
+
+// A temporary file of the writer's, left as a kill leaves it; its path.
+std::string LeaveTemporaryFor(const std::string& target, const std::string& content)
+{
+    std::string temporary;
+    const int fd = CreateTemporaryFor(target, false, 0600, temporary);
+    if (fd < 0) return {};
+    const bool written = WriteAll(fd, content.data(), content.size());
+    ::close(fd);
+    return written ? temporary : std::string();
+}
 
 void PrintTo(const LeftoverCase& c, std::ostream* os) { *os << c.name; }
 
@@ -144,6 +161,23 @@ TEST_P(LeftoverCreations, OnlyOldTemporaryFilesThatNoWriterHoldsAreRemoved)
     const std::string path = box.Path(c.file);
     CKavFile writer;
     switch (c.kind) {
+    case LeftoverCase::Made: {
+        const std::string made = LeaveTemporaryFor(box.Path("run.rlt"), "half a header");
+        ASSERT_FALSE(made.empty());
+        ASSERT_EQ(::rename(made.c_str(), path.c_str()), 0);
+        break;
+    }
+    case LeftoverCase::Copied: {
+        const std::string made = LeaveTemporaryFor(box.Path("run.rlt"), "half a header");
+        ASSERT_FALSE(made.empty());
+        std::filesystem::copy_file(made, path);
+        char record[64] = {};
+        const ssize_t size = ::getxattr(made.c_str(), kCreationRecordAttribute, record, sizeof record);
+        ASSERT_GT(size, 0) << "the writer's file carries its record";
+        ASSERT_EQ(::setxattr(path.c_str(), kCreationRecordAttribute, record, static_cast<size_t>(size), 0), 0);
+        ASSERT_EQ(::unlink(made.c_str()), 0);
+        break;
+    }
     case LeftoverCase::Plain: ASSERT_TRUE(WriteTextFile(path, "half a header")); break;
     case LeftoverCase::Written:
         // A run making its file now, in this process or another: it holds the writer's lock.
@@ -160,9 +194,11 @@ TEST_P(LeftoverCreations, OnlyOldTemporaryFilesThatNoWriterHoldsAreRemoved)
         break;
     }
     if (c.kind != LeftoverCase::Fifo && c.kind != LeftoverCase::Link && c.ageSeconds > 0) Age(path, c.ageSeconds);
+    std::vector<std::string> kept;
     const std::vector<std::string> removed =
-        RemoveLeftoverCreations(box.Dir(), std::time(nullptr) - kLeftoverCreationAgeSeconds);
+        RemoveLeftoverCreations(box.Dir(), std::time(nullptr) - kLeftoverCreationAgeSeconds, &kept);
     EXPECT_EQ(removed, c.removed ? std::vector<std::string>{path} : std::vector<std::string>{});
+    EXPECT_EQ(kept, c.keptForWantOfRecord ? std::vector<std::string>{path} : std::vector<std::string>{});
     EXPECT_EQ(std::filesystem::exists(std::filesystem::symlink_status(path)), !c.removed);
     if (c.kind == LeftoverCase::Link || c.kind == LeftoverCase::HardLink) {
         EXPECT_EQ(Content(box.Path("target")), "someone's file");
@@ -171,9 +207,13 @@ TEST_P(LeftoverCreations, OnlyOldTemporaryFilesThatNoWriterHoldsAreRemoved)
 
 INSTANTIATE_TEST_SUITE_P(
     Cases, LeftoverCreations,
-    ::testing::Values(LeftoverCase{"LeftByAKill", ".sv~Xy12ab.creating", LeftoverCase::Plain, 3600, true},
+    ::testing::Values(LeftoverCase{"LeftByAKill", ".sv~Xy12ab.creating", LeftoverCase::Made, 3600, true},
                       LeftoverCase{"ItsWriterAlive", ".sv~Xy12ab.creating", LeftoverCase::Written, 3600, false},
-                      LeftoverCase{"JustCreated", ".sv~Xy12ab.creating", LeftoverCase::Plain, 0, false},
+                      LeftoverCase{"JustCreated", ".sv~Xy12ab.creating", LeftoverCase::Made, 0, false},
+                      // An operator's file given the writer's form of name, and a copy of a
+                      // leftover: the name, even the record copied with it, is not the writer's.
+                      LeftoverCase{"AForgedName", ".sv~notes.creating", LeftoverCase::Plain, 3600, false, true},
+                      LeftoverCase{"ACopyOfALeftover", ".sv~copy.creating", LeftoverCase::Copied, 3600, false, true},
                       LeftoverCase{"NotATemporaryName", ".run.rlt", LeftoverCase::Plain, 3600, false},
                       LeftoverCase{"NoHiddenName", "sv~run.rlt.creating", LeftoverCase::Plain, 3600, false},
                       LeftoverCase{"AnotherProgramsFile", ".notes.creating", LeftoverCase::Plain, 3600, false},
@@ -191,21 +231,36 @@ TEST(FileCreation, TheFirstCreationInAFolderRemovesItsLeftoversAndLogsThem)
     const bool logging = GetLogStatusMessages();
     SetStatusLogSink(&sink);
     SetLogStatusMessages(true);
-    const std::string leftover = box.Path(".sv~D0001rlt.creating");
-    ASSERT_TRUE(WriteTextFile(leftover, "cut short"));
+    const std::string leftover = LeaveTemporaryFor(box.Path("D0001.rlt"), "cut short");
+    ASSERT_FALSE(leftover.empty());
     Age(leftover, 3600);
     // Another program's file of the same shape but without the writer's mark stays.
     const std::string foreign = box.Path(".notes.creating");
     ASSERT_TRUE(WriteTextFile(foreign, "someone's notes"));
     Age(foreign, 3600);
+    // So does an operator's file named as the writer names its own: said once, with the reason.
+    const std::string forged = box.Path(".sv~notes.creating");
+    ASSERT_TRUE(WriteTextFile(forged, "the operator's notes"));
+    Age(forged, 3600);
 
     CKavFile file;
     ASSERT_TRUE(OpenForCreation(file, box.Path("D0002.rlt"), kCreate));
     EXPECT_FALSE(std::filesystem::exists(leftover));
     EXPECT_EQ(Content(foreign), "someone's notes");
-    EXPECT_EQ(Temporaries(box.Dir()), std::vector<std::string>{file.GetFilePath()}) << "its own temporary file stays";
-    ASSERT_EQ(sink.lines.size(), 1u);
-    EXPECT_EQ(sink.lines[0], "Removed " + leftover + ", a temporary file left by a file creation that did not end");
+    EXPECT_EQ(Content(forged), "the operator's notes");
+    std::vector<std::string> temporaries{file.GetFilePath(), forged};
+    std::sort(temporaries.begin(), temporaries.end());
+    std::vector<std::string> found = Temporaries(box.Dir());
+    std::sort(found.begin(), found.end());
+    EXPECT_EQ(found, temporaries) << "its own temporary file stays";
+    EXPECT_EQ(sink.lines, (std::vector<std::string>{
+                              "Removed " + leftover + ", a temporary file left by a file creation that did not end",
+                              "Kept " + forged + ": it is named like a temporary file of a file creation, but no file "
+                              "creation of this station made it"}));
+    CKavFile second;
+    ASSERT_TRUE(OpenForCreation(second, box.Path("D0003.rlt"), kCreate));
+    EXPECT_EQ(sink.lines.size(), 2u) << "a folder is looked at once";
+    AbandonCreation(second);
     AbandonCreation(file);
     SetStatusLogSink(previous);
     SetLogStatusMessages(logging);
@@ -250,6 +305,7 @@ TEST(FileCreation, AFailedWriteKeepsTheEarlierFileAndLeavesNoTemporary)
     ASSERT_TRUE(OpenForCreation(file, path, kCreate));
     rlimit saved {};
     ASSERT_EQ(::getrlimit(RLIMIT_FSIZE, &saved), 0);
+    // This process writes past the limit itself and ignores SIGXFSZ as the station's main does.
     const auto previous = std::signal(SIGXFSZ, SIG_IGN);
     rlimit small = saved;
     small.rlim_cur = 4096;

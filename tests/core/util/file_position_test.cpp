@@ -65,6 +65,7 @@ TEST(FilePosition, AFailedWriteTakesThePositionFromTheKernel)
     const std::string path = box.Path("full.bin");
     CFile f;
     ASSERT_TRUE(f.Open(path, CFile::modeCreate | CFile::modeReadWrite));
+    // This process writes past the limit itself and ignores SIGXFSZ as the station's main does.
     std::signal(SIGXFSZ, SIG_IGN);
     struct rlimit saved {};
     ASSERT_EQ(::getrlimit(RLIMIT_FSIZE, &saved), 0);

@@ -140,6 +140,7 @@ protected:
 
 void LimitFileSize(rlim_t size)
 {
+    // This process writes past the limit itself and ignores SIGXFSZ as the station's main does.
     std::signal(SIGXFSZ, SIG_IGN);
     struct rlimit limit {};
     ASSERT_EQ(::getrlimit(RLIMIT_FSIZE, &limit), 0);
@@ -204,6 +205,7 @@ TEST_F(StatusMessageLog, WriteErrorIsShownNotThrownAndTheFileIsReopened)
     const std::string before = ReadTextFile(folder + "kav0001.log");
 
     // Limit the size of files this process may write, as a full disk would.
+    // This process writes past the limit itself and ignores SIGXFSZ as the station's main does.
     std::signal(SIGXFSZ, SIG_IGN);
     struct rlimit saved {};
     ASSERT_EQ(::getrlimit(RLIMIT_FSIZE, &saved), 0);
@@ -226,6 +228,7 @@ TEST_F(StatusMessageLog, WriteErrorIsShownNotThrownAndTheFileIsReopened)
 TEST_F(StatusMessageLog, FileGoneAfterAFailureTakesOneNewNumber)
 {
     ASSERT_TRUE(log.Open(5));
+    // This process writes past the limit itself and ignores SIGXFSZ as the station's main does.
     std::signal(SIGXFSZ, SIG_IGN);
     struct rlimit saved {};
     ASSERT_EQ(::getrlimit(RLIMIT_FSIZE, &saved), 0);
@@ -252,6 +255,7 @@ TEST_F(StatusMessageLog, FileGoneAfterAFailureTakesOneNewNumber)
 TEST_F(StatusMessageLog, AFileRenamedOverTheLogAfterAFailureIsNotWrittenInto)
 {
     ASSERT_TRUE(log.Open(5));
+    // This process writes past the limit itself and ignores SIGXFSZ as the station's main does.
     std::signal(SIGXFSZ, SIG_IGN);
     struct rlimit saved {};
     ASSERT_EQ(::getrlimit(RLIMIT_FSIZE, &saved), 0);
@@ -282,6 +286,7 @@ TEST_F(StatusMessageLog, AFullDiskIsSaidOnceAndTheLogResumesCountingTheLostLines
     ASSERT_TRUE(log.Open(0));
     log.Write("before");
     const std::string before = ReadTextFile(folder + "kav0001.log");
+    // This process writes past the limit itself and ignores SIGXFSZ as the station's main does.
     std::signal(SIGXFSZ, SIG_IGN);
     struct rlimit saved {};
     ASSERT_EQ(::getrlimit(RLIMIT_FSIZE, &saved), 0);

@@ -31,6 +31,7 @@ public:
     explicit CFileSizeLimit(rlim_t bytes)
     {
         ::getrlimit(RLIMIT_FSIZE, &m_previous);
+        // This process writes past the limit itself and ignores SIGXFSZ as the station's main does.
         m_handler = std::signal(SIGXFSZ, SIG_IGN);
         rlimit limit = m_previous;
         limit.rlim_cur = bytes;
