@@ -584,8 +584,8 @@ bool CKavMacroProcedures::Start()
 {
     ActivateMacroDocument();
     m_host.RepaintAllWindows();
-    m_host.SendCommand(ID_DOC_RUN_START);
-    return true;
+    // A Start that was not made ends the macro: its waits would wait for a run that never comes.
+    return m_host.SendCommand(ID_DOC_RUN_START);
 }
 
 bool CKavMacroProcedures::Stop()

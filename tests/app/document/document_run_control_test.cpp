@@ -47,7 +47,7 @@ protected:
 TEST_F(DocumentRunControl, PlaybackIsPacedAndItsFirstStepRunsAtOnce)
 {
     ASSERT_NO_FATAL_FAILURE(OpenFiveFrames());
-    rig.doc->RunControl().OnStart();
+    EXPECT_TRUE(rig.doc->RunControl().OnStart());
     EXPECT_EQ(rig.doc->Reads().GetCurrentFrame(), 2) << "no wait for the first tick";
     EXPECT_EQ(rig.target.GetTimerPeriod(IDocumentEventTarget::kTickTimer), CDocumentRunControl::kPlaybackInterval);
     rig.clock.Advance(1499);
@@ -87,7 +87,7 @@ TEST_F(DocumentRunControl, StartAtTheLastFrameStopsThereAndKeepsIt)
 {
     ASSERT_NO_FATAL_FAILURE(OpenFiveFrames());
     rig.doc->RunControl().MoveToFrame(5);
-    rig.doc->RunControl().OnStart();
+    EXPECT_TRUE(rig.doc->RunControl().OnStart());
     EXPECT_TRUE(log.Has("Stop playback since the current frame number is larger than the last frame number"));
     EXPECT_EQ(rig.doc->Reads().GetCurrentFrame(), 5);
     EXPECT_FALSE(rig.target.IsTimerSet(IDocumentEventTarget::kTickTimer));
@@ -131,7 +131,7 @@ TEST_F(DocumentRunControl, PlaybackOfAShortFileStaysWithinItsFramesWithoutARefus
         run.MoveToFrame(1);
         EXPECT_EQ(played.doc->Reads().GetCurrentFrame(), 1);
         EXPECT_EQ(shown.frames.back(), 1);
-        run.OnStart();
+        EXPECT_TRUE(run.OnStart());
         ASSERT_TRUE(played.clock.RunUntilIdle());
         EXPECT_EQ(played.doc->Reads().GetCurrentFrame(), frames) << "a run forward ends at the last";
         run.OnRewind();
@@ -219,7 +219,7 @@ TEST_F(DocumentRunControl, ALiveRunStepsOncePerCollectionPeriodAndBackToBackWith
         CDocumentRig live;
         live.parts = rig.parts;
         SetUpLiveCollection(*live.doc, c.period);
-        live.doc->RunControl().StartProcessing();
+        EXPECT_TRUE(live.doc->RunControl().StartProcessing());
         EXPECT_EQ(live.doc->State().run.TicksPerStep(), c.ticks) << c.period;
         EXPECT_EQ(live.doc->State().run.TimerInterval(), CDocumentRunControl::kCollectionTimerInterval);
         EXPECT_EQ(installed.live->steps, 1);
@@ -246,7 +246,7 @@ TEST_F(DocumentRunControl, TheMenuWaitNeverEntersAStepInProgressNorAddsOneToASto
         if (document.RunControl().IsContinuingRun())
             document.RunControl().StartStepTimer();
     };
-    rig.doc->RunControl().StartProcessing();
+    EXPECT_TRUE(rig.doc->RunControl().StartProcessing());
     ASSERT_EQ(installed.live->steps, 1);
     rig.windows.menuOpen = true;
     rig.clock.Advance(1000);

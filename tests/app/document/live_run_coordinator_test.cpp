@@ -313,7 +313,7 @@ TEST_F(LiveRunCoordinator, StartAllArmsEachRunAndDrivesItsFirstStepOnce)
 {
     struct Case {
         const char* name;
-        void (CLiveRunCoordinator::*command)();
+        bool (CLiveRunCoordinator::*command)();
         int runMode;
         bool continues;
     };
@@ -344,7 +344,7 @@ TEST_F(LiveRunCoordinator, StartAllArmsEachRunAndDrivesItsFirstStepOnce)
         } live(calls, stepped);
         runs.AttachLiveCollection(live);
         runs.RequestStop(*rig.doc);
-        (runs.*c.command)();
+        EXPECT_TRUE((runs.*c.command)()) << c.name;
         EXPECT_EQ(stepped, (std::vector<CKavDoc*>{rig.doc.get(), second.doc.get()})) << c.name;
         for (CKavDoc* document : documents) {
             EXPECT_EQ(document->Reads().GetRunMode(), c.runMode) << c.name;

@@ -77,7 +77,7 @@ TEST_F(MacroRun, TheDemoRunProcessedAndClosedByAMacroGivesTheDirectRunsResults)
 
     CDocumentRig rig;
     ASSERT_TRUE(SetUpFileProcessing(*rig.doc, Station(), Path("direct.rlt"), Path("directa.dat")));
-    rig.doc->RunControl().OnStart();
+    EXPECT_TRUE(rig.doc->RunControl().OnStart());
     ASSERT_TRUE(rig.clock.RunUntilIdle());
     int macroCount = 0, directCount = 0;
     const std::vector<uint8_t> byMacro = ResultRecords(RunPath("macro.rlt"), macroCount);
