@@ -135,6 +135,9 @@ public:
 
     // --- what the run control and the live collection ask -------------------------------------
     ELiveRunPhase Phase(const CKavDoc& document) const override;
+    // A run of the document is kept: a move of it was made (or a Stop, a step, a close's hold
+    // came) and it was not forgotten since.
+    bool Holds(const CKavDoc& document) const { return m_runs.contains(&document); }
     bool IsCollecting(const CKavDoc& document) const override { return Phase(document) == ELiveRunPhase::kCollecting; }
     bool IsStopRequested(const CKavDoc& document) const;
     // Its step waits for a fill cycle or for the positioner (also when a Stop came meanwhile).
