@@ -523,9 +523,8 @@ const SProcedureCase kCases[] = {
     {"SyncTimeWithout", false, "SetupFtir(1, 1, 1, 1, 1, 0, 0, 0, 1, \"\", 0);", {}, EAfter::End, nullptr,
      kNoDocumentText},
     {"SetupAlgorithmsNoAnalysis", true, "SetupAlgorithms(Mertz, \"demo-run.bgd\", \"none.spi\");", {}, EAfter::End},
-    // The document's own refusal: its box says why, and the macro ends there rather than wait
-    // for a run that never comes.
-    {"Start", true, "Start();", {"activate t.rlt", "repaint", "send 32781"}, EAfter::End, nullptr,
+    // The document's own refusal: its box says why, and the macro goes on, as after every Start.
+    {"Start", true, "Start();", {"activate t.rlt", "repaint", "send 32781"}, EAfter::Next, nullptr,
      "Analysis setup must be completed to proceed."},
     {"Stop", true, "Stop();", {"activate t.rlt", "post 1030", "post 1029"}, EAfter::Wait},
     {"Truncate", true, "TruncateSavedData(-0.5, 1000);", {}, EAfter::Next},
