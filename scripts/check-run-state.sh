@@ -16,7 +16,11 @@
 #     reference to a part of the run state (a counter, a flag, the phase, the state itself);
 #   - the current frame and the step in progress (m_currentFrame, m_busy) are written in the
 #     run state's named moves alone (the functions of document_run_state.cpp listed below), never
-#     in its header, and no product code calls a plain setter of them (SetCurrentFrame, SetBusy).
+#     in its header, and no product code calls a plain setter of them (SetCurrentFrame, SetBusy);
+#   - a refused move is never ignored: each checked move of the run state, the live runs'
+#     coordinator and the run control's transitions (listed below) is declared [[nodiscard]], so
+#     the build (-Werror, as CI builds) fails on a call whose answer nobody takes; and no product
+#     line throws an answer away on purpose ((void), static_cast<void>, std::ignore).
 #
 #   scripts/check-run-state.sh [source root]   prints each finding and exits 1
 set -euo pipefail
@@ -29,7 +33,14 @@ run_h=app/document/document_run_state.h
 coordinator=app/document/live_run_coordinator.cpp
 run_cpp=app/document/document_run_state.cpp
 # The named moves of the frame counter and the step: the only writers of their fields.
-frame_moves='BeginStep|EndStep|AdvanceFrame|AddCollectedFrame|StepBackFrame|GoToFrame|RestartFrames'
+frame_moves='BeginArming|BeginStep|EndStep|AdvanceFrame|AddCollectedFrame|StepBackFrame|GoToFrame|RestartFrames'
+# "file|moves": the checked moves each header declares, all [[nodiscard]].
+checked=(
+  "$run_h|Reset|Arm|Stop|EndSingleFrame|FollowRemote|FastForward|Rewind|StopAfterStep|BeginArming|BeginStep|EndStep|AdvanceFrame|AddCollectedFrame|StepBackFrame|GoToFrame|Move"
+  "app/document/live_run_coordinator.h|BeginRun|WaitForFtir|BeginFilling|BeginPositioning|BeginCollecting|EndCollecting|StartAll|StepAll|Move"
+  "app/document/live_runs.h|BeginRun|StartAll|StepAll"
+  "app/document/document_run_control.h|OnStart|OnStep|StartProcessing|StepProcessing|StartLiveRun|ResetRun|ArmRun|EnterStep|BeginStep|BeginFrameCollection|SetPlaybackPosition|FollowToLastFrame"
+)
 # "file|friend", one a line: the classes let in to the run state's private parts.
 friends=(
   "$state_h|CDocumentRunControl"
@@ -127,5 +138,26 @@ if [ -n "$setters" ]; then
   status=1
 fi
 
-[ "$status" = 0 ] || echo "check-run-state: the run state could be changed outside its owner" >&2
+all_checked=
+for entry in "${checked[@]}"; do
+  file=${entry%%|*}
+  names=${entry#*|}
+  all_checked="${all_checked:+$all_checked|}$names"
+  [ -f "$file" ] || continue
+  bare=$(awk -v names="^(${names})$" '{ text = $0; sub(/\/\/.*/, "", text) }
+              match(text, /^[[:space:]]*(virtual[[:space:]]+|static[[:space:]]+)*bool[[:space:]]+[A-Za-z_0-9]+[[:space:]]*\(/) {
+                name = text; sub(/^[[:space:]]*(virtual[[:space:]]+|static[[:space:]]+)*bool[[:space:]]+/, "", name); sub(/[[:space:]]*\(.*/, "", name)
+                if (name ~ names) print FILENAME ":" FNR ":" $0 }' "$file")
+  if [ -n "$bare" ]; then
+    sed 's/$/   (a checked move without [[nodiscard]]: a caller could go on past its refusal)/' <<<"$bare"
+    status=1
+  fi
+done
+thrown=$(sources "(\\(void\\)|static_cast<void>\\(|std::ignore[[:space:]]*=)[^;]*(^|[^A-Za-z_0-9])(${all_checked})[[:space:]]*\\(")
+if [ -n "$thrown" ]; then
+  sed 's/$/   (the answer of a checked move thrown away: act on its refusal)/' <<<"$thrown"
+  status=1
+fi
+
+[ "$status" = 0 ] || echo "check-run-state: the run state could be changed outside its owner, or a refused move ignored" >&2
 exit "$status"

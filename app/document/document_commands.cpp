@@ -137,18 +137,34 @@ bool CKavDoc::IsCommandChecked(int id) const
     return id == ID_TOGGLE_BACKGROUND_WINDOWS && m_state.profile.showBackgroundWindows;
 }
 
+bool CKavDoc::OnRunCommand(int id)
+{
+    if (!IsRunCommand(id) || !HandlesCommand(id))
+        return false;
+    switch (id) {
+    case ID_DOC_RUN_START: case ID_NAMED_START: return m_runControl.OnStart();
+    case ID_DOC_RUN_STEP: case ID_NAMED_STEP: return m_runControl.OnStep();
+    case ID_DOC_RUN_BACKSTEP: return m_runControl.OnBackstep();
+    case ID_DOC_RUN_FAST_FORWARD: case ID_NAMED_FAST_FORWARD: return m_runControl.OnFastForward();
+    case ID_DOC_RUN_REWIND: case ID_NAMED_REWIND: return m_runControl.OnRewind();
+    case ID_DOC_RUN_STOP: case ID_NAMED_STOP: m_runControl.OnStop(); return true;
+    case ID_DOC_RUN_END: case ID_NAMED_END: m_runControl.OnEnd(); return true;
+    default: return false;
+    }
+}
+
 bool CKavDoc::OnCommand(int id)
 {
     if (!HandlesCommand(id))
         return false;
+    // Whether a run command was made is OnRunCommand's answer, for a caller that acts on it (a
+    // macro); here the answer is that the document took the command: a refusal is in the status
+    // log or its box.
+    if (IsRunCommand(id)) {
+        OnRunCommand(id);
+        return true;
+    }
     switch (id) {
-    case ID_DOC_RUN_START: case ID_NAMED_START: m_runControl.OnStart(); break;
-    case ID_DOC_RUN_STOP: case ID_NAMED_STOP: m_runControl.OnStop(); break;
-    case ID_DOC_RUN_STEP: case ID_NAMED_STEP: m_runControl.OnStep(); break;
-    case ID_DOC_RUN_BACKSTEP: m_runControl.OnBackstep(); break;
-    case ID_DOC_RUN_FAST_FORWARD: case ID_NAMED_FAST_FORWARD: m_runControl.OnFastForward(); break;
-    case ID_DOC_RUN_REWIND: case ID_NAMED_REWIND: m_runControl.OnRewind(); break;
-    case ID_DOC_RUN_END: case ID_NAMED_END: m_runControl.OnEnd(); break;
     case ID_STOP_ALL: m_runControl.OnStopRequest(); break;
     case ID_SETUP_FTIR: m_setup.OnSetupFtir(); break;
     case ID_SETUP_SITE: m_setup.OnSetupSite(); break;

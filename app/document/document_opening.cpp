@@ -379,10 +379,10 @@ bool CDocumentOpening::LocateSourceFiles()
     if (m_profile.kind == kProcessingDocument && m_spectra.processingSource &&
         m_spectra.processingSource->GetSourceParameters().Acquisition().Site().GetRoundTripPathLength() == 0)
         ShowStatusMessage("The path length is zero", true);
-    if (m_profile.remoteViewer)
-        m_parts.runControl.SetPlaybackPosition(std::max(0, m_reads.GetFrameCount() - 1));
-    m_parts.runControl.OnStep();
-    return true;
+    // The first frame shown is the open's last part: a refused move or step (logged) opens nothing.
+    if (m_profile.remoteViewer && !m_parts.runControl.SetPlaybackPosition(std::max(0, m_reads.GetFrameCount() - 1)))
+        return false;
+    return m_parts.runControl.OnStep();
 }
 
 bool CDocumentOpening::OpenBackgroundFile(const std::string& path, int kind)

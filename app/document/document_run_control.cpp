@@ -68,13 +68,15 @@ bool CDocumentRunControl::IsAnotherDocumentOrThisBusy() const
     return m_station.IsAnyDocumentBusy();
 }
 
-void CDocumentRunControl::StartRemoteRefreshTimer()
+bool CDocumentRunControl::StartRemoteRefreshTimer()
 {
     if (!m_profile.remoteViewer || !m_runState.EventTarget())
-        return;
+        return false;
     StopDocumentTimer();
-    m_runState.FollowRemote();
-    m_runState.StartDocumentTimer(m_station.GetRemoteUpdateInterval(), 1);
+    // A refused follow starts no timer: the run state would not be running under it.
+    if (!m_runState.FollowRemote())
+        return false;
+    return m_runState.StartDocumentTimer(m_station.GetRemoteUpdateInterval(), 1);
 }
 
 // --- commands --------------------------------------------------------------------------------------
@@ -84,26 +86,18 @@ bool CDocumentRunControl::IsLiveRun() const
     return !m_runState.IsPlayback() && m_reads.IsCollectingFromFtir();
 }
 
-void CDocumentRunControl::OnStart()
+bool CDocumentRunControl::OnStart()
 {
-    if (IsLiveRun()) {
-        if (!m_runState.IsBusy() && !m_station.IsAnyDocumentBusy())
-            m_station.LiveRuns().StartAll();
-        return;
-    }
-    if (!m_runState.IsBusy())
-        StartProcessing();
+    if (IsLiveRun())
+        return !m_runState.IsBusy() && !m_station.IsAnyDocumentBusy() && m_station.LiveRuns().StartAll();
+    return !m_runState.IsBusy() && StartProcessing();
 }
 
-void CDocumentRunControl::OnStep()
+bool CDocumentRunControl::OnStep()
 {
-    if (IsLiveRun()) {
-        if (!m_runState.IsBusy() && !m_station.IsAnyDocumentBusy())
-            m_station.LiveRuns().StepAll();
-        return;
-    }
-    if (!m_runState.IsBusy())
-        StepProcessing();
+    if (IsLiveRun())
+        return !m_runState.IsBusy() && !m_station.IsAnyDocumentBusy() && m_station.LiveRuns().StepAll();
+    return !m_runState.IsBusy() && StepProcessing();
 }
 
 void CDocumentRunControl::OnStop()
@@ -159,20 +153,24 @@ bool CDocumentRunControl::StartLiveRun(bool continuous) { return StartLiveRun(m_
 
 bool CDocumentRunControl::StartLiveRun(ILiveRuns& runs, bool continuous)
 {
-    if (!runs.BeginRun(m_doc) || !ArmRun(continuous))
+    return ArmLiveRun(runs, continuous) && RunLiveStep(runs);
+}
+
+bool CDocumentRunControl::ArmLiveRun(ILiveRuns& runs, bool continuous)
+{
+    // The arming first: a start refused for a step under way leaves the coordinator untouched.
+    if (!m_runState.BeginArming())
         return false;
-    RunLiveStep(runs);
-    return true;
+    if (!runs.BeginRun(m_doc))
+        return CancelStep("the refused start's arming");
+    return ArmBegunRun(continuous);
 }
 
 bool CDocumentRunControl::StartProcessing()
 {
     if (IsLiveRun())
         return StartLiveRun(true);
-    if (!ArmRun(true))
-        return false;
-    OnDocumentTimer();
-    return true;
+    return ArmRun(true) && RunStep(false);
 }
 
 bool CDocumentRunControl::StepProcessing()
@@ -181,21 +179,33 @@ bool CDocumentRunControl::StepProcessing()
         return StartLiveRun(false);
     if (!ArmRun(false))
         return false;
-    OnDocumentTimer();
-    m_runState.StopAfterStep();
-    return true;
+    const bool stepped = RunStep(false);
+    // The phase goes back to stopped whatever the step came to.
+    return m_runState.StopAfterStep() && stepped;
+}
+
+bool CDocumentRunControl::CancelStep(const char* what)
+{
+    // Refused (logged) only when no step is under way any more, which is where the end leaves
+    // the document: the log says which end found none.
+    if (!m_runState.EndStep())
+        WriteStatusLog(std::string("Run of the document: ") + what + " had ended already");
+    return false;
 }
 
 bool CDocumentRunControl::ArmRun(bool continuous)
 {
-    m_runState.BeginStep();
-    if (!CheckReadyToStart()) {
-        m_runState.EndStep();
-        return false;
-    }
+    return m_runState.BeginArming() && ArmBegunRun(continuous);
+}
+
+bool CDocumentRunControl::ArmBegunRun(bool continuous)
+{
+    if (!CheckReadyToStart())
+        return CancelStep("the arming of a run not ready");
     if (!continuous) {
         StopDocumentTimer();
-        m_runState.Stop();
+        if (!m_runState.Stop())
+            return CancelStep("the arming of a refused Step");
     }
     m_windows.RunIdlePass();
     if (m_runState.IsPlayback()) {
@@ -204,10 +214,8 @@ bool CDocumentRunControl::ArmRun(bool continuous)
         m_runState.PlayForward();
     } else {
         if (m_profile.kind == kProcessingDocument && m_profile.fromFile && !m_profile.openedFromFile && !m_runState.IsProcessingPrepared()) {
-            if (!PrepareRun()) {
-                m_runState.EndStep();
-                return false;
-            }
+            if (!PrepareRun())
+                return CancelStep("the arming of a run whose files were not begun");
         }
         // A single step keeps the pacing it had.
         if (continuous && m_reads.IsCollectingFromFtir()) {
@@ -219,9 +227,11 @@ bool CDocumentRunControl::ArmRun(bool continuous)
             m_runState.SetPacing(kFileProcessingInterval, kDefaultTicksPerStep);
         }
     }
-    if (!m_runState.IsRunStarted())
+    const bool firstRun = !m_runState.IsRunStarted();
+    if (!m_runState.Arm(continuous))
+        return CancelStep("the arming of a refused run");
+    if (firstRun)
         m_Scheduler.Restart();
-    m_runState.Arm(continuous);
     return true;
 }
 
@@ -237,8 +247,9 @@ void CDocumentRunControl::StopProcessing(const std::string& reason, bool report)
         m_windows.ClearBeamBlock(m_reads.GetPathName());
         m_station.LiveRuns().Stop(m_doc);
     }
-    m_runState.Stop();
-    if (report && !m_profile.remoteViewer) {
+    const bool stopped = m_runState.Stop();
+    // A refused stop (logged) reports nothing as stopped.
+    if (report && stopped && !m_profile.remoteViewer) {
         if (m_runState.IsBusy() || m_station.IsAnyDocumentBusy())
             ShowStatusMessage("Stop request pending", true);
         else if (m_station.AreAllDocumentsIdle())
@@ -279,27 +290,32 @@ bool CDocumentRunControl::TakeUpAfterClose(const SStoppedForClose& stopped, bool
 
 // --- the step --------------------------------------------------------------------------------------
 
-void CDocumentRunControl::OnDocumentTimer()
+void CDocumentRunControl::OnDocumentTimer() { RunStep(false); }
+
+bool CDocumentRunControl::RunStep(bool join)
 {
-    if (IsLiveRun()) {
-        RunLiveStep(m_station.LiveRuns());
-        return;
-    }
-    if (!EnterStep())
-        return;
+    if (IsLiveRun())
+        return RunLiveStep(m_station.LiveRuns());
+    if (!EnterStep(join))
+        return false;
     try {
         DoProcessingStep();
     } catch (const std::exception& exception) {
         FailStep(exception);
-        return;
+        return false;
     }
     LeaveStep();
+    return true;
 }
 
-void CDocumentRunControl::RunLiveStep(ILiveRuns& runs)
+bool CDocumentRunControl::RunLiveStep(ILiveRuns& runs)
 {
-    if (EnterStep())
-        runs.RunStep(m_doc, LiveStep());
+    // A live step that waits (for a device, for its collection's end) is entered again by its
+    // wait's timer; a tick while its step is under way otherwise is refused.
+    if (!EnterStep(runs.Phase(m_doc) != ELiveRunPhase::kIdle))
+        return false;
+    runs.RunStep(m_doc, LiveStep());
+    return true;
 }
 
 CLiveStep CDocumentRunControl::LiveStep()
@@ -311,11 +327,12 @@ CLiveStep CDocumentRunControl::LiveStep()
     };
 }
 
-bool CDocumentRunControl::EnterStep()
+bool CDocumentRunControl::EnterStep(bool join)
 {
-    BeginStep();
+    if (!m_runState.BeginStep(join))
+        return false;
     if (!StopDocumentTimer()) {
-        m_runState.EndStep();
+        CancelStep("the step whose timer did not stop");
         StopProcessing("Stop since stopping the document timer failed", true);
         return false;
     }
@@ -328,7 +345,7 @@ void CDocumentRunControl::FailStep(const std::exception& exception)
 {
     ReportUnhandledStepException(exception);
     m_station.LiveRuns().ReleaseFtir(m_doc);
-    m_runState.EndStep();
+    CancelStep("the failed step");
     StopProcessing("Stop due to unhandled exception", true);
     m_reads.UpdateAllViews(nullptr, EUpdateHint::kRunState);
 }
@@ -339,10 +356,9 @@ void CDocumentRunControl::LeaveStep()
         m_station.WriteStationDeviceStatuses();
     if (!(m_reads.IsCollectingFromFtir() && !m_runState.IsPlayback())) {
         // A frame played inside this step (the move to a frame at the end of a file's run) has
-        // ended it already.
-        if (m_runState.IsBusy())
-            m_runState.EndStep();
-        if (m_runState.IsContinuing() && !StartStepTimer()) {
+        // ended it already. A refused end (logged) starts no next step.
+        const bool ended = !m_runState.IsBusy() || m_runState.EndStep();
+        if (ended && m_runState.IsContinuing() && !StartStepTimer()) {
             StopProcessing("Stop since starting the document timer failed", true);
             return;
         }
@@ -378,8 +394,7 @@ void CDocumentRunControl::DoProcessingStep()
 void CDocumentRunControl::ProcessDataFileStep()
 {
     const int count = m_reads.GetFrameCount();
-    if (m_runState.CurrentFrame() < count) {
-        m_runState.AdvanceFrame(count);
+    if (m_runState.CurrentFrame() < count && m_runState.AdvanceFrame(count)) {
         if (!ReadSourceFrame()) {
             StopProcessing("Stop collection since reading processing source data failed", true);
             m_windows.PostCommand(ID_RUN_COMPLETED);
@@ -417,23 +432,22 @@ void CDocumentRunControl::PlaybackStep()
     // or at none (a followed station with no frame): there is nothing to show.
     bool past = false;
     if (m_runState.PlaybackDirection() == 1) {
-        if (m_runState.CurrentFrame() > 1) {
-            m_runState.StepBackFrame();
-        } else {
+        if (m_runState.CurrentFrame() <= 1 || !m_runState.StepBackFrame()) {
             StopProcessing("Stop playback since in reverse at frame 1", false);
             return;
         }
         past = m_runState.CurrentFrame() > count;
     } else if (m_runState.PlaybackDirection() == 0) {
-        past = m_runState.CurrentFrame() >= count;
-        if (!past)
-            m_runState.AdvanceFrame(count);
+        // A refused next frame has nothing to show, as past the last.
+        past = m_runState.CurrentFrame() >= count || !m_runState.AdvanceFrame(count);
     } else {
         past = m_runState.CurrentFrame() > count || m_runState.CurrentFrame() < 1;
     }
     if (past) {
         StopProcessing("Stop playback since the current frame number is larger than the last frame number", false);
-        m_runState.GoToFrame(std::max(count, 0), count);
+        // The last frame is shown; a file that gives no count keeps the frame it had.
+        if (count >= 0)
+            RequireRunMove(m_runState.GoToFrame(count, count), "show the last frame");
         return;
     }
     const bool resultsOnly = m_profile.remoteViewer && m_station.IsRemoteUpdateOfResultsOnly();
@@ -486,44 +500,40 @@ void CDocumentRunControl::PlaybackStep()
 
 // --- playback commands -----------------------------------------------------------------------------
 
-void CDocumentRunControl::OnBackstep()
+bool CDocumentRunControl::OnBackstep()
 {
-    if (m_runState.IsBusy())
-        return;
-    m_runState.BeginStep();
+    if (m_runState.IsBusy() || !m_runState.BeginArming())
+        return false;
     if (!m_runState.IsPlayback()) {
         ShowNotInPlayback("Backstep");
-        m_runState.EndStep();
-        return;
+        return CancelStep("the Backstep outside playback");
     }
     StopProcessing("Stop as part of backstep implementation", false);
     m_runState.PlayOneFrame(1);
-    OnDocumentTimer();
-    m_runState.EndSingleFrame();
+    const bool played = RunStep(false);
+    return m_runState.EndSingleFrame() && played;
 }
 
-void CDocumentRunControl::OnFastForward()
+bool CDocumentRunControl::OnFastForward()
 {
     if (!m_runState.IsPlayback()) {
         ShowNotInPlayback("Fast Forward");
-        return;
+        return false;
     }
     StopProcessing("Stop as part of fast forward implementation", false);
-    if (!m_runState.FastForward(m_station.LiveRuns().Phase(m_doc)))
-        return;
-    m_runState.StartDocumentTimer(kFastForwardInterval, 1);
+    // A refused move (logged) starts no timer.
+    return m_runState.FastForward(m_station.LiveRuns().Phase(m_doc)) &&
+           m_runState.StartDocumentTimer(kFastForwardInterval, 1);
 }
 
-void CDocumentRunControl::OnRewind()
+bool CDocumentRunControl::OnRewind()
 {
     if (!m_runState.IsPlayback()) {
         ShowNotInPlayback("Rewind");
-        return;
+        return false;
     }
     StopProcessing("Stop as part of rewind implementation", false);
-    if (!m_runState.Rewind(m_station.LiveRuns().Phase(m_doc)))
-        return;
-    m_runState.StartDocumentTimer(kRewindInterval, 1);
+    return m_runState.Rewind(m_station.LiveRuns().Phase(m_doc)) && m_runState.StartDocumentTimer(kRewindInterval, 1);
 }
 
 bool CDocumentRunControl::IsResultsKindSaved() const
@@ -579,19 +589,21 @@ void CDocumentRunControl::OnEnd()
         MoveToFrame(m_runState.CurrentFrame());
 }
 
-void CDocumentRunControl::MoveToFrame(int frame)
+bool CDocumentRunControl::MoveToFrame(int frame)
 {
     if (!m_runState.IsPlayback())
-        return;
+        return false;
     const int count = m_reads.GetFrameCount();
     const int target = std::min(std::max(frame, 1), std::max(count, 1));
     // One frame is played towards the target from its neighbour: the first back from the second,
-    // or forward from none when there is no second.
+    // or forward from none when there is no second. A refused move plays nothing.
     const bool fromSecond = target == 1 && count >= 2;
-    m_runState.GoToFrame(fromSecond ? 2 : target - 1, count);
+    if (!m_runState.GoToFrame(fromSecond ? 2 : target - 1, count))
+        return false;
     m_runState.PlayOneFrame(fromSecond ? 1 : 0);
-    OnDocumentTimer();
-    m_runState.EndSingleFrame();
+    // Inside a step under way (the end of a file's run) the frame is played within it.
+    const bool played = RunStep(true);
+    return m_runState.EndSingleFrame() && played;
 }
 
 bool CDocumentRunControl::PrepareRun()

@@ -54,22 +54,27 @@ public:
     // following): it is passed on, nothing is called on it here.
     CDocumentRunControl(CKavDoc& doc, const SParts& parts, const SDocumentLinks& links);
 
-    void OnStart();
-    void OnStep();
+    // Start and Step as the menu and a macro give them: false when the run did not start or the
+    // step was not made (a step under way, the document not ready, a refused move: logged).
+    [[nodiscard]] bool OnStart();
+    [[nodiscard]] bool OnStep();
     void OnStop();
     void OnStopRequest();
-    void OnBackstep();
-    void OnFastForward();
-    void OnRewind();
+    // Backstep, Fast Forward, Rewind: false when nothing was played or started.
+    bool OnBackstep();
+    bool OnFastForward();
+    bool OnRewind();
     void OnEnd();
-    // Start and Step of this document alone (a live one through the live runs' coordinator).
-    bool StartProcessing();
-    bool StepProcessing();
+    // Start and Step of this document alone (a live one through the live runs' coordinator);
+    // false when it did not start.
+    [[nodiscard]] bool StartProcessing();
+    [[nodiscard]] bool StepProcessing();
     // Start (continuous) or Step of this live document: a stop asked before is forgotten, the run
     // is armed and its first step is handed to the live runs' coordinator; false when the
-    // document was not ready. Without runs, on the station's; Start all and Step all give theirs.
-    bool StartLiveRun(bool continuous);
-    bool StartLiveRun(ILiveRuns& runs, bool continuous);
+    // document was not ready, a step is under way or the coordinator refused the start (nothing
+    // is armed then). Without runs, on the station's; Start all and Step all give theirs.
+    [[nodiscard]] bool StartLiveRun(bool continuous);
+    [[nodiscard]] bool StartLiveRun(ILiveRuns& runs, bool continuous);
     void StopProcessing(const std::string& reason, bool report);
     // What a close's stop ended, for the document that stays open after all.
     struct SStoppedForClose {
@@ -84,8 +89,11 @@ public:
     // Start after Stop does (once the step still under way has ended). True when it starts again
     // or will.
     bool TakeUpAfterClose(const SStoppedForClose& stopped, bool restart);
-    void StartRemoteRefreshTimer();
-    void MoveToFrame(int frame);
+    // A follower of another station refreshes on its timer; false when it does not.
+    bool StartRemoteRefreshTimer();
+    // A view's choice of frame while playing back: false when it was not played (not in
+    // playback, a refused move).
+    bool MoveToFrame(int frame);
     bool CheckReadyToStart();
     bool ReadSourceFrame();
     bool PrepareProcessing();
@@ -106,22 +114,25 @@ public:
     [[nodiscard]] bool ResetRun();
     // The run of a Start (continuous) or a Step is armed: checked ready, its output files begun
     // (a processing document), its pacing and run mode set; false (said) when it cannot start.
-    // Its first step is the caller's.
-    bool ArmRun(bool continuous);
+    // Its first step is the caller's. Refused (false) while a step is under way.
+    [[nodiscard]] bool ArmRun(bool continuous);
     // One step, as the timer or the first step of a run makes it: EnterStep (false: no step
     // now: the run stopped), the step itself, LeaveStep
     // (the next step's timer, the run state shown); a step that throws ends with FailStep. A live
     // step is handed on entered, with these ends (LiveStep).
-    bool EnterStep();
+    // join: the step may join the one under way (BeginStep).
+    [[nodiscard]] bool EnterStep(bool join = false);
     void LeaveStep();
     void FailStep(const std::exception& exception);
-    // A step of the run begins and ends (the document is busy in between). An end with no step
-    // under way is refused (false, logged) and changes nothing.
-    void BeginStep();
+    // A step of the run begins and ends (the document is busy in between). A begin while one
+    // is under way, an end with no step under way are refused (false, logged) and change nothing.
+    // The ends (EndStep, DropFrameCollection) are what a step's last moment does whatever it came
+    // to: a refusal leaves nothing for their callers to undo, so they may leave it to the log.
+    [[nodiscard]] bool BeginStep();
     bool EndStep();
     // A live frame's collection begins: the frame counter advances. Whether it is under way
     // is the live runs' coordinator's.
-    bool BeginFrameCollection();
+    [[nodiscard]] bool BeginFrameCollection();
     // The collection begun gave no frame (no scan kept, or it failed before the frame was
     // taken): the counter goes back, so that the next frame has the number the files give it;
     // refused (false, logged) at no frame.
@@ -131,10 +142,10 @@ public:
     void RestartFrameCount();
     // The frame shown while playing back, 0 to the document's frame count; refused (false,
     // logged, the frame kept) outside.
-    bool SetPlaybackPosition(int frame);
+    [[nodiscard]] bool SetPlaybackPosition(int frame);
     // A follower of another station shows the last of its count frames (none while it holds
     // none).
-    bool FollowToLastFrame(int count);
+    [[nodiscard]] bool FollowToLastFrame(int count);
     // The tick timer paces the next step as the run's pacing says; false, said, when it
     // could not start.
     bool StartStepTimer();
@@ -159,8 +170,19 @@ public:
 private:
     // It collects from the FTIR and is not played back: its steps are the live runs'.
     bool IsLiveRun() const;
-    // A live step: entered here, then handed to the live runs' coordinator with its ends.
-    void RunLiveStep(ILiveRuns& runs);
+    // A live step: entered here, then handed to the live runs' coordinator with its ends; false
+    // when it was not entered.
+    bool RunLiveStep(ILiveRuns& runs);
+    // A run's step entered from the timer or a frame played; join: it may join the step under
+    // way (a frame played inside it). False when it was not entered.
+    bool RunStep(bool join);
+    // The run of a live document is armed: its arming begun, the coordinator's start made, the
+    // rest as ArmRun; false, nothing armed, when any of them is refused.
+    bool ArmLiveRun(ILiveRuns& runs, bool continuous);
+    // ArmRun once its arming has begun; the arming ends when it fails.
+    bool ArmBegunRun(bool continuous);
+    // A step (or an arming) begun here that does not go on ends; false, the caller's answer.
+    bool CancelStep(const char* what);
     CLiveStep LiveStep();
     // The step of a document played back or processing a file.
     void DoProcessingStep();

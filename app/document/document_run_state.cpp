@@ -142,7 +142,29 @@ bool CDocumentRunState::Rewind(ELiveRunPhase live)
     return true;
 }
 
-void CDocumentRunState::BeginStep() { m_busy = true; }
+bool CDocumentRunState::BeginArming()
+{
+    if (m_busy) {
+        WriteStatusLog("Run of the document: arm a run refused while a step is under way");
+        return false;
+    }
+    m_busy = true;
+    m_arming = true;
+    return true;
+}
+
+bool CDocumentRunState::BeginStep(bool join)
+{
+    // Two steps at once would each end the other's: a begin that is neither the armed run's
+    // first step nor one joining the step under way waits for that step's end.
+    if (m_busy && !m_arming && !join) {
+        WriteStatusLog("Run of the document: begin a step refused while a step is under way");
+        return false;
+    }
+    m_busy = true;
+    m_arming = false;
+    return true;
+}
 
 bool CDocumentRunState::EndStep()
 {
@@ -151,6 +173,7 @@ bool CDocumentRunState::EndStep()
         return false;
     }
     m_busy = false;
+    m_arming = false;
     return true;
 }
 

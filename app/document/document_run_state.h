@@ -20,6 +20,21 @@
 #include <cstdint>
 #include <initializer_list>
 #include <span>
+#include <stdexcept>
+#include <string>
+
+// A step whose move is refused cannot go on as it meant to: thrown inside the step, it ends the
+// step as a failure does (the run stopped, the refusal said and logged).
+class CRunMoveRefused : public std::logic_error {
+public:
+    using std::logic_error::logic_error;
+};
+
+inline void RequireRunMove(bool made, const char* move)
+{
+    if (!made)
+        throw CRunMoveRefused(std::string("The run refused to ") + move + " (see the status log)");
+}
 
 // Where a document's run stands; its values are the run modes the views are given.
 enum class EDocumentRunPhase : int {
@@ -92,7 +107,7 @@ public:
     // and a follower's refresh from anywhere; Fast Forward and Rewind after a Stop (which leaves
     // a follower of a remote station running).
     static std::span<const CDocumentRunMoveRule> MoveTable();
-    static bool IsAllowed(EDocumentRunMove move, EDocumentRunPhase from);
+    [[nodiscard]] static bool IsAllowed(EDocumentRunMove move, EDocumentRunPhase from);
 
     // --- what it reads -------------------------------------------------------------------------
     EDocumentRunPhase Phase() const { return m_phase; }
@@ -101,6 +116,8 @@ public:
     bool IsPlayback() const { return m_playbackMode; }
     // A step is in progress (or a run is being armed).
     bool IsBusy() const { return m_busy; }
+    // A run is being armed: its first step has not begun.
+    bool IsArming() const { return m_arming; }
     // The timer steps the run on after the step in progress.
     bool IsContinuing() const { return m_continueRun; }
     // A run was started since the document was made or opened.
@@ -123,35 +140,41 @@ public:
     int TicksPerStep() const { return m_ticksPerStep; }
 
     // --- the moves of the phase (false, logged, when refused) ---------------------------------
-    bool Reset();
+    // A refused move changed nothing: its caller does not go on as if it had been made.
+    [[nodiscard]] bool Reset();
     // Start (continuous: it goes on) or Step (stopped: the caller makes the one step).
-    bool Arm(bool continuous);
-    bool Stop();
-    bool EndSingleFrame();
-    bool FollowRemote();
+    [[nodiscard]] bool Arm(bool continuous);
+    [[nodiscard]] bool Stop();
+    [[nodiscard]] bool EndSingleFrame();
+    [[nodiscard]] bool FollowRemote();
     // Playback only once no live step of the document is under way (live: its live phase).
-    bool FastForward(ELiveRunPhase live);
-    bool Rewind(ELiveRunPhase live);
+    [[nodiscard]] bool FastForward(ELiveRunPhase live);
+    [[nodiscard]] bool Rewind(ELiveRunPhase live);
     // A single step of a Step is over: the phase goes back to stopped, the rest as the step
     // left it.
-    bool StopAfterStep() { return Move(EDocumentRunMove::kStop); }
+    [[nodiscard]] bool StopAfterStep() { return Move(EDocumentRunMove::kStop); }
 
     // --- the step and the frame counter (false, logged, when refused; nothing changes) ------------
-    // A step begins (the document is busy until it ends); a run being armed goes on into its first
-    // step, so a begin while one is under way is that same step.
-    void BeginStep();
-    // The step under way ends; refused when none is.
-    bool EndStep();
+    // A run is being armed (Start, Step, Backstep): the document is busy from now on, into the
+    // run's first step, which begins where the arming left off; refused while a step is under way.
+    [[nodiscard]] bool BeginArming();
+    // A step begins (the document is busy until it ends): a new one, or the first of a run just
+    // armed; refused while another is under way, unless it joins that one: a live step waiting
+    // for a device or its collection, entered again by its wait, or a frame played inside the
+    // step under way.
+    [[nodiscard]] bool BeginStep(bool join = false);
+    // The step under way (or the arming) ends; refused when none is.
+    [[nodiscard]] bool EndStep();
     // The next frame of a file of count frames; refused past the last.
-    bool AdvanceFrame(int count);
+    [[nodiscard]] bool AdvanceFrame(int count);
     // A new frame collected: the counter goes on with the file it grows; refused only where the
     // counter itself would overflow. A count from no frame starts at `first` (1 but under a test's
     // hook, which starts a run near the file's frame limit).
-    bool AddCollectedFrame(int first = 1);
+    [[nodiscard]] bool AddCollectedFrame(int first = 1);
     // The frame before; refused at no frame (0).
-    bool StepBackFrame();
+    [[nodiscard]] bool StepBackFrame();
     // A frame of a file of count frames by its number, 0 (no frame) to count; refused outside.
-    bool GoToFrame(int frame, int count);
+    [[nodiscard]] bool GoToFrame(int frame, int count);
     // The counter starts again at no frame (new output files).
     void RestartFrames();
 
@@ -184,11 +207,13 @@ private:
 
     // Moves by the table's row of the move; false, logged, when refused by it or when the live
     // phase would not fit the phase it leads to.
-    bool Move(EDocumentRunMove move, ELiveRunPhase live = ELiveRunPhase::kIdle);
+    [[nodiscard]] bool Move(EDocumentRunMove move, ELiveRunPhase live = ELiveRunPhase::kIdle);
 
     EDocumentRunPhase m_phase = EDocumentRunPhase::kStopped;
     bool m_playbackMode = true;
     bool m_busy = false;
+    // The document is busy with a run's arming, whose first step has not begun yet.
+    bool m_arming = false;
     int m_frameProcessingDepth = 0;
     bool m_continueRun = false;
     bool m_runStarted = false;

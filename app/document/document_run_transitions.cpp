@@ -31,7 +31,7 @@ void CDocumentRunControl::SetPlaybackMode(bool playback) { m_runState.SetPlaybac
 
 bool CDocumentRunControl::ResetRun() { return m_runState.Reset(); }
 
-void CDocumentRunControl::BeginStep() { m_runState.BeginStep(); }
+bool CDocumentRunControl::BeginStep() { return m_runState.BeginStep(); }
 
 bool CDocumentRunControl::EndStep()
 {
@@ -47,9 +47,7 @@ bool CDocumentRunControl::EndStep()
     // first step queued behind the step that is ending.
     m_startAfterStep = false;
     IDocumentEventTarget* target = m_runState.EventTarget();
-    if (!IsLiveRun() || !target || !m_station.LiveRuns().BeginRun(m_doc))
-        return true;
-    if (ArmRun(true))
+    if (IsLiveRun() && target && ArmLiveRun(m_station.LiveRuns(), true))
         target->RunNow();
     return true;
 }

@@ -102,6 +102,10 @@ public:
     bool IsCommandEnabled(int id) const override;
     bool IsCommandChecked(int id) const override;
     bool OnCommand(int id) override;
+    // A run command (Start, Step, Stop, Backstep, Fast Forward, Rewind, End) carried out: false
+    // when it was not made (a step under way, the document not ready, a refused move) or the
+    // document does not take it.
+    bool OnRunCommand(int id);
 
     // --- setters of the document factory ---------------------------------------------------
     void SetFromFile(bool fromFile) { m_state.profile.fromFile = fromFile; }

@@ -11,6 +11,7 @@
 #include <optional>
 #include <string>
 #include <utility>
+#include <vector>
 
 using enum ELiveRunPhase;
 
@@ -35,15 +36,19 @@ ILiveCollection& CLiveRunCoordinator::Live() const
     return m_liveSource ? m_liveSource() : *m_none;
 }
 
-void CLiveRunCoordinator::StartAll() { StartLiveRuns(true); }
+bool CLiveRunCoordinator::StartAll() { return StartLiveRuns(true); }
 
-void CLiveRunCoordinator::StepAll() { StartLiveRuns(false); }
+bool CLiveRunCoordinator::StepAll() { return StartLiveRuns(false); }
 
-void CLiveRunCoordinator::StartLiveRuns(bool continuous)
+bool CLiveRunCoordinator::StartLiveRuns(bool continuous)
 {
-    for (CKavDoc* document : m_queue.TakeDocumentsToStart(continuous ? CFtirQueue::kStartAll : CFtirQueue::kStepAll))
+    const std::vector<CKavDoc*> documents =
+        m_queue.TakeDocumentsToStart(continuous ? CFtirQueue::kStartAll : CFtirQueue::kStepAll);
+    bool started = !documents.empty();
+    for (CKavDoc* document : documents)
         if (m_queue.IsStartable(document))  // not closed or changed by an earlier one's start
-            document->RunControl().StartLiveRun(*this, continuous);
+            started = document->RunControl().StartLiveRun(*this, continuous) && started;
+    return started;
 }
 
 void CLiveRunCoordinator::RunStep(CKavDoc& document, CLiveStep step)
@@ -149,8 +154,10 @@ bool CLiveRunCoordinator::IsFollowingPositioner() const { return Live().IsFollow
 
 bool CLiveRunCoordinator::Move(const CKavDoc& document, ELiveRunMove move)
 {
-    CRun& run = m_runs[&document];
-    const ELiveRunPhase from = run.phase;
+    // A document not met yet is idle; it is kept only once a move of it is made, so a refused
+    // one leaves no trace.
+    const auto found = m_runs.find(&document);
+    const ELiveRunPhase from = found == m_runs.end() ? kIdle : found->second.phase;
     const std::optional<ELiveRunPhase> to = CLiveRunMoves::Target(move, from);
     const EDocumentRunPhase documentPhase = document.State().run.Phase();
     if (!to || !LiveWithinDocument(*to, documentPhase)) {
@@ -160,6 +167,7 @@ bool CLiveRunCoordinator::Move(const CKavDoc& document, ELiveRunMove move)
                        (to ? std::string(" (the document's run: ") + DocumentRunPhaseName(documentPhase) + ")" : ""));
         return false;
     }
+    CRun& run = found == m_runs.end() ? m_runs[&document] : found->second;
     if (move == ELiveRunMove::kFill || move == ELiveRunMove::kPosition)
         run.stoppedIn = from == kStopping ? CLiveRunMoves::Rule(move)->to : kIdle;
     else if (move == ELiveRunMove::kStopDeviceStep)
@@ -195,7 +203,12 @@ bool CLiveRunCoordinator::EndCollecting(const CKavDoc& document)
     return Move(document, ELiveRunMove::kEndCollection);
 }
 
-void CLiveRunCoordinator::EndStep(const CKavDoc& document) { Move(document, ELiveRunMove::kEndStep); }
+void CLiveRunCoordinator::EndStep(const CKavDoc& document)
+{
+    // Allowed from every phase into idle, which fits every run phase of the document: never refused.
+    if (!Move(document, ELiveRunMove::kEndStep))
+        return;
+}
 
 void CLiveRunCoordinator::RequestStop(const CKavDoc& document)
 {
@@ -203,8 +216,10 @@ void CLiveRunCoordinator::RequestStop(const CKavDoc& document)
     run.stopRequested = true;
     // A step waiting for a device ends at its next entry; elsewhere the phase stays (a collection
     // goes on until the FTIR says it stopped, a queued document stays queued).
-    if (CLiveRunMoves::Target(ELiveRunMove::kStopDeviceStep, run.phase))
-        Move(document, ELiveRunMove::kStopDeviceStep);
+    // A refused one (logged) leaves the step where it is: the stop asked stays, and the step
+    // ends at its next entry all the same.
+    if (CLiveRunMoves::Target(ELiveRunMove::kStopDeviceStep, run.phase) && !Move(document, ELiveRunMove::kStopDeviceStep))
+        return;
 }
 
 void CLiveRunCoordinator::HoldCollectionEnd(const CKavDoc& document) { m_runs[&document].endHeld = true; }

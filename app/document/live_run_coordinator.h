@@ -61,8 +61,8 @@ public:
     // --- the commands of every live document (the queued ones first) -------------------------
     // Start all and Step all as Control > Start and Step give them (each document's run control
     // arms its run and hands its first step here): for a caller that holds the station only.
-    void StartAll() override;
-    void StepAll() override;
+    [[nodiscard]] bool StartAll() override;
+    [[nodiscard]] bool StepAll() override;
     void StopAll() override { m_queue.StopAllDocuments(); }
     // The FTIR was released: under Start all the first document waiting for it runs its step.
     void HandOnFtir() { m_queue.StartNextWaitingDocument(); }
@@ -135,6 +135,9 @@ public:
 
     // --- what the run control and the live collection ask -------------------------------------
     ELiveRunPhase Phase(const CKavDoc& document) const override;
+    // A run of the document is kept: a move of it was made (or a Stop, a step, a close's hold
+    // came) and it was not forgotten since.
+    bool Holds(const CKavDoc& document) const { return m_runs.contains(&document); }
     bool IsCollecting(const CKavDoc& document) const override { return Phase(document) == ELiveRunPhase::kCollecting; }
     bool IsStopRequested(const CKavDoc& document) const;
     // Its step waits for a fill cycle or for the positioner (also when a Stop came meanwhile).
@@ -146,8 +149,9 @@ public:
 
 private:
     // Start all (continuous) or Step all, the queued documents first: none when one of them is
-    // not ready (its box names it); each one's run control starts it.
-    void StartLiveRuns(bool continuous);
+    // not ready (its box names it); each one's run control starts it. False when none was
+    // started or one of them did not start.
+    bool StartLiveRuns(bool continuous);
 
     struct CRun {
         ELiveRunPhase phase = ELiveRunPhase::kIdle;
@@ -170,7 +174,7 @@ private:
     bool IsAt(const CKavDoc& document, ELiveRunPhase devicePhase) const;
     // Makes the move from the document's phase; false, logged, when the table refuses it or it
     // would take the live phase outside the document's run phase.
-    bool Move(const CKavDoc& document, ELiveRunMove move);
+    [[nodiscard]] bool Move(const CKavDoc& document, ELiveRunMove move);
 
     ILiveCollection& Live() const;
 

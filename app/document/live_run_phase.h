@@ -73,5 +73,5 @@ public:
     static const CLiveRunMoveRule* Rule(ELiveRunMove move);
     // The phase the move leads to from that phase; none when the table refuses it. Start keeps
     // the phase; a device step that goes on after a Stop keeps the run stopping.
-    static std::optional<ELiveRunPhase> Target(ELiveRunMove move, ELiveRunPhase from);
+    [[nodiscard]] static std::optional<ELiveRunPhase> Target(ELiveRunMove move, ELiveRunPhase from);
 };

@@ -14,9 +14,9 @@ public:
     virtual ~ILiveRuns() = default;
 
     // Start all and Step all (each live document's run control arms its run and hands its first
-    // step back here), and Stop all.
-    virtual void StartAll() = 0;
-    virtual void StepAll() = 0;
+    // step back here; false when none started or one did not), and Stop all.
+    [[nodiscard]] virtual bool StartAll() = 0;
+    [[nodiscard]] virtual bool StepAll() = 0;
     virtual void StopAll() = 0;
 
     // A Start or Step of the document: a stop asked before is forgotten (false: refused, logged).

@@ -584,7 +584,11 @@ bool CKavMacroProcedures::Start()
 {
     ActivateMacroDocument();
     m_host.RepaintAllWindows();
-    m_host.SendCommand(ID_DOC_RUN_START);
+    // The macro goes on after Start whether the run started or not, as the language has it: a
+    // start that was not made has said why where it was refused, and an unattended run that does
+    // not start is ended by its watch.
+    if (!m_host.SendCommand(ID_DOC_RUN_START))
+        WriteStatusLog("The macro's Start did not start the document's run; the macro goes on");
     return true;
 }
 

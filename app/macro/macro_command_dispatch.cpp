@@ -49,7 +49,7 @@ void CMacroCommandDispatch::ForgetDocument(const IDataViewDocument* document)
         m_active = nullptr;
 }
 
-void CMacroCommandDispatch::Dispatch(unsigned id)
+bool CMacroCommandDispatch::Dispatch(unsigned id)
 {
     switch (id) {
     case ID_RUN_COMPLETED:
@@ -57,36 +57,44 @@ void CMacroCommandDispatch::Dispatch(unsigned id)
     case ID_RUN_MACRO:
         if (m_procedures)
             m_windows.ExecuteCommand(id);
-        return;
+        return true;
     case ID_STOP_ALL:
     case ID_DOC_RUN_START:
     case ID_DOC_FILE_SAVE:
-    case ID_DOC_FILE_CLOSE:
+    case ID_DOC_FILE_CLOSE: {
+        // A Start that was not made (a step under way, the document not ready, a refused move)
+        // is the macro's failure.
+        bool made = true;
         if (CKavDoc* document = ActiveDocument()) {
             if (document == m_active)
                 ActivateDocument(*document);
-            document->OnCommand(static_cast<int>(id));
+            if (id == ID_DOC_RUN_START)
+                made = document->OnRunCommand(static_cast<int>(id));
+            else
+                document->OnCommand(static_cast<int>(id));
         }
         m_windows.UpdateDocumentCommands();
-        return;
+        return made;
+    }
     case ID_WINDOW_ARRANGE_DOCUMENT:
         if (m_windows.HasDocumentWindows()) {
             if (CKavDoc* document = ActiveDocument())
                 m_windows.ArrangeDocumentWindows(*document);
-            return;
+            return true;
         }
         break;
     default:
         // A window of the active document, brought forward or made.
         if (m_windows.HasDocumentWindows() && m_windows.OpenDisplayWindow(id)) {
             m_windows.UpdateDocumentCommands();
-            return;
+            return true;
         }
         break;
     }
     // Stop and the other run commands included: the frame's menus send them to the document of
     // the active window while it enables them, not to the macro's document.
     m_windows.ExecuteCommand(id);
+    return true;
 }
 
 bool CMacroCommandDispatch::HandleMacroCommand(unsigned id)

@@ -50,7 +50,8 @@ public:
     void SetProcedures(CKavMacroProcedures* procedures) { m_procedures = procedures; }
 
     // Carries a command out: the macro's own, the document's run and file commands, or the frame's.
-    void Dispatch(unsigned id);
+    // False when Start reached a document that did not start, or found none.
+    bool Dispatch(unsigned id);
     // The main window's command table entry of the macro's own commands and of Stop all; false for
     // any other id, or before the procedures exist.
     bool HandleMacroCommand(unsigned id);

@@ -37,8 +37,9 @@ public:
     // Queues a command behind the messages already waiting.
     virtual void PostCommand(unsigned id) = 0;
     // Runs a command of the main window (routed to the active document when it is one of its
-    // commands); it has run when the call returns.
-    virtual void SendCommand(unsigned id) = 0;
+    // commands); it has run when the call returns. False when a document's run command was not
+    // made (Start refused, not ready).
+    virtual bool SendCommand(unsigned id) = 0;
     // The main frame's single scheduled command: replaces one that is pending; a due time that
     // is not in the future posts the command at once.
     virtual void ScheduleCommand(unsigned id, int64_t dueTime) = 0;

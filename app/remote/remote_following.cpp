@@ -205,8 +205,9 @@ bool CRemoteFollowing::CheckRemoteUpdates(CKavDoc& document)
     const int count = document.Reads().GetFrameCount();
     if (changed) document.Opening().UpdateTitle();
     ShowStatusMessage(count != previousLast ? "Updated from remote files" : "No remote updates available");
-    if (document.State().run.CurrentFrame() == previousLast || changed)
-        document.RunControl().FollowToLastFrame(count);
+    // A refused move (logged) leaves the frame shown: this refresh shows nothing new.
+    if ((document.State().run.CurrentFrame() == previousLast || changed) && !document.RunControl().FollowToLastFrame(count))
+        return false;
     document.Writer().CheckDiskSpace(document.Reads().GetPathName());
     return true;
 }

@@ -90,7 +90,7 @@ void CMainFrameMacroHost::PostCommand(unsigned id)
     QMetaObject::invokeMethod(&m_frame, [this, id] { m_dispatch.Dispatch(id); }, Qt::QueuedConnection);
 }
 
-void CMainFrameMacroHost::SendCommand(unsigned id) { m_dispatch.Dispatch(id); }
+bool CMainFrameMacroHost::SendCommand(unsigned id) { return m_dispatch.Dispatch(id); }
 
 void CMainFrameMacroHost::ScheduleCommand(unsigned id, int64_t dueTime) { m_frame.ScheduledCommand().ScheduleCommand(id, dueTime); }
 

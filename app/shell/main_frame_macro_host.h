@@ -44,7 +44,7 @@ public:
     CMacroCommandDispatch& Commands() { return m_dispatch; }
 
     void PostCommand(unsigned id) override;
-    void SendCommand(unsigned id) override;
+    bool SendCommand(unsigned id) override;
     void ScheduleCommand(unsigned id, int64_t dueTime) override;
     void RepaintAllWindows() override;
     void DispatchPendingEvents() override;

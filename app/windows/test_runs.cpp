@@ -158,8 +158,8 @@ CKavDoc* RunTestRun(CDocumentWindows& windows, ETestRun run, const CLaserWaveNum
     // Start for this document alone: the Start command would start every open live document
     // and refuse the test for one that is not set up. Where the start check refuses the test
     // itself, its box says why once and the document waits for the user.
-    if (document->IsCommandEnabled(ID_DOC_RUN_START))
-        document->RunControl().StartProcessing();
+    if (document->IsCommandEnabled(ID_DOC_RUN_START) && !document->RunControl().StartProcessing())
+        WriteStatusLog("The test run did not start: it waits for the user");
     // The alignment aid and the search show their own window beside the document's.
     if (run == ETestRun::Alignment)
         windows.OpenWindow(GetWindowCommandId("Alignment"), &document->Reads());

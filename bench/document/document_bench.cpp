@@ -247,7 +247,8 @@ struct CBenchStation {
         doc.Reads().GetAlgorithmsExecution()->Setup(0, background, spi, doc.Reads().GetProcessingSource());
         if (!doc.Setup().InitializeProcessing())
             return 0;
-        doc.RunControl().OnStart();
+        if (!doc.RunControl().OnStart())
+            return 0;
         clock.RunUntilIdle();
         // What the document holds at the end of its run (its histories have every frame).
         residentAtEnd = std::max(residentAtEnd, ResidentMegabytes());

@@ -54,7 +54,7 @@ class CStationMacroHost : public IMacroHost {
 public:
     explicit CStationMacroHost(CFuzzStation& station) : m_station(station) {}
     void PostCommand(unsigned id) override;
-    void SendCommand(unsigned id) override;
+    bool SendCommand(unsigned id) override;
     void ScheduleCommand(unsigned id, int64_t dueTime) override;
     void RepaintAllWindows() override {}
     void DispatchPendingEvents() override;
@@ -109,10 +109,11 @@ public:
 
     int64_t Now() const { return kStartTime + clock.NowMs() / 1000; }
     // Carries a command out through the program's dispatch, up to the limit of the run.
-    void Dispatch(unsigned id)
+    // Past the limit a command is not carried out: false, as a refused one.
+    bool Dispatch(unsigned id)
     {
-        if (++commands > kCommandLimit) return;
-        dispatch.Dispatch(id);
+        if (++commands > kCommandLimit) return false;
+        return dispatch.Dispatch(id);
     }
 
     CManualClock clock;
@@ -151,7 +152,7 @@ void CStationMacroHost::PostCommand(unsigned id)
     m_station.clock.Post([this, id] { m_station.Dispatch(id); });
 }
 
-void CStationMacroHost::SendCommand(unsigned id) { m_station.Dispatch(id); }
+bool CStationMacroHost::SendCommand(unsigned id) { return m_station.Dispatch(id); }
 
 void CStationMacroHost::ScheduleCommand(unsigned id, int64_t dueTime)
 {

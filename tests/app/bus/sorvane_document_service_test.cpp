@@ -85,7 +85,7 @@ protected:
             return;
         CDocumentRig rig;
         if (SetUpFileProcessing(*rig.doc, Station(), s_results, {})) {
-            rig.doc->RunControl().OnStart();
+            EXPECT_TRUE(rig.doc->RunControl().OnStart());
             rig.clock.RunUntilIdle();
         }
     }

@@ -93,11 +93,11 @@ protected:
     {
         CKavDoc& doc = *rig.doc;
         for (int i = 0; i < kSavedFrames; ++i)
-            doc.RunControl().OnStep();
+            EXPECT_TRUE(doc.RunControl().OnStep());
         ASSERT_TRUE(doc.OutputFiles().OnSaveDocument(results));
-        doc.RunControl().OnStep();
-        doc.RunControl().OnStep();
-        doc.RunControl().OnStart();
+        EXPECT_TRUE(doc.RunControl().OnStep());
+        EXPECT_TRUE(doc.RunControl().OnStep());
+        EXPECT_TRUE(doc.RunControl().OnStart());
         ASSERT_EQ(doc.Reads().GetCurrentFrame(), kFramesAtClose);
         ASSERT_EQ(doc.State().run.RunMode(), kRunRunning);
         ASSERT_TRUE(doc.Reads().IsModified());
@@ -243,10 +243,10 @@ protected:
             std::filesystem::remove(Path(name));
             ASSERT_TRUE(SetUpFileProcessing(*doc, Station(), Path(name), "", run));
             for (int i = 0; i < kSavedFrames; ++i)
-                doc->RunControl().OnStep();
+                EXPECT_TRUE(doc->RunControl().OnStep());
             ASSERT_TRUE(doc->OutputFiles().OnSaveDocument(Path(name)));
-            doc->RunControl().OnStep();
-            doc->RunControl().OnStart();
+            EXPECT_TRUE(doc->RunControl().OnStep());
+            EXPECT_TRUE(doc->RunControl().OnStart());
             ASSERT_EQ(doc->State().run.RunMode(), kRunRunning);
         }
         Recorder().Clear();

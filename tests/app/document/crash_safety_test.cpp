@@ -35,7 +35,7 @@ TEST_F(CrashSafety, AChildKilledAtARandomMomentLeavesWholeFilesWhoseCountsMatch)
         CDocumentRig rig;
         ASSERT_TRUE(SetUpFileProcessing(*rig.doc, Station(), Path("timing.rlt"), Path("timinga.dat"), run));
         const auto start = std::chrono::steady_clock::now();
-        rig.doc->RunControl().OnStart();
+        EXPECT_TRUE(rig.doc->RunControl().OnStart());
         ASSERT_TRUE(rig.clock.RunUntilIdle());
         runMicroseconds =
             std::chrono::duration_cast<std::chrono::microseconds>(std::chrono::steady_clock::now() - start).count();
@@ -53,7 +53,7 @@ TEST_F(CrashSafety, AChildKilledAtARandomMomentLeavesWholeFilesWhoseCountsMatch)
                 ::_exit(2);
             if (::write(ready[1], "r", 1) != 1)
                 ::_exit(3);
-            rig.doc->RunControl().OnStart();
+            EXPECT_TRUE(rig.doc->RunControl().OnStart());
             rig.clock.RunUntilIdle();
             ::pause();  // done: wait to be killed like the others
             ::_exit(0);

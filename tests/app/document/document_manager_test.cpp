@@ -30,7 +30,7 @@ TEST(DocumentManager, OpensEachFileOnceAndClosesAll)
     EXPECT_FALSE(manager.IsAnyDocumentCollecting());
     EXPECT_TRUE(manager.AreAllDocumentsIdle());
 
-    document->RunControl().OnStart();
+    EXPECT_TRUE(document->RunControl().OnStart());
     EXPECT_FALSE(manager.AreAllDocumentsIdle()) << "its timer is armed";
     clock.RunUntilIdle();
     EXPECT_TRUE(manager.AreAllDocumentsIdle());

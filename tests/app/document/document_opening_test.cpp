@@ -179,7 +179,7 @@ protected:
         std::filesystem::copy_file(Station().run, source, std::filesystem::copy_options::overwrite_existing);
         CDocumentRig rig;
         ASSERT_TRUE(SetUpFileProcessing(*rig.doc, Station(), results, Path("moveda.dat"), source));
-        rig.doc->RunControl().OnStart();
+        EXPECT_TRUE(rig.doc->RunControl().OnStart());
         ASSERT_TRUE(rig.clock.RunUntilIdle());
         rig.doc.reset();
         std::filesystem::remove(source);
@@ -254,7 +254,7 @@ TEST_F(CDemoStationTest, ASavedKindWhoseFileIsTheSourceIsNotOpenedTwice)
     table.SetSelected(kSaveInterferogram, true);
     ASSERT_EQ(table.GetFilePath(kSaveInterferogram), Station().run);
     ASSERT_TRUE(rig.doc->Setup().InitializeProcessing());
-    rig.doc->RunControl().OnStart();
+    EXPECT_TRUE(rig.doc->RunControl().OnStart());
     ASSERT_TRUE(rig.clock.RunUntilIdle());
 
     CDocumentRig viewer;

@@ -3,11 +3,14 @@
 
 #include "tests/app/document/document_test_support.h"
 
+#include "app/document/document_command_ids.h"
+
 #include "core/util/double_vector.h"
 
 #include <gtest/gtest.h>
 
 #include <filesystem>
+#include <functional>
 #include <stdexcept>
 
 namespace {
@@ -47,7 +50,7 @@ protected:
 TEST_F(DocumentRunControl, PlaybackIsPacedAndItsFirstStepRunsAtOnce)
 {
     ASSERT_NO_FATAL_FAILURE(OpenFiveFrames());
-    rig.doc->RunControl().OnStart();
+    EXPECT_TRUE(rig.doc->RunControl().OnStart());
     EXPECT_EQ(rig.doc->Reads().GetCurrentFrame(), 2) << "no wait for the first tick";
     EXPECT_EQ(rig.target.GetTimerPeriod(IDocumentEventTarget::kTickTimer), CDocumentRunControl::kPlaybackInterval);
     rig.clock.Advance(1499);
@@ -63,6 +66,47 @@ TEST_F(DocumentRunControl, PlaybackIsPacedAndItsFirstStepRunsAtOnce)
     ASSERT_TRUE(rig.clock.RunUntilIdle());
     EXPECT_EQ(rig.doc->Reads().GetCurrentFrame(), 5);
     EXPECT_EQ(rig.doc->Reads().GetRunMode(), kRunStopped);
+}
+
+// While a step is under way (a frame's processing lets events through) the run commands and the
+// timer's tick make nothing: each command answers false (the macro's Start sees it), and the
+// frame, the step, the phase and the timer stay as the step has them.
+TEST_F(DocumentRunControl, RunCommandsAndTicksDuringAStepAreRefusedAndChangeNothing)
+{
+    ASSERT_NO_FATAL_FAILURE(OpenFiveFrames());
+    ASSERT_TRUE(rig.doc->RunControl().MoveToFrame(3));
+    struct Case {
+        const char* name;
+        std::function<bool()> command;
+    };
+    CKavDoc& doc = *rig.doc;
+    const Case cases[] = {
+        {"Start", [&] { return doc.OnRunCommand(ID_DOC_RUN_START); }},
+        {"Step", [&] { return doc.OnRunCommand(ID_DOC_RUN_STEP); }},
+        {"Backstep", [&] { return doc.OnRunCommand(ID_DOC_RUN_BACKSTEP); }},
+        {"Start of this document alone", [&] { return doc.RunControl().StartProcessing(); }},
+        {"the timer's tick", [&] {
+             doc.RunControl().OnDocumentTimer();
+             return false;
+         }},
+    };
+    for (const Case& c : cases) {
+        ASSERT_TRUE(doc.RunControl().BeginStep()) << c.name;
+        watcher.frames.clear();
+        EXPECT_FALSE(c.command()) << c.name;
+        EXPECT_EQ(doc.Reads().GetCurrentFrame(), 3) << c.name;
+        EXPECT_TRUE(watcher.frames.empty()) << c.name << ": a frame was played inside the step";
+        EXPECT_TRUE(doc.Reads().IsBusy()) << c.name << ": the step under way was ended by another";
+        EXPECT_EQ(doc.Reads().GetRunMode(), kRunStopped) << c.name;
+        EXPECT_FALSE(rig.target.IsTimerSet(IDocumentEventTarget::kTickTimer)) << c.name;
+        EXPECT_TRUE(doc.RunControl().EndStep()) << c.name;
+    }
+    // Once the step is over, the same commands are made.
+    EXPECT_TRUE(doc.OnRunCommand(ID_DOC_RUN_STEP));
+    EXPECT_EQ(doc.Reads().GetCurrentFrame(), 4);
+    EXPECT_TRUE(doc.OnRunCommand(ID_DOC_RUN_BACKSTEP));
+    EXPECT_EQ(doc.Reads().GetCurrentFrame(), 3);
+    EXPECT_FALSE(doc.Reads().IsBusy());
 }
 
 TEST_F(DocumentRunControl, RewindFromFiveShowsFourThreeTwoOneAndStopsAtTheFirst)
@@ -87,7 +131,7 @@ TEST_F(DocumentRunControl, StartAtTheLastFrameStopsThereAndKeepsIt)
 {
     ASSERT_NO_FATAL_FAILURE(OpenFiveFrames());
     rig.doc->RunControl().MoveToFrame(5);
-    rig.doc->RunControl().OnStart();
+    EXPECT_TRUE(rig.doc->RunControl().OnStart());
     EXPECT_TRUE(log.Has("Stop playback since the current frame number is larger than the last frame number"));
     EXPECT_EQ(rig.doc->Reads().GetCurrentFrame(), 5);
     EXPECT_FALSE(rig.target.IsTimerSet(IDocumentEventTarget::kTickTimer));
@@ -131,7 +175,7 @@ TEST_F(DocumentRunControl, PlaybackOfAShortFileStaysWithinItsFramesWithoutARefus
         run.MoveToFrame(1);
         EXPECT_EQ(played.doc->Reads().GetCurrentFrame(), 1);
         EXPECT_EQ(shown.frames.back(), 1);
-        run.OnStart();
+        EXPECT_TRUE(run.OnStart());
         ASSERT_TRUE(played.clock.RunUntilIdle());
         EXPECT_EQ(played.doc->Reads().GetCurrentFrame(), frames) << "a run forward ends at the last";
         run.OnRewind();
@@ -219,7 +263,7 @@ TEST_F(DocumentRunControl, ALiveRunStepsOncePerCollectionPeriodAndBackToBackWith
         CDocumentRig live;
         live.parts = rig.parts;
         SetUpLiveCollection(*live.doc, c.period);
-        live.doc->RunControl().StartProcessing();
+        EXPECT_TRUE(live.doc->RunControl().StartProcessing());
         EXPECT_EQ(live.doc->State().run.TicksPerStep(), c.ticks) << c.period;
         EXPECT_EQ(live.doc->State().run.TimerInterval(), CDocumentRunControl::kCollectionTimerInterval);
         EXPECT_EQ(installed.live->steps, 1);
@@ -246,7 +290,7 @@ TEST_F(DocumentRunControl, TheMenuWaitNeverEntersAStepInProgressNorAddsOneToASto
         if (document.RunControl().IsContinuingRun())
             document.RunControl().StartStepTimer();
     };
-    rig.doc->RunControl().StartProcessing();
+    EXPECT_TRUE(rig.doc->RunControl().StartProcessing());
     ASSERT_EQ(installed.live->steps, 1);
     rig.windows.menuOpen = true;
     rig.clock.Advance(1000);

@@ -36,9 +36,9 @@ void Reach(CDocumentRunState& run, EDocumentRunPhase phase)
 {
     switch (phase) {
     case P::kStopped: break;
-    case P::kRunning: run.Arm(true); break;
-    case P::kFastForward: run.FastForward(ELiveRunPhase::kIdle); break;
-    case P::kRewind: run.Rewind(ELiveRunPhase::kIdle); break;
+    case P::kRunning: ASSERT_TRUE(run.Arm(true)); break;
+    case P::kFastForward: ASSERT_TRUE(run.FastForward(ELiveRunPhase::kIdle)); break;
+    case P::kRewind: ASSERT_TRUE(run.Rewind(ELiveRunPhase::kIdle)); break;
     }
 }
 
@@ -156,7 +156,9 @@ TEST(DocumentRunState, EachFrameAndStepMoveIsMadeWhereItFitsAndRefusedElsewhere)
     // refused one changes neither the frame nor the step and logs one line.
     constexpr int kLast = std::numeric_limits<int>::max();
     const Move endStep = [](CDocumentRunState& run) { return run.EndStep(); };
-    const Move beginStep = [](CDocumentRunState& run) { run.BeginStep(); return true; };
+    const Move beginStep = [](CDocumentRunState& run) { return run.BeginStep(); };
+    const Move joinStep = [](CDocumentRunState& run) { return run.BeginStep(true); };
+    const Move arm = [](CDocumentRunState& run) { return run.BeginArming(); };
     const auto advance = [](int count) { return Move([count](CDocumentRunState& run) { return run.AdvanceFrame(count); }); };
     const Move collect = [](CDocumentRunState& run) { return run.AddCollectedFrame(); };
     const Move back = [](CDocumentRunState& run) { return run.StepBackFrame(); };
@@ -167,7 +169,8 @@ TEST(DocumentRunState, EachFrameAndStepMoveIsMadeWhereItFitsAndRefusedElsewhere)
     struct Case {
         const char* name;
         int frame;
-        bool busy;
+        // Under way before the move: 0 nothing, 1 a step, 2 a run's arming.
+        int busy;
         Move move;
         bool accepted;
         int frameAfter;
@@ -175,8 +178,15 @@ TEST(DocumentRunState, EachFrameAndStepMoveIsMadeWhereItFitsAndRefusedElsewhere)
     };
     const Case cases[] = {
         {"a step begins", 3, false, beginStep, true, 3, true},
-        {"an armed run goes into its first step", 3, true, beginStep, true, 3, true},
+        {"an armed run goes into its first step", 3, 2, beginStep, true, 3, true},
+        {"a step begins while one is under way", 3, true, beginStep, false, 3, true},
+        {"a step joins the one under way", 3, true, joinStep, true, 3, true},
+        {"a step that may join begins alone", 3, false, joinStep, true, 3, true},
+        {"a run is armed", 3, false, arm, true, 3, true},
+        {"a run is armed while a step is under way", 3, true, arm, false, 3, true},
+        {"a run is armed while another is", 3, 2, arm, false, 3, true},
         {"the step ends", 3, true, endStep, true, 3, false},
+        {"the arming ends", 3, 2, endStep, true, 3, false},
         {"an end with no step under way", 3, false, endStep, false, 3, false},
         {"the next frame", 0, true, advance(5), true, 1, true},
         {"the next frame up to the last", 4, false, advance(5), true, 5, false},
@@ -202,8 +212,11 @@ TEST(DocumentRunState, EachFrameAndStepMoveIsMadeWhereItFitsAndRefusedElsewhere)
     for (const Case& c : cases) {
         CDocumentRunState run;
         ASSERT_TRUE(run.GoToFrame(c.frame, c.frame)) << c.name;
-        if (c.busy)
-            run.BeginStep();
+        if (c.busy == 1) {
+            ASSERT_TRUE(run.BeginStep()) << c.name;
+        } else if (c.busy == 2) {
+            ASSERT_TRUE(run.BeginArming()) << c.name;
+        }
         ASSERT_TRUE(run.Arm(true)) << c.name;
         const int refusals = Refusals(log);
         EXPECT_EQ(c.move(run), c.accepted) << c.name;
@@ -213,6 +226,8 @@ TEST(DocumentRunState, EachFrameAndStepMoveIsMadeWhereItFitsAndRefusedElsewhere)
         EXPECT_EQ(Refusals(log) - refusals, c.accepted ? 0 : 1) << c.name;
     }
     EXPECT_TRUE(log.Has("Run of the document: end the step refused while no step is under way"));
+    EXPECT_TRUE(log.Has("Run of the document: begin a step refused while a step is under way"));
+    EXPECT_TRUE(log.Has("Run of the document: arm a run refused while a step is under way"));
     EXPECT_TRUE(log.Has("Run of the document: a move to frame 6 refused in 5 frames"));
 }
 

@@ -156,7 +156,7 @@ TEST_F(DocumentRun, AFileRunSavesWhatTheChainsGiveAndPlaysItBack)
     EXPECT_TRUE(doc.State().profile.analysisSetUp);
     EXPECT_FALSE(doc.State().run.IsProcessingPrepared()) << "the output files start with the first Start";
 
-    doc.RunControl().OnStart();
+    EXPECT_TRUE(doc.RunControl().OnStart());
     EXPECT_EQ(doc.Reads().GetCurrentFrame(), 1) << "the first step runs at once";
     EXPECT_EQ(rig.target.GetTimerPeriod(IDocumentEventTarget::kTickTimer), CDocumentRunControl::kFileProcessingInterval);
     ASSERT_TRUE(rig.clock.RunUntilIdle());
@@ -240,7 +240,7 @@ TEST_F(DocumentRun, AFileRunSavesWhatTheChainsGiveAndPlaysItBack)
     EXPECT_EQ(shown, (std::vector<int>{3, 2, 1, 1}));
     EXPECT_TRUE(log.Has("Stop playback since in reverse at frame 1"));
     shows(1);
-    doc.RunControl().OnStep();
+    EXPECT_TRUE(doc.RunControl().OnStep());
     shows(2);
     doc.RunControl().MoveToFrame(4);
     shows(4);

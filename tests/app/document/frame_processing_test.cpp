@@ -108,7 +108,7 @@ TEST_F(FrameProcessing, AFullDiskSkipsEveryFileButTheRunGoesOnAndNoHeaderClaimsT
     CDocumentRig rig;
     rig.windows.diskSpace = DiskWith(400'000);
     ASSERT_TRUE(SetUpFileProcessing(*rig.doc, Station(), Path("full.rlt"), Path("fulla.dat")));
-    rig.doc->RunControl().OnStart();
+    EXPECT_TRUE(rig.doc->RunControl().OnStart());
     ASSERT_TRUE(rig.clock.RunUntilIdle());
     EXPECT_EQ(rig.windows.CountPosted(ID_RUN_COMPLETED), 1);
     for (int frame = 1; frame <= 4; ++frame) {
@@ -142,7 +142,7 @@ TEST_F(FrameProcessing, TheEndOfAFullDiskIsSaidOnceForEachFile)
     const bool setUp = SetUpFileProcessing(*rig.doc, Station(), Path("back.rlt"), Path("backa.dat"));
     asked.clear();
     if (setUp) {
-        rig.doc->RunControl().OnStart();
+        EXPECT_TRUE(rig.doc->RunControl().OnStart());
         EXPECT_TRUE(rig.clock.RunUntilIdle());
     }
     ASSERT_TRUE(setUp);
@@ -234,7 +234,7 @@ TEST_F(FrameProcessing, ADiskLowOnSpaceStillTakesEveryFrame)
     CDocumentRig rig;
     rig.windows.diskSpace = DiskWith(3'000'000'000ull);  // below 5 % of 100 GB, above the full mark
     ASSERT_TRUE(SetUpFileProcessing(*rig.doc, Station(), Path("low.rlt"), Path("lowa.dat")));
-    rig.doc->RunControl().OnStart();
+    EXPECT_TRUE(rig.doc->RunControl().OnStart());
     ASSERT_TRUE(rig.clock.RunUntilIdle());
     EXPECT_EQ(rig.windows.driveStates.front(), kDriveSpaceLow);
     const CResultsFileCounts results(Path("low.rlt"));
@@ -252,7 +252,7 @@ TEST_F(FrameProcessing, ASourceFrameThatCannotBeReadEndsTheRunAndSaysItCompleted
     CDocumentRig rig;
     ASSERT_TRUE(SetUpFileProcessing(*rig.doc, Station(), Path("cut.rlt"), "", copy));
     std::filesystem::resize_file(copy, std::filesystem::file_size(copy) - 1000);
-    rig.doc->RunControl().OnStart();
+    EXPECT_TRUE(rig.doc->RunControl().OnStart());
     ASSERT_TRUE(rig.clock.RunUntilIdle());
     EXPECT_TRUE(log.Has("Stop collection since reading processing source data failed"));
     EXPECT_EQ(rig.windows.CountPosted(ID_RUN_COMPLETED), 1);
@@ -265,10 +265,10 @@ TEST_F(FrameProcessing, TheOutputFilesAreStartedAtTheFirstStepOnly)
 {
     CDocumentRig rig;
     ASSERT_TRUE(SetUpFileProcessing(*rig.doc, Station(), Path("steps.rlt"), Path("stepsa.dat")));
-    rig.doc->RunControl().OnStep();
+    EXPECT_TRUE(rig.doc->RunControl().OnStep());
     EXPECT_TRUE(rig.doc->State().run.IsProcessingPrepared());
-    rig.doc->RunControl().OnStep();
-    rig.doc->RunControl().OnStart();
+    EXPECT_TRUE(rig.doc->RunControl().OnStep());
+    EXPECT_TRUE(rig.doc->RunControl().OnStart());
     ASSERT_TRUE(rig.clock.RunUntilIdle());
     EXPECT_EQ(CResultsFileCounts(Path("steps.rlt")).held, 4);
     const CSpectrumFileCounts absorbance(Path("stepsa.dat"));
@@ -294,7 +294,7 @@ TEST_F(FrameProcessing, ResultsAreConvertedToTextAtMultiplesOfTheIntervalOnSaved
         rig.windows.diskSpace = DiskWith(c.freeBytes);
         ASSERT_TRUE(SetUpFileProcessing(*rig.doc, Station(), Path(name + ".rlt"), ""));
         rig.doc->SetConvertEveryFrames(true, c.every);
-        rig.doc->RunControl().OnStart();
+        EXPECT_TRUE(rig.doc->RunControl().OnStart());
         ASSERT_TRUE(rig.clock.RunUntilIdle());
         EXPECT_EQ(std::filesystem::exists(Path(name + ".txt")), c.converted) << name;
         if (c.converted)

@@ -275,7 +275,7 @@ TEST_F(LiveCollection, AFrameAllocatesStartsCollectsAndReleases)
 
 TEST_F(LiveCollection, ScansDiscardedAboveFivePercentAreWarnedAndAFrameWithoutScansIsNotNew)
 {
-    rig.doc->RunControl().StartProcessing();
+    EXPECT_TRUE(rig.doc->RunControl().StartProcessing());
     SendScans(*rig.doc, 0, 4);
     collection->GetEventHandler(*rig.doc).DllMessage(1, 0);
     EXPECT_TRUE(log.Has("Warning: 4 raws scans discarded"));
@@ -367,7 +367,7 @@ TEST_F(LiveCollection, AllocationOutcomes)
         // The first driver is made inside the step: set it up as soon as it exists.
         collection->GetFtir();
         c.setUp(Ftir());
-        other.doc->RunControl().StartProcessing();
+        EXPECT_TRUE(other.doc->RunControl().StartProcessing());
         EXPECT_EQ(box.recorder.BoxTexts(), c.boxes) << c.name;
         EXPECT_EQ(Ftir().Count("Deallocate"), c.deallocated ? 1 : 0) << c.name;
         EXPECT_FALSE(other.doc->Reads().IsBusy()) << c.name;
@@ -388,7 +388,7 @@ TEST_F(LiveCollection, AllocationOutcomes)
 TEST_F(LiveCollection, NoServerAttachedFailsThePreparationAndTheNextCycleAttachesAgain)
 {
     factory.refuse = true;
-    rig.doc->RunControl().StartProcessing();
+    EXPECT_TRUE(rig.doc->RunControl().StartProcessing());
     EXPECT_EQ(sandbox.recorder.BoxTexts(),
               (std::vector<std::string>{"Error attaching to the FTIR server", "Error preparing for the next collection"}));
     factory.refuse = false;
@@ -451,7 +451,7 @@ TEST_F(LiveCollection, TakenFtirQueuesTheDocumentOnceWithoutABox)
 {
     collection->GetFtir();
     Ftir().holder = 99;
-    rig.doc->RunControl().StartProcessing();
+    EXPECT_TRUE(rig.doc->RunControl().StartProcessing());
     rig.doc->RunControl().OnDocumentTimer();
     EXPECT_TRUE(sandbox.recorder.BoxTexts().empty());
     EXPECT_EQ(runs.Queue().GetQueue(), std::vector<CKavDoc*>{rig.doc.get()});
@@ -524,7 +524,7 @@ TEST_F(LiveCollection, StartInProgressWaitsForTheRunningCollectionAndOtherErrors
 {
     collection->GetFtir();
     Ftir().startResult = -6;
-    rig.doc->RunControl().StartProcessing();
+    EXPECT_TRUE(rig.doc->RunControl().StartProcessing());
     EXPECT_TRUE(log.Has("Ignoring in process collection."));
     EXPECT_TRUE(rig.doc->RunControl().IsCollectingFrame());
     EXPECT_TRUE(rig.doc->Reads().IsBusy());
@@ -537,7 +537,7 @@ TEST_F(LiveCollection, StartInProgressWaitsForTheRunningCollectionAndOtherErrors
     SetUpLiveCollection(*other.doc, 60);
     Ftir().holder = 0;
     Ftir().startResult = -7;
-    other.doc->RunControl().StartProcessing();
+    EXPECT_TRUE(other.doc->RunControl().StartProcessing());
     EXPECT_TRUE(log.Has("Stop collection since starting collection failed"));
     EXPECT_EQ(box.recorder.BoxTexts(),
               std::vector<std::string>{"An error occurred when starting the FTIR data collection. FTIR device error:\n\n"
@@ -645,7 +645,7 @@ TEST_F(LiveCollection, ALostFtirServerSkipsTheFrameAndTheRunGoesOn)
 
 TEST_F(LiveCollection, ACollectionWithoutAnEndEndsAsATimeOutAndTheNextStepMakesTheDriverAgain)
 {
-    rig.doc->RunControl().StartProcessing();
+    EXPECT_TRUE(rig.doc->RunControl().StartProcessing());
     SendScans(*rig.doc, 2, 0);
     // No end comes: 4 scans at 8 cm-1 last 0.6 s, and a minute more is allowed.
     rig.clock.Advance(60000);
@@ -699,7 +699,7 @@ TEST_F(LiveCollection, ALateCollectionEndIsDroppedAndTheFrameNumbersAndTheRunGoO
 // the next cycle attaches a new server and collects.
 TEST_F(LiveCollection, AServerLeavingTheBusEndsTheCollectionAtOnce)
 {
-    rig.doc->RunControl().StartProcessing();
+    EXPECT_TRUE(rig.doc->RunControl().StartProcessing());
     SendScans(*rig.doc, 2, 0);
     ASSERT_TRUE(rig.doc->RunControl().IsCollectingFrame());
     ASSERT_TRUE(Ftir().serverLost);
@@ -718,7 +718,7 @@ TEST_F(LiveCollection, ScanDurationAndTheWaitForTheNextCollection)
 {
     EXPECT_FLOAT_EQ(CLiveCollection::GetScanDuration(10, 1), 10.2f);
     EXPECT_FLOAT_EQ(CLiveCollection::GetScanDuration(0, 0), 3.4f);
-    rig.doc->RunControl().StartProcessing();
+    EXPECT_TRUE(rig.doc->RunControl().StartProcessing());
     rig.clock.Advance(20000); // 20 s of the 60 s period pass before the end
     collection->GetEventHandler(*rig.doc).DllMessage(1, 0);
     EXPECT_EQ(rig.target.GetTimerPeriod(IDocumentEventTarget::kTickTimer), 40000);
@@ -728,7 +728,7 @@ TEST_F(LiveCollection, ScanDurationAndTheWaitForTheNextCollection)
 TEST_F(LiveCollection, APeriodOf0StartsTheNextCollectionAtOnce)
 {
     SetUpLiveCollection(*rig.doc, 0);
-    rig.doc->RunControl().StartProcessing();
+    EXPECT_TRUE(rig.doc->RunControl().StartProcessing());
     rig.clock.Advance(300); // a collection shorter than the collection timer's tick
     collection->GetEventHandler(*rig.doc).DllMessage(1, 0);
     EXPECT_EQ(rig.target.GetTimerPeriod(IDocumentEventTarget::kTickTimer), 1);
@@ -768,7 +768,7 @@ protected:
 
 TEST_F(LiveCollectionWeather, DataNotReadyWaitsToTheDeadlineThenFifteenSecondsMoreThenTimesOut)
 {
-    rig.doc->RunControl().StartProcessing();
+    EXPECT_TRUE(rig.doc->RunControl().StartProcessing());
     ASSERT_NE(factory.weather, nullptr);
     EXPECT_EQ(factory.weather->collectionSeconds, 1);
     EXPECT_TRUE(log.Has("Starting weather data collection for 1 seconds"));
@@ -791,7 +791,7 @@ TEST_F(LiveCollectionWeather, DataNotReadyWaitsToTheDeadlineThenFifteenSecondsMo
 // A weather server that fails while its reading is stamped costs the frame its weather only.
 TEST_F(LiveCollectionWeather, AWeatherServerFailingAtTheStampLeavesTheFrameWithoutWeather)
 {
-    rig.doc->RunControl().StartProcessing();
+    EXPECT_TRUE(rig.doc->RunControl().StartProcessing());
     factory.weather->ready = true;
     factory.weather->failOn = "GetReadingDate";
     SendScans(*rig.doc, 10, 0);
@@ -808,7 +808,7 @@ TEST_F(LiveCollectionWeather, AWeatherServerFailingAtTheStampLeavesTheFrameWitho
 
 TEST_F(LiveCollectionWeather, ReadyDataEndTheWaitAtOnce)
 {
-    rig.doc->RunControl().StartProcessing();
+    EXPECT_TRUE(rig.doc->RunControl().StartProcessing());
     factory.weather->ready = true;
     collection->GetEventHandler(*rig.doc).DllMessage(1, 0);
     EXPECT_FALSE(rig.doc->Reads().IsBusy());
@@ -832,7 +832,7 @@ class LiveCollectionWeatherFailure : public LiveCollectionWeather,
 TEST_P(LiveCollectionWeatherFailure, AFailedServerIsNotWaitedOn)
 {
     const WeatherFailureCase& c = GetParam();
-    rig.doc->RunControl().StartProcessing();
+    EXPECT_TRUE(rig.doc->RunControl().StartProcessing());
     ASSERT_NE(factory.weather, nullptr);
     factory.weather->ready = false;
     SendScans(*rig.doc, 10, 0);
@@ -973,7 +973,7 @@ TEST_F(LiveCollectionWeather, AnAnswerToASkippedFrameIsNotLookedAt)
     factory.weather->holdStart = true;
     ASSERT_NE(collection->GetFtir(), nullptr);
     Ftir().failOn = "StartCollection";
-    rig.doc->RunControl().StartProcessing();
+    EXPECT_TRUE(rig.doc->RunControl().StartProcessing());
     ASSERT_TRUE(log.Has("Skipping collection of frame 1. The FTIR server failed"));
     ASSERT_TRUE(factory.weather->heldStart) << "the weather start was asked before the FTIR's";
     factory.weather->AnswerStart();
@@ -1066,7 +1066,7 @@ TEST_F(LiveCollection, AReleaseStartsTheNextQueuedDocumentOnlyInStartAllMode)
     SetUpLiveCollection(*b.doc, 60);
     SetUpLiveCollection(*c.doc, 60);
     documents = {rig.doc.get(), b.doc.get(), c.doc.get()};
-    runs.StartAll();
+    EXPECT_TRUE(runs.StartAll());
     EXPECT_TRUE(rig.doc->RunControl().IsCollectingFrame());
     EXPECT_EQ(runs.Queue().GetQueue(), (std::vector<CKavDoc*>{b.doc.get(), c.doc.get()}));
 
@@ -1324,7 +1324,7 @@ TEST_F(LiveCollection, AClosedDocumentsReleaseComesBeforeTheNextDocumentsAllocat
     documents = {a->doc.get(), b.doc.get()};
     collection->GetFtir();
     auto& ftir = static_cast<CHeldAnswersFtir&>(Ftir());
-    runs.StartAll();
+    EXPECT_TRUE(runs.StartAll());
     ASSERT_TRUE(a->doc->RunControl().IsCollectingFrame());
     ASSERT_EQ(runs.Queue().GetQueue(), std::vector<CKavDoc*>{b.doc.get()});
     // The close's question whether the FTIR is held waits for its answer.
@@ -1409,7 +1409,7 @@ TEST_F(LiveCollection, AClosedDocumentLeavesTheQueue)
     SetUpLiveCollection(*b->doc, 60);
     SetUpLiveCollection(*c.doc, 60);
     documents = {rig.doc.get(), b->doc.get(), c.doc.get()};
-    runs.StartAll();
+    EXPECT_TRUE(runs.StartAll());
     ASSERT_EQ(runs.Queue().GetQueue().size(), 2u);
     documents = {rig.doc.get(), c.doc.get()};
     b.reset();

@@ -307,13 +307,67 @@ TEST_F(LiveRunCoordinator, TheLiveCollectionMadeOverItIsDrivenElseTheStationsEls
     EXPECT_TRUE(log.Has("Stop collection since starting collection failed"));
 }
 
+// A start or a move that is refused leaves nothing behind: the run control arms nothing and
+// runs no step, the coordinator keeps no run for a document it did not know (a closed one's
+// late collection end) and the stop asked before stays asked.
+TEST_F(LiveRunCoordinator, ARefusedStartOrMoveLeavesNoTrace)
+{
+    std::vector<std::string> calls;
+    CRecordingLive live("live", calls);
+    runs.AttachLiveCollection(live);
+    struct Case {
+        const char* name;
+        // Sets the refusal up; then the start or the move, which must be refused.
+        std::function<void()> before;
+        std::function<bool()> refused;
+        bool held;
+        bool stopAsked;
+        ELiveRunPhase phase;
+    };
+    CKavDoc& doc = *rig.doc;
+    const Case cases[] = {
+        {"a Start while the document's step is under way",
+         [&] {
+             ASSERT_TRUE(doc.RunControl().BeginStep());
+             runs.RequestStop(doc);
+         },
+         [&] { return doc.RunControl().StartLiveRun(runs, true); }, true, true, kIdle},
+        {"a Step while its collection goes on",
+         [&] { ASSERT_TRUE(runs.BeginCollecting(doc)); },
+         [&] { return doc.RunControl().StartLiveRun(runs, false); }, true, false, kCollecting},
+        {"a closed document's late collection end", [&] { runs.Forget(doc); },
+         [&] { return runs.EndCollecting(doc); }, false, false, kIdle},
+        {"a collection's end of a document never started", [] {}, [&] { return runs.EndCollecting(doc); }, false,
+         false, kIdle},
+    };
+    for (const Case& c : cases) {
+        runs.Forget(doc);
+        c.before();
+        const bool busy = doc.Reads().IsBusy();
+        calls.clear();
+        EXPECT_FALSE(c.refused()) << c.name;
+        EXPECT_EQ(runs.Holds(doc), c.held) << c.name;
+        EXPECT_EQ(runs.IsStopRequested(doc), c.stopAsked) << c.name;
+        EXPECT_EQ(runs.Phase(doc), c.phase) << c.name;
+        EXPECT_TRUE(calls.empty()) << c.name << ": " << calls.front();
+        EXPECT_EQ(doc.Reads().IsBusy(), busy) << c.name;
+        EXPECT_EQ(doc.Reads().GetRunMode(), kRunStopped) << c.name;
+        EXPECT_FALSE(doc.State().run.IsRunStarted()) << c.name;
+        EXPECT_FALSE(rig.target.IsTimerSet(IDocumentEventTarget::kTickTimer)) << c.name;
+        if (busy) {
+            EXPECT_TRUE(doc.RunControl().EndStep()) << c.name;
+        }
+    }
+    runs.DetachLiveCollection(live);
+}
+
 // Start all and Step all: each live document's run is armed by its run control and its first
 // step is driven by the coordinator, once; a Step leaves the run stopped after it, a Start goes on.
 TEST_F(LiveRunCoordinator, StartAllArmsEachRunAndDrivesItsFirstStepOnce)
 {
     struct Case {
         const char* name;
-        void (CLiveRunCoordinator::*command)();
+        bool (CLiveRunCoordinator::*command)();
         int runMode;
         bool continues;
     };
@@ -344,7 +398,7 @@ TEST_F(LiveRunCoordinator, StartAllArmsEachRunAndDrivesItsFirstStepOnce)
         } live(calls, stepped);
         runs.AttachLiveCollection(live);
         runs.RequestStop(*rig.doc);
-        (runs.*c.command)();
+        EXPECT_TRUE((runs.*c.command)()) << c.name;
         EXPECT_EQ(stepped, (std::vector<CKavDoc*>{rig.doc.get(), second.doc.get()})) << c.name;
         for (CKavDoc* document : documents) {
             EXPECT_EQ(document->Reads().GetRunMode(), c.runMode) << c.name;
@@ -353,8 +407,12 @@ TEST_F(LiveRunCoordinator, StartAllArmsEachRunAndDrivesItsFirstStepOnce)
         }
         EXPECT_EQ(runs.Queue().GetStartMode(), c.continues ? CFtirQueue::kStartAll : CFtirQueue::kStepAll);
         runs.DetachLiveCollection(live);
-        for (CKavDoc* document : documents)
+        // The recording live collection never ends a step: the case ends them as the live side
+        // would, so that the next case's Start finds no step under way.
+        for (CKavDoc* document : documents) {
             document->RunControl().StopProcessing("end of case", false);
+            EXPECT_TRUE(document->RunControl().EndStep()) << c.name;
+        }
         runs.Forget(*second.doc);
         documents = {rig.doc.get()};
     }

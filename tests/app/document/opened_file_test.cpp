@@ -240,7 +240,7 @@ TEST_F(CDemoStationTest, AResultsFileIsReadWithItsRecordsAndOpenedOnce)
     {
         CDocumentRig rig;
         ASSERT_TRUE(SetUpFileProcessing(*rig.doc, Station(), results, Path("oncea.dat")));
-        rig.doc->RunControl().OnStart();
+        EXPECT_TRUE(rig.doc->RunControl().OnStart());
         ASSERT_TRUE(rig.clock.RunUntilIdle());
     }
     Recorder().Clear();

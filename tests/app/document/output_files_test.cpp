@@ -62,7 +62,7 @@ protected:
     {
         CSpectrum& source = *rig.doc->Reads().GetProcessingSource();
         source.GetSourceParameters().Acquisition().SetStopScan(static_cast<int16_t>(source.GetSourceParameters().Acquisition().GetStopScan() + 1));
-        rig.doc->RunControl().BeginFrameCollection();
+        ASSERT_TRUE(rig.doc->RunControl().BeginFrameCollection());
         ASSERT_TRUE(rig.doc->Writer().SaveFrameData(*source.GetFile(), source, path, "Interferogram"));
     }
     std::string SourcePath() const { return rig.doc->Reads().GetProcessingSource()->GetFile()->GetFileName(); }
@@ -323,7 +323,7 @@ TEST_F(Rollover, AFullDiskKeepsTheFiles)
         return true;
     };
     while (rig.doc->Reads().GetCurrentFrame() < 7) {
-        rig.doc->RunControl().BeginFrameCollection();
+        ASSERT_TRUE(rig.doc->RunControl().BeginFrameCollection());
     }
     EXPECT_TRUE(rig.doc->OutputFiles().ChangeFilePaths());
     EXPECT_TRUE(log.Has("Frame 7: Insufficient disk space to change file paths"));
@@ -379,7 +379,7 @@ TEST_P(RolloverAtAStep, ChangesTheFilesOrKeepsThemAndStopsOnlyWhereAnotherFrameW
     else
         std::filesystem::remove_all(folder);
     while (rig.doc->Reads().GetCurrentFrame() < c.frame) {
-        rig.doc->RunControl().BeginFrameCollection();
+        ASSERT_TRUE(rig.doc->RunControl().BeginFrameCollection());
     }
     if (c.diskFull)
         rig.windows.diskSpace = [](const std::string&, uint64_t& f, uint64_t& t) {

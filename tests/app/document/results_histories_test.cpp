@@ -36,7 +36,7 @@ protected:
             ASSERT_TRUE(WriteInterferogramFile(run, DemoRunAmounts(3), 20));
             CDocumentRig maker;
             ASSERT_TRUE(SetUpFileProcessing(*maker.doc, Station(), Path("three.rlt"), "", run));
-            maker.doc->RunControl().OnStart();
+            EXPECT_TRUE(maker.doc->RunControl().OnStart());
             ASSERT_TRUE(maker.clock.RunUntilIdle());
         }
         ASSERT_TRUE(viewer.doc->Opening().OnOpenDocument(Path("three.rlt")));
@@ -89,7 +89,7 @@ TEST_F(ResultsHistories, AveragesTakeEveryStoredRecordEvenWhenTheSourceHasMoreFr
     CDocumentRig maker;
     ASSERT_TRUE(SetUpFileProcessing(*maker.doc, Station(), Path("cut-four.rlt"), "", cut));
     for (int k = 0; k < 3; ++k)
-        maker.doc->RunControl().OnStep();
+        EXPECT_TRUE(maker.doc->RunControl().OnStep());
     maker.doc->RunControl().OnEnd();
     ASSERT_TRUE(maker.doc->Reads().IsPlaybackMode());
     ASSERT_EQ(maker.doc->Reads().GetFrameCount(), 4);

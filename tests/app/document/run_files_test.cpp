@@ -128,13 +128,13 @@ TEST_F(RunFiles, AResultsFileCutShortUnderTheRunIsSaidOnceAndItsHeaderCountsOnly
     std::filesystem::remove(results);
     ASSERT_TRUE(SetUpFileProcessing(*rig.doc, Station(), results, "", run));
     for (int i = 0; i < 2; ++i)
-        rig.doc->RunControl().OnStep();
+        EXPECT_TRUE(rig.doc->RunControl().OnStep());
     ASSERT_EQ(rig.doc->State().processing.resultHdr->GetRecordCount(), 2);
     const int recordSize = rig.doc->State().processing.resultHdr->GetRecordSize();
     const uint64_t headerSize = std::filesystem::file_size(results) - 2ull * static_cast<uint64_t>(recordSize);
     std::filesystem::resize_file(results, headerSize + static_cast<uint64_t>(recordSize) + 10);
 
-    rig.doc->RunControl().OnStep();
+    EXPECT_TRUE(rig.doc->RunControl().OnStep());
     ResultsFileCheckOutcome outcome{};
     std::string text = CheckText(results, outcome);
     EXPECT_EQ(outcome, kResultsFileReads) << text;
@@ -144,7 +144,7 @@ TEST_F(RunFiles, AResultsFileCutShortUnderTheRunIsSaidOnceAndItsHeaderCountsOnly
                         "not 2; the run goes on from there."),
               1);
 
-    rig.doc->RunControl().OnStep();
+    EXPECT_TRUE(rig.doc->RunControl().OnStep());
     text = CheckText(results, outcome);
     EXPECT_EQ(outcome, kResultsFileReads) << text;
     EXPECT_NE(text.find("records: 3\n"), std::string::npos) << text;
@@ -166,7 +166,7 @@ TEST_F(RunFiles, ADocumentClosedWithoutARunSaysThatItKeepsItsEmptyResultsFile)
         std::filesystem::remove(results);
         ASSERT_TRUE(SetUpFileProcessing(*each.doc, Station(), results, "", run));
         for (int i = 0; i < steps; ++i)
-            each.doc->RunControl().OnStep();
+            EXPECT_TRUE(each.doc->RunControl().OnStep());
         Recorder().Clear();
         log.lines.clear();
         if (steps > 0)

@@ -189,7 +189,7 @@ TEST_F(StationSiteDevices, ACancelledCloseLeavesTheFillGoing)
     documents = {doc->doc.get()};
     ASSERT_TRUE(doc->doc->RunControl().StartProcessing());
     ASSERT_EQ(ln2Requests, std::vector<short>{CLiquidNitrogenController::kFillStart});
-    doc->doc->RunControl().BeginStep();  // a frame is being collected
+    ASSERT_TRUE(doc->doc->Reads().IsBusy());  // its step is under way, waiting for the fill
     // Frames written since the last save.
     const std::string path = sandbox.Path("fill-run.dat");
     std::ofstream(path) << "frames";

@@ -77,7 +77,7 @@ TEST_F(MacroRun, TheDemoRunProcessedAndClosedByAMacroGivesTheDirectRunsResults)
 
     CDocumentRig rig;
     ASSERT_TRUE(SetUpFileProcessing(*rig.doc, Station(), Path("direct.rlt"), Path("directa.dat")));
-    rig.doc->RunControl().OnStart();
+    EXPECT_TRUE(rig.doc->RunControl().OnStart());
     ASSERT_TRUE(rig.clock.RunUntilIdle());
     int macroCount = 0, directCount = 0;
     const std::vector<uint8_t> byMacro = ResultRecords(RunPath("macro.rlt"), macroCount);
@@ -523,8 +523,9 @@ const SProcedureCase kCases[] = {
     {"SyncTimeWithout", false, "SetupFtir(1, 1, 1, 1, 1, 0, 0, 0, 1, \"\", 0);", {}, EAfter::End, nullptr,
      kNoDocumentText},
     {"SetupAlgorithmsNoAnalysis", true, "SetupAlgorithms(Mertz, \"demo-run.bgd\", \"none.spi\");", {}, EAfter::End},
+    // The document's own refusal: its box says why, and the macro goes on, as after every Start.
     {"Start", true, "Start();", {"activate t.rlt", "repaint", "send 32781"}, EAfter::Next, nullptr,
-     "Analysis setup must be completed to proceed."},  // the document's own refusal
+     "Analysis setup must be completed to proceed."},
     {"Stop", true, "Stop();", {"activate t.rlt", "post 1030", "post 1029"}, EAfter::Wait},
     {"Truncate", true, "TruncateSavedData(-0.5, 1000);", {}, EAfter::Next},
     {"TruncateWithout", false, "TruncateSavedData(-0.5, 1000);", {}, EAfter::End, nullptr, kNoDocumentText},

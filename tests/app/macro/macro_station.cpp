@@ -36,10 +36,10 @@ void CRecordingMacroHost::PostCommand(unsigned id)
     m_station.clock.Post([this, id] { m_station.Dispatch(id); });
 }
 
-void CRecordingMacroHost::SendCommand(unsigned id)
+bool CRecordingMacroHost::SendCommand(unsigned id)
 {
     m_station.Record("send " + std::to_string(id));
-    m_station.Dispatch(id);
+    return m_station.Dispatch(id);
 }
 
 void CRecordingMacroHost::ScheduleCommand(unsigned id, int64_t dueTime)

@@ -38,7 +38,7 @@ class CRecordingMacroHost : public IMacroHost {
 public:
     explicit CRecordingMacroHost(CMacroStation& station) : m_station(station) {}
     void PostCommand(unsigned id) override;
-    void SendCommand(unsigned id) override;
+    bool SendCommand(unsigned id) override;
     void ScheduleCommand(unsigned id, int64_t dueTime) override;
     void RepaintAllWindows() override;
     void DispatchPendingEvents() override;
@@ -81,7 +81,7 @@ public:
 
     int64_t Now() const { return kStartTime + clock.NowMs() / 1000; }
     // Carries a command out through the program's dispatch.
-    void Dispatch(unsigned id) { dispatch.Dispatch(id); }
+    bool Dispatch(unsigned id) { return dispatch.Dispatch(id); }
     // Past recordLimit records (0: no limit) a test's macro is taken to run away: the record
     // throws, so that the test fails instead of spinning for ever.
     void Record(const std::string& text)

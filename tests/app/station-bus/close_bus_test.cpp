@@ -240,7 +240,7 @@ TEST_F(StationCloseBus, FileExitStopsEveryRunBeforeTheQuestionsAndCancelGoesOnIn
     CKavDoc* b = NewResultsRun("b.rlt");
     ASSERT_TRUE(a && b);
     const std::string fileA = a->Reads().GetPathName(), fileB = b->Reads().GetPathName();
-    frame->GetStation().LiveRuns().StartAll();
+    EXPECT_TRUE(frame->GetStation().LiveRuns().StartAll());
     ASSERT_TRUE(WaitUntil([&] { return RecordsOnDisk(fileA) >= 2 && RecordsOnDisk(fileB) >= 2; }, kFrameLimitMs)) << Recent();
 
     // File > Exit: Yes, a's question Yes, b's question Cancel: nothing closes, both go on.

@@ -71,7 +71,7 @@ TEST_F(StationBus, TwoDocumentsShareTheFtirThroughTheQueue)
     CKavDoc* a = NewLiveDocument(kCollectionDocument, "a.dat", kSaveInterferogram);
     CKavDoc* b = NewLiveDocument(kCollectionDocument, "b.dat", kSaveInterferogram);
     ASSERT_TRUE(a && b);
-    frame->GetStation().LiveRuns().StartAll();
+    EXPECT_TRUE(frame->GetStation().LiveRuns().StartAll());
     ASSERT_TRUE(WaitForFrames(a, 3) && WaitForFrames(b, 3))
         << a->Reads().GetCurrentFrame() << " " << b->Reads().GetCurrentFrame();
     EXPECT_TRUE(Logged("Waiting until FTIR is available for document " + b->Opening().GetTitleBase()));

@@ -81,7 +81,7 @@ TEST_F(DocumentWindowsTest, PlaysAnOpenedResultsFileToTheEndAndBack)
     ASSERT_NE(results, nullptr);
     const int frames = results->Reads().GetFrameCount();
     ASSERT_GT(frames, 1);
-    results->RunControl().OnStart();
+    EXPECT_TRUE(results->RunControl().OnStart());
     ASSERT_TRUE(clock.RunUntilIdle());
     EXPECT_EQ(results->Reads().GetCurrentFrame(), frames);
     results->RunControl().OnBackstep();
@@ -309,7 +309,7 @@ TEST_F(DocumentWindowsTest, NewDocumentOnTheOpenPathReplacesAnIdleOneAndRefusesA
 
     CKavDoc* first = DataDocumentOf(windows.CreateNewDocument(request));
     ASSERT_NE(first, nullptr);
-    first->RunControl().BeginStep();
+    ASSERT_TRUE(first->RunControl().BeginStep());
     Recorder().Clear();
     EXPECT_EQ(windows.CreateNewDocument(request), nullptr);
     EXPECT_TRUE(HasBoxContaining(path));

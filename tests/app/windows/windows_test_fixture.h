@@ -67,7 +67,7 @@ inline void MakeDemoResultsFile(const CDemoStation& station, const std::string& 
         return;
     CDocumentRig rig;
     if (SetUpFileProcessing(*rig.doc, station, path, {})) {
-        rig.doc->RunControl().OnStart();
+        EXPECT_TRUE(rig.doc->RunControl().OnStart());
         rig.clock.RunUntilIdle();
     }
 }

@@ -1,6 +1,7 @@
 #include "app/document/kav_doc.h"
 
-void CDocumentRunControl::OnStop()
+bool CDocumentRunControl::OnStop()
 {
-    m_runState.Stop();
+    // A refused stop is answered, never dropped.
+    return m_runState.Stop();
 }

@@ -5,8 +5,8 @@ public:
     int CurrentFrame() const { return m_currentFrame; }
     bool IsBusy() const { return m_busy; }
     CProcessingScope EnterProcessing();
-    bool EndStep();
-    bool AdvanceFrame(int count);
+    [[nodiscard]] bool EndStep();
+    [[nodiscard]] bool AdvanceFrame(int count);
 
 private:
     friend class CKavDocTestAccess;
