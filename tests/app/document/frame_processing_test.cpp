@@ -200,7 +200,7 @@ TEST_F(FrameProcessing, AFrameSkippedForAFullDiskIsNoProgressAndIsCounted)
         ASSERT_TRUE(setUp);
         const auto before = std::chrono::steady_clock::now();
         // A wait marked now is no progress while frames go unstored.
-        rig.doc->RunControl().OnStart();
+        ASSERT_TRUE(rig.doc->RunControl().OnStart());
         ASSERT_TRUE(rig.clock.RunUntilIdle());
         runFaults.MarkProgress(std::chrono::hours(1));
         const SRunProgress progress = runFaults.Progress();

@@ -62,7 +62,7 @@ TEST_P(UnattendedClose, OnlyTheFilesThatHoldNoFrameAndAreStillTheRunsOwnGo)
         ASSERT_TRUE(doc.OutputFiles().StartOutputFiles());
     }
     for (int i = 0; i < c.frames; ++i)
-        doc.RunControl().OnStep();
+        ASSERT_TRUE(doc.RunControl().OnStep());
     ASSERT_TRUE(std::filesystem::exists(results));
     if (c.absorbance) {
         ASSERT_TRUE(std::filesystem::exists(absorbance));
@@ -130,7 +130,7 @@ TEST(UnattendedCollectionClose, TheDataFileGoesOnlyWhileItHoldsNoFrame)
         ASSERT_TRUE(source.WriteHeaderToFile());
         for (int k = 0; k < frames; ++k) {
             source.GetSourceParameters().Acquisition().SetStopScan(static_cast<int16_t>(k + 1));
-            rig.doc->RunControl().BeginFrameCollection();
+            ASSERT_TRUE(rig.doc->RunControl().BeginFrameCollection());
             ASSERT_TRUE(rig.doc->Writer().SaveFrameData(*source.GetFile(), source, path, "Interferogram"));
         }
         const std::string foreign = "another program's file";
