@@ -613,6 +613,9 @@ bool CDocumentRunControl::PrepareRun()
 
 bool CDocumentRunControl::PrepareProcessing()
 {
+    // The background single beam's computation lets events through: a close they bring waits
+    // for it, as it waits for a frame's processing, instead of ending the document under it.
+    const CProcessingScope preparing = EnterProcessing();
     m_windows.BeginWaitCursor();
     m_runState.SetProcessingPrepared(
         m_processing.algorithmsExecution->PrepareBackground(m_spectra.background, m_spectra.signalSingleBeam, m_spectra.backgroundSingleBeam,

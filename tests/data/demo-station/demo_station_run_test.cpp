@@ -322,9 +322,12 @@ void EndWhileAFrameIsProcessed(EndRequest request)
             qputenv("SORVANE_CLOSE_DEADLINE_MS", "120000");
             handlersInstalled = InstallTerminationSignalHandlers();
         }
+        // A frame's processing, not the run's start (its background computation counts as
+        // processing too): a frame has said it started.
         if (!frame.GetStation().IsAnyDocumentProcessingFrame()) return false;
-        requested = true;
         frameInHand = LastFrameProcessed(run.Log());
+        if (frameInHand < 1) return false;
+        requested = true;
         if (request == EndRequest::Sigterm)
             ::kill(::getpid(), SIGTERM);
         else
