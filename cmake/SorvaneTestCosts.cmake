@@ -24,7 +24,7 @@ set(_sorvane_test_costs
     StationBus.Live=25 StationBus.PeakSearch=19 StationBus.Warnings=16 StationBus.Ln2=15
     DemoStationRun.ANeaTestRunsItsOwnDocumentAloneAndStampsEachFrame=9
     DemoStationRun.ThreeFramesOnTheSimulatedDevices=7 DevicesBus.PositionerBus=4
-    DemoStationRun.ANeaTestThatTheDcsCheckRefusesSaysSoOnceAndWaits=4
+    DemoStationRun.ANeaTestThatTheDcsCheckRefusesSaysSoOnceAndLeavesNoDocument=4
     DevicesBus.FtirBus=3 DemoStationRun.AFullResultsFolderSkipsTheSavesAndCollectionGoesOn=2
     DemoStationRun.SigtermWhileAFrameIsProcessedEndsCleanly=2
     DemoStationRun.ClosingTheWindowWhileAFrameIsProcessedEndsCleanly=2

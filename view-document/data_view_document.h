@@ -85,6 +85,8 @@ public:
     // A processing document (kind 2) that has been started: its frames are being processed.
     virtual bool IsProcessingRun() const = 0;
     virtual bool IsShowBackgroundWindows() const = 0;
+    // A live document whose run waits in the queue for the FTIR another document holds.
+    virtual bool IsWaitingForFtir() const { return false; }
     bool HasCurrentFrame() const { return GetCurrentFrame() > 0; }
     // Frames of the processing source's file (0 without a source).
     virtual int GetFrameCount() const = 0;

@@ -122,7 +122,9 @@ CKavDoc* CDocumentFactory::CreateDocument(const CNewDocumentRequest& request)
     // A document open on the run's file is closed below and its file replaced, unless it runs:
     // its file is not held against the run.
     CKavDoc* const open = fileName.empty() ? nullptr : m_documents.FindDocument(fileName);
-    const bool letGo = open && !open->Reads().IsBusy() && open->Opening().ReleaseOpenedFile();
+    // A run between its frames, or waiting for the FTIR, is not busy but still appends to its files.
+    const bool runs = open && (open->Reads().IsBusy() || open->Reads().GetRunMode() != kRunStopped);
+    const bool letGo = open && !runs && open->Opening().ReleaseOpenedFile();
     // Nothing is made, emptied or closed before the run's files are known not to name its source
     // or each other.
     if (CUserReport report; !CheckNewRunFiles(dataToSave, fileName, kind, sourceFile, report)) {
@@ -135,8 +137,8 @@ CKavDoc* CDocumentFactory::CreateDocument(const CNewDocumentRequest& request)
     bool replacesOpen = false;
     if (!fileName.empty()) {
         if (open) {
-            // A busy document keeps its files: truncating them mid-run would lose its frames.
-            if (open->Reads().IsBusy()) {
+            // A running document keeps its files: truncating them mid-run would lose its frames.
+            if (runs) {
                 ShowMessage("The document " + fileName + " is running. Stop it before creating a new document with the "
                             "same file.");
                 return nullptr;

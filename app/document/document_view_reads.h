@@ -27,6 +27,8 @@ public:
     virtual bool MayCloseFrame() = 0;
     // A frame of the document showing this view name has just been closed.
     virtual void OnFrameClosed(const std::string& viewName) = 0;
+    // Its live run waits in the queue for the FTIR.
+    virtual bool IsWaitingForFtir() const = 0;
 
 protected:
     ~IDocumentCommandTarget() = default;
@@ -91,6 +93,7 @@ public:
         return m_state.profile.kind == kProcessingDocument && m_state.run.IsRunStarted();
     }
     bool IsShowBackgroundWindows() const override { return m_state.profile.showBackgroundWindows; }
+    bool IsWaitingForFtir() const override { return m_commands.IsWaitingForFtir(); }
     int GetFrameCount() const override;
 
     // --- spectra -----------------------------------------------------------------------------

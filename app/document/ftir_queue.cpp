@@ -27,13 +27,19 @@ void CFtirQueue::QueueDocumentForFtir(CKavDoc& document)
 
 void CFtirQueue::StartNextWaitingDocument()
 {
-    if (m_nStartMode != kStartAll)
-        return;
-    while (!m_queue.empty()) {
-        CKavDoc* document = m_queue.front();
-        m_queue.pop_front();
-        if (!IsOpen(document))
+    for (auto each = m_queue.begin(); each != m_queue.end();) {
+        CKavDoc* document = *each;
+        if (!IsOpen(document)) {
+            each = m_queue.erase(each);
             continue;
+        }
+        // Outside Start all, a document whose own run goes on (a test run started by itself)
+        // is still handed the FTIR; one that was stopped keeps its place.
+        if (m_nStartMode != kStartAll && !document->RunControl().IsContinuingRun()) {
+            ++each;
+            continue;
+        }
+        m_queue.erase(each);
         ShowStatusMessage("FTIR is available, starting document " + GetDocumentName(*document), true);
         if (IDocumentEventTarget* target = document->GetEventTarget())
             target->RunNow();

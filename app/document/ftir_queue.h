@@ -20,8 +20,9 @@ public:
 
     // "Waiting until FTIR is available for document " + name (logged); queued once.
     void QueueDocumentForFtir(CKavDoc& document);
-    // In start mode 1, takes the first queued document and runs its step; a document that is no
-    // longer open is dropped and the next one is taken.
+    // Takes the first queued document and runs its step: in start mode 1 the first of the
+    // queue, else the first whose own run goes on (started by itself, as a test run is). A
+    // document that is no longer open is dropped and the next one is taken.
     void StartNextWaitingDocument();
     // Start all / Step all (mode kStartAll or kStepAll) takes the documents to start: the queued
     // ones first, in queue order, then the other open live documents; never one in playback or

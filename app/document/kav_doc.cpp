@@ -158,6 +158,11 @@ void CKavDoc::ShowMemoryError(int line)
 
 bool CKavDoc::MayCloseFrame() { return m_outputFiles.CanCloseFrame(); }
 
+bool CKavDoc::IsWaitingForFtir() const
+{
+    return m_reads.IsCollectingFromFtir() && m_station.LiveRuns().Phase(*this) == ELiveRunPhase::kWaiting;
+}
+
 void CKavDoc::OnFrameClosed(const std::string& viewName)
 {
     if (m_reads.GetViewCount() > 1)

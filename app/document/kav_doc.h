@@ -98,6 +98,7 @@ public:
     void OnFrameClosed(const std::string& viewName) override;
     // The output files' questions before a frame closes.
     bool MayCloseFrame() override;
+    bool IsWaitingForFtir() const override;
     bool HandlesCommand(int id) const override;
     bool IsCommandEnabled(int id) const override;
     bool IsCommandChecked(int id) const override;

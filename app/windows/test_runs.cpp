@@ -133,13 +133,16 @@ CKavDoc* RunTestRun(CDocumentWindows& windows, ETestRun run, const CLaserWaveNum
     if (!document)
         return nullptr;
 
+    // A test that cannot run leaves no document behind: what refused it has said why.
+    const auto giveUp = [&] {
+        document->Reads().SetModifiedFlag(false);
+        windows.CloseDocument(document->Reads());
+        return nullptr;
+    };
     if (run == ETestRun::PeakAmplitudeSearch) {
         float azimuth = 0, elevation = 0;
-        if (!peakSearch || !peakSearch->Setup(*document, azimuth, elevation)) {
-            document->Reads().SetModifiedFlag(false);
-            windows.CloseDocument(document->Reads());
-            return nullptr;
-        }
+        if (!peakSearch || !peakSearch->Setup(*document, azimuth, elevation))
+            return giveUp();
         definition.site.destinationAzimuth = azimuth;
         definition.site.destinationElevation = elevation;
     }
@@ -150,16 +153,15 @@ CKavDoc* RunTestRun(CDocumentWindows& windows, ETestRun run, const CLaserWaveNum
         interferogram->SetSiteParameters(definition.site);
         document->Setup().AttachSiteDevices();
     }
-    if (run == ETestRun::NeaNoise && !PrepareNeaNoiseRun(*document)) {
-        windows.ScrollToDocumentWindows(document->Reads());
-        return document;
-    }
+    if (run == ETestRun::NeaNoise && !PrepareNeaNoiseRun(*document))
+        return giveUp();
 
-    // Start for this document alone: the Start command would start every open live document
-    // and refuse the test for one that is not set up. Where the start check refuses the test
-    // itself, its box says why once and the document waits for the user.
-    if (document->IsCommandEnabled(ID_DOC_RUN_START) && !document->RunControl().StartProcessing())
-        WriteStatusLog("The test run did not start: it waits for the user");
+    // Start for this document alone, whatever the other documents do: the Start command would
+    // start every open live document and refuse the test for one that is not set up. A test
+    // started while another document holds the FTIR waits in the FTIR queue and starts once the
+    // FTIR is free. The start check's refusal has said why in its box.
+    if (!document->RunControl().StartProcessing())
+        return giveUp();
     // The alignment aid and the search show their own window beside the document's.
     if (run == ETestRun::Alignment)
         windows.OpenWindow(GetWindowCommandId("Alignment"), &document->Reads());

@@ -99,6 +99,10 @@ QRect CPeakHoldMeter::Draw(QPainter& painter, bool vertical, int x, int y, int w
     const QRect valueBar = BarRect(inside, vertical, value, fullScale);
     if (!peakBar.isEmpty()) painter.fillRect(peakBar, peakColor);
     if (!valueBar.isEmpty()) painter.fillRect(valueBar, valueColor);
+    if (!m_textShown) {
+        painter.restore();
+        return outer;
+    }
 
     // The percentage, sized so that "100%" fills at most 80 % of the inside.
     const QString text = QString::asprintf("%d%%", Percent(value, fullScale));

@@ -28,6 +28,8 @@ public:
                const QFont* font = nullptr) const;
 
     float GetPeak() const { return m_peak; }
+    // Off: the bars alone, without the percentage (a meter that has no reading yet).
+    void SetTextShown(bool shown) { m_textShown = shown; }
 
     // Geometry and text, for the owner and the tests.
     static QRect OuterRect(int x, int y, int width, int height);
@@ -39,4 +41,5 @@ public:
 private:
     QFont m_font;
     float m_peak = 0.0f;
+    bool m_textShown = true;
 };

@@ -94,6 +94,8 @@ public:
     // and played back.
     struct CState {
         int kind = kProcessingDocument;
+        bool busy = false;
+        bool waitingForFtir = false;
         bool openedFromFile = true;
         bool remoteViewer = false;
         bool playback = true;
@@ -141,7 +143,8 @@ public:
     bool IsCollectingFromFtir() const override { return state.collectingFromFtir; }
     bool IsSourceAvailable() const override { return state.sourceAvailable; }
     bool IsBackgroundAvailable() const override { return state.backgroundAvailable; }
-    bool IsBusy() const override { return false; }
+    bool IsBusy() const override { return state.busy; }
+    bool IsWaitingForFtir() const override { return state.waitingForFtir; }
     int GetRunMode() const override { return kRunStopped; }
     bool IsRunStarted() const override { return false; }
     bool IsProcessingRun() const override { return state.processingRun; }

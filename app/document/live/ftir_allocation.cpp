@@ -49,17 +49,19 @@ const char* FtirAllocationStateName(EFtirAllocationState state)
     return "unknown";
 }
 
-bool CFtirAllocation::Begin(bool readFullScale)
+void CFtirAllocation::Begin(bool readFullScale)
 {
     if (IsAsking(m_state)) {
-        m_drivers.ReportRefusedMove(std::string("FTIR allocation: a new allocation while ") +
-                                    FtirAllocationStateName(m_state) + " is refused");
-        return false;
+        // An allocation is under way (a run started again before the step that asked for it
+        // ended): the new step waits for its answers and goes on with its end, as if it had asked.
+        m_readFullScale = m_readFullScale || readFullScale;
+        if (m_step)
+            m_step->AwaitAnswer();
+        return;
     }
     m_readFullScale = readFullScale;
     Ask<bool>(EFtirAllocationState::kAskingHeld, EStep::kHeld,
               [id = m_id](CFtirDeviceDispatch* ftir, DeviceAnswerHandler<bool> on) { ftir->IsAllocatedLater(id, on); });
-    return true;
 }
 
 template <typename T>

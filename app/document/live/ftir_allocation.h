@@ -107,8 +107,9 @@ public:
 
     // A frame's allocation, from idle, ready (a step entered again while the document holds the
     // FTIR), failed or a release under way. readFullScale: a run's first frame reads the
-    // digitiser's full scale. Refused (false) while a call of the allocation is on its way.
-    bool Begin(bool readFullScale);
+    // digitiser's full scale. While a call of an allocation is on its way, the step waits for
+    // that allocation and takes its end instead (the full scale read if either asked for it).
+    void Begin(bool readFullScale);
 
     // The server's answers, each taken in the state that asked for it.
     void OnHeld(const CDeviceAnswer<bool>& answer);

@@ -292,8 +292,7 @@ void CLiveCollection::AllocateFtir(CKavDoc& document, AllocationDone done)
             }
             // A run's first frame reads the digitiser's full scale, count then voltage.
             const bool firstFrame = document.State().run.CurrentFrame() == 0 && document.Reads().GetSignalInterferogram();
-            if (!state.allocation->Begin(firstFrame))
-                state.allocationDone(-1);
+            state.allocation->Begin(firstFrame);
         });
     });
 }
@@ -304,7 +303,10 @@ std::optional<int> CLiveCollection::OnAllocationEnded(CKavDoc& document, const C
     case EFtirAllocationOutcome::kReady:
         return PrepareRun(document, State(document).allocationDone);
     case EFtirAllocationOutcome::kTakenByAnother:
-        RequireLiveMove(m_runs.WaitForFtir(document), "wait for the FTIR");
+        // A run stopped meanwhile (a close's stop, whose Cancel starts it again) does not queue:
+        // the FTIR handed on to it later would start a step beside the one its restart begins.
+        if (!m_runs.IsStopRequested(document))
+            RequireLiveMove(m_runs.WaitForFtir(document), "wait for the FTIR");
         return 0;
     case EFtirAllocationOutcome::kRefused:
         ShowUserReport(end.report);
@@ -409,8 +411,10 @@ void CLiveCollection::RunStepWithFtir(CKavDoc& document, int allocation)
             ShowMessage("Error preparing for the next collection");
     }
     if (allocation == 0) {
-        // Queued for the FTIR: the step is over, the run waits.
+        // Queued for the FTIR (or stopped while it was taken): the step is over, the run waits;
+        // its windows say so.
         document.RunControl().EndStep();
+        document.Reads().UpdateAllViews(nullptr, EUpdateHint::kRunState);
         return;
     }
     if (allocation < 0) {

@@ -71,8 +71,21 @@ void CAlignmentView::DrawView(QPainter& painter)
     const float volts = static_cast<float>(header.GetZpdPeakToPeakRaw()) * kVoltsPerCount;
     const float percent = static_cast<float>(header.GetZpdPercentFullScaleRaw()) * kVoltsPerCount;
     const float fullScaleVolts = interferogram->GetSourceParameters().Acquisition().Instrument().GetFullScaleVoltage();
-    const QString voltsText = QString::asprintf("%6.3f V", volts);
-    const QString percentText = QString::asprintf("%5.1f", percent);
+    // Before the first scan the header's zeros are no measurement: a 0 V reading would look like
+    // a dead signal. A kept frame's reading stays while the next collection starts over.
+    const int frame = document->GetCurrentFrame();
+    m_hasReading = m_hasReading || header.GetScansCoAdded() + header.GetScansDiscarded() > 0 || frame > 1 ||
+                   (frame == 1 && !document->IsBusy());
+    const QString voltsText = m_hasReading ? QString::asprintf("%6.3f V", volts) : QString();
+    const QString percentText = m_hasReading ? QString::asprintf("%5.1f", percent) : QString();
+    m_shownValues = {voltsText, percentText};
+    m_zpdMeter.SetTextShown(m_hasReading);
+    m_percentMeter.SetTextShown(m_hasReading);
+    if (document->IsWaitingForFtir()) {
+        const QFont system = QApplication::font();
+        const QPoint at = LowerRightTextOrigin(painter, viewport()->size(), GetScrollPosition(), kWaitingText, system);
+        OutputText(at.x(), at.y(), kWaitingText, system, painter);
+    }
     std::array<QString, 2> labels = m_labels;
     // A window too narrow for a label and its value side by side (tiled) writes the value on
     // the line under its label, and a label too wide for the window on as many lines as its

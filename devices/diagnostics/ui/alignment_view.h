@@ -18,6 +18,8 @@ class CAlignmentView : public CFontScrollView {
 public:
     static constexpr const char* kViewName = "Alignment";
     static constexpr const char* kNoDataText = "No alignment data available";
+    // Shown while the document's run waits for the FTIR another document holds.
+    static constexpr const char* kWaitingText = "Waiting for the FTIR";
 
     explicit CAlignmentView(QWidget* parent = nullptr);
     ~CAlignmentView() override;
@@ -28,6 +30,8 @@ public:
 
     // The ZPD meter's held peak (volts).
     float GetZpdPeak() const { return m_zpdMeter.GetPeak(); }
+    // The numbers of the last drawing ("" while no scan has come: no reading yet).
+    const std::array<QString, 2>& GetShownValues() const { return m_shownValues; }
     // The regional meters' rectangles and full scale of the last screen drawing (empty when the
     // block was left out).
     const std::array<QRect, 3>& GetRegionalMeters() const { return m_regionalMeters; }
@@ -48,4 +52,7 @@ private:
     QFont m_smallScreenFont;
     std::array<QRect, 3> m_regionalMeters{};
     float m_regionalFullScale = 0.0f;
+    std::array<QString, 2> m_shownValues;
+    // A scan or a kept frame has been seen: from then on the header holds a reading.
+    bool m_hasReading = false;
 };

@@ -1,6 +1,6 @@
 // A document's allocation of the FTIR through a fake server whose answers wait until the test
 // gives them: every step answered, every step failing, a release while each step's answer is on
-// its way, and the moves that are refused.
+// its way, a second allocation while one is asked, and the moves that are refused.
 
 #include "app/document/live/ftir_allocation.h"
 #include "tests/devices/dispatch/fake_ftir_device_dispatch.h"
@@ -124,7 +124,7 @@ public:
     // A whole first frame's allocation, released again: the document keeps its identifier.
     void AllocateAndRelease()
     {
-        ASSERT_TRUE(allocation->Begin(true));
+        allocation->Begin(true);
         ftir.AnswerAll();
         ASSERT_EQ(allocation->State(), EFtirAllocationState::kReady);
         allocation->Release();
@@ -188,7 +188,7 @@ TEST_F(FtirAllocation, EveryStepAnsweredMakesTheFtirTheDocumentsAndOneReleaseGiv
             AllocateAndRelease();
             ftir.holder = allocation->Id();
         }
-        ASSERT_TRUE(allocation->Begin(c.firstFrame));
+        allocation->Begin(c.firstFrame);
         ftir.AnswerAll();
         EXPECT_EQ(ftir.calls, c.calls);
         ASSERT_EQ(ends.size(), 1u);
@@ -260,7 +260,7 @@ TEST_F(FtirAllocation, EachStepsFailureEndsTheAllocationAndGivesBackOnlyWhatItHe
         drops.clear();
         window = 42;
         c.arrange(*this);
-        ASSERT_TRUE(allocation->Begin(true));
+        allocation->Begin(true);
         ftir.AnswerAll();
         ASSERT_EQ(ends.size(), 1u);
         EXPECT_EQ(ends[0].outcome, c.outcome);
@@ -281,7 +281,7 @@ TEST_F(FtirAllocation, EachStepsFailureEndsTheAllocationAndGivesBackOnlyWhatItHe
 
 TEST_F(FtirAllocation, AServerThatLeftBeforeTheLastAnswerFailsTheAllocation)
 {
-    ASSERT_TRUE(allocation->Begin(false));
+    allocation->Begin(false);
     AnswerUntil(EState::kNotifying);
     driver = nullptr; // dropped: its server left the bus
     ftir.AnswerAll();
@@ -333,7 +333,7 @@ TEST_F(FtirAllocation, AReleaseDuringEachStepTakesItsLateAnswerAndGivesTheFtirBa
         if (c.laterFrame)
             AllocateAndRelease();
         ftir.allocateResult = c.allocateResult;
-        ASSERT_TRUE(allocation->Begin(true));
+        allocation->Begin(true);
         AnswerUntil(c.during);
         ASSERT_EQ(allocation->State(), c.during);
         const size_t endsBefore = ends.size();
@@ -357,7 +357,7 @@ TEST_F(FtirAllocation, AReleaseDuringEachStepTakesItsLateAnswerAndGivesTheFtirBa
         // The next frame's allocation goes as any other.
         ftir.allocateResult = 0;
         stepWaits = true;
-        ASSERT_TRUE(allocation->Begin(false));
+        allocation->Begin(false);
         ftir.AnswerAll();
         ASSERT_FALSE(ends.empty());
         EXPECT_EQ(ends.back().outcome, EOutcome::kReady);
@@ -366,7 +366,7 @@ TEST_F(FtirAllocation, AReleaseDuringEachStepTakesItsLateAnswerAndGivesTheFtirBa
 
 TEST_F(FtirAllocation, AReleaseWaitsForTheLateReleaseBeforeTheFtirIsHandedOn)
 {
-    ASSERT_TRUE(allocation->Begin(false));
+    allocation->Begin(false);
     AnswerUntil(EState::kAllocating); // Allocate(0) is on its way: the check cannot see it
     bool released = false;
     allocation->ReleaseChecked([&] { released = true; });
@@ -376,6 +376,39 @@ TEST_F(FtirAllocation, AReleaseWaitsForTheLateReleaseBeforeTheFtirIsHandedOn)
     EXPECT_FALSE(released) << "the release is not over before the server answered it";
     ftir.AnswerAll();
     EXPECT_TRUE(released);
+}
+
+// A run started again while the allocation its stopped step asked for is on its way (a Cancel of
+// a close): the new step waits for that allocation instead of asking anew, and its end comes
+// once, with the full scale read if either asked for it. Each state that waits for an answer.
+TEST_F(FtirAllocation, ASecondAllocationWhileOneIsAskedWaitsForItAndTakesItsEnd)
+{
+    for (const EState asking : {EState::kAskingHeld, EState::kAllocating, EState::kIdentifying, EState::kNotifying,
+                                EState::kReadingFullScaleCount, EState::kReadingFullScaleVoltage}) {
+        SCOPED_TRACE(FtirAllocationStateName(asking));
+        ftir = CQueuedFtir{};
+        driver = &ftir;
+        allocation = Make();
+        refused.clear();
+        ends.clear();
+        fullScaleCount.reset();
+        const bool firstFrame = asking == EState::kReadingFullScaleCount || asking == EState::kReadingFullScaleVoltage;
+        allocation->Begin(firstFrame);
+        AnswerUntil(asking);
+        ASSERT_EQ(allocation->State(), asking);
+        const Calls callsBefore = ftir.calls;
+        const int awaitedBefore = awaited;
+        allocation->Begin(true);
+        EXPECT_EQ(ftir.calls, callsBefore) << "nothing asked anew";
+        EXPECT_EQ(awaited, awaitedBefore + 1) << "the step waits for the answer on its way";
+        EXPECT_EQ(allocation->State(), asking);
+        ftir.AnswerAll();
+        EXPECT_TRUE(refused.empty()) << ::testing::PrintToString(refused);
+        ASSERT_EQ(ends.size(), 1u);
+        EXPECT_EQ(ends[0].outcome, EOutcome::kReady);
+        EXPECT_EQ(ftir.holder, 7);
+        EXPECT_EQ(fullScaleCount, 262144) << "the second step's first frame reads the full scale";
+    }
 }
 
 TEST_F(FtirAllocation, MovesThatDoNotFitTheStateAreRefusedAndReported)
@@ -392,8 +425,6 @@ TEST_F(FtirAllocation, MovesThatDoNotFitTheStateAreRefusedAndReported)
          [](CFtirAllocation& a) { a.OnAllocated(CDeviceAnswer<short>{}); }},
         {"a full-scale voltage before its count", EState::kReadingFullScaleCount,
          [](CFtirAllocation& a) { a.OnFullScaleVoltage(CDeviceAnswer<float>{}); }},
-        {"a second allocation while one is asked", EState::kAllocating,
-         [](CFtirAllocation& a) { EXPECT_FALSE(a.Begin(false)); }},
         {"a release of nothing held", EState::kIdle, [](CFtirAllocation& a) { a.Release(); }},
         {"a release of a failed allocation", EState::kFailed, [](CFtirAllocation& a) { a.Release(); }},
     };
@@ -407,7 +438,7 @@ TEST_F(FtirAllocation, MovesThatDoNotFitTheStateAreRefusedAndReported)
         if (c.from == EState::kFailed)
             ftir.allocateResult = kFtirAllocationFailed;
         if (c.from != EState::kIdle) {
-            ASSERT_TRUE(allocation->Begin(true));
+            allocation->Begin(true);
             AnswerUntil(c.from);
         }
         ASSERT_EQ(allocation->State(), c.from);

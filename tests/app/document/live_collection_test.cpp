@@ -460,6 +460,69 @@ TEST_F(LiveCollection, TakenFtirQueuesTheDocumentOnceWithoutABox)
     EXPECT_FALSE(rig.target.IsTimerSet(IDocumentEventTarget::kTickTimer));
 }
 
+// A run whose allocation is asked when it stops (a close's stop) and that finds the FTIR taken
+// does not queue: the FTIR handed on later would start a step of a stopped run, beside the one
+// a Cancel's restart begins. Started again, it queues as any run.
+// A step that comes while the allocation of the step under way is asked (a start posted before a
+// restart) waits for that allocation: no second question, no box, one collection.
+TEST_F(LiveCollection, AnAllocationAskedWhenTheRunStopsOrStartsAgainEndsOnceWithoutABox)
+{
+    for (const bool stopFirst : {true, false}) {
+        SCOPED_TRACE(stopFirst ? "stopped while asked" : "a second step while asked");
+        liveParts.Clear();
+        factory.holdAnswers = true;
+        factory.answers.clear();
+        auto live = std::make_unique<CLiveCollection>(runs, CLiveCollection::CSiteDeviceSet{}, false, &factory);
+        collection = live.get();
+        liveParts.Install(std::move(live));
+        CTestSandbox box;
+        auto doc = std::make_unique<CDocumentRig>();
+        Share(*doc);
+        SetUpLiveCollection(*doc->doc, 60);
+        documents = {doc->doc.get()};
+        collection->GetFtir();
+        auto* ftir = static_cast<CHeldAnswersFtir*>(factory.current);
+        ftir->heldFrom = {{"IsAllocated", 1}};
+        if (stopFirst)
+            ftir->holder = 99;
+        const std::string waiting = "Waiting until FTIR is available for document " + doc->doc->Opening().GetTitleBase();
+
+        ASSERT_TRUE(doc->doc->RunControl().StartProcessing());
+        ASSERT_EQ(factory.answers.size(), 1u) << "whether the FTIR is held is asked";
+        if (stopFirst)
+            doc->doc->RunControl().StopProcessing("Stop since close of the document was requested", true);
+        else
+            doc->doc->RunControl().OnDocumentTimer();
+        EXPECT_EQ(ftir->Count("IsAllocated"), 1);
+        ftir->heldFrom.clear();
+        auto answer = std::move(factory.answers.front());
+        factory.answers.pop_front();
+        answer(false);
+        EXPECT_TRUE(box.recorder.BoxTexts().empty()) << box.recorder.BoxTexts().front();
+        EXPECT_FALSE(log.Has("Error preparing for the next collection"));
+        if (stopFirst) {
+            EXPECT_TRUE(runs.Queue().GetQueue().empty()) << "a stopped run does not queue";
+            EXPECT_FALSE(doc->doc->Reads().IsBusy());
+            EXPECT_EQ(log.Count(waiting), 0);
+            ASSERT_TRUE(doc->doc->RunControl().StartProcessing());
+            EXPECT_EQ(runs.Queue().GetQueue(), std::vector<CKavDoc*>{doc->doc.get()});
+            EXPECT_EQ(log.Count(waiting), 1);
+        } else {
+            EXPECT_EQ(ftir->Count("Allocate"), 1);
+            EXPECT_EQ(ftir->Count("StartCollection"), 1);
+            EXPECT_TRUE(doc->doc->RunControl().IsCollectingFrame());
+            doc->doc->RunControl().StopProcessing("end of case", true);
+            collection->GetEventHandler(*doc->doc).DllMessage(1, 0);
+        }
+        runs.Close(*doc->doc);
+        documents.clear();
+        doc.reset();
+        liveParts.Clear();
+        factory.holdAnswers = false;
+    }
+    documents = {rig.doc.get()};
+}
+
 // A run that computes results is prepared, and its files begun, by the step its run control
 // hands on, once the FTIR is the document's and before its collection starts: a step queued
 // behind another document, refused or without a server prepares nothing, so it makes no file.

@@ -508,8 +508,8 @@ CDemoStationOptions TwoFramesThenRest()
 } // namespace
 
 // The demo station after its macro ran, its document closed: methane stays on a DCS channel and
-// no document calculates it. A NEA test then makes its document, which says so once and waits.
-TEST(DemoStationRun, ANeaTestThatTheDcsCheckRefusesSaysSoOnceAndWaits)
+// no document calculates it. A NEA test then cannot run: it says so once and leaves no document.
+TEST(DemoStationRun, ANeaTestThatTheDcsCheckRefusesSaysSoOnceAndLeavesNoDocument)
 {
     CTestSandbox box;
     CStationRun run(box, TwoFramesThenRest());
@@ -518,7 +518,7 @@ TEST(DemoStationRun, ANeaTestThatTheDcsCheckRefusesSaysSoOnceAndWaits)
 
     enum Phase { kDemoRunning, kTestChosen, kDone } phase = kDemoRunning;
     int ticks = 0, boxes = -1, openDocuments = -1;
-    bool testDocumentOpen = false, testStarted = true, timedOut = false;
+    bool testDocumentOpen = true, timedOut = false;
     WatchStation(200, 120000, timedOut, [&](CKavApp& app, CMainFrame& frame) {
         if (phase == kDemoRunning) {
             if (!DemoRunStopped(run, frame)) return false;
@@ -531,9 +531,7 @@ TEST(DemoStationRun, ANeaTestThatTheDcsCheckRefusesSaysSoOnceAndWaits)
             return false;
         }
         if (phase == kTestChosen && ++ticks < 10) return false;  // two seconds to start or not
-        CKavDoc* test = OpenDocumentAt(frame, neaPath);
-        testDocumentOpen = test != nullptr;
-        testStarted = test && test->State().run.IsRunStarted();
+        testDocumentOpen = OpenDocumentAt(frame, neaPath) != nullptr;
         openDocuments = static_cast<int>(OpenDocuments(frame).size());
         boxes = CountOf(run.Log(), kMethaneNotCalculated);
         phase = kDone;
@@ -545,9 +543,8 @@ TEST(DemoStationRun, ANeaTestThatTheDcsCheckRefusesSaysSoOnceAndWaits)
     const std::string log = run.Log();
     ASSERT_FALSE(timedOut) << "stuck in step " << phase << "; the log:\n" << log;
     EXPECT_EQ(exitCode, 0);
-    EXPECT_TRUE(testDocumentOpen) << log;
-    EXPECT_EQ(openDocuments, 1);
-    EXPECT_FALSE(testStarted);
+    EXPECT_FALSE(testDocumentOpen) << log;
+    EXPECT_EQ(openDocuments, 0);
     EXPECT_EQ(boxes, 1) << log;
 }
 

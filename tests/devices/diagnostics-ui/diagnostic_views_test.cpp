@@ -199,10 +199,12 @@ protected:
         view->OnInitialUpdate();
         view->SetRecordTextOutput(true);
     }
+    // The reading of a collection's scan.
     void SetAmplitude(uint16_t counts, float percent)
     {
         interferogram.GetScanHeader().SetZpdPeakToPeakRaw(counts);
         interferogram.GetScanHeader().SetPercentFullScale(percent);
+        interferogram.GetScanHeader().SetScansCoAdded(1);
     }
     void Paint() { view->viewport()->grab(); }
 
@@ -269,6 +271,55 @@ TEST_F(AlignmentViewTest, RegionalFullScaleIsTheLargestAverage)
     EXPECT_FLOAT_EQ(CAlignmentView::RegionalFullScale({0.2, 0.7, 0.4}), 0.7f);
     EXPECT_FLOAT_EQ(CAlignmentView::RegionalFullScale({-0.5, -0.1, -0.2}), 0.0f); // the first counts as 0
     EXPECT_FLOAT_EQ(CAlignmentView::RegionalFullScale({0.0, 0.0, 0.0}), 0.0f);
+}
+
+// Before the first scan of a run the header's zeros are no reading: no number (not 0.000 V, 0 %),
+// and a document waiting for the FTIR says so. A kept frame's reading stays while the next
+// collection starts over (its scans counted anew).
+TEST_F(AlignmentViewTest, NoNumberBeforeTheFirstScanAndTheWaitForTheFtirSaid)
+{
+    struct Case {
+        const char* name;
+        int frame;
+        bool busy;
+        int scans;
+        bool waiting;
+        bool numbers;
+    };
+    const Case cases[] = {
+        {"a new run waiting for the FTIR", 0, false, 0, true, false},
+        {"its first collection before a scan", 1, true, 0, false, false},
+        {"its first scan", 1, true, 1, false, true},
+        {"a frame kept, the next collection before its scan", 2, true, 0, false, true},
+        {"a file's frame", 1, false, 0, false, true},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        interferogram.GetScanHeader().SetZpdPeakToPeakRaw(0);
+        interferogram.GetScanHeader().SetPercentFullScale(0.0f);
+        interferogram.GetScanHeader().SetScansCoAdded(static_cast<uint16_t>(c.scans));
+        document.SetCurrentFrame(c.frame);
+        document.state.busy = c.busy;
+        document.state.waitingForFtir = c.waiting;
+        Open();
+        Paint();
+        const QStringList texts = Texts(view->GetRecordedText());
+        EXPECT_EQ(texts.contains(" 0.000 V"), c.numbers) << texts.join('|').toStdString();
+        EXPECT_EQ(texts.contains("  0.0"), c.numbers) << texts.join('|').toStdString();
+        EXPECT_EQ(!view->GetShownValues()[0].isEmpty(), c.numbers);
+        EXPECT_EQ(texts.contains(CAlignmentView::kWaitingText), c.waiting) << texts.join('|').toStdString();
+    }
+    // A view that has shown a reading keeps showing it through the next collection's start.
+    document.SetCurrentFrame(1);
+    document.state.busy = true;
+    document.state.waitingForFtir = false;
+    interferogram.GetScanHeader().SetScansCoAdded(1);
+    Open();
+    Paint();
+    interferogram.GetScanHeader().SetScansCoAdded(0);
+    view->ClearRecordedText();
+    Paint();
+    EXPECT_TRUE(Texts(view->GetRecordedText()).contains(" 0.000 V"));
 }
 
 TEST_F(AlignmentViewTest, WithoutInterferogramOnlyTheNoDataText)
