@@ -19,6 +19,9 @@ class CKavDoc;
 class COutputFiles;
 class ILiveRuns;
 
+// Over 60 members: every run command and every step's begin answers whether it was made, and a
+// refused one is undone where it was begun (CancelStep, ArmBegunRun), so each command keeps its
+// own entry beside the transitions the other parts call.
 class CDocumentRunControl : public CDocumentLinks, public IDocumentEventSink {
 public:
     // Pacing (ms) and the default ticks per step.
