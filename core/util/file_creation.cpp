@@ -60,7 +60,9 @@ std::vector<std::string> RemoveLeftoverCreations(const std::string& folder, cons
         if (!Before(st.st_mtim, olderThan)) continue;
         if (CFile::FindWriter(path) != CFile::EWriter::None) continue;
         // Someone's file given such a name (by hand, or a copy of a leftover) is not the writer's.
-        if (!HasCreationRecord(path)) {
+        // An empty one holds nothing to lose: a kill between the temporary's creation and its
+        // record leaves one, which would otherwise stay for good.
+        if (st.st_size != 0 && !HasCreationRecord(path)) {
             if (kept) kept->push_back(path);
             continue;
         }

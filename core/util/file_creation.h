@@ -39,7 +39,7 @@ void AbandonCreation(CFile& file) noexcept;
 // folder, each file with a temporary name (IsCreationPath) that is a regular file with no other
 // link, that no writer holds open (CFile::FindWriter), that was last written before olderThan
 // and that carries the writer's creation record (HasCreationRecord: the name alone is anyone's
-// to give) is removed. The paths removed, in the folder's order; kept, when given, receives those
+// to give) or is empty (nothing in it to lose) is removed. The paths removed, in the folder's order; kept, when given, receives those
 // that would have been removed but carry no such record. A writer takes its lock just after it
 // creates its temporary file: the age keeps that moment out of reach.
 std::vector<std::string> RemoveLeftoverCreations(const std::string& folder, std::time_t olderThan,

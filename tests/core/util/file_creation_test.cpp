@@ -131,7 +131,7 @@ struct LeftoverCase {
     const char* file;  // in the folder
     // Made: by the writer, then left (its process killed); Copied: a copy of such a file, its
     // extended attributes too; Plain: someone's file given the name.
-    enum Kind { Made, Copied, Plain, Written, Fifo, Link, HardLink } kind;
+    enum Kind { Made, Copied, Plain, Empty, Written, Fifo, Link, HardLink } kind;
     int ageSeconds;
     bool removed;
     bool keptForWantOfRecord = false;  // named and aged as a leftover, but not the writer's
@@ -179,6 +179,7 @@ TEST_P(LeftoverCreations, OnlyOldTemporaryFilesThatNoWriterHoldsAreRemoved)
         break;
     }
     case LeftoverCase::Plain: ASSERT_TRUE(WriteTextFile(path, "half a header")); break;
+    case LeftoverCase::Empty: ASSERT_TRUE(WriteTextFile(path, "")); break;
     case LeftoverCase::Written:
         // A run making its file now, in this process or another: it holds the writer's lock.
         ASSERT_TRUE(writer.Open(path, kCreate | CFile::modeCreate));
@@ -214,6 +215,8 @@ INSTANTIATE_TEST_SUITE_P(
                       // leftover: the name, even the record copied with it, is not the writer's.
                       LeftoverCase{"AForgedName", ".sv~notes.creating", LeftoverCase::Plain, 3600, false, true},
                       LeftoverCase{"ACopyOfALeftover", ".sv~copy.creating", LeftoverCase::Copied, 3600, false, true},
+                      // Killed between its creation and its record: nothing in it, nothing lost.
+                      LeftoverCase{"EmptyBeforeItsRecord", ".sv~Xy12ab.creating", LeftoverCase::Empty, 3600, true},
                       LeftoverCase{"NotATemporaryName", ".run.rlt", LeftoverCase::Plain, 3600, false},
                       LeftoverCase{"NoHiddenName", "sv~run.rlt.creating", LeftoverCase::Plain, 3600, false},
                       LeftoverCase{"AnotherProgramsFile", ".notes.creating", LeftoverCase::Plain, 3600, false},
