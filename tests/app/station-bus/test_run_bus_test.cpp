@@ -45,7 +45,7 @@ protected:
             kOtherDocumentScans);
         // Control > Start (every live document, the queue's start mode) or a run of its own.
         if (startAll)
-            frame->GetStation().LiveRuns().StartAll();
+            EXPECT_TRUE(frame->GetStation().LiveRuns().StartAll());
         else
             EXPECT_TRUE(other->RunControl().StartProcessing());
         EXPECT_TRUE(WaitUntil([&] { return other->RunControl().IsCollectingFrame(); }, kFrameLimitMs)) << Recent();
