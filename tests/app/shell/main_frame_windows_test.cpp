@@ -6,6 +6,8 @@
 #include "app/chemical-setup/chemical_setup_application_document.h"
 #include "app/document/document_manager.h"
 #include "app/document/kav_doc.h"
+#include "core/interferogram/interferogram.h"
+#include "core/spectra/scan_header.h"
 #include "app/shell/command_ids.h"
 #include "app/shell/device_status_windows.h"
 #include "app/shell/document_commands.h"
@@ -936,6 +938,12 @@ TEST_F(MainFrameWindowsTest, TiledReadoutsKeepTheirLabelsWhole)
     for (CKavFrame* each : windows->GetFrames(&run->Reads()))
         if (auto* view = dynamic_cast<CAlignmentView*>(each->GetKavView())) alignment = view;
     ASSERT_NE(alignment, nullptr);
+    // A reading to show beside the labels, as after the run's first scan (without one the window
+    // shows no value, and a label has all the room).
+    CScanHdr& header = run->Reads().GetSignalInterferogram()->GetScanHeader();
+    header.SetScansCoAdded(1);
+    header.SetZpdPeakToPeakRaw(static_cast<uint16_t>(2.195f * 512));
+    header.SetPercentFullScale(30.0f);
 
     QMenu* windowMenu = WindowMenu();
     ASSERT_NE(windowMenu, nullptr);
@@ -956,7 +964,7 @@ TEST_F(MainFrameWindowsTest, TiledReadoutsKeepTheirLabelsWhole)
         const std::array<QString, 2> whole{"ZPD P-P:", "% Full Scale:"};
         for (size_t k = 0; k < whole.size(); ++k) {
             QString drawn = alignment->GetDrawnLabels()[k];
-            EXPECT_EQ(drawn.replace(u'\n', u' ').toStdString(), whole[k].toStdString())
+            EXPECT_EQ(drawn.replace(u'\n', u' ').trimmed().toStdString(), whole[k].toStdString())
                 << what << ": the alignment window's label in a view of " << alignment->viewport()->width() << "x"
                 << alignment->viewport()->height();
         }
