@@ -19,6 +19,9 @@ set(_sorvane_test_costs
     Campaign.OutputDoors=90 Campaign.KillServers=54 Campaign.PositionerLink=39
     Campaign.Kill9Creation=28 Campaign.Kill9=22 Campaign.DiskFull=18 Campaign.HeadlessSixFrames=16
     Campaign.Kill9CreationCollection=11 Install.InstalledStationRunsHeadless=11
+    # (these four from an eight-core run of the whole command: where they stand among the others)
+    Campaign.StationFiles=96 Campaign.DiskFullEndsNoWatchdog=74 Campaign.NoFrameRestarts=25
+    Campaign.DiskFullEnds=23
     TovadrexBusIntegration=16 AppBus=6 ProcessDemo.FromAFreshProfile=5
     # the bus tests that run beside others, one at a time (their lock)
     StationBus.Live=25 StationBus.PeakSearch=19 StationBus.Warnings=16 StationBus.Ln2=15
@@ -49,8 +52,10 @@ set(_sorvane_test_costs
     MainFrameDocumentsTest=6 DamagedFiles=4 FftFloat=5 FftDouble=3
     # scripts and packaging against stand-ins (a few hundred processes each), the program's doors
     InstallDepsFreshMachine=31 Macros/Doors=18 Macros/DoorsKeep=16 Macros/DoorsNames=10 Macros/DoorsHeld=8
-    Package.ServiceWrapper=17
+    Package.ServiceWrapper=37
     HelpBoxInFrontUnderAWindowManager=13 OperatorWalkUnderAWindowManager=40 ScriptsNameTheFailedStep=3
+    NewWindowsWalkUnderAWindowManager=60 WindowsInSightWalkUnderAWindowManager=53
+    CloseWalkUnderAWindowManager=45
     Package.ServiceUnits=2
     Install.ConsoleStartsWithoutADisplay=11 Help.EveryTopicHasAPage=2
     # the checks over the tree and their own small trees
