@@ -26,44 +26,8 @@ here=$(cd "$shell_tests/../../.." && pwd)
 # shellcheck source=scripts/lib/station.sh
 . "$here/scripts/lib/station.sh"
 x_session_require Xvfb openbox xdotool xprop xwininfo import dbus-send
-[ -n "${DBUS_SESSION_BUS_ADDRESS:-}" ] || { echo "SKIP: no session bus (run under dbus-run-session)"; exit 77; }
-a11y_launcher=
-for candidate in /usr/libexec/at-spi-bus-launcher /usr/lib/at-spi2-core/at-spi-bus-launcher; do
-  [ -x "$candidate" ] && { a11y_launcher=$candidate; break; }
-done
-[ -n "$a11y_launcher" ] || { echo "SKIP: no at-spi-bus-launcher (apt-get install at-spi2-core)"; exit 77; }
-python=/usr/bin/python3
-"$python" -c 'from gi.repository import Gio' 2>/dev/null || { echo "SKIP: no python3-gi (apt-get install python3-gi)"; exit 77; }
-
-shots=${NEW_WINDOWS_SHOTS:-$build/artifacts}
-mkdir -p "$shots"
-work=$(mktemp -d /tmp/sorvane-new-windows.XXXXXX)
-a11y_pid=
-finish() {
-  local status=$?
-  station_cleanup
-  [ -n "$a11y_pid" ] && kill "$a11y_pid" 2>/dev/null && wait "$a11y_pid" 2>/dev/null
-  x_session_stop
-  rm -rf "$work"
-  exit "$status"
-}
-trap finish EXIT
-shot() { import -window root "$shots/new-windows-$1.png" 2>/dev/null; }
-fail() {
-  echo "FAIL: $*"
-  shot failed
-  [ -s "$work/windows" ] && { echo "--- the windows the program showed last:"; cat "$work/windows"; }
-  station_log_tail 20
-  exit 1
-}
-
-x_session_start
-# The a11y bus on this session bus and this X server (the program finds it on the root window).
-"$a11y_launcher" --launch-immediately >"$work/a11y.log" 2>&1 &
-a11y_pid=$!
-a11y_up() { dbus-send --session --print-reply --dest=org.a11y.Bus /org/a11y/bus org.a11y.Bus.GetAddress >/dev/null; }
-wait_while_alive "$a11y_pid" 60 a11y_up || fail "the a11y bus did not start: $(tail -n 5 "$work/a11y.log")"
-export QT_LINUX_ACCESSIBILITY_ALWAYS_ON=1
+a11y_walk_require
+a11y_walk_start new-windows "${NEW_WINDOWS_SHOTS:-$build/artifacts}"
 
 # A station that collects two frames with the simulators' clock 20 times as fast, then stops.
 x_station_start --interval 0 --time-scale 20 --no-positioner --stop-after 2

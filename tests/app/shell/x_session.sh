@@ -162,3 +162,52 @@ choose() {
   xdotool key "$1"
   wait_for 30 no_popup || fail "the menu stayed open after $1"
 }
+
+# --- a walk that reads the windows inside the main window through the a11y bus ---------------
+# a11y_walk_require: skips (77) without a session bus, the a11y bus launcher or python3-gi; sets
+# a11y_launcher and python.
+a11y_walk_require() {
+  [ -n "${DBUS_SESSION_BUS_ADDRESS:-}" ] || { echo "SKIP: no session bus (run under dbus-run-session)"; exit 77; }
+  a11y_launcher=
+  local candidate
+  for candidate in /usr/libexec/at-spi-bus-launcher /usr/lib/at-spi2-core/at-spi-bus-launcher; do
+    [ -x "$candidate" ] && { a11y_launcher=$candidate; break; }
+  done
+  [ -n "$a11y_launcher" ] || { echo "SKIP: no at-spi-bus-launcher (apt-get install at-spi2-core)"; exit 77; }
+  python=/usr/bin/python3
+  "$python" -c 'from gi.repository import Gio' 2>/dev/null || { echo "SKIP: no python3-gi (apt-get install python3-gi)"; exit 77; }
+}
+# a11y_walk_start NAME SHOTS: the walk's work folder, its screenshots SHOTS/NAME-*.png (shot),
+# fail (says why, with a screenshot, the windows shown last and the station's log), the end that
+# stops the station, the a11y bus and the X session; then the X session and the a11y bus on this
+# session bus (the program finds it on the root window).
+a11y_walk_start() {
+  walk_name=$1
+  shots=$2
+  mkdir -p "$shots"
+  work=$(mktemp -d "/tmp/sorvane-$walk_name.XXXXXX")
+  a11y_pid=
+  trap a11y_walk_finish EXIT
+  x_session_start
+  "$a11y_launcher" --launch-immediately >"$work/a11y.log" 2>&1 &
+  a11y_pid=$!
+  wait_while_alive "$a11y_pid" 60 a11y_up || fail "the a11y bus did not start: $(tail -n 5 "$work/a11y.log")"
+  export QT_LINUX_ACCESSIBILITY_ALWAYS_ON=1
+}
+a11y_walk_finish() {
+  local status=$?
+  station_cleanup
+  [ -n "$a11y_pid" ] && kill "$a11y_pid" 2>/dev/null && wait "$a11y_pid" 2>/dev/null
+  x_session_stop
+  rm -rf "$work"
+  exit "$status"
+}
+a11y_up() { dbus-send --session --print-reply --dest=org.a11y.Bus /org/a11y/bus org.a11y.Bus.GetAddress >/dev/null; }
+shot() { import -window root "$shots/$walk_name-$1.png" 2>/dev/null; }
+fail() {
+  echo "FAIL: $*"
+  shot failed
+  [ -s "$work/windows" ] && { echo "--- the windows the program showed last:"; cat "$work/windows"; }
+  station_log_tail 20
+  exit 1
+}
