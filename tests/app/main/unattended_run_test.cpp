@@ -4,6 +4,7 @@
 // SORVANE_TEST_BATCHES a suite is one process): all of them in one would run for minutes on a
 // loaded machine.
 
+#include "core/results/result_hdr.h"
 #include "core/util/file_creation.h"
 #include "core/util/kav_file.h"
 #include "tests/app/main/notify_socket.h"
@@ -17,6 +18,7 @@
 #include <QElapsedTimer>
 #include <QProcess>
 #include <QProcessEnvironment>
+#include <QTemporaryFile>
 #include <QThread>
 
 #include <signal.h>
@@ -127,8 +129,28 @@ bool WaitFor(QProcess& process, CNotifySocket& notify, const std::function<bool(
 
 qint64 FileSize(const std::string& path) { return QFileInfo(QString::fromStdString(path)).size(); }
 
-// A results file holds records once it is longer than its header (2,048 bytes).
+// A results file's header before a run (2,048 bytes).
 constexpr qint64 kResultsHeaderBytes = 2048;
+
+// Whether the results file holds a record: longer than its own header. The start of a run writes
+// the header again, longer by the analysis's compounds, and renames it into place: a file longer
+// than 2,048 bytes may hold that header alone.
+// The header is read from a copy: the station's own opens must never meet the test's locks.
+bool HoldsRecords(const std::string& path)
+{
+    const std::string bytes = ReadTextFile(path);
+    if (static_cast<qint64>(bytes.size()) <= kResultsHeaderBytes) return false;
+    QTemporaryFile copy;
+    if (!copy.open() || copy.write(bytes.data(), static_cast<qint64>(bytes.size())) != static_cast<qint64>(bytes.size()) ||
+        !copy.flush())
+        return false;
+    CKavFile file;
+    CResultHdr header;
+    if (!file.Open(copy.fileName().toStdString(), CFile::modeRead | CFile::shareDenyNone | CFile::typeBinary) ||
+        !header.Read(file))
+        return false;
+    return static_cast<int64_t>(bytes.size()) > header.GetSizeOnFile();
+}
 
 // A macro that processes the run in the folder (demo-run.dat, demo-run.bgd) into results at the
 // path, against the demo library's setup of the build.
@@ -411,7 +433,7 @@ TEST(UnattendedRunWatchdog, AStationFeedsTheWatchdogWhileItWorksAndEndsOnceItsRu
                   1u)
             << said;
         if (!c.done.empty()) {
-            EXPECT_GT(FileSize(c.done), kResultsHeaderBytes);
+            EXPECT_TRUE(HoldsRecords(c.done));
         }
         const std::string heard = AfterReady(notify.Received());
         const size_t last = heard.find("STATUS=The unattended run cannot go on");
@@ -454,7 +476,7 @@ TEST(UnattendedRunResultsFolder, AResultsFolderTakenAwayIsMadeAgainOnceOrEndsThe
         QProcess process;
         StartUnattended(process, box.Dir(), {QString::fromStdString("-StartIn:" + box.Dir()), QString::fromStdString(box.Path("run.mac"))},
                         box.Path("notify"), "4000000");
-        const auto hasRecords = [&] { return FileSize(results) > kResultsHeaderBytes; };
+        const auto hasRecords = [&] { return HoldsRecords(results); };
         ASSERT_TRUE(WaitFor(process, notify, hasRecords)) << RunLog(box.Dir());
         if (c.fileOnly) {
             ASSERT_TRUE(QFile::remove(QString::fromStdString(results)));
@@ -619,7 +641,7 @@ TEST(UnattendedRunStops, AStoppedRunEndsTheStationNamingTheCause)
         StartUnattended(process, box.Dir(), {QString::fromStdString("-StartIn:" + box.Dir()), QString::fromStdString(box.Path("run.mac"))},
                         {}, c.watchdog, *c.refuseTickTimer ? kFaultStation : kStation);
         if (c.interfere) {
-            const auto hasRecords = [&] { return FileSize(results) > kResultsHeaderBytes; };
+            const auto hasRecords = [&] { return HoldsRecords(results); };
             ASSERT_TRUE(WaitFor(process, notify, hasRecords))
                 << RunLog(box.Dir()) << (process.exitCode() == kCutsNotRefused ? "the kernel took no seccomp filter" : "");
             ASSERT_TRUE(c.interfere(results, process.processId())) << RunLog(box.Dir());
@@ -717,7 +739,7 @@ TEST(UnattendedRunStops, ALiveRunStoppedEndsTheStationNamingTheCause)
         if (c.interfere) {
             const auto hasRecords = [&] {
                 const QFileInfoList results = QDir(data).entryInfoList({"*.rlt"}, QDir::Files);
-                return !results.isEmpty() && results.front().size() > kResultsHeaderBytes;
+                return !results.isEmpty() && HoldsRecords(results.front().filePath().toStdString());
             };
             ASSERT_TRUE(WaitFor(process, notify, hasRecords)) << RunLog(station + "/logs");
             ASSERT_TRUE(c.interfere(data));
@@ -766,13 +788,13 @@ TEST(UnattendedRunResultsFolder, AResultsFolderMissingAtTheStartIsMadeWhereItsPa
         std::string said = c.said;
         for (size_t at; (at = said.find("FOLDER")) != std::string::npos;) said.replace(at, 6, folder);
         if (c.status < 0) {
-            ASSERT_TRUE(WaitFor(process, notify, [&] { return FileSize(results) > kResultsHeaderBytes; })) << RunLog(box.Dir());
+            ASSERT_TRUE(WaitFor(process, notify, [&] { return HoldsRecords(results); })) << RunLog(box.Dir());
             EXPECT_EQ(Count(RunLog(box.Dir()), said), 1u) << RunLog(box.Dir());
             process.terminate();
             ASSERT_TRUE(process.waitForFinished(kStationEndsMs));
             EXPECT_EQ(process.exitCode(), 0) << process.readAllStandardError().toStdString();
             // A results file that holds records is kept, whatever the close removes.
-            EXPECT_GT(FileSize(results), kResultsHeaderBytes);
+            EXPECT_TRUE(HoldsRecords(results));
             continue;
         }
         ASSERT_TRUE(WaitFor(process, notify)) << RunLog(box.Dir());
