@@ -25,10 +25,6 @@ trap 'echo "test.sh: failed (exit $?) at: $BASH_COMMAND" >&2' ERR
 here=$(cd "$(dirname "$0")/.." && pwd)
 build=${BUILD_DIR:-$here/build}
 "$here/scripts/install-deps.sh"
-started=$(date +%s)
-BUILD_DIR=$build SORVANE_CMAKE_OPTIONS="-DSORVANE_TEST_BATCHES=ON -DSORVANE_WERROR=ON ${SORVANE_CMAKE_OPTIONS:-}" \
-  "$here/scripts/build.sh"
-built=$(date +%s)
 # Whether this change touches the packaging (0 yes, 1 no).
 packaging_changed()
 {
@@ -58,6 +54,22 @@ if [ "${SORVANE_FUZZ_BUILD_TEST:-0}" != 1 ]; then
   left_out+=(fuzz-build)
   echo "The fuzz targets' clang build is left out: scripts/campaigns/fuzz-clang.sh runs it (SORVANE_FUZZ_BUILD_TEST=1 runs it here)"
 fi
+# No test runs a benchmark: they are built beside the tests, in the time the cores are left idle
+# while tests wait for the programs they start (at the lowest priority, so that the tests keep
+# the cores they ask for), and their build failing fails the command all the same. On two cold
+# cores that takes about a minute off. The clean-root package test builds the folder itself
+# (cpack): with it in the run, they are built first.
+beside=()
+case " ${left_out[*]} " in *" packaging "*) beside=(--except bench) ;; esac
+started=$(date +%s)
+BUILD_DIR=$build SORVANE_CMAKE_OPTIONS="-DSORVANE_TEST_BATCHES=ON -DSORVANE_WERROR=ON ${SORVANE_CMAKE_OPTIONS:-}" \
+  "$here/scripts/build.sh" "${beside[@]}"
+built=$(date +%s)
+benchmarks_pid=
+if [ ${#beside[@]} -ne 0 ]; then
+  nice -n 19 cmake --build "$build" -j "$(nproc)" > "$build/benchmarks-build.log" 2>&1 &
+  benchmarks_pid=$!
+fi
 labels=()
 if [ ${#left_out[@]} -ne 0 ]; then
   labels=(-LE "^($(IFS='|'; echo "${left_out[*]}"))\$")
@@ -74,7 +86,18 @@ dbus-run-session -- ctest --output-on-failure -j "${TEST_JOBS:-$(( ($(nproc) * 3
 tested=$(date +%s)
 echo "Screenshots of the tests: $build/artifacts/ (the demo station: $build/artifacts/demo-station.png)"
 echo "Build: $((built - started)) s; tests: $((tested - built)) s"
+built_beside=0
+if [ -n "$benchmarks_pid" ]; then
+  if wait "$benchmarks_pid"; then
+    echo "The benchmarks were built beside the tests, done $(( $(date +%s) - built )) s after the tests started"
+  else
+    tail -n 40 "$build/benchmarks-build.log" >&2
+    echo "test.sh: the benchmarks did not build beside the tests (the compiler's messages above; all of them in $build/benchmarks-build.log)" >&2
+    built_beside=1
+  fi
+fi
 if [ "$status" -ne 0 ]; then
   echo "test.sh: some tests failed (ctest exit $status): the failures are listed above" >&2
 fi
+[ "$status" -ne 0 ] || status=$built_beside
 exit "$status"
