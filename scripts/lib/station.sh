@@ -169,7 +169,7 @@ station_frames_started_into()
   local _log _count
   station_newest_into _log "$DEMO_LOGS" 'kav*.log'
   if [ -z "$_log" ]; then printf -v "$1" 0; return; fi
-  _count=$(grep -c "Starting data collection for frame" "$_log")
+  _count=$(grep -c "Starting data collection for frame" "$_log") || true
   printf -v "$1" '%s' "$_count"
 }
 
