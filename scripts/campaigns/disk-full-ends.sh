@@ -80,21 +80,21 @@ first=$(station_results)
 free_kb=$(df -k --output=avail "$DEMO_RESULTS" | tail -1)
 fallocate -l $(( (free_kb - 200) * 1024 )) "$DEMO_RESULTS/filler" 2>/dev/null ||
   dd if=/dev/zero of="$DEMO_RESULTS/filler" bs=1k count=$((free_kb - 200)) status=none
-filled=$(date +%s)
+filled=$EPOCHSECONDS
 records_full=$(records_now)
 say "$records_full records saved; the results folder filled (watch period ${period:-120 (no watchdog)} s)"
 
 station_step="waiting for the station to end with its results disk full"
 # The station ends by itself: the wait is for that, bounded only as a safety net.
 bound=$(( 3 * ${period:-120} + 120 ))
-while station_running && [ $(( $(date +%s) - filled )) -lt "$bound" ]; do sleep 0.5; done
+while station_running && [ $(( EPOCHSECONDS - filled )) -lt "$bound" ]; do station_pause 0.5; done
 if station_running; then
-  failures+=("sorvane still runs $(( $(date +%s) - filled )) s after its results disk filled")
+  failures+=("sorvane still runs $(( EPOCHSECONDS - filled )) s after its results disk filled")
   station_stop 60
 else
   station_stop
 fi
-took=$(( $(date +%s) - filled ))
+took=$(( EPOCHSECONDS - filled ))
 line=$(grep -h -m1 "The unattended run cannot go on" "$DEMO_STATION/sorvane.out" "$(station_log)" 2>/dev/null | head -1)
 say "sorvane ended with $station_exit_code, $took s after the fill:"
 say "  ${line:-(no line)}"
@@ -123,7 +123,7 @@ sleep 2  # the fresh start's files are told from the first run's by their time
 : > "$DEMO_STATION/sorvane.out"
 station_launch
 fresh() { local r; r=$(station_results); [ -n "$r" ] && [ "$r" != "$first" ]; }
-for _ in $(seq 600); do fresh && break; station_running || break; sleep 0.5; done
+for ((i = 0; i < 600; i++)); do fresh && break; station_running || break; station_pause 0.5; done
 if fresh && station_wait_records 1 300; then
   say "the fresh start measures again: $(station_results)"
 else

@@ -132,7 +132,7 @@ station_step="waiting for the station to end with the FTIR server stopped"
 kill -STOP "$ftir"
 stopped=$(date +%s)
 # The station ends by itself: the wait is for that, bounded only as a safety net.
-for _ in $(seq 3000); do station_running || break; sleep 0.2; done
+for ((i = 0; i < 3000; i++)); do station_running || break; station_pause 0.2; done
 if station_running; then
   kill -CONT "$ftir"
   echo "FAIL: sorvane still runs $(( $(date +%s) - stopped )) s after the FTIR server stopped" >&2
@@ -155,7 +155,7 @@ first=$(station_results)
 sleep 2  # the fresh start's files are told from the first run's by their time
 station_launch
 fresh() { local r; r=$(station_results); [ -n "$r" ] && [ "$r" != "$first" ]; }
-for _ in $(seq 600); do fresh && break; station_running || break; sleep 0.5; done
+for ((i = 0; i < 600; i++)); do fresh && break; station_running || break; station_pause 0.5; done
 if ! fresh || ! station_wait_records 1 300; then
   echo "FAIL: the fresh start saved no frame after SIGCONT" >&2
   station_log_tail 30 >&2

@@ -46,10 +46,10 @@ for round in $(seq "$rounds"); do
   pattern=${entry#*|}
   sleep "$(awk -v s="$RANDOM" 'BEGIN {srand(s); printf "%.2f", 0.5 + rand() * 3}')"
   pid=
-  for i in $(seq 100); do
+  for ((i = 0; i < 100; i++)); do
     pid=$(station_server_pid "$name")
     [ -n "$pid" ] && break
-    sleep 0.1
+    station_pause 0.1
   done
   if [ -z "$pid" ]; then
     failures+=("round $round: $name is not on the bus to be killed")
@@ -60,12 +60,12 @@ for round in $(seq "$rounds"); do
   lines_before=$(wc -l < "$log")
   records_before=$(station_records "$(station_results)")
   kill -KILL "$pid"
-  killed_at=$(date +%s)
+  killed_at=$EPOCHSECONDS
   # The log names the device's failure.
   shown=
-  while [ $(( $(date +%s) - killed_at )) -lt 30 ]; do
+  while [ $(( EPOCHSECONDS - killed_at )) -lt 30 ]; do
     if tail -n +$((lines_before + 1)) "$log" | grep -qE "$pattern"; then shown=1; break; fi
-    sleep 0.5
+    station_pause 0.5
   done
   if ! station_running; then
     failures+=("round $round: sorvane ended after the kill of $name")

@@ -53,11 +53,12 @@ for step in $(seq "$steps"); do
   unset SORVANE_KILL_AT_CREATION_STEP
   # Killed at the step, or past every creation of the run's start (its second frame begun).
   outcome=
-  for i in $(seq 600); do
+  for ((i = 0; i < 600; i++)); do
     station_running || { outcome=killed; break; }
     station_skip_without_live_collection
-    [ "$(station_frames_started)" -ge 2 ] && { outcome=past; break; }
-    sleep 0.1
+    station_frames_started_into started
+    [ "$started" -ge 2 ] && { outcome=past; break; }
+    station_pause 0.1
   done
   wait_status=
   if [ "$outcome" = killed ]; then

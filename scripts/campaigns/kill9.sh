@@ -28,11 +28,12 @@ for round in $(seq "$rounds"); do
   station_launch
   # The first frame, then a random moment of the frames after it.
   first=
-  for i in $(seq 600); do
+  for ((i = 0; i < 600; i++)); do
     station_skip_without_live_collection
-    [ "$(station_frames_started)" -ge 1 ] && { first=1; break; }
+    station_frames_started_into started
+    [ "$started" -ge 1 ] && { first=1; break; }
     station_running || break
-    sleep 0.1
+    station_pause 0.1
   done
   if [ -z "$first" ]; then
     failures+=("round $round: no frame started within 60 s")

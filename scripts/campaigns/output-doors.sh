@@ -68,6 +68,9 @@ fi
 if [ -z "${OUTPUT_DOORS_IN_BUS:-}" ] && command -v dbus-run-session > /dev/null; then
   exec env OUTPUT_DOORS_IN_BUS=1 dbus-run-session -- bash "$0" "$@"
 fi
+# station_pause: the waits below poll several times a second.
+# shellcheck disable=SC1091
+. "$here/scripts/lib/station.sh"
 program=${SORVANE_PROGRAM:-$build/app/main/sorvane}
 planter=$build/tools/link-planter/link-planter
 setup_writer=${SORVANE_SETUP_WRITER:-$build/data/demo-library/make_demo_library}
@@ -82,6 +85,8 @@ results=$here/tests/data/results/three_frames_v1_17.rlt
 out=${CAMPAIGNS_DIR:-$build/campaigns}/output-doors
 rm -rf "$out"
 mkdir -p "$out"
+# station_pause's FIFO goes in the campaign's folder.
+DEMO_STATION=$out
 log=kav0001.log
 
 size() { if [ -e "$1" ] || [ -L "$1" ]; then stat -L -c %s "$1" 2>/dev/null || echo "dangling"; else echo "-"; fi; }
@@ -119,14 +124,14 @@ run_macro() {
     # A macro of several steps ends with a conversion into fin/end.txt: its ending is that file
     # (or a run that did not start, a file error that ends the macro).
     [ -n "${end_file:-}" ] && ending='is not made|was not made|cannot go on|does not start|does not write over|does not replace|I/O Error'
-    for _ in $(seq 600); do
+    for ((i = 0; i < 600; i++)); do
       kill -0 "$pid" 2>/dev/null || break
       [ -n "${end_file:-}" ] && [ -e "$dir/$end_file" ] && { sleep 1; break; }
-      cat "$dir/output.txt" "$dir"/*.log 2>/dev/null | grep -Eq "$ending" && { sleep 1; break; }
-      sleep 0.1
+      grep -Eqs -- "$ending" "$dir/output.txt" "$dir"/*.log && { sleep 1; break; }
+      station_pause 0.1
     done
     kill -TERM "$pid" 2>/dev/null
-    for _ in $(seq 150); do kill -0 "$pid" 2>/dev/null || break; sleep 0.1; done
+    for ((i = 0; i < 150; i++)); do kill -0 "$pid" 2>/dev/null || break; station_pause 0.1; done
     kill -KILL "$pid" 2>/dev/null
     wait "$pid" 2>/dev/null
   )
@@ -261,8 +266,8 @@ run_with_planter() {
   shift
   rm -f "$dir/planter.ready"
   "$planter" "$dir" "$dir/victim.txt" "$@" --ready "$dir/planter.ready" > "$dir/planted.txt" 2>&1 &
-  local planter_pid=$!
-  for _ in $(seq 100); do [ -e "$dir/planter.ready" ] && break; sleep 0.05; done
+  local planter_pid=$! i
+  for ((i = 0; i < 100; i++)); do [ -e "$dir/planter.ready" ] && break; station_pause 0.05; done
   end_file=fin/end.txt run_macro "$dir"
   kill -TERM "$planter_pid" 2>/dev/null
   wait "$planter_pid" 2>/dev/null
@@ -317,7 +322,7 @@ for round in $(seq "$rounds"); do
     [ "$plant" = hard-link ] && hard=(--hard)
     "$planter" "$dir/lib" "$dir/victim.txt" "${hard[@]}" --ready "$dir/planter.ready" > "$dir/planted.txt" 2>&1 &
     planter_pid=$!
-    for _ in $(seq 100); do [ -e "$dir/planter.ready" ] && break; sleep 0.05; done
+    for ((i = 0; i < 100; i++)); do [ -e "$dir/planter.ready" ] && break; station_pause 0.05; done
     before=$(size "$dir/victim.txt")
     "$setup_writer" "$dir/lib" > "$dir/said.txt" 2>&1
     status=$?

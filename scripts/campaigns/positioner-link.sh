@@ -30,7 +30,8 @@ station_launch
 
 failures=()
 say() { echo "$*" | tee -a "$out/rounds.txt"; }
-now_ms() { date +%s%3N; }
+# The clock in milliseconds (EPOCHREALTIME's decimal point is the locale's: digits only).
+now_ms() { local t=${EPOCHREALTIME//[!0-9]/}; echo $(( 10#$t / 1000 )); }
 log_lines() { local log; log=$(station_log); if [ -n "$log" ]; then wc -l < "$log"; else echo 0; fi; }
 # Log lines after line n (1-based: from n+1) up to line m (the end when m is empty).
 log_between() { local log; log=$(station_log); [ -n "$log" ] && sed -n "$(( $1 + 1 )),${2:-\$}p" "$log"; }
@@ -39,12 +40,16 @@ log_between() { local log; log=$(station_log); [ -n "$log" ] && sed -n "$(( $1 +
 wait_frame_after()
 {
   local n=$1 seconds=$2 deadline
+  local log now
   deadline=$(( $(now_ms) + seconds * 1000 ))
-  while [ "$(now_ms)" -lt "$deadline" ]; do
-    log_between "$n" | grep -q "Starting data collection for frame" && return 0
+  while now=${EPOCHREALTIME//[!0-9]/}; [ $(( 10#$now / 1000 )) -lt "$deadline" ]; do
+    # Only the lines after line n (no other program between the log and the test).
+    station_newest_into log "$DEMO_LOGS" 'kav*.log'
+    [ -n "$log" ] && awk -v n="$n" 'NR > n && index($0, "Starting data collection for frame") { found = 1; exit }
+                                    END { exit !found }' "$log" && return 0
     station_skip_without_live_collection
     station_running || return 1
-    sleep 0.2
+    station_pause 0.2
   done
   return 1
 }

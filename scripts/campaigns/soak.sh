@@ -31,25 +31,25 @@ mkdir -p "$out"
 station_prepare "$out/station" --interval 0 --time-scale "${SOAK_TIME_SCALE:-200}" --stop-after "$frames" --no-positioner || exit 1
 trap station_cleanup EXIT
 station_launch
-start=$(date +%s)
+start=$EPOCHSECONDS
 echo "frame,seconds,rss_kb,rss_anon_kb,rss_file_kb" > "$out/rss.csv"
 next=100
 limit=${SOAK_TIME_LIMIT:-$((300 + frames * 3))}
 stopped=
 while station_running; do
   station_skip_without_live_collection
-  started=$(station_frames_started)
+  station_frames_started_into started
   while [ "$started" -ge "$next" ]; do
-    echo "$next,$(( $(date +%s) - start )),$(station_rss_parts_kb)" >> "$out/rss.csv"
+    echo "$next,$(( EPOCHSECONDS - start )),$(station_rss_parts_kb)" >> "$out/rss.csv"
     next=$((next + 100))
   done
-  log=$(station_log)
+  station_newest_into log "$DEMO_LOGS" 'kav*.log'
   if [ -n "$log" ] && grep -qF 'Stop since the "stop after count" has been reached' "$log"; then stopped=1; break; fi
-  if [ $(( $(date +%s) - start )) -gt "$limit" ]; then break; fi
-  sleep 0.5
+  if [ $(( EPOCHSECONDS - start )) -gt "$limit" ]; then break; fi
+  station_pause 0.5
 done
 end_rss=$(station_rss_kb)
-elapsed=$(( $(date +%s) - start ))
+elapsed=$(( EPOCHSECONDS - start ))
 station_stop 60
 log=$(station_log)
 results=$(station_results)

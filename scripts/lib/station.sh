@@ -21,6 +21,7 @@
 #   station_server_pid NAME         the process that owns a bus name now (empty if none)
 #   station_rss_kb                  sorvane's VmRSS in kB
 #   station_rss_parts_kb            "VmRSS,RssAnon,RssFile" of sorvane, in kB
+#   station_pause SECONDS           sleeps (fractions too) without starting a process
 #   station_cleanup                 ends what this script started (by process id)
 #   station_exit STATUS             the EXIT trap of scripts/run.sh's scripts: station_cleanup,
 #                                   then, for a failure, a line naming the step (station_step)
@@ -73,10 +74,10 @@ station_start_positioner()
   station_pids+=("$sim")
   # Waits for the link while the simulator lives: a loaded machine may take seconds to start it,
   # so the bound (60 s) only ends a simulator that runs but never makes its link.
-  for i in $(seq 600); do
+  for ((i = 0; i < 600; i++)); do
     [ -e "$DEMO_POSITIONER_LINK" ] && return 0
     kill -0 "$sim" 2>/dev/null || { echo "positioner-sim ended without making its link at $DEMO_POSITIONER_LINK" >&2; return 1; }
-    sleep 0.1
+    station_pause 0.1
   done
   echo "positioner-sim made no link at $DEMO_POSITIONER_LINK in 60 s" >&2
   return 1
@@ -84,7 +85,7 @@ station_start_positioner()
 
 station_launch()
 {
-  station_launched_at=$(date +%s)
+  station_launched_at=$EPOCHSECONDS
   (cd "$DEMO_STATION" && exec env ${STATION_PRELOAD:+LD_PRELOAD="$STATION_PRELOAD"} \
      "$build/app/main/sorvane" "-StartIn:$DEMO_STATION" demo.mac) >> "$DEMO_STATION/sorvane.out" 2>&1 &
   station_sorvane=$!
@@ -97,7 +98,7 @@ station_follow_log()
 {
   (
     local log=
-    while [ -z "$log" ]; do sleep 0.2; log=$(station_log); done
+    while [ -z "$log" ]; do station_pause 0.2; station_newest_into log "$DEMO_LOGS" 'kav*.log'; done
     # tail ends with sorvane, and sed (unbuffered, so no line waits in a pipe) with tail.
     tail -n +1 -F --pid="$station_sorvane" "$log" 2>/dev/null | sed -u 's/\r$//'
   ) &
@@ -106,36 +107,89 @@ station_follow_log()
 
 station_running() { [ -n "${station_sorvane:-}" ] && kill -0 "$station_sorvane" 2>/dev/null; }
 
-# The newest file of a pattern in a folder, written since the launch.
+# Sleeps SECONDS (fractions too) without starting a process: the waits below poll several times
+# a second, and on a virtual machine a sleep program's start costs more than the wait's own
+# work. The read times out on a FIFO of the station's folder that nothing writes to; where there
+# is none (no station yet, a folder that cannot take one), the sleep program.
+station_pause()
+{
+  local fifo=${DEMO_STATION:+$DEMO_STATION/.pause} status
+  if [ -n "$fifo" ] && { [ -p "$fifo" ] || mkfifo "$fifo" 2>/dev/null; }; then
+    read -r -t "$1" _ <> "$fifo" 2>/dev/null
+    status=$?
+    # A timeout (above 128) is the pause; anything else did not wait.
+    [ "$status" -gt 128 ] && return 0
+  fi
+  sleep "$1"
+}
+
+# The newest file of a pattern in a folder, written since the launch (modified after the second
+# before it), into the variable named first; empty when there is none. No process is started:
+# a file written since the launch is newer than a stamp of that moment in the station's folder.
+station_newest_into()
+{
+  local _into=$1 _dir=$2 _pattern=$3 _file _best='' _nullglob=0 _dotglob=0
+  local _stamp=$DEMO_STATION/.launched _since=$(( ${station_launched_at:-0} - 1 ))
+  if [ "${station_stamp_made:-}" != "$_stamp@$_since" ] || [ ! -e "$_stamp" ]; then
+    if ! touch -d "@$_since" "$_stamp" 2>/dev/null; then
+      # No stamp to be had: find reads the times itself.
+      printf -v "$_into" '%s' "$(find "$_dir" -maxdepth 1 -name "$_pattern" -newermt "@$_since" -printf '%T@ %p\n' 2>/dev/null |
+                                  sort -n | tail -1 | cut -d' ' -f2-)"
+      return 0
+    fi
+    station_stamp_made=$_stamp@$_since
+  fi
+  # As find's -name: hidden files match too.
+  shopt -q nullglob && _nullglob=1
+  shopt -q dotglob && _dotglob=1
+  shopt -s nullglob dotglob
+  for _file in "$_dir"/$_pattern; do
+    [[ $_file -nt $_stamp ]] || continue
+    # Of files of the same time, the last by name.
+    if [ -z "$_best" ] || [[ ! $_best -nt $_file ]]; then _best=$_file; fi
+  done
+  [ "$_nullglob" = 1 ] || shopt -u nullglob
+  [ "$_dotglob" = 1 ] || shopt -u dotglob
+  printf -v "$_into" '%s' "$_best"
+}
+
 station_newest()
 {
   local found
-  found=$(find "$1" -maxdepth 1 -name "$2" -newermt "@$((station_launched_at - 1))" -printf '%T@ %p\n' 2>/dev/null |
-          sort -n | tail -1 | cut -d' ' -f2-)
+  station_newest_into found "$1" "$2"
   echo "$found"
 }
 
 station_log() { station_newest "$DEMO_LOGS" 'kav*.log'; }
 station_results() { station_newest "$DEMO_RESULTS" '*.rlt'; }
 
+# The count of frames started into the variable named first (empty when the log does not read).
+station_frames_started_into()
+{
+  local _log _count
+  station_newest_into _log "$DEMO_LOGS" 'kav*.log'
+  if [ -z "$_log" ]; then printf -v "$1" 0; return; fi
+  _count=$(grep -c "Starting data collection for frame" "$_log") || true
+  printf -v "$1" '%s' "$_count"
+}
+
 station_frames_started()
 {
-  local log
-  log=$(station_log)
-  if [ -z "$log" ]; then echo 0; return; fi
-  grep -c "Starting data collection for frame" "$log" || true
+  local started
+  station_frames_started_into started
+  echo "$started"
 }
 
 station_wait_log()
 {
   local text=$1 seconds=$2 deadline log
-  deadline=$(( $(date +%s) + seconds ))
-  while [ "$(date +%s)" -lt "$deadline" ]; do
-    log=$(station_log)
+  deadline=$(( EPOCHSECONDS + seconds ))
+  while [ "$EPOCHSECONDS" -lt "$deadline" ]; do
+    station_newest_into log "$DEMO_LOGS" 'kav*.log'
     if [ -n "$log" ] && grep -qF -- "$text" "$log"; then return 0; fi
     station_skip_without_live_collection
     station_running || return 1
-    sleep 0.5
+    station_pause 0.5
   done
   return 1
 }
@@ -145,16 +199,16 @@ station_wait_log()
 station_wait_records()
 {
   local n=$1 seconds=$2 deadline results records
-  deadline=$(( $(date +%s) + seconds ))
-  while [ "$(date +%s)" -lt "$deadline" ]; do
-    results=$(station_results)
+  deadline=$(( EPOCHSECONDS + seconds ))
+  while [ "$EPOCHSECONDS" -lt "$deadline" ]; do
+    station_newest_into results "$DEMO_RESULTS" '*.rlt'
     if [ -n "$results" ]; then
       records=$(station_records "$results")
       [ "${records:-0}" -ge "$n" ] && return 0
     fi
     station_skip_without_live_collection
     station_running || return 1
-    sleep 0.5
+    station_pause 0.5
   done
   return 1
 }
@@ -164,7 +218,7 @@ station_stop()
   local seconds=${1:-30} i
   station_running || { wait "$station_sorvane" 2>/dev/null; station_exit_code=$?; return 0; }
   kill -TERM "$station_sorvane"
-  for i in $(seq $((seconds * 10))); do station_running || break; sleep 0.1; done
+  for ((i = 0; i < seconds * 10; i++)); do station_running || break; station_pause 0.1; done
   if station_running; then
     echo "sorvane did not end within ${seconds} s of SIGTERM: SIGKILL" >&2
     kill -KILL "$station_sorvane"
@@ -194,10 +248,19 @@ station_log_tail()
   if [ -s "$DEMO_STATION/sorvane.out" ]; then echo "--- sorvane's output:"; tail -n "${1:-20}" "$DEMO_STATION/sorvane.out"; fi
 }
 
-# "records: N" of rlt-check (0 when the file does not read).
+# "records: N" of rlt-check (0 when the file does not read): the second field of its first
+# "records:" line.
 station_records()
 {
-  "$build/tools/rlt-check/rlt-check" "$1" 2>/dev/null | awk '/^records:/ {print $2}' | head -1
+  local summary line fields
+  summary=$("$build/tools/rlt-check/rlt-check" "$1" 2>/dev/null)
+  while IFS= read -r line; do
+    if [[ $line == records:* ]]; then
+      read -r -a fields <<< "$line"
+      echo "${fields[1]:-}"
+      return 0
+    fi
+  done <<< "$summary"
 }
 
 station_cleanup()
@@ -224,7 +287,7 @@ station_exit()
 station_skip_without_live_collection()
 {
   local log
-  log=$(station_log)
+  station_newest_into log "$DEMO_LOGS" 'kav*.log'
   local missing="this Sorvane has no document windows"
   if [ -n "$log" ] && grep -qE "$missing" "$log"; then
     echo "SKIP: this build of the station cannot run a live document: $(grep -m1 -E "$missing" "$log" | cut -c1-240)" >&2
