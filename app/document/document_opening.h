@@ -62,6 +62,10 @@ public:
     void UpdateTitle();
     // The file-name part of the title (the title until one is set).
     std::string GetTitleBase() const;
+    // What a document without a file is known by (a test run's document: the run's own window);
+    // empty when nothing names it. It is not part of its windows' titles.
+    void SetUntitledName(const std::string& name) { m_strUntitledName = name; }
+    const std::string& GetUntitledName() const { return m_strUntitledName; }
 
 private:
     // Looks for a file until it is found: with the prompt option, the Yes/No/Cancel box and the
@@ -78,6 +82,7 @@ private:
     const SParts m_parts;
     std::string m_strTitleBase;
     bool m_bTitleBaseSet = false;
+    std::string m_strUntitledName;
     // The last GetFileSourceKind that failed did so in the SPC header reader, which said why.
     bool m_headerRefusalSaid = false;
     CHeldFile m_heldOpened;

@@ -5,7 +5,16 @@
 
 #include <algorithm>
 
-std::string CFtirQueue::GetDocumentName(const CKavDoc& document) { return document.Opening().GetTitleBase(); }
+std::string CFtirQueue::GetDocumentName(const CKavDoc& document)
+{
+    // A document without a file or title has windows titled by their view names alone: a test
+    // run's document goes by its run's window ("Alignment"), any other by "Untitled".
+    const std::string title = document.Opening().GetTitleBase();
+    if (!title.empty())
+        return title;
+    const std::string& untitled = document.Opening().GetUntitledName();
+    return untitled.empty() ? "Untitled" : untitled;
+}
 
 bool CFtirQueue::IsOpen(const CKavDoc* document) const
 {

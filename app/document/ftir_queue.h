@@ -46,6 +46,8 @@ public:
     std::vector<CKavDoc*> GetOpenDocuments() const { return m_openDocuments(); }
     void Clear() { m_queue.clear(); }
 
+    // The name the station's messages give the document, never empty: its title as its windows
+    // show it (the file name); without one, the name its test run gave it, else "Untitled".
     static std::string GetDocumentName(const CKavDoc& document);
 
 private:

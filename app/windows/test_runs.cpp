@@ -98,6 +98,7 @@ CTestRunDefinition GetTestRunDefinition(ETestRun run, const CLaserWaveNumberSour
         break;
     case ETestRun::Alignment:
         definition.statusText = "Run alignment";
+        definition.windowName = "Alignment";
         definition.fileName = "Align.dat";
         definition.creationKind = 1;
         definition.dataToSave.SetSavePolicy(kSavePolicyNone);
@@ -106,6 +107,7 @@ CTestRunDefinition GetTestRunDefinition(ETestRun run, const CLaserWaveNumberSour
         break;
     case ETestRun::PeakAmplitudeSearch:
         definition.statusText = "Find FTIR peak amplitude position";
+        definition.windowName = "FTIR Peak Amplitude Search";
         definition.creationKind = 1;
         definition.dataToSave.SetSavePolicy(kSavePolicyNone);
         definition.ftir = Ftir(laser, 3, false, 0, 80, "Find FTIR peak amplitude position", true);
@@ -132,6 +134,7 @@ CKavDoc* RunTestRun(CDocumentWindows& windows, ETestRun run, const CLaserWaveNum
     auto* document = DataDocumentOf(windows.CreateNewDocument(request));
     if (!document)
         return nullptr;
+    document->Opening().SetUntitledName(definition.windowName);
 
     // A test that cannot run leaves no document behind: what refused it has said why.
     const auto giveUp = [&] {
@@ -163,10 +166,8 @@ CKavDoc* RunTestRun(CDocumentWindows& windows, ETestRun run, const CLaserWaveNum
     if (!document->RunControl().StartProcessing())
         return giveUp();
     // The alignment aid and the search show their own window beside the document's.
-    if (run == ETestRun::Alignment)
-        windows.OpenWindow(GetWindowCommandId("Alignment"), &document->Reads());
-    else if (run == ETestRun::PeakAmplitudeSearch)
-        windows.OpenWindow(GetWindowCommandId("FTIR Peak Amplitude Search"), &document->Reads());
+    if (!definition.windowName.empty())
+        windows.OpenWindow(GetWindowCommandId(definition.windowName), &document->Reads());
     // Applying the FTIR setup opened the run's windows and arranged all from the area's top: the
     // view goes to the run's windows, which may lie below what it shows.
     windows.ScrollToDocumentWindows(document->Reads());

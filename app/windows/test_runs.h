@@ -18,9 +18,11 @@ class CLaserWaveNumberSource;
 enum class ETestRun { NeaNoise, Alignment, PeakAmplitudeSearch };
 
 // What a test run makes: its status text, files (relative to the current directory; empty for
-// none), creation kind, data to save, FTIR setup and site.
+// none), creation kind, data to save, FTIR setup and site, and the window it opens beside the
+// document's (none for the NEA noise test), by which a document without a file is known.
 struct CTestRunDefinition {
     std::string statusText;
+    std::string windowName;
     std::string fileName;
     std::string sourceFile;
     int creationKind = 1;

@@ -455,7 +455,7 @@ TEST_F(LiveCollection, TakenFtirQueuesTheDocumentOnceWithoutABox)
     rig.doc->RunControl().OnDocumentTimer();
     EXPECT_TRUE(sandbox.recorder.BoxTexts().empty());
     EXPECT_EQ(runs.Queue().GetQueue(), std::vector<CKavDoc*>{rig.doc.get()});
-    EXPECT_EQ(log.Count("Waiting until FTIR is available for document " + rig.doc->Opening().GetTitleBase()), 2);
+    EXPECT_EQ(log.Count("Waiting until FTIR is available for document " + CFtirQueue::GetDocumentName(*rig.doc)), 2);
     EXPECT_FALSE(rig.doc->Reads().IsBusy());
     EXPECT_FALSE(rig.target.IsTimerSet(IDocumentEventTarget::kTickTimer));
 }
@@ -485,7 +485,8 @@ TEST_F(LiveCollection, AnAllocationAskedWhenTheRunStopsOrStartsAgainEndsOnceWith
         ftir->heldFrom = {{"IsAllocated", 1}};
         if (stopFirst)
             ftir->holder = 99;
-        const std::string waiting = "Waiting until FTIR is available for document " + doc->doc->Opening().GetTitleBase();
+        const std::string waiting =
+            "Waiting until FTIR is available for document " + CFtirQueue::GetDocumentName(*doc->doc);
 
         ASSERT_TRUE(doc->doc->RunControl().StartProcessing());
         ASSERT_EQ(factory.answers.size(), 1u) << "whether the FTIR is held is asked";
@@ -738,7 +739,7 @@ TEST_F(LiveCollection, ALateCollectionEndIsDroppedAndTheFrameNumbersAndTheRunGoO
     rig.doc->RunControl().OnCollectionComplete();
     EXPECT_EQ(rig.doc->Reads().GetCurrentFrame(), 1) << "the frame taken keeps its number";
     EXPECT_EQ(rig.doc->Reads().GetRunMode(), kRunRunning);
-    EXPECT_TRUE(log.Has("Live run of document : end the collection refused while idle"));
+    EXPECT_TRUE(log.Has("Live run of document Untitled: end the collection refused while idle"));
 
     rig.clock.Advance(60000);
     ASSERT_EQ(rig.doc->Reads().GetCurrentFrame(), 2);
@@ -1134,7 +1135,7 @@ TEST_F(LiveCollection, AReleaseStartsTheNextQueuedDocumentOnlyInStartAllMode)
     EXPECT_EQ(runs.Queue().GetQueue(), (std::vector<CKavDoc*>{b.doc.get(), c.doc.get()}));
 
     collection->GetEventHandler(*rig.doc).DllMessage(1, 0);
-    EXPECT_TRUE(log.Has("FTIR is available, starting document " + b.doc->Opening().GetTitleBase()));
+    EXPECT_TRUE(log.Has("FTIR is available, starting document " + CFtirQueue::GetDocumentName(*b.doc)));
     b.clock.RunUntilIdle(1);
     EXPECT_TRUE(b.doc->RunControl().IsCollectingFrame());
     EXPECT_FALSE(c.doc->RunControl().IsCollectingFrame());
@@ -1396,7 +1397,7 @@ TEST_F(LiveCollection, AClosedDocumentsReleaseComesBeforeTheNextDocumentsAllocat
     a.reset();
     ASSERT_EQ(factory.answers.size(), 1u);
     b.clock.RunUntilIdle(1);
-    EXPECT_FALSE(log.Has("FTIR is available, starting document " + b.doc->Opening().GetTitleBase()))
+    EXPECT_FALSE(log.Has("FTIR is available, starting document " + CFtirQueue::GetDocumentName(*b.doc)))
         << "the FTIR is not handed on before the release";
     EXPECT_FALSE(b.doc->RunControl().IsCollectingFrame());
     const size_t callsBefore = ftir.calls.size();
@@ -1404,7 +1405,7 @@ TEST_F(LiveCollection, AClosedDocumentsReleaseComesBeforeTheNextDocumentsAllocat
     auto answer = std::move(factory.answers.front());
     factory.answers.pop_front();
     answer(false);
-    EXPECT_TRUE(log.Has("FTIR is available, starting document " + b.doc->Opening().GetTitleBase()));
+    EXPECT_TRUE(log.Has("FTIR is available, starting document " + CFtirQueue::GetDocumentName(*b.doc)));
     b.clock.RunUntilIdle(1);
     EXPECT_TRUE(b.doc->RunControl().IsCollectingFrame());
     const std::vector<std::string> after(ftir.calls.begin() + static_cast<std::ptrdiff_t>(callsBefore), ftir.calls.end());

@@ -7,11 +7,13 @@
 
 #include "app/shell/command_ids.h"
 #include "devices/diagnostics/ui/alignment_view.h"
+#include "plotting/frame/kav_frame.h"
 
 #include <QAction>
 #include <QDir>
 #include <QMdiSubWindow>
 
+#include <algorithm>
 #include <filesystem>
 
 namespace {
@@ -77,6 +79,15 @@ protected:
         return nullptr;
     }
 
+    // The titles of the document's windows, as their title bars and the Window menu show them.
+    std::vector<std::string> WindowTitlesOf(CKavDoc* document) const
+    {
+        std::vector<std::string> titles;
+        for (CKavFrame* window : frame->Documents().GetDocumentWindows()->GetFrames(&document->Reads()))
+            titles.push_back(window->windowTitle().toStdString());
+        return titles;
+    }
+
     // The view drawn now, as the screen shows it; saved under build/artifacts.
     static void Draw(CAlignmentView& view, const std::string& artifact)
     {
@@ -117,6 +128,14 @@ TEST_F(StationTestRunBus, ATestRunDuringAnotherCollectionWaitsForTheFtirAndStart
         // Its first step finds the FTIR taken: the document waits in the queue.
         ASSERT_TRUE(WaitUntil([&] { return test->Reads().IsWaitingForFtir(); }, kFrameLimitMs)) << Recent();
         EXPECT_TRUE(Logged("Waiting until FTIR is available for document " + name)) << Recent();
+        // The name is one the operator knows the document by: a window of the document is titled
+        // by it (alone, or before the view's name).
+        const std::vector<std::string> titles = WindowTitlesOf(test);
+        EXPECT_FALSE(name.empty());
+        EXPECT_TRUE(std::any_of(titles.begin(), titles.end(), [&](const std::string& title) {
+            return title == name || title.rfind(name + " : ", 0) == 0;
+        }))
+            << "\"" << name << "\" is the title of no window of the document: " << ::testing::PrintToString(titles);
         EXPECT_EQ(test->Reads().GetRunMode(), kRunRunning);
         EXPECT_EQ(test->Reads().GetCurrentFrame(), 0);
         if (c.command == ID_TOOLS_ALIGNMENT) {

@@ -1,9 +1,11 @@
 // The test runs of the Tools menu on a fake live-collection seam: the document each makes, its
 // FTIR and site values, the start that ends at the live seam without an FTIR server, a second
-// NEA run replacing the first, and the peak amplitude search's setup.
+// NEA run replacing the first, the peak amplitude search's setup, and the name each run's
+// document goes by.
 
 #include "app/windows/test_runs.h"
 
+#include "app/document/ftir_queue.h"
 #include "app/document/no_live_collection.h"
 #include "core/interferogram/ftir_resolution.h"
 #include "core/interferogram/laser_wave_number_source.h"
@@ -11,9 +13,12 @@
 #include "core/util/path_utils.h"
 #include "platform/settings_store.h"
 #include "processing/execution/algorithms_execution.h"
+#include "plotting/frame/kav_frame.h"
 #include "tests/app/windows/windows_test_fixture.h"
 
 #include <QDir>
+
+#include <algorithm>
 
 namespace {
 
@@ -213,6 +218,39 @@ TEST_F(TestRunsTest, ATestRunStartsItsOwnDocumentAloneBesideOneNotSetUp)
         windows.CloseDocument(test->Reads());
     }
     EXPECT_EQ(manager.CountOpenDocuments(), 1);
+}
+
+// Each run's document goes by a name its windows show, whether it has a file or not: the FTIR
+// queue's and the live runs' messages name it so.
+TEST_F(TestRunsTest, EachRunsDocumentIsNamedAsItsWindowsShowIt)
+{
+    CScriptedSearch confirmed(true);
+    const struct {
+        ETestRun run;
+        const char* name;
+    } cases[] = {
+        {ETestRun::NeaNoise, "NeaNoise.rlt"},
+        {ETestRun::Alignment, "Alignment"},
+        // The search's site has a retro location, which its windows show where a file name would be.
+        {ETestRun::PeakAmplitudeSearch, " (Retro)"},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        CKavDoc* document = RunTestRun(windows, c.run, *laser, &confirmed, 1700000000);
+        ASSERT_NE(document, nullptr);
+        const std::string name = CFtirQueue::GetDocumentName(*document);
+        EXPECT_EQ(name, c.name);
+        std::vector<std::string> titles;
+        for (CKavFrame* frame : windows.GetFrames(&document->Reads()))
+            titles.push_back(frame->windowTitle().toStdString());
+        EXPECT_TRUE(std::any_of(titles.begin(), titles.end(), [&](const std::string& title) {
+            return title == name || title.rfind(name + " : ", 0) == 0;
+        }))
+            << ::testing::PrintToString(titles);
+        document->RunControl().StopProcessing("end of the case", false);
+        document->Reads().SetModifiedFlag(false);
+        windows.CloseDocument(document->Reads());
+    }
 }
 
 } // namespace
