@@ -186,11 +186,23 @@ protected:
         interferogram->GetSourceParameters().Acquisition().Instrument().SetCoadditionCount(4);
         interferogram->GetSourceParameters().Axis().SetResolution(8.0);
         documents = {rig.doc.get()};
+        InstallCollection();
+    }
+    void TearDown() override { liveParts.Clear(); }
+    void InstallCollection()
+    {
         auto live = std::make_unique<CLiveCollection>(runs, CLiveCollection::CSiteDeviceSet{}, false, &factory);
         collection = live.get();
         liveParts.Install(std::move(live));
     }
-    void TearDown() override { liveParts.Clear(); }
+    // The station's collection made again, its FTIR holding every answer until the test gives it.
+    void InstallHeldAnswersCollection()
+    {
+        liveParts.Clear();
+        factory.holdAnswers = true;
+        factory.answers.clear();
+        InstallCollection();
+    }
     // Another document of the same station.
     void Share(CDocumentRig& other) { other.parts = rig.parts; }
 
@@ -333,9 +345,7 @@ TEST_F(LiveCollection, ACollectionWithoutAFrameLeavesTheViewsTheFrameKeptBeforeI
         EXPECT_EQ(interferogram.GetTime(nullptr), time) << c.name;
         EXPECT_TRUE(std::equal(kept.begin(), kept.end(), interferogram.GetCollectionBuffer().GetData())) << c.name;
         liveParts.Install(nullptr);
-        auto live = std::make_unique<CLiveCollection>(runs, CLiveCollection::CSiteDeviceSet{}, false, &factory);
-        collection = live.get();
-        liveParts.Install(std::move(live));
+        InstallCollection();
     }
 }
 
@@ -379,9 +389,7 @@ TEST_F(LiveCollection, AllocationOutcomes)
         EXPECT_EQ(box.recorder.BoxTexts().size(), c.boxes.size()) << c.name;
         EXPECT_GE(log.Count(preparing), 2) << c.name;
         liveParts.Install(nullptr);
-        auto live = std::make_unique<CLiveCollection>(runs, CLiveCollection::CSiteDeviceSet{}, false, &factory);
-        collection = live.get();
-        liveParts.Install(std::move(live));
+        InstallCollection();
     }
 }
 
@@ -415,9 +423,7 @@ TEST_F(LiveCollection, TheFtirDriverIsMadeWithoutWaitingAndTheStepsGoOnWithIt)
         factory.holdCreation = true;
         factory.refuse = refused;
         liveParts.Install(nullptr);
-        auto live = std::make_unique<CLiveCollection>(runs, CLiveCollection::CSiteDeviceSet{}, false, &factory);
-        collection = live.get();
-        liveParts.Install(std::move(live));
+        InstallCollection();
 
         ASSERT_TRUE(a.doc->RunControl().StartProcessing()) << name;
         ASSERT_TRUE(b.doc->RunControl().StartProcessing()) << name;
@@ -469,12 +475,7 @@ TEST_F(LiveCollection, AnAllocationAskedWhenTheRunStopsOrStartsAgainEndsOnceWith
 {
     for (const bool stopFirst : {true, false}) {
         SCOPED_TRACE(stopFirst ? "stopped while asked" : "a second step while asked");
-        liveParts.Clear();
-        factory.holdAnswers = true;
-        factory.answers.clear();
-        auto live = std::make_unique<CLiveCollection>(runs, CLiveCollection::CSiteDeviceSet{}, false, &factory);
-        collection = live.get();
-        liveParts.Install(std::move(live));
+        InstallHeldAnswersCollection();
         CTestSandbox box;
         auto doc = std::make_unique<CDocumentRig>();
         Share(*doc);
@@ -556,9 +557,7 @@ TEST_F(LiveCollection, TheRunIsPreparedOnlyOnceTheFtirIsAllocated)
         factory = {};
         c.setUp(factory);
         liveParts.Install(nullptr);
-        auto live = std::make_unique<CLiveCollection>(runs, CLiveCollection::CSiteDeviceSet{}, false, &factory);
-        collection = live.get();
-        liveParts.Install(std::move(live));
+        InstallCollection();
 
         int preparations = 0;
         std::vector<std::string> callsBefore;
@@ -669,9 +668,7 @@ TEST_F(LiveCollection, ALostFtirServerSkipsTheFrameAndTheRunGoesOn)
         SetUpLiveCollection(*other.doc, 60);
         Interferogram(*other.doc).GetSourceParameters().Acquisition().Instrument().SetCoadditionCount(4);
         documents = {other.doc.get()};
-        auto live = std::make_unique<CLiveCollection>(runs, CLiveCollection::CSiteDeviceSet{}, false, &factory);
-        collection = live.get();
-        liveParts.Install(std::move(live));
+        InstallCollection();
         factory.created = 0;
         collection->GetFtir();
         c.arm(Ftir(), ui);
@@ -701,9 +698,7 @@ TEST_F(LiveCollection, ALostFtirServerSkipsTheFrameAndTheRunGoesOn)
         EXPECT_TRUE(other.doc->RunControl().IsCollectingFrame()) << c.name;
         EXPECT_EQ(other.doc->Reads().GetCurrentFrame(), c.collected ? 2 : 1) << c.name;
         liveParts.Install(nullptr);
-        live = std::make_unique<CLiveCollection>(runs, CLiveCollection::CSiteDeviceSet{}, false, &factory);
-        collection = live.get();
-        liveParts.Install(std::move(live));
+        InstallCollection();
     }
 }
 
@@ -1157,9 +1152,7 @@ TEST_F(LiveCollection, TheStartsAnswerMayComeAfterTheScansAStopOrAClose)
         const int name = static_cast<int>(meanwhile);
         liveParts.Clear();
         factory.slowStart = true;
-        auto live = std::make_unique<CLiveCollection>(runs, CLiveCollection::CSiteDeviceSet{}, false, &factory);
-        collection = live.get();
-        liveParts.Install(std::move(live));
+        InstallCollection();
         auto doc = std::make_unique<CDocumentRig>();
         Share(*doc);
         SetUpLiveCollection(*doc->doc, 60);
@@ -1274,12 +1267,7 @@ TEST_F(LiveCollection, TheAnswersOnTheWayMayComeAfterAStopACloseOrTheServersEnd)
          nullptr, "FTIR time-out counters not available: org.freedesktop.DBus.Error.NoReply", -12, 1},
     };
     for (const Case& c : cases) {
-        liveParts.Clear();
-        factory.holdAnswers = true;
-        factory.answers.clear();
-        auto live = std::make_unique<CLiveCollection>(runs, CLiveCollection::CSiteDeviceSet{}, false, &factory);
-        collection = live.get();
-        liveParts.Install(std::move(live));
+        InstallHeldAnswersCollection();
         CTestSandbox box;
         auto doc = std::make_unique<CDocumentRig>();
         Share(*doc);
@@ -1374,11 +1362,7 @@ TEST_F(LiveCollection, TheAnswersOnTheWayMayComeAfterAStopACloseOrTheServersEnd)
 // the next document's allocation reaches the server after it, and is not refused.
 TEST_F(LiveCollection, AClosedDocumentsReleaseComesBeforeTheNextDocumentsAllocation)
 {
-    liveParts.Clear();
-    factory.holdAnswers = true;
-    auto live = std::make_unique<CLiveCollection>(runs, CLiveCollection::CSiteDeviceSet{}, false, &factory);
-    collection = live.get();
-    liveParts.Install(std::move(live));
+    InstallHeldAnswersCollection();
     auto a = std::make_unique<CDocumentRig>();
     CDocumentRig b;
     Share(*a);
@@ -1423,12 +1407,7 @@ TEST_F(LiveCollection, ADocumentClosedWhileItsFirstAllocationIsAnsweredGivesTheF
 {
     for (const char* held : {"Allocate", "GetAllocationId"}) {
         SCOPED_TRACE(held);
-        liveParts.Clear();
-        factory.holdAnswers = true;
-        factory.answers.clear();
-        auto live = std::make_unique<CLiveCollection>(runs, CLiveCollection::CSiteDeviceSet{}, false, &factory);
-        collection = live.get();
-        liveParts.Install(std::move(live));
+        InstallHeldAnswersCollection();
         auto a = std::make_unique<CDocumentRig>();
         CDocumentRig b;
         Share(*a);
