@@ -126,13 +126,16 @@ for round in $(seq "$rounds"); do
       continue
     fi
     cp "$victim" "$out/victim.before"
-    rm -f "$rad"
+    # Made beside it and renamed over it: with the name gone for a moment the station could make
+    # its own file there again before the planted one (and the plant would fail).
+    rm -f "$rad.new"
     case "$swap" in
-      fifo) mkfifo "$rad" ;;
-      symlink) ln -s "$victim" "$rad" ;;
-      hard-link) ln "$victim" "$rad" ;;
-      renamed-in) cp "$victim" "$rad.new" && mv "$rad.new" "$rad" ;;
+      fifo) mkfifo "$rad.new" ;;
+      symlink) ln -s "$victim" "$rad.new" ;;
+      hard-link) ln "$victim" "$rad.new" ;;
+      renamed-in) cp "$victim" "$rad.new" ;;
     esac
+    mv -T "$rad.new" "$rad"
     planted=$(stat -c %i "$rad")
     start=$SECONDS
     station_wait_log "was replaced while the station ran" 60
