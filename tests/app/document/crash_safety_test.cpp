@@ -40,6 +40,17 @@ TEST_F(CrashSafety, AChildKilledAtARandomMomentLeavesWholeFilesWhoseCountsMatch)
         runMicroseconds =
             std::chrono::duration_cast<std::chrono::microseconds>(std::chrono::steady_clock::now() - start).count();
     }
+    // A record's length, from the whole run's header: a header that counts no record yet does not
+    // know it (it is written after the first record), and that record may be on the disk already.
+    int64_t recordSize = 0;
+    {
+        CKavFile timing;
+        CResultHdr header;
+        ASSERT_TRUE(timing.Open(Path("timing.rlt"), CFile::modeRead | CFile::shareDenyNone));
+        ASSERT_TRUE(header.Read(timing));
+        recordSize = header.GetRecordSize();
+        ASSERT_GT(recordSize, 0);
+    }
     for (int trial = 0; trial < 6; ++trial) {
         const std::string results = Path("crash" + std::to_string(trial) + ".rlt");
         const std::string absorbance = Path("crash" + std::to_string(trial) + "a.dat");
@@ -89,7 +100,8 @@ TEST_F(CrashSafety, AChildKilledAtARandomMomentLeavesWholeFilesWhoseCountsMatch)
                 EXPECT_NE(frame.GetFrameTime(), 0u) << "record " << k;
             }
         } else {
-            EXPECT_LE(body, static_cast<int64_t>(std::max(header.GetRecordSize(), 1)) * 2);
+            // At most the first record, in flight when the header still counted none.
+            EXPECT_LE(body, recordSize);
         }
         file.Close();
 
