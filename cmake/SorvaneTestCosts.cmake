@@ -20,7 +20,7 @@ set(_sorvane_test_costs
     Campaign.Kill9Creation=28 Campaign.Kill9=22 Campaign.DiskFull=18 Campaign.HeadlessSixFrames=16
     Campaign.Kill9CreationCollection=11 Install.InstalledStationRunsHeadless=11
     # (these four from an eight-core run of the whole command: where they stand among the others)
-    Campaign.StationFiles=96 Campaign.DiskFullEndsNoWatchdog=74 Campaign.NoFrameRestarts=25
+    Campaign.StationFiles=45 Campaign.DiskFullEndsNoWatchdog=74 Campaign.NoFrameRestarts=25
     Campaign.DiskFullEnds=23
     TovadrexBusIntegration=16 AppBus=6 ProcessDemo.FromAFreshProfile=5
     # the bus tests that run beside others, one at a time (their lock)

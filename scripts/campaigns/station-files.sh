@@ -10,7 +10,10 @@
 #                     of its own at the name (not for a FIFO), and ends on SIGTERM with 0 in 30 s;
 #   forged leftover   an operator's ".sv~notes.creating" (55 bytes, an hour old) in the results
 #                     folder at the start: kept, and the station says why.
-#   scripts/campaigns/station-files.sh [ROUNDS (1)]
+#   scripts/campaigns/station-files.sh [--watchdog SECONDS] [ROUNDS (1)]
+#       --watchdog SECONDS   WATCHDOG_USEC of that period, as a service manager's watchdog sets
+#                            it: a stopped run ends the station after half of it, not after half
+#                            the watch's own 120 s (the file-size case's wait: a minute without)
 # Results in build/campaigns/station-files/ (table.txt). Exit 1 when a case failed, 77 when the
 # build cannot run a live station. SORVANE_PROGRAM: the program run (the build's sorvane by
 # default: another build's, to compare), with the build's simulators and demo station.
@@ -24,14 +27,21 @@ program=${SORVANE_PROGRAM:-$build/app/main/sorvane}
 # station_launch, with the program chosen above.
 station_launch()
 {
-  station_launched_at=$(date +%s)
+  station_launched_at=$EPOCHSECONDS
   (cd "$DEMO_STATION" && exec "$program" "-StartIn:$DEMO_STATION" demo.mac) >> "$DEMO_STATION/sorvane.out" 2>&1 &
   station_sorvane=$!
   station_exit_code=
 }
 
+usage="usage: station-files.sh [--watchdog SECONDS] [ROUNDS]"
+unset WATCHDOG_USEC WATCHDOG_PID NOTIFY_SOCKET
+if [ "${1:-}" = --watchdog ]; then
+  [[ "${2:-}" =~ ^[1-9][0-9]*$ ]] || { echo "$usage" >&2; exit 2; }
+  export WATCHDOG_USEC=$(($2 * 1000000))
+  shift 2
+fi
 rounds=${1:-1}
-[[ "$rounds" =~ ^[1-9][0-9]*$ ]] || { echo "usage: station-files.sh [ROUNDS]" >&2; exit 2; }
+[[ "$rounds" =~ ^[1-9][0-9]*$ ]] || { echo "$usage" >&2; exit 2; }
 out=${CAMPAIGNS_DIR:-$build/campaigns}/station-files
 rm -rf "$out"
 mkdir -p "$out"
