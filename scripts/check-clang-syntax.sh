@@ -209,7 +209,9 @@ for key, (header, cwd, members) in kinds.items():
 def make_pch(item):
     key, (header, cwd, flags) = item
     target = os.path.join(out, key + ".pch")
-    code, text = run(base + flags + ["-x", "c++-header", header, "-o", target], cwd)
+    # The templates the headers use are instantiated once, in the header, not again in every
+    # unit that reads it: about a tenth of the check's CPU.
+    code, text = run(base + flags + ["-fpch-instantiate-templates", "-x", "c++-header", header, "-o", target], cwd)
     return key, target if code == 0 else None, text
 
 
