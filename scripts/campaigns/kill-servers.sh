@@ -64,7 +64,9 @@ for round in $(seq "$rounds"); do
   # The log names the device's failure.
   shown=
   while [ $(( EPOCHSECONDS - killed_at )) -lt 30 ]; do
-    if tail -n +$((lines_before + 1)) "$log" | grep -qE "$pattern"; then shown=1; break; fi
+    # Not "tail | grep -q": grep ends at the first match, and a tail still writing then dies of
+    # SIGPIPE, which pipefail takes for the pipeline's failure.
+    if grep -qE "$pattern" < <(tail -n +$((lines_before + 1)) "$log"); then shown=1; break; fi
     station_pause 0.5
   done
   if ! station_running; then
