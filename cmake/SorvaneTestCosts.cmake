@@ -21,7 +21,7 @@ set(_sorvane_test_costs
     Campaign.Kill9CreationCollection=11 Install.InstalledStationRunsHeadless=11
     # (these four from an eight-core run of the whole command: where they stand among the others)
     Campaign.StationFiles=45 Campaign.DiskFullEndsNoWatchdog=74 Campaign.NoFrameRestarts=25
-    Campaign.DiskFullEnds=23
+    Campaign.DiskFullEnds=23 Campaign.HungFtir=31 Campaign.Soak=6 Campaign.SigtermInPreparation=3
     TovadrexBusIntegration=16 AppBus=6 ProcessDemo.FromAFreshProfile=5
     # the bus tests that run beside others, one at a time (their lock)
     StationBus.Live=25 StationBus.PeakSearch=19 StationBus.Warnings=16 StationBus.Ln2=15

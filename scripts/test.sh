@@ -1,10 +1,11 @@
 #!/usr/bin/env bash
 # The test command: installs what is missing, builds, and runs every test (Qt tests offscreen,
 # bus tests inside their own session bus). Prints how long the build and the tests took.
-# TEST_JOBS sets how many tests run at once (default: half as many again as there are cores, so
-# three on two: at one a core a third of the cores' time went idle, the tests being busy waiting
-# for the processes they start; three cut the test phase on two cores by about a fifth, four
-# by little more). Each GoogleTest suite runs in one process
+# TEST_JOBS sets how many tests run at once (default: two more than there are cores, so four on
+# two: many tests spend most of their time waiting for the programs they start or for a station
+# to end by itself. On two cores, with every slot taken throughout, three tests at once left a
+# third of the cores' time idle and took 401 s; four took 343 s and five 365 s, the same work
+# costing a fifth more CPU at five). Each GoogleTest suite runs in one process
 # (SORVANE_TEST_BATCHES): starting a Qt test program costs more than most of its cases, so one
 # process per case spent about half the suite's time starting processes. The build fails on a
 # warning (SORVANE_WERROR, for the README's compiler).
@@ -82,7 +83,7 @@ trap 'rm -rf "$profile"' EXIT
 export XDG_CONFIG_HOME=$profile/config
 cd "$build"
 status=0
-dbus-run-session -- ctest --output-on-failure -j "${TEST_JOBS:-$(( ($(nproc) * 3 + 1) / 2 ))}" --timeout 600 "${labels[@]}" || status=$?
+dbus-run-session -- ctest --output-on-failure -j "${TEST_JOBS:-$(( $(nproc) + 2 ))}" --timeout 600 "${labels[@]}" || status=$?
 tested=$(date +%s)
 echo "Screenshots of the tests: $build/artifacts/ (the demo station: $build/artifacts/demo-station.png)"
 echo "Build: $((built - started)) s; tests: $((tested - built)) s"
