@@ -19,7 +19,7 @@ set(_sorvane_test_costs
     Campaign.OutputDoors=90 Campaign.KillServers=54 Campaign.PositionerLink=39
     Campaign.Kill9Creation=28 Campaign.Kill9=22 Campaign.DiskFull=18 Campaign.HeadlessSixFrames=16
     Campaign.Kill9CreationCollection=11 Install.InstalledStationRunsHeadless=11
-    # (these four from an eight-core run of the whole command: where they stand among the others)
+    # (these from eight-core and two-core runs of the whole command: where they stand among the others)
     Campaign.StationFiles=45 Campaign.DiskFullEndsNoWatchdog=74 Campaign.NoFrameRestarts=25
     Campaign.DiskFullEnds=23 Campaign.HungFtir=31 Campaign.Soak=6 Campaign.SigtermInPreparation=3
     TovadrexBusIntegration=16 AppBus=6 ProcessDemo.FromAFreshProfile=5
