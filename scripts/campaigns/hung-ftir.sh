@@ -116,8 +116,7 @@ station_prepare "$out/station" --interval 2 --time-scale 50 || exit 1
 trap 'station_exit $?' EXIT
 station_start_positioner || exit 1
 # No service manager: a watchdog period, no socket to feed it to.
-unset NOTIFY_SOCKET WATCHDOG_PID
-export WATCHDOG_USEC=$((period * 1000000))
+station_watchdog "$period"
 
 station_step="running the station to its second frame"
 station_launch

@@ -30,8 +30,9 @@ station_launch
 
 failures=()
 say() { echo "$*" | tee -a "$out/rounds.txt"; }
-# The clock in milliseconds (EPOCHREALTIME's decimal point is the locale's: digits only).
-now_ms() { local t=${EPOCHREALTIME//[!0-9]/}; echo $(( 10#$t / 1000 )); }
+# The clock in milliseconds into the variable named (EPOCHREALTIME's decimal point is the
+# locale's: digits only).
+now_ms_into() { local _t=${EPOCHREALTIME//[!0-9]/}; printf -v "$1" '%s' $(( 10#$_t / 1000 )); }
 log_lines() { local log; log=$(station_log); if [ -n "$log" ]; then wc -l < "$log"; else echo 0; fi; }
 # Log lines after line n (1-based: from n+1) up to line m (the end when m is empty).
 log_between() { local log; log=$(station_log); [ -n "$log" ] && sed -n "$(( $1 + 1 )),${2:-\$}p" "$log"; }
@@ -41,8 +42,9 @@ wait_frame_after()
 {
   local n=$1 seconds=$2 deadline
   local log now
-  deadline=$(( $(now_ms) + seconds * 1000 ))
-  while now=${EPOCHREALTIME//[!0-9]/}; [ $(( 10#$now / 1000 )) -lt "$deadline" ]; do
+  now_ms_into now
+  deadline=$(( now + seconds * 1000 ))
+  while now_ms_into now; [ "$now" -lt "$deadline" ]; do
     # Only the lines after line n (no other program between the log and the test).
     station_newest_into log "$DEMO_LOGS" 'kav*.log'
     [ -n "$log" ] && awk -v n="$n" 'NR > n && index($0, "Starting data collection for frame") { found = 1; exit }
@@ -81,7 +83,7 @@ for round in $(seq "$rounds"); do
     break
   fi
   sim_pid=${station_pids[-1]}
-  back_at=$(now_ms)
+  now_ms_into back_at
   back=$(log_lines)
   back_lines+=("$back")
   if ! station_running; then
@@ -90,7 +92,8 @@ for round in $(seq "$rounds"); do
     break
   fi
   if wait_frame_after "$back" "$resume_limit"; then
-    resumed=$(( $(now_ms) - back_at ))
+    now_ms_into now
+    resumed=$(( now - back_at ))
     say "round $round: line down ${down} s; a frame started $(awk -v ms="$resumed" 'BEGIN {printf "%.1f", ms / 1000}') s after it was back"
   else
     failures+=("round $round: no frame started within ${resume_limit} s of the line being back")

@@ -24,20 +24,13 @@ build=${BUILD_DIR:-$here/build}
 station_in_bus "$0" "$@"
 program=${SORVANE_PROGRAM:-$build/app/main/sorvane}
 [ -x "$program" ] || { echo "station-files: $program is missing (build first)" >&2; exit 77; }
-# station_launch, with the program chosen above.
-station_launch()
-{
-  station_launched_at=$EPOCHSECONDS
-  (cd "$DEMO_STATION" && exec "$program" "-StartIn:$DEMO_STATION" demo.mac) >> "$DEMO_STATION/sorvane.out" 2>&1 &
-  station_sorvane=$!
-  station_exit_code=
-}
+station_program=$program
 
 usage="usage: station-files.sh [--watchdog SECONDS] [ROUNDS]"
 unset WATCHDOG_USEC WATCHDOG_PID NOTIFY_SOCKET
 if [ "${1:-}" = --watchdog ]; then
   [[ "${2:-}" =~ ^[1-9][0-9]*$ ]] || { echo "$usage" >&2; exit 2; }
-  export WATCHDOG_USEC=$(($2 * 1000000))
+  station_watchdog "$2"
   shift 2
 fi
 rounds=${1:-1}

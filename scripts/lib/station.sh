@@ -9,7 +9,10 @@
 #                                   and takes its environment
 #   station_start_positioner        positioner-sim on the station's COM2 link, at the aim
 #   station_launch                  sorvane on the station's macro, unattended and offscreen
-#                                   (with STATION_PRELOAD as its LD_PRELOAD when set)
+#                                   (with STATION_PRELOAD as its LD_PRELOAD when set; the
+#                                   program in station_program, the build's by default)
+#   station_watchdog SECONDS        a service manager's watchdog period for the stations launched
+#                                   after it, and no socket to feed it to (run outside one)
 #   station_log / station_results   the run's status log / results file (empty until there)
 #   station_follow_log              prints the status log's lines as they come
 #   station_frames_started          "Starting data collection for frame" lines of the log
@@ -87,9 +90,15 @@ station_launch()
 {
   station_launched_at=$EPOCHSECONDS
   (cd "$DEMO_STATION" && exec env ${STATION_PRELOAD:+LD_PRELOAD="$STATION_PRELOAD"} \
-     "$build/app/main/sorvane" "-StartIn:$DEMO_STATION" demo.mac) >> "$DEMO_STATION/sorvane.out" 2>&1 &
+     "${station_program:-$build/app/main/sorvane}" "-StartIn:$DEMO_STATION" demo.mac) >> "$DEMO_STATION/sorvane.out" 2>&1 &
   station_sorvane=$!
   station_exit_code=
+}
+
+station_watchdog()
+{
+  unset NOTIFY_SOCKET WATCHDOG_PID
+  export WATCHDOG_USEC=$(($1 * 1000000))
 }
 
 # Prints the status log's lines as the station writes them, from a process of its own
