@@ -24,7 +24,8 @@ set(_sorvane_test_costs
     Campaign.DiskFullEnds=23 Campaign.HungFtir=31 Campaign.Soak=6 Campaign.SigtermInPreparation=3
     TovadrexBusIntegration=16 AppBus=6 ProcessDemo.FromAFreshProfile=5
     # the bus tests that run beside others, one at a time (their lock)
-    StationBus.Live=25 StationBus.PeakSearch=19 StationBus.Warnings=16 StationBus.Ln2=15
+    StationBus.Live=25 StationBus.PeakSearch=19 StationBus.Warnings=16 StationBus.Ln2=15 StationBus.Close=12
+    DevicesBus.Ln2Bus=12
     DemoStationRun.ANeaTestRunsItsOwnDocumentAloneAndStampsEachFrame=9
     DemoStationRun.ThreeFramesOnTheSimulatedDevices=7 DevicesBus.PositionerBus=4
     DemoStationRun.ANeaTestThatTheDcsCheckRefusesSaysSoOnceAndLeavesNoDocument=4
