@@ -27,6 +27,9 @@
 # Needs mmdebstrap (scripts/install-deps.sh --package); exits 77 (skipped) without it or root.
 # systemd-nspawn (systemd-container) lets it boot the root.
 set -euo pipefail
+# A pipe into grep lets grep read all of it ("grep ... > /dev/null", not "grep -q"): grep -q ends at
+# the first match, a writer still writing then dies of SIGPIPE, and pipefail takes the pipe for a
+# failure (a line found read as missing, a failure found read as none).
 trap 'echo "package-test.sh: failed (exit $?) at: $BASH_COMMAND" >&2' ERR
 here=$(cd "$(dirname "$0")/.." && pwd)
 build=${BUILD_DIR:-$here/build}
@@ -238,7 +241,7 @@ else
     fail "the station tries to write beside its program: $(grep -rhoE '[^]]*opening RAD file /usr/[^ ]*' "$root/home/station/demo/logs" | head -1)"
   fi
 fi
-if find "$root/usr" -newer "$work/files" -type f | grep -q .; then
+if find "$root/usr" -newer "$work/files" -type f | grep . > /dev/null; then
   fail "the run wrote under /usr: $(find "$root/usr" -newer "$work/files" -type f | head -5 | tr '\n' ' ')"
 fi
 
@@ -279,7 +282,7 @@ left_running=$(root_processes)
 service_results=$(newest data '*.rlt')
 if [ -n "$service_results" ]; then
   in_root --user /usr/libexec/sorvane/rlt-check "${service_results#"$root"}" | grep -E '^(records|time zone):' || true
-  in_root --user /usr/libexec/sorvane/rlt-check "${service_results#"$root"}" | grep -qx 'records: 3' ||
+  in_root --user /usr/libexec/sorvane/rlt-check "${service_results#"$root"}" | grep -x 'records: 3' > /dev/null ||
     fail "the service's run does not read back 3 records"
 else
   fail "the service's run wrote no results file"
@@ -473,7 +476,7 @@ if [ -n "$booted" ]; then
   echo "missing macro: $(unit_state "$unit")"
   journal_since "$unit" "$since" | grep -aE 'nosuch|status=' | head -n 4
   [ "$state" = failed ] || fail "a missing macro left $unit $state"
-  journal_since "$unit" "$since" | grep -qF "cannot open the macro /home/station/demo/nosuch.mac" ||
+  journal_since "$unit" "$since" | grep -F "cannot open the macro /home/station/demo/nosuch.mac" > /dev/null ||
     fail "the journal does not say that the macro cannot be opened"
   case "$(unit_state "$unit")" in *NRestarts=0*) ;; *) fail "a missing macro was retried: $(unit_state "$unit")" ;; esac
   quiet_in_boot systemctl reset-failed "$unit"
@@ -495,9 +498,9 @@ if [ -n "$booted" ]; then
   journal_since "$unit" "$since" | grep -aE 'cannot go on|not restarted|status=' | head -n 6
   [ "$(quiet_in_boot systemctl show "$unit" -p ActiveState --value)" = failed ] ||
     fail "an unwritable results folder left $unit $(unit_state "$unit")"
-  journal_since "$unit" "$since" | grep -qF "an output file cannot be created (cannot create /home/station/demo/data/" ||
+  journal_since "$unit" "$since" | grep -F "an output file cannot be created (cannot create /home/station/demo/data/" > /dev/null ||
     fail "the journal does not say that the results file cannot be created"
-  journal_since "$unit" "$since" | grep -qF "not restarted again" || fail "the service did not say that it gave up"
+  journal_since "$unit" "$since" | grep -F "not restarted again" > /dev/null || fail "the service did not say that it gave up"
   chmod 755 "$root/home/station/demo/data"
   rm -rf "$root/etc/systemd/system/$unit.d"
   quiet_in_boot systemctl daemon-reload
@@ -507,7 +510,7 @@ if [ -n "$booted" ]; then
   since=$(date +%s)
   if in_boot systemctl start sorvane@nobody.service; then fail "systemctl start sorvane@nobody.service succeeded"; fi
   journal_since sorvane@nobody.service "$since" | head -n 3
-  journal_since sorvane@nobody.service "$since" | grep -qF "/etc/sorvane/nobody.env" ||
+  journal_since sorvane@nobody.service "$since" | grep -F "/etc/sorvane/nobody.env" > /dev/null ||
     fail "the journal does not name the missing /etc/sorvane/nobody.env"
   case "$(unit_state sorvane@nobody.service)" in *NRestarts=0*) ;; *) fail "a missing settings file was retried" ;; esac
   took
@@ -521,7 +524,7 @@ if [ -n "$booted" ]; then
   journal_says() # SINCE TEXT [SECONDS]
   {
     local deadline=$(( $(date +%s) + ${3:-120} ))
-    until journal_since "$unit" "$1" | grep -qaF -- "$2"; do
+    until journal_since "$unit" "$1" | grep -aF -- "$2" > /dev/null; do
       [ "$(date +%s)" -lt "$deadline" ] || return 1
       sleep 0.5
     done
@@ -561,7 +564,7 @@ if [ -n "$booted" ]; then
   until [ "$(quiet_in_boot systemctl show "$unit" -p NRestarts --value)" -ge 1 ] || [ "$(date +%s)" -ge "$deadline" ]; do sleep 0.5; done
   echo "a stopped run: $(unit_state "$unit")"
   [ "$(quiet_in_boot systemctl show "$unit" -p NRestarts --value)" -ge 1 ] || fail "a stopped run was not restarted: $(unit_state "$unit")"
-  journal_since "$unit" "$since" | grep -qaF 'Watchdog timeout' && fail "the watchdog had to end a station that knew its run had stopped"
+  journal_since "$unit" "$since" | grep -aF 'Watchdog timeout' > /dev/null && fail "the watchdog had to end a station that knew its run had stopped"
   in_boot systemctl stop "$unit"
   quiet_in_boot systemctl reset-failed "$unit" 2>/dev/null || true
 
@@ -572,7 +575,7 @@ if [ -n "$booted" ]; then
     { cat "$work/long.out"; fail "make_demo_station /home/station/long"; }
   settings "SORVANE_MACRO=/home/station/long/demo.mac" "SORVANE_START_IN=/home/station/long"
   # The results of the long station: a file with a record (longer than its 2,048-byte header).
-  has_records() { find "$root/home/station/long/data" -maxdepth 1 -name '*.rlt' -size +2048c 2>/dev/null | grep -q .; }
+  has_records() { find "$root/home/station/long/data" -maxdepth 1 -name '*.rlt' -size +2048c 2>/dev/null | grep . > /dev/null; }
   since=$(date +%s)
   in_boot systemctl start "$unit" || fail "systemctl start $unit failed: $(refusal)"
   deadline=$(( $(date +%s) + 180 ))
@@ -618,7 +621,7 @@ if [ -n "$booted" ]; then
     records_since() # SINCE [SECONDS]
     {
       local deadline=$(( $(date +%s) + ${2:-180} ))
-      until find "$root/home/station/hung/data" -maxdepth 1 -name '*.rlt' -size +2048c -newermt "@$1" 2>/dev/null | grep -q .; do
+      until find "$root/home/station/hung/data" -maxdepth 1 -name '*.rlt' -size +2048c -newermt "@$1" 2>/dev/null | grep . > /dev/null; do
         [ "$(date +%s)" -lt "$deadline" ] || return 1
         sleep 0.5
       done

@@ -40,7 +40,7 @@ packaging_changed()
   fi
   # Committed or not: what the working tree holds against the base.
   git -C "$here" diff --name-only "$base" -- packaging scripts/package.sh scripts/package-test.sh \
-    'cmake/Package*' tests/package scripts/install-deps.sh | grep -q .
+    'cmake/Package*' tests/package scripts/install-deps.sh | grep . > /dev/null
 }
 left_out=()
 case "${SORVANE_PACKAGE_TEST:-}" in

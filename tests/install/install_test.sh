@@ -52,7 +52,7 @@ done
 grep -q "<servicedir>$prefix/share/sorvane/station-bus/services</servicedir>" \
   "$root/share/sorvane/station-bus/sorvane-station-bus.conf" || fail "the demo bus does not look in the installed services"
 for page in sorvane tovadrex; do
-  zcat "$root/share/man/man1/$page.1.gz" | grep -q "^\.TH ${page^^} 1" || fail "$page.1.gz is not a manual page"
+  zcat "$root/share/man/man1/$page.1.gz" | grep "^\.TH ${page^^} 1" > /dev/null || fail "$page.1.gz is not a manual page"
 done
 
 echo "--- no installed file names the build folder ($build)"

@@ -182,7 +182,7 @@ grep -qF "status 71 (nothing stored: a full disk); not counted as a failure" "$r
 now=$(date +%s)
 printf '%s\n' $((now - 100)) $((now - 60)) > "$runtime/failures"
 status=$(run_service 3 SORVANE_RESTART_SEC=30)
-tail -n 1 "$record/out" | grep -qF "status 3 (failure 1 of 3" || fail "a start after a stop went on counting: $(tail -n 1 "$record/out")"
+tail -n 1 "$record/out" | grep -F "status 3 (failure 1 of 3" > /dev/null || fail "a start after a stop went on counting: $(tail -n 1 "$record/out")"
 printf '%s\n' $((now - 100)) $((now - 31)) > "$runtime/failures"
 status=$(run_service 3 SORVANE_RESTART_SEC=30)
 [ "$status" = 79 ] || fail "a restart 31 s after a failure (RestartSec 30) did not count on: exit $status: $(tail -n 2 "$record/out")"

@@ -53,7 +53,7 @@ main_hex=$(printf '0x%x' "$main")
 # The window at the top of the window manager's stack, and what it says of it.
 top_window() { xprop -root _NET_CLIENT_LIST_STACKING | sed 's/.*# //; s/,//g' | awk '{print $NF}'; }
 transient_for() { xprop -id "$1" WM_TRANSIENT_FOR | sed -n 's/.*# //p'; }
-viewable() { xwininfo -id "$1" | grep -q 'Map State: IsViewable'; }
+viewable() { xwininfo -id "$1" | grep 'Map State: IsViewable' > /dev/null; }
 # A new window on top of the stack, over the window given.
 new_on_top_of() { local top; top=$(top_window); [ "$top" != "$1" ] && [ "$(transient_for "$top")" = "$1" ]; }
 
@@ -83,7 +83,7 @@ f1_in "$main_hex" "Concentrations Text"
 open_menu o
 for _ in $(seq 11); do xdotool key Down; done
 xdotool key Return
-diagnostics_up() { new_on_top_of "$main_hex" && xprop -id "$(top_window)" WM_NAME | grep -q Diagnostics; }
+diagnostics_up() { new_on_top_of "$main_hex" && xprop -id "$(top_window)" WM_NAME | grep Diagnostics > /dev/null; }
 wait_for 15 diagnostics_up || fail "Options > Diagnostics did not come up (top: $(top_window) $(xprop -id "$(top_window)" WM_NAME))"
 diagnostics=$(top_window)
 f1_in "$diagnostics" "Options > Diagnostics"

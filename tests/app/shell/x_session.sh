@@ -46,7 +46,7 @@ wait_while_alive() {
 xvfb_pid='' wm_pid='' app_pid=''
 # shellcheck disable=SC2154 # work is the sourcing script's
 x_display_known() { grep -q '^[0-9][0-9]*$' "$work/display"; }
-x_wm_ready() { xprop -root _NET_SUPPORTING_WM_CHECK | grep -q 'window id'; }
+x_wm_ready() { xprop -root _NET_SUPPORTING_WM_CHECK | grep 'window id' > /dev/null; }
 
 # Xvfb takes a display nobody uses and writes its number once it accepts connections (two runs
 # at once cannot pick the same number, as a look at /tmp/.X11-unix could); openbox on it; the
