@@ -54,6 +54,9 @@ set(_sorvane_test_costs
     # scripts and packaging against stand-ins (a few hundred processes each), the program's doors
     InstallDepsFreshMachine=31 Macros/Doors=18 Macros/DoorsKeep=16 Macros/DoorsNames=10 Macros/DoorsHeld=8
     Package.ServiceWrapper=37
+    # the package in a clean Debian root (only when the packaging changed): it started midway
+    # through an eight-core run and ended last, 273 s after its start
+    Package.CleanDebianRoot=240
     HelpBoxInFrontUnderAWindowManager=13 OperatorWalkUnderAWindowManager=40 ScriptsNameTheFailedStep=3
     NewWindowsWalkUnderAWindowManager=60 WindowsInSightWalkUnderAWindowManager=53
     CloseWalkUnderAWindowManager=45
