@@ -27,9 +27,6 @@
 # Needs mmdebstrap (scripts/install-deps.sh --package); exits 77 (skipped) without it or root.
 # systemd-nspawn (systemd-container) lets it boot the root.
 set -euo pipefail
-# A pipe into grep lets grep read all of it ("grep ... > /dev/null", not "grep -q"): grep -q ends at
-# the first match, a writer still writing then dies of SIGPIPE, and pipefail takes the pipe for a
-# failure (a line found read as missing, a failure found read as none).
 trap 'echo "package-test.sh: failed (exit $?) at: $BASH_COMMAND" >&2' ERR
 here=$(cd "$(dirname "$0")/.." && pwd)
 build=${BUILD_DIR:-$here/build}
