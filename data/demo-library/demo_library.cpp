@@ -139,7 +139,11 @@ bool WriteDemoLibrary(const std::string& folder, std::string& error)
         }
     }
     auto input = std::make_unique<CClsInput>();
-    if (!MakeDemoClsInput(std::string(kReferenceLibraryRootToken) + "/", *input)) {
+    // Appended in place: GCC 12 takes `std::string(token) + "/"` for a write past the string
+    // (a false -Warray-bounds, once the unit is compiled over the shared precompiled header).
+    std::string libraryRoot(kReferenceLibraryRootToken);
+    libraryRoot += '/';
+    if (!MakeDemoClsInput(libraryRoot, *input)) {
         error = "The demo setup is inconsistent";
         return false;
     }
