@@ -142,7 +142,7 @@ endfunction()
 # Targets their folders make without these helpers (programs with several sources, the bus test
 # programs), built as unity units too.
 set(SORVANE_UNITY_TARGETS tovadrex_app devices_bus_tests station_bus_tests app_bus_tests demo_station_tests
-    demo_station_run_tests sorvane make_desktop_files demo_library pnn_demo_data colvey_sim quelta_sim
+    demo_station_run_tests sorvane sorvane_station make_desktop_files demo_library pnn_demo_data colvey_sim quelta_sim
     wendrel_sim positioner_sim macro_parser_fuzz_replay remote_station_writer
     sorvane_test_support sorvane_qt_test_support)
 
