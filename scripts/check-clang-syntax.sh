@@ -9,6 +9,13 @@
 #       only the units the build compiles for those targets and every library they link (asked
 #       of ninja in the build folder), e.g. the fuzz targets' replay programs, which link what
 #       the clang build of the fuzz targets compiles: the test command reads just those
+#   scripts/check-clang-syntax.sh --only-changed LIST [--targets ...] [FOLDER...]
+#       of those, only the units that compile a file LIST names (a file of paths from the top
+#       folder, one a line, as scripts/changed-files.sh prints them), asked of the build's record
+#       of each unit's headers (ninja -t deps): the test command reads the units a change
+#       touches, the others having been read when they last changed. Every unit when LIST names
+#       what decides how all of them compile (a CMakeLists.txt, cmake/, this check,
+#       scripts/install-deps.sh) or says "all" (no base to compare with).
 # The units and their flags come from the build's compile_commands.json (BUILD_DIR, default
 # build/), after its build: a unity unit includes the moc files the build writes. A unit whose
 # sources all lie outside the folders is left out (the tests and benchmarks only gcc builds).
@@ -31,6 +38,19 @@ root = os.getcwd()
 build = os.path.abspath(os.environ.get("BUILD_DIR", "build"))
 jobs = int(os.environ.get("CLANG_CHECK_JOBS", "0")) or len(os.sched_getaffinity(0)) or 2
 arguments = sys.argv[1:]
+changed = None   # the files a change touches (paths from the top folder), or None: read every unit
+if arguments[:1] == ["--only-changed"]:
+    if len(arguments) < 2:
+        print("check-clang-syntax.sh: --only-changed names no list", file=sys.stderr)
+        sys.exit(2)
+    with open(arguments[1]) as f:
+        changed = [line.strip() for line in f if line.strip()]
+    arguments = arguments[2:]
+    if changed == ["all"] or any(c == "CMakeLists.txt" or c.endswith("/CMakeLists.txt")
+                                 or c.startswith("cmake/") or c in ("scripts/check-clang-syntax.sh",
+                                                                    "scripts/install-deps.sh")
+                                 for c in changed):
+        changed = None
 targets = []
 if arguments[:1] == ["--targets"]:
     end = arguments.index("--") if "--" in arguments else len(arguments)
@@ -125,6 +145,34 @@ for entry in entries:
 if not units:
     fail("no unit of " + " ".join(folders) + (f" that {len(targets)} targets compile" if targets else "")
          + " in compile_commands.json")
+
+# With a list of changed files: the units that compile one of them (the unit's own sources, or a
+# header the build recorded for its object). A unit the build has no record of is read.
+if changed is not None:
+    touched = {os.path.normpath(os.path.join(root, c)) for c in changed}
+    p = subprocess.run(["ninja", "-C", build, "-t", "deps"], stdout=subprocess.PIPE,
+                       stderr=subprocess.DEVNULL, text=True)
+    deps, current = {}, None
+    for line in p.stdout.splitlines():
+        if line and not line[0].isspace():
+            current = os.path.normpath(os.path.join(build, line.split(":", 1)[0]))
+            deps[current] = set()
+        elif line.strip() and current is not None:
+            deps[current].add(os.path.normpath(os.path.join(build, line.strip())))
+    objects = {}
+    for entry in entries:
+        args = shlex.split(entry["command"]) if "command" in entry else list(entry["arguments"])
+        if "-o" in args:
+            objects[os.path.join(entry["directory"], entry["file"])] = \
+                os.path.normpath(os.path.join(entry["directory"], args[args.index("-o") + 1]))
+    every = len(units)
+    units = [u for u in units
+             if objects.get(u[0]) not in deps
+             or touched & (deps[objects[u[0]]] | {os.path.normpath(s) for s in sources_of(u[0])})]
+    if not units:
+        print(f"check-clang-syntax.sh: clang reads none of the {every} units: none compiles a file that changed")
+        sys.exit(0)
+    print(f"check-clang-syntax.sh: {len(units)} of the {every} units compile a file that changed; clang reads those")
 
 out = os.path.join(build, "clang-syntax")
 os.makedirs(out, exist_ok=True)

@@ -12,8 +12,8 @@
 # The package in a clean Debian root (label "packaging", about 3 minutes of apt and the demo) runs
 # only when the branch changes the packaging: packaging/, the package scripts, cmake/Package*,
 # tests/package/ or scripts/install-deps.sh, against its merge base with main (on main itself,
-# against the commit before). SORVANE_PACKAGE_TEST=1 runs it always, =0 never; without git to
-# ask, it runs.
+# against the commit before; scripts/changed-files.sh). SORVANE_PACKAGE_TEST=1 runs it always,
+# =0 never; without git to ask, it runs.
 # The fuzz targets' clang build with the sanitizers (label "fuzz-build", about 8 minutes of a
 # cold two-core run) is left to scripts/campaigns/fuzz-clang.sh; the tests still build every
 # fuzz target with the product's compiler and replay its seeds and crashes (label "fuzz").
@@ -26,21 +26,13 @@ trap 'echo "test.sh: failed (exit $?) at: $BASH_COMMAND" >&2' ERR
 here=$(cd "$(dirname "$0")/.." && pwd)
 build=${BUILD_DIR:-$here/build}
 "$here/scripts/install-deps.sh"
-# Whether this change touches the packaging (0 yes, 1 no).
+# Whether this change touches the packaging (0 yes, 1 no; yes when there is no base to compare
+# with).
 packaging_changed()
 {
-  local base ref
-  git -C "$here" rev-parse --git-dir >/dev/null 2>&1 || return 0
-  for ref in origin/main main; do
-    base=$(git -C "$here" merge-base HEAD "$ref" 2>/dev/null) && break
-  done
-  [ -n "${base:-}" ] || return 0
-  if [ "$base" = "$(git -C "$here" rev-parse HEAD)" ]; then
-    base=$(git -C "$here" rev-parse -q --verify HEAD^ 2>/dev/null) || return 0
-  fi
-  # Committed or not: what the working tree holds against the base.
-  git -C "$here" diff --name-only "$base" -- packaging scripts/package.sh scripts/package-test.sh \
-    'cmake/Package*' tests/package scripts/install-deps.sh | grep . > /dev/null
+  local changed
+  changed=$("$here/scripts/changed-files.sh") || return 0
+  printf '%s\n' "$changed" | grep -E '^(packaging/|scripts/package\.sh$|scripts/package-test\.sh$|cmake/Package|tests/package/|scripts/install-deps\.sh$)' > /dev/null
 }
 left_out=()
 case "${SORVANE_PACKAGE_TEST:-}" in
