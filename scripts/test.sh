@@ -27,11 +27,17 @@ here=$(cd "$(dirname "$0")/.." && pwd)
 build=${BUILD_DIR:-$here/build}
 "$here/scripts/install-deps.sh"
 # Whether this change touches the packaging (0 yes, 1 no; yes when there is no base to compare
-# with).
+# with). The script failing otherwise fails the command: it must not pass for "no base".
 packaging_changed()
 {
-  local changed
-  changed=$("$here/scripts/changed-files.sh") || return 0
+  local changed status=0
+  changed=$("$here/scripts/changed-files.sh") || status=$?
+  case $status in
+    0) ;;
+    1) return 0 ;;
+    *) echo "test.sh: scripts/changed-files.sh failed (exit $status)" >&2
+       exit 1 ;;
+  esac
   printf '%s\n' "$changed" | grep -E '^(packaging/|scripts/package\.sh$|scripts/package-test\.sh$|cmake/Package|tests/package/|scripts/install-deps\.sh$)' > /dev/null
 }
 left_out=()
