@@ -1,11 +1,12 @@
 #!/usr/bin/env bash
 # The test command: installs what is missing, builds, and runs every test (Qt tests offscreen,
 # bus tests inside their own session bus). Prints how long the build and the tests took.
-# TEST_JOBS sets how many tests run at once (default: two more than there are cores, so four on
-# two: many tests spend most of their time waiting for the programs they start or for a station
-# to end by itself. On two cores, with every slot taken throughout, three tests at once left a
-# third of the cores' time idle and took 401 s; four took 343 s and five 365 s, the same work
-# costing a fifth more CPU at five). Each GoogleTest suite runs in one process
+# TEST_JOBS sets how many tests run at once (default: three more than there are cores, so five
+# on two: many tests spend most of their time waiting for the programs they start or for a
+# station to end by itself. On two cores of a built tree, the benchmarks built beside: four at
+# once left 84 s of the cores' time idle and took 333 s, five 11 s and 297 s. That was once the
+# clang check read only the units a change touches; while it read all of them, four took 343 s
+# and five 365 s). Each GoogleTest suite runs in one process
 # (SORVANE_TEST_BATCHES): starting a Qt test program costs more than most of its cases, so one
 # process per case spent about half the suite's time starting processes. The build fails on a
 # warning (SORVANE_WERROR, for the README's compiler).
@@ -81,7 +82,7 @@ trap 'rm -rf "$profile"' EXIT
 export XDG_CONFIG_HOME=$profile/config
 cd "$build"
 status=0
-dbus-run-session -- ctest --output-on-failure -j "${TEST_JOBS:-$(( $(nproc) + 2 ))}" --timeout 600 "${labels[@]}" || status=$?
+dbus-run-session -- ctest --output-on-failure -j "${TEST_JOBS:-$(( $(nproc) + 3 ))}" --timeout 600 "${labels[@]}" || status=$?
 tested=$(date +%s)
 echo "Screenshots of the tests: $build/artifacts/ (the demo station: $build/artifacts/demo-station.png)"
 echo "Build: $((built - started)) s; tests: $((tested - built)) s"
