@@ -7,6 +7,13 @@
 #       every class of the product's headers (or of the folders named), the N largest printed
 #       (default 15); fails on a class of more than 60 members without its reason written in
 #       the comment above it, on a line that begins "Over 60 members:".
+#   scripts/count-class-members.sh --only-changed LIST --all [--top N] [FOLDER...]
+#       of those headers, only the ones a file LIST names (paths from the top folder, one a
+#       line, as scripts/changed-files.sh prints them) and those that include one of them,
+#       directly or through others (a macro of a changed header may add members): a class that
+#       none of them holds was counted when its header last changed. Every header when LIST
+#       names what decides how all of them are read (a CMakeLists.txt, cmake/, this script,
+#       scripts/install-deps.sh) or says "all" (no base to compare with).
 # The compiler flags (include folders, Qt's among them, and defines) come from the build's
 # compile_commands.json (BUILD_DIR, default build/), taken from a file of the header's own folder
 # (a unity unit that compiles several folders' libraries lends its flags to each of them).
@@ -290,9 +297,46 @@ def classes_in(header):
     return [m.group(1) for line in open(header, errors="replace") if (m := DEFINED.match(line))]
 
 
+def touched(headers, changed):
+    """The headers a change touches: those it names, and those that include one of them or of
+    the others found so far (by the quoted includes, from the top folder or the header's own)."""
+    def includes(header):
+        found = set()
+        for line in open(header, errors="replace"):
+            m = re.match(r'\s*#\s*include\s*"([^"]+)"', line)
+            if m:
+                own = os.path.normpath(os.path.join(os.path.dirname(header), m.group(1)))
+                found.add(own if os.path.exists(own) else os.path.normpath(m.group(1)))
+        return found
+
+    named = {os.path.normpath(c) for c in changed}
+    chosen = {h for h in headers if h in named}
+    included = {h: includes(h) for h in headers if h not in chosen}
+    while True:
+        reached = named | chosen
+        more = {h for h, found in included.items() if h not in chosen and found & reached}
+        if not more:
+            return [h for h in headers if h in chosen]
+        chosen |= more
+
+
 arguments = sys.argv[1:]
 if not arguments:
-    fail("usage: count-class-members.sh HEADER CLASS... | --all [--top N]")
+    fail("usage: count-class-members.sh HEADER CLASS... | [--only-changed LIST] --all [--top N] [FOLDER...]")
+changed = None   # the files a change touches (paths from the top folder), or None: every header
+if arguments[0] == "--only-changed":
+    if len(arguments) < 3 or arguments[2] != "--all":
+        fail("--only-changed takes a list of files and goes with --all")
+    try:
+        with open(arguments[1]) as f:
+            changed = [line.strip() for line in f if line.strip()]
+    except OSError as e:
+        fail(f"cannot read the list of changed files {arguments[1]} ({e.strerror})")
+    arguments = arguments[2:]
+    if changed == ["all"] or any(c == "CMakeLists.txt" or c.endswith("/CMakeLists.txt") or c.startswith("cmake/")
+                                 or c in ("scripts/count-class-members.sh", "scripts/install-deps.sh")
+                                 for c in changed):
+        changed = None
 by_folder = load_flags()
 if arguments[0] == "--all":
     rest = arguments[1:]
@@ -304,12 +348,19 @@ if arguments[0] == "--all":
     folders = rest or PRODUCT
     headers = sorted(os.path.normpath(os.path.join(d, f)) for top_folder in folders
                      for d, _, files in os.walk(top_folder) for f in files if f.endswith(".h"))
+    every = len(headers)
+    if changed is not None:
+        headers = touched(headers, changed)
+        if not headers:
+            print(f"clang reads none of the {every} headers: none of them, nor a header they include, changed")
+            sys.exit(0)
     try:
         counts = count_all(by_folder, headers, len(os.sched_getaffinity(0)) or 2)
     except RuntimeError as error:
         fail(str(error))
     counts.sort(key=lambda t: (-t[0], t[2]))
-    print(f"{len(counts)} classes in {len(headers)} headers; the {min(top, len(counts))} largest:")
+    read = f"{len(headers)} headers" if changed is None else f"the {len(headers)} of {every} headers a change touches"
+    print(f"{len(counts)} classes in {read}; the {min(top, len(counts))} largest:")
     for n, header, cls in counts[:top]:
         print(f"{n:5d}  {cls}  ({header})")
     unexplained = [(n, h, c) for n, h, c in counts if n > LIMIT and not has_reason(h, c)]
