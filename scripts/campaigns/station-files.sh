@@ -138,8 +138,10 @@ for round in $(seq "$rounds"); do
       hard-link) ln "$victim" "$rad.new" ;;
       renamed-in) cp "$victim" "$rad.new" ;;
     esac
+    # Its number before the rename (which keeps it): looked at after it, the station may already
+    # have put its own file there.
+    planted=$(stat -c %i "$rad.new")
     mv -T "$rad.new" "$rad"
-    planted=$(stat -c %i "$rad")
     start=$SECONDS
     station_wait_log "was replaced while the station ran" 60
     noticed=$((SECONDS - start))
@@ -154,7 +156,7 @@ for round in $(seq "$rounds"); do
       # A file of the station's own at the name again, not the one put there.
       if [ -L "$rad" ] || ! [ -f "$rad" ] || [ "$(stat -c %h "$rad")" != 1 ] || [ "$(stat -c %i "$rad")" = "$planted" ] ||
          [ "$(head -c 24 "$rad")" != "Remote Access Definition" ]; then
-        verdict="${verdict:+$verdict, }NO FILE OF ITS OWN"
+        verdict="${verdict:+$verdict, }NO FILE OF ITS OWN ($(stat -c '%F, %h links, inode %i' "$rad" 2>&1); planted $planted)"
       fi
     fi
     row "active.rad: $swap, round $round" "$station_exit_code" "$stop_seconds" "${line:-nothing in $noticed s}" "$verdict"
