@@ -5,23 +5,12 @@
 #   only_changed_test.sh COUNT
 set -euo pipefail
 count=$1
+source "$(dirname "$0")/../scripts/changed_list_cases.sh"
 list=$(mktemp)
 trap 'rm -f "$list"' EXIT
-folders=(tests/class-members/counted tests/class-members/large tests/class-members/explained)
-failed=0
 # changed files ("," between them) | exit | what the check must print
-while IFS='|' read -r files status expected; do
-  tr ',' '\n' <<< "$files" > "$list"
-  set +e
-  out=$(bash "$count" --only-changed "$list" --all --top 10 "${folders[@]}" 2>&1)
-  code=$?
-  set -e
-  if [ "$code" != "$status" ] || ! grep -F -- "$expected" <<< "$out" > /dev/null; then
-    echo "changed: $files: exit $code, wanted $status and \"$expected\"; the check said:"
-    echo "$out"
-    failed=1
-  fi
-done <<'CASES'
+changed_list_cases "$list" bash "$count" --only-changed "$list" --all --top 10 tests/class-members/counted \
+  tests/class-members/large tests/class-members/explained <<'CASES'
 tests/class-members/counted/counted_user.h|0|1 classes in the 1 of 4 headers a change touches
 tests/class-members/counted/counted_outer.h|0|4 classes in the 2 of 4 headers a change touches
 README.md,app/main/main.cpp|0|clang reads none of the 4 headers
@@ -31,5 +20,4 @@ cmake/SorvaneTargets.cmake|1|6 classes in 4 headers
 views/status/CMakeLists.txt|1|6 classes in 4 headers
 all|1|6 classes in 4 headers
 CASES
-[ "$failed" = 0 ] && echo "every list of changed files read the headers it touches"
-exit "$failed"
+echo "every list of changed files read the headers it touches"
