@@ -19,9 +19,10 @@
 # cold two-core run) is left to scripts/campaigns/fuzz-clang.sh; the tests still build every
 # fuzz target with the product's compiler and replay its seeds and crashes (label "fuzz").
 # SORVANE_FUZZ_BUILD_TEST=1 runs it here too. A source of that build that only gcc accepts fails
-# here all the same: ClangSyntax reads with clang every unit the fuzz targets' replay programs
-# compile, which link what the clang build compiles (scripts/check-clang-syntax.sh --targets,
-# -fsyntax-only), and ClassMembers reads every header of the product with clang.
+# here all the same, in the change that brings it: ClangSyntax reads with clang the units the
+# fuzz targets' replay programs compile, which link what the clang build compiles
+# (scripts/check-clang-syntax.sh --targets, -fsyntax-only), and ClassMembers the product's
+# headers; both read what the change touches, everything when the build's setup changes.
 set -euo pipefail
 trap 'echo "test.sh: failed (exit $?) at: $BASH_COMMAND" >&2' ERR
 here=$(cd "$(dirname "$0")/.." && pwd)

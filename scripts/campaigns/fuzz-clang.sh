@@ -3,8 +3,8 @@
 # and UndefinedBehaviorSanitizer (fuzz/build-targets.sh, every project library they link
 # instrumented again), then each run once over its seeds and kept crashes, without fuzzing.
 # CI replays the same inputs through the gcc-built replay programs (CTest label "fuzz") and
-# reads every product header with clang (ClassMembers); this adds what only the clang build
-# shows: a source clang refuses, a sanitizer report on an input that is already kept.
+# reads with clang the product headers a change touches (ClassMembers); this adds what only the
+# clang build shows: a source clang refuses, a sanitizer report on an input that is already kept.
 #   scripts/campaigns/fuzz-clang.sh [TARGET_FOLDER...]      e.g. fuzz-clang.sh spc ida
 # Environment: BUILD_DIR (default build-fuzz-clang beside the sources, the folder
 # fuzz/run-all.sh uses, so either goes on from the other's build), BUILD_JOBS (default 4).
