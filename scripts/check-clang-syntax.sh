@@ -46,11 +46,10 @@ if arguments[:1] == ["--only-changed"]:
     with open(arguments[1]) as f:
         changed = [line.strip() for line in f if line.strip()]
     arguments = arguments[2:]
-    if changed == ["all"] or any(c == "CMakeLists.txt" or c.endswith("/CMakeLists.txt")
-                                 or c.startswith("cmake/") or c in ("scripts/check-clang-syntax.sh",
-                                                                    "scripts/install-deps.sh")
-                                 for c in changed):
-        changed = None
+    sys.dont_write_bytecode = True  # nothing written beside the sources
+    sys.path.insert(0, os.path.join(root, "scripts", "lib"))
+    from changed_list import changed_or_every
+    changed = changed_or_every(changed, "scripts/check-clang-syntax.sh")
 targets = []
 if arguments[:1] == ["--targets"]:
     end = arguments.index("--") if "--" in arguments else len(arguments)

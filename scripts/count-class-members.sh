@@ -333,10 +333,10 @@ if arguments[0] == "--only-changed":
     except OSError as e:
         fail(f"cannot read the list of changed files {arguments[1]} ({e.strerror})")
     arguments = arguments[2:]
-    if changed == ["all"] or any(c == "CMakeLists.txt" or c.endswith("/CMakeLists.txt") or c.startswith("cmake/")
-                                 or c in ("scripts/count-class-members.sh", "scripts/install-deps.sh")
-                                 for c in changed):
-        changed = None
+    sys.dont_write_bytecode = True  # nothing written beside the sources
+    sys.path.insert(0, os.path.join(root, "scripts", "lib"))
+    from changed_list import changed_or_every
+    changed = changed_or_every(changed, "scripts/count-class-members.sh")
 by_folder = load_flags()
 if arguments[0] == "--all":
     rest = arguments[1:]
