@@ -14,8 +14,8 @@
 #       folder, one a line, as scripts/changed-files.sh prints them), asked of the build's record
 #       of each unit's headers (ninja -t deps): the test command reads the units a change
 #       touches, the others having been read when they last changed. Every unit when LIST names
-#       what decides how all of them compile (a CMakeLists.txt, cmake/, this check,
-#       scripts/install-deps.sh) or says "all" (no base to compare with).
+#       what decides how all of them compile (cmake/, a CMakeLists.txt but a test or
+#       benchmark folder's, this check, scripts/install-deps.sh) or says "all" (no base to compare with).
 # The units and their flags come from the build's compile_commands.json (BUILD_DIR, default
 # build/), after its build: a unity unit includes the moc files the build writes. A unit whose
 # sources all lie outside the folders is left out (the tests and benchmarks only gcc builds).

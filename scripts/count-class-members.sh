@@ -12,8 +12,8 @@
 #       line, as scripts/changed-files.sh prints them) and those that include one of them,
 #       directly or through others (a macro of a changed header may add members): a class that
 #       none of them holds was counted when its header last changed. Every header when LIST
-#       names what decides how all of them are read (a CMakeLists.txt, cmake/, this script,
-#       scripts/install-deps.sh) or says "all" (no base to compare with).
+#       names what decides how all of them are read (cmake/, a CMakeLists.txt but a test or
+#       benchmark folder's, this script, scripts/install-deps.sh) or says "all" (no base to compare with).
 # The compiler flags (include folders, Qt's among them, and defines) come from the build's
 # compile_commands.json (BUILD_DIR, default build/), taken from a file of the header's own folder
 # (a unity unit that compiles several folders' libraries lends its flags to each of them).

@@ -18,6 +18,8 @@ README.md,docs/build.md|0|clang reads none of the 3 units
 README.md,tests/clang-syntax/kinds/first/folder_header.h,tests/clang-syntax/refused/accepted_by_clang.cpp|0|2 of the 3 units compile a file that changed
 cmake/SorvaneTargets.cmake|1|clang refused 1 of 3 units
 views/status/CMakeLists.txt|1|clang refused 1 of 3 units
+tests/clang-syntax/CMakeLists.txt|1|clang refused 1 of 3 units
+tests/app/shell/CMakeLists.txt,bench/fft/CMakeLists.txt|0|clang reads none of the 3 units
 all|1|clang refused 1 of 3 units
 CASES
 echo "every list of changed files read the units that compile one of them"

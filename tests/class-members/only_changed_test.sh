@@ -18,6 +18,8 @@ tests/class-members/large/large_class.h|1|CLargeRecord (tests/class-members/larg
 tests/class-members/explained/explained_class.h,docs/build.md|0|1 classes in the 1 of 4 headers a change touches
 cmake/SorvaneTargets.cmake|1|6 classes in 4 headers
 views/status/CMakeLists.txt|1|6 classes in 4 headers
+tests/class-members/CMakeLists.txt|1|6 classes in 4 headers
+tests/app/shell/CMakeLists.txt,bench/fft/CMakeLists.txt|0|clang reads none of the 4 headers
 all|1|6 classes in 4 headers
 CASES
 echo "every list of changed files read the headers it touches"
