@@ -5,7 +5,10 @@
 # build/tools/log-pause-shim/liblog-pause-shim.so, preloaded into sorvane), so the signal lands
 # inside the computation every round; the computation lets events through, and the close they
 # carry must wait for it to end. Each round must end with exit status 0 and close after the
-# computation's last line.
+# computation's last line; a round whose hold ran out (the shim's "no signal came" line in what
+# the round added to sorvane.out) never had the signal reach the held station, and fails.
+# Each round starts once the simulators the bus started for the round before have left it (30 s
+# at most): a station started while one is ending would be handed the ending one.
 #
 #   scripts/campaigns/sigterm-in-preparation.sh [ROUNDS (20)]
 #
@@ -36,6 +39,11 @@ export SORVANE_PAUSE_AT_LOG_LINE=$moment
 failures=()
 station_step="the rounds"
 for round in $(seq "$rounds"); do
+  if ! station_wait_bus_started_gone 30; then
+    say "round $round: still on the bus after 30 s: $station_bus_started (started for round $((round - 1))); going on"
+  fi
+  # sorvane.out takes every round's output: this round's is what comes after its present end.
+  out_before=$(stat -c %s "$DEMO_STATION/sorvane.out" 2>/dev/null || echo 0)
   station_launch
   reached=1
   station_wait_log "$moment" 120 || reached=0
@@ -51,6 +59,11 @@ for round in $(seq "$rounds"); do
     station_log_tail 20 >&2
   fi
   [ "$station_exit_code" = 0 ] || { verdict="exit status $station_exit_code after SIGTERM"; failures+=("round $round: $verdict"); }
+  ran_out=$(tail -c +"$((out_before + 1))" "$DEMO_STATION/sorvane.out" 2>/dev/null | grep -m1 -F "log-pause-shim: no signal came")
+  if [ -n "$ran_out" ]; then
+    verdict="the signal never reached the held station ($ran_out)"
+    failures+=("round $round: $verdict")
+  fi
   # The computation's own last line comes before the close: a close let in by the computation's
   # events would have ended the document under it.
   if [ -n "$log" ] && [ "$reached" = 1 ]; then

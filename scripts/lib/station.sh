@@ -22,6 +22,10 @@
 #   station_stop [SECONDS]          SIGTERM, then waits; SIGKILL after SECONDS (30); the exit
 #                                   code in station_exit_code
 #   station_server_pid NAME         the process that owns a bus name now (empty if none)
+#   station_wait_bus_started_gone SECONDS
+#                                   waits until no simulator the bus started (--bus-activated)
+#                                   owns a station name; 1 when the time ran out, the ones
+#                                   left in station_bus_started ("NAME:PID" words)
 #   station_rss_kb                  sorvane's VmRSS in kB
 #   station_rss_parts_kb            "VmRSS,RssAnon,RssFile" of sorvane, in kB
 #   station_pause SECONDS           sleeps (fractions too) without starting a process
@@ -240,6 +244,48 @@ station_server_pid()
 {
   dbus-send --session --print-reply=literal --dest=org.freedesktop.DBus /org/freedesktop/DBus \
     org.freedesktop.DBus.GetConnectionUnixProcessID "string:$1" 2>/dev/null | awk '{print $2}'
+}
+
+# The simulators the bus started that own one of the station's names now, as "NAME:PID" words
+# into the variable named first. The names are the bus's service files'; a server started
+# otherwise (by a campaign itself) is none of them. One bus call when none is there.
+station_bus_started_into()
+{
+  local _into=$1 _config _file _key _value _word _pid _argument _found='' _present=' '
+  local -a _names=()
+  _config=$(station_bus_config)
+  for _file in "${_config%/*}"/station-services/*.service; do
+    [ -f "$_file" ] || continue
+    while IFS='=' read -r _key _value; do
+      if [ "$_key" = Name ]; then _names+=("$_value"); fi
+    done < "$_file"
+  done
+  for _word in $(dbus-send --session --print-reply=literal --dest=org.freedesktop.DBus /org/freedesktop/DBus \
+                   org.freedesktop.DBus.ListNames 2>/dev/null); do
+    _present+="$_word "
+  done
+  for _value in "${_names[@]}"; do
+    [[ $_present == *" $_value "* ]] || continue
+    _pid=$(station_server_pid "$_value")
+    if [ -z "$_pid" ] || [ ! -r "/proc/$_pid/cmdline" ]; then continue; fi
+    while IFS= read -r -d '' _argument; do
+      if [ "$_argument" = --bus-activated ]; then _found+="${_found:+ }$_value:$_pid"; break; fi
+    done < "/proc/$_pid/cmdline"
+  done
+  printf -v "$_into" '%s' "$_found"
+}
+
+# A simulator the bus started ends once its last client has left the bus; until then the bus still
+# hands its name to a new client, whose first call then finds no one there.
+station_wait_bus_started_gone()
+{
+  local deadline=$(( EPOCHSECONDS + $1 ))
+  while :; do
+    station_bus_started_into station_bus_started
+    if [ -z "$station_bus_started" ]; then return 0; fi
+    if [ "$EPOCHSECONDS" -ge "$deadline" ]; then return 1; fi
+    station_pause 0.2
+  done
 }
 
 station_rss_kb() { awk '/^VmRSS:/ {print $2}' "/proc/$station_sorvane/status" 2>/dev/null; }
