@@ -61,26 +61,27 @@ static long MaxMilliseconds(void)
     return text && end != text && *end == '\0' && ms > 0 ? ms : 30000;
 }
 
-static write_function RealWrite(void)
+/* The next definition of a function (the C library's), looked up once into its slot. */
+static void* NextDefinition(_Atomic(void*)* slot, const char* name)
 {
-    static _Atomic(write_function) real;
-    write_function found = atomic_load(&real);
+    void* found = atomic_load(slot);
     if (!found) {
-        found = (write_function)dlsym(RTLD_NEXT, "write");
-        atomic_store(&real, found);
+        found = dlsym(RTLD_NEXT, name);
+        atomic_store(slot, found);
     }
     return found;
 }
 
+static write_function RealWrite(void)
+{
+    static _Atomic(void*) real;
+    return (write_function)NextDefinition(&real, "write");
+}
+
 static sigaction_function RealSigaction(void)
 {
-    static _Atomic(sigaction_function) real;
-    sigaction_function found = atomic_load(&real);
-    if (!found) {
-        found = (sigaction_function)dlsym(RTLD_NEXT, "sigaction");
-        atomic_store(&real, found);
-    }
-    return found;
+    static _Atomic(void*) real;
+    return (sigaction_function)NextDefinition(&real, "sigaction");
 }
 
 /* Counted after the program's handler has returned: a hold that ends on the count finds the
