@@ -124,6 +124,8 @@ TEST_F(FtirBus, TheServersChecksAnswerTheirErrorCodes)
     EXPECT_EQ(ftir->StartCollection(alloc, true, false, 200, kPoints, 1), -15);
     EXPECT_EQ(ftir->StartCollection(alloc, true, true, 0, 40000, 1), -9);
     EXPECT_EQ(ftir->StopCollection(alloc), -16);
+    // A collection that never ends, so that a loaded machine cannot let it finish between calls.
+    Control("Brantis", "SetFault", {QString("stop-sending"), true});
     ASSERT_EQ(ftir->StartCollection(alloc, true, true, 0, kPoints, 20), 0);
     EXPECT_EQ(ftir->StartCollection(alloc, true, true, 0, kPoints, 20), -6);
     EXPECT_EQ(ftir->StopCollection(alloc), 0);
