@@ -14,7 +14,10 @@
 # also the hung FTIR campaign's long form (a minute or two more): with its FTIR server stopped
 # (SIGSTOP) it is restarted within WatchdogSec + RestartSec and measures again after SIGCONT
 # (scripts/campaigns/hung-ftir.sh --systemd), a stop while its restart waits makes a later start
-# count its failures anew, and a stop on a machine loaded to twice its cores ends 0; a removal
+# count its failures anew, and a stop on a machine loaded to twice its cores ends 0; with
+# SORVANE_PACKAGE_NO_FRAME_RESTARTS=1 the no-frame campaign's long form: five starts stopped before
+# their first frame leave no file, and the next start takes the day's first name
+# (scripts/campaigns/no-frame-restarts.sh --systemd); a removal
 # stops it and keeps its enablement, a purge forgets it. Where the root
 # cannot boot (or SORVANE_PACKAGE_TEST_BOOT=0), it says so, and the maintainer scripts run with
 # stand-ins for systemctl that record their calls. Either way the removal leaves no file of the
@@ -718,6 +721,27 @@ if [ -n "$booted" ]; then
     took
   else
     echo "The hung FTIR server under systemd is left out (SORVANE_PACKAGE_HUNG_FTIR=1 runs it)."
+  fi
+
+  # The no-frame campaign's long form (a minute or so), asked for the same way
+  # (SORVANE_PACKAGE_NO_FRAME_RESTARTS=1): the unit started and stopped before its first frame,
+  # a demo station at its own pace whose results folder is empty to begin with.
+  if [ "${SORVANE_PACKAGE_NO_FRAME_RESTARTS:-0}" = 1 ]; then
+    step "starts and stops under systemd before the first frame: no file left, the next start takes the day's first name"
+    HOME_IN_ROOT=/home/station in_root --user /usr/libexec/sorvane/make_demo_station /home/station/no-frame \
+      /usr/share/sorvane /usr/share/sorvane/demo-station/demo.mac > "$work/no-frame.out" 2>&1 ||
+      { cat "$work/no-frame.out"; fail "make_demo_station /home/station/no-frame"; }
+    settings "SORVANE_MACRO=/home/station/no-frame/demo.mac" "SORVANE_START_IN=/home/station/no-frame"
+    cp "$here/scripts/campaigns/no-frame-restarts.sh" "$root/root/no-frame-restarts.sh"
+    no_frame_status=0
+    in_boot bash /root/no-frame-restarts.sh --systemd "$unit" /home/station/no-frame/data 5 \
+      > "$work/no-frame-restarts.out" 2>&1 || no_frame_status=$?
+    sed 's/^/  /' "$work/no-frame-restarts.out"
+    [ "$no_frame_status" -eq 0 ] || fail "no-frame-restarts.sh --systemd $unit ended with $no_frame_status"
+    quiet_in_boot systemctl reset-failed "$unit" 2>/dev/null || true
+    took
+  else
+    echo "The starts and stops before a first frame under systemd are left out (SORVANE_PACKAGE_NO_FRAME_RESTARTS=1 runs them)."
   fi
 
   step "apt-get remove sorvane, with $unit enabled and running; apt-get purge sorvane"
