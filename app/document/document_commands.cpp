@@ -193,7 +193,10 @@ bool CKavDoc::OnCommand(int id)
     case ID_WINDOW_NEA_NOISE:
     case ID_WINDOW_LIBRARY_SEARCH_HISTORY: m_resultsCommands.OnShowHistoryWindow(static_cast<unsigned>(id)); break;
     case ID_START_LN2_FILL: m_setup.OnStartLn2Fill(); break;
-    case ID_DOC_FILE_CLOSE: m_outputFiles.OnFileClose(); break;
+    case ID_DOC_FILE_CLOSE:
+        if (!m_state.run.IsProcessingFrame() || !m_windows.CloseAfterFrame(m_reads))
+            m_outputFiles.OnFileClose();
+        break;
     case ID_FILE_EXPORT_DATA: m_resultsCommands.OnExportData(); break;
     default: return false;
     }

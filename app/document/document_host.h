@@ -144,6 +144,11 @@ public:
     virtual const CSelectedTimeZone* TimeZone() const { return nullptr; }
     // Closes the document (after its own close handling said yes).
     virtual void CloseDocument(IDataViewDocument& /*document*/) {}
+    // A close that arrives while the document processes a frame (the frame's progress lets events
+    // through: a menu's, a macro's or a following station's close) would end the document under
+    // its own step. True when the host takes it again once the frame is done; false from a host
+    // that lets no events through during a frame, where the close goes on at once.
+    virtual bool CloseAfterFrame(IDataViewDocument& /*document*/) { return false; }
     // A menu of the main window is shown now.
     virtual bool IsMenuOpen() const = 0;
     // One idle pass (tool bars and menus show the new state) and an immediate repaint.

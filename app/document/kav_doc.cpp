@@ -156,7 +156,14 @@ void CKavDoc::ShowMemoryError(int line)
 
 // --- views ---------------------------------------------------------------------------------------
 
-bool CKavDoc::MayCloseFrame() { return m_outputFiles.CanCloseFrame(); }
+bool CKavDoc::MayCloseFrame()
+{
+    // Closing its last windows closes the document, with its questions and its files: during a
+    // frame's processing that waits, as File Close does, and the window stays until then.
+    if (m_state.run.IsProcessingFrame() && !m_outputFiles.ClosesFrameAlone() && m_windows.CloseAfterFrame(m_reads))
+        return false;
+    return m_outputFiles.CanCloseFrame();
+}
 
 bool CKavDoc::IsWaitingForFtir() const
 {

@@ -825,9 +825,11 @@ bool COutputFiles::ConfirmCloseWhileBusy()
     return false;
 }
 
+bool COutputFiles::ClosesFrameAlone() const { return m_reads.GetViewCount() > 2; }
+
 bool COutputFiles::CanCloseFrame()
 {
-    if (m_reads.GetViewCount() > 2)
+    if (ClosesFrameAlone())
         return true;
     return ConfirmCloseWhileBusy() && StopAskAndCarryOut(kStopForFrameClose);
 }

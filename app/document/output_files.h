@@ -78,6 +78,8 @@ public:
     bool CarryOutClose(const CClosePlan& plan);
     // Stops the run, asks, then carries out (a Cancel starts the run again).
     bool SaveModified();
+    // Whether a frame closes without closing the document (other windows of it stay).
+    bool ClosesFrameAlone() const;
     // The last window of the document is closing: the close questions, as File Close asks them.
     bool CanCloseFrame();
     void OnFileClose();

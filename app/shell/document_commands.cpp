@@ -35,7 +35,6 @@
 #include <algorithm>
 
 #include <QAction>
-#include <QTimer>
 #include <QMdiArea>
 #include <QMenu>
 #include <QMenuBar>
@@ -133,31 +132,12 @@ CKavDoc* CDocumentCommands::GetActiveDocument() const
     return m_documentWindows ? m_documentWindows->GetActiveDocument() : nullptr;
 }
 
-void CDocumentCommands::CloseAfterFrame(CKavDoc* document)
-{
-    // A close that arrives while the document processes a frame (its progress lets events
-    // through) would end the document under its own step: it is taken again once the frame is
-    // done, if the document is still open then.
-    ShowStatusMessage("The document closes once the frame being processed is done", false);
-    QTimer::singleShot(100, this, [this, document] {
-        const std::vector<CKavDoc*> open = m_station->GetOpenDataDocuments();
-        if (std::find(open.begin(), open.end(), document) == open.end())
-            return;
-        if (document->State().run.IsProcessingFrame())
-            CloseAfterFrame(document);
-        else
-            document->OnCommand(ID_DOC_FILE_CLOSE);
-        UpdateDocumentCommands();
-    });
-}
-
 void CDocumentCommands::AddDocumentCommand(QMenu* menu, unsigned id, const QString& text)
 {
     QAction* action = m_frame.AddCommand(menu, text, id, text.section('\t', 0, 0).remove('&'), [this, id] {
         if (CKavDoc* document = GetActiveDocument()) {
-            if (id == ID_DOC_FILE_CLOSE && document->State().run.IsProcessingFrame())
-                CloseAfterFrame(document);
-            else if (document->IsCommandEnabled(static_cast<int>(id)))
+            // File Close during a frame's processing is the document's to put off.
+            if (document->IsCommandEnabled(static_cast<int>(id)))
                 document->OnCommand(static_cast<int>(id));
             // The document's state changed since the item was offered: the status line says
             // why nothing is done.

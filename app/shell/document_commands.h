@@ -68,8 +68,6 @@ private:
     const SUpdatedActions& UpdatedActions();
 
     void AddDocumentCommand(QMenu* menu, unsigned id, const QString& text);
-    // File Close on a document inside a frame's processing: taken again once it is done.
-    void CloseAfterFrame(CKavDoc* document);
 
     CMainFrame& m_frame;
     CServiceSeams& m_seams;

@@ -2,7 +2,9 @@
 
 #include "app/shell/file_commands.h"
 
+#include "app/document/document_command_ids.h"
 #include "app/document/document_manager.h"
+#include "app/document/kav_doc.h"
 #include "app/shell/command_ids.h"
 #include "app/shell/kav_app.h"
 #include "app/shell/analysis_commands.h"
@@ -16,6 +18,7 @@
 #include "app/station/station.h"
 #include "app/windows/document_windows.h"
 #include "app/windows/window_arrangement.h"
+#include "platform/status_reporting.h"
 #include "devices/diagnostics/drive_space.h"
 #include "devices/diagnostics/ui/drive_full_window.h"
 #include "plotting/frame/kav_frame.h"
@@ -82,6 +85,19 @@ void CMainFrameDocumentHost::CloseDocument(IDataViewDocument& document)
     else if (auto* manager = dynamic_cast<CDocumentManager*>(m_seams.documents.get()))
         manager->RemoveDocument(&document);
     m_frame.Documents().UpdateDocumentCommands();
+}
+
+bool CMainFrameDocumentHost::CloseAfterFrame(IDataViewDocument& document)
+{
+    CDocumentWindows* windows = m_frame.Documents().GetDocumentWindows();
+    if (!windows)
+        return false;
+    ShowStatusMessage("The document closes once the frame being processed is done", false);
+    windows->CloseAfterFrame(document, [this](CKavDoc& closing) {
+        closing.OnCommand(ID_DOC_FILE_CLOSE);
+        m_frame.Documents().UpdateDocumentCommands();
+    });
+    return true;
 }
 
 bool CMainFrameDocumentHost::PromptForSaveAsPath(IDataViewDocument&, std::string& path)

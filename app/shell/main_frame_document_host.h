@@ -22,6 +22,7 @@ public:
     void ShowDocumentWindow(IDataViewDocument& document, unsigned commandId) override;
     bool PromptForSaveAsPath(IDataViewDocument& document, std::string& path) override;
     void CloseDocument(IDataViewDocument& document) override;
+    bool CloseAfterFrame(IDataViewDocument& document) override;
     IDocumentDialogs& DocumentDialogs() override;
     SLongWorkDisplay LongWork() const override;
     const CProgressDisplay* ProgressDisplay() const override;

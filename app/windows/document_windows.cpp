@@ -31,6 +31,7 @@
 #include <QMdiArea>
 #include <QScrollBar>
 #include <QStyle>
+#include <QTimer>
 
 #include <algorithm>
 #include <cctype>
@@ -357,6 +358,24 @@ void CDocumentWindows::CreateDocumentWindows(CKavDoc& document)
     ScrollIntoView(GetFrames(&document.Reads()));
 }
 
+void CDocumentWindows::CloseAfterFrame(IDataViewDocument& document, std::function<void(CKavDoc&)> close)
+{
+    // Pointers are compared only: the document may be gone by the time the frame is done.
+    const IDataViewDocument* wanted = &document;
+    std::weak_ptr<bool> alive = m_alive;
+    QTimer::singleShot(100, QCoreApplication::instance(), [this, alive, wanted, close = std::move(close)]() mutable {
+        if (alive.expired())
+            return;
+        CKavDoc* open = Resolve(const_cast<IDataViewDocument*>(wanted));
+        if (!open || &open->Reads() != wanted)
+            return;
+        if (open->State().run.IsProcessingFrame())
+            CloseAfterFrame(open->Reads(), std::move(close));
+        else
+            close(*open);
+    });
+}
+
 void CDocumentWindows::CloseDocument(IDataViewDocument& document)
 {
     const CKavApplicationDocument* previous = m_closingDocument;
@@ -509,9 +528,17 @@ void CDocumentWindows::WatchLastView(CKavView* view, CKavApplicationDocument* do
                 if (CKavDoc* doc = FindDataDocument(document)) {
                     if (doc->Reads().GetViewCount() > 1)
                         return;
-                    doc->RunControl().StopProcessing("Stop since closing a frame window", true);
-                    doc->OutputFiles().OnCloseDocument();
-                    CloseDocument(doc->Reads());
+                    const auto close = [this](CKavDoc& closing) {
+                        if (closing.Reads().GetViewCount() > 1)
+                            return; // a window of it was opened meanwhile
+                        closing.RunControl().StopProcessing("Stop since closing a frame window", true);
+                        closing.OutputFiles().OnCloseDocument();
+                        CloseDocument(closing.Reads());
+                    };
+                    if (doc->State().run.IsProcessingFrame())
+                        CloseAfterFrame(doc->Reads(), close);
+                    else
+                        close(*doc);
                 } else if (IsOpenSetup(document) && GetFrames(document).empty()) {
                     CloseChemicalSetup(*const_cast<CKavApplicationDocument*>(document));
                 }

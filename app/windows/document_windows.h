@@ -78,6 +78,9 @@ public:
     void CreateChemicalSetupWindows(CKavApplicationDocument& setup);
     // Closes the document's frames and the document (no questions).
     void CloseDocument(IDataViewDocument& document);
+    // A close asked for while the document processes a frame: `close` runs once the frame is
+    // done, if the document is still open then.
+    void CloseAfterFrame(IDataViewDocument& document, std::function<void(CKavDoc&)> close);
     void CloseChemicalSetup(CKavApplicationDocument& setup);
     // The open chemical setup documents in the order they were opened.
     std::vector<CKavApplicationDocument*> GetChemicalSetups() const;

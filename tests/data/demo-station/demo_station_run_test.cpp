@@ -15,6 +15,7 @@
 #include "app/shell/command_ids.h"
 #include "app/shell/document_commands.h"
 #include "app/document/document_manager.h"
+#include "app/document/document_command_ids.h"
 #include "app/document/kav_doc.h"
 #include "app/windows/document_windows.h"
 #include "app/shell/warning_windows.h"
@@ -25,6 +26,7 @@
 #include "devices/diagnostics/ui/drive_full_window.h"
 #include "data/demo-station/demo_station.h"
 #include "devices/site/device.h"
+#include "plotting/frame/kav_frame.h"
 #include "platform/settings_store.h"
 #include "reports/lookups/results_lookups.h"
 #include "simulators/scene/demo_scene.h"
@@ -299,12 +301,22 @@ int LastFrameProcessed(const std::string& log)
     return at == std::string::npos ? 0 : std::atoi(log.c_str() + at + text.size());
 }
 
-// How the station is told to end while a frame is processed.
-enum class EndRequest { Sigterm, WindowClose };
+// How the station is told to end while a frame is processed: SIGTERM, the main window closed,
+// the document's File Close (as a macro's Close and a following station send it), or every
+// window of the document closed (its last one closes the document).
+enum class EndRequest { Sigterm, WindowClose, DocumentClose, LastWindowClose };
+
+// The document of the run, and its windows.
+CKavDoc* RunDocument(CMainFrame& frame)
+{
+    const std::vector<CKavDoc*> open = frame.GetStation().GetOpenDataDocuments();
+    return open.empty() ? nullptr : open.front();
+}
 
 // The request arrives while a frame is processed (the processing lets events through): the
 // close waits until the processing has returned, so the frame in hand is saved whole and the
-// program ends with 0.
+// program ends with 0. A document's own close leaves the program running: it is closed once the
+// document has gone.
 void EndWhileAFrameIsProcessed(EndRequest request)
 {
     CTestSandbox box;
@@ -324,15 +336,43 @@ void EndWhileAFrameIsProcessed(EndRequest request)
         }
         // A frame's processing, not the run's start (its background computation counts as
         // processing too): a frame has said it started.
+        if (requested) {
+            // The document's close taken again once its frame was done: then the program ends.
+            if (RunDocument(frame)) return false;
+            EXPECT_TRUE(CloseAsOnSignal(app, frame));
+            return true;
+        }
         if (!frame.GetStation().IsAnyDocumentProcessingFrame()) return false;
         frameInHand = LastFrameProcessed(run.Log());
         if (frameInHand < 1) return false;
         requested = true;
-        if (request == EndRequest::Sigterm)
-            ::kill(::getpid(), SIGTERM);
-        else
+        CKavDoc* document = RunDocument(frame);
+        switch (request) {
+        case EndRequest::Sigterm: ::kill(::getpid(), SIGTERM); return true;
+        case EndRequest::WindowClose:
             EXPECT_FALSE(CloseAsOnSignal(app, frame)) << "a close while a frame is processed waits";
-        return true;
+            return true;
+        case EndRequest::DocumentClose:
+            // The questions answered as a signal's close answers them.
+            app.GetUserInteraction()->SetClosingOnSignal(true);
+            document->OnCommand(ID_DOC_FILE_CLOSE);
+            break;
+        case EndRequest::LastWindowClose: {
+            app.GetUserInteraction()->SetClosingOnSignal(true);
+            const std::vector<CKavFrame*> windows = frame.Documents().GetDocumentWindows()->GetFrames(&document->Reads());
+            EXPECT_FALSE(windows.empty());
+            for (CKavFrame* window : windows) window->close();
+            break;
+        }
+        }
+        // What the close posted runs now, still inside the frame's processing, as it would at
+        // the processing's next pass through the events.
+        QCoreApplication::processEvents();
+        EXPECT_TRUE(frame.GetStation().IsAnyDocumentProcessingFrame());
+        const std::vector<CKavDoc*> open = frame.GetStation().GetOpenDataDocuments();
+        EXPECT_NE(std::find(open.begin(), open.end(), document), open.end())
+            << "a close while a frame is processed waits for the frame";
+        return false;
     });
     const int exitCode = run.Run();
 
@@ -362,6 +402,16 @@ TEST(DemoStationRun, SigtermWhileAFrameIsProcessedEndsCleanly)
 TEST(DemoStationRun, ClosingTheWindowWhileAFrameIsProcessedEndsCleanly)
 {
     EndWhileAFrameIsProcessed(EndRequest::WindowClose);
+}
+
+TEST(DemoStationRun, ClosingTheDocumentWhileAFrameIsProcessedWaitsForTheFrame)
+{
+    EndWhileAFrameIsProcessed(EndRequest::DocumentClose);
+}
+
+TEST(DemoStationRun, ClosingTheDocumentsWindowsWhileAFrameIsProcessedWaitsForTheFrame)
+{
+    EndWhileAFrameIsProcessed(EndRequest::LastWindowClose);
 }
 
 namespace {
