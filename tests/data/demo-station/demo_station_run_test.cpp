@@ -306,7 +306,7 @@ int LastFrameProcessed(const std::string& log)
 // window of the document closed (its last one closes the document).
 enum class EndRequest { Sigterm, WindowClose, DocumentClose, LastWindowClose };
 
-// The document of the run, and its windows.
+// The document of the run (none once it has closed).
 CKavDoc* RunDocument(CMainFrame& frame)
 {
     const std::vector<CKavDoc*> open = frame.GetStation().GetOpenDataDocuments();
@@ -334,19 +334,24 @@ void EndWhileAFrameIsProcessed(EndRequest request)
             qputenv("SORVANE_CLOSE_DEADLINE_MS", "120000");
             handlersInstalled = InstallTerminationSignalHandlers();
         }
-        // A frame's processing, not the run's start (its background computation counts as
-        // processing too): a frame has said it started.
         if (requested) {
             // The document's close taken again once its frame was done: then the program ends.
             if (RunDocument(frame)) return false;
             EXPECT_TRUE(CloseAsOnSignal(app, frame));
             return true;
         }
+        // A frame's processing, not the run's start (its background computation counts as
+        // processing too): a frame has said it started.
         if (!frame.GetStation().IsAnyDocumentProcessingFrame()) return false;
         frameInHand = LastFrameProcessed(run.Log());
         if (frameInHand < 1) return false;
         requested = true;
         CKavDoc* document = RunDocument(frame);
+        if (!document) {
+            ADD_FAILURE() << "a frame is processed but no document is open";
+            CloseAsOnSignal(app, frame);
+            return true;
+        }
         switch (request) {
         case EndRequest::Sigterm: ::kill(::getpid(), SIGTERM); return true;
         case EndRequest::WindowClose:
