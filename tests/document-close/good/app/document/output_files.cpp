@@ -1,0 +1,6 @@
+void COutputFiles::OnFileClose()
+{
+    OnCloseDocument();
+}
+
+void COutputFiles::OnCloseDocument() {}
