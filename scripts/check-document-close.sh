@@ -10,6 +10,8 @@
 #
 #   scripts/check-document-close.sh [source root]   prints each finding and exits 1
 set -euo pipefail
+# shellcheck source=lib/product_lines.sh
+. "$(cd "$(dirname "$0")" && pwd)/lib/product_lines.sh"
 root=${1:-$(cd "$(dirname "$0")/.." && pwd)}
 cd "$root"
 
@@ -24,21 +26,11 @@ window_closes=(
   "app/windows/document_printing.cpp|a document opened to be printed, never run"
 )
 
-folders=(platform core processing macro analysis reports devices algorithm-set view-document plotting views setup app
-         positioner-server data)
-present=()
-for dir in "${folders[@]}"; do [ -d "$dir" ] && present+=("$dir"); done
-[ ${#present[@]} -gt 0 ] || { echo "check-document-close: no source folders under $root" >&2; exit 2; }
-
-# file:line:text of the product lines that match, comments left out.
-sources() {
-  grep -rnE --include='*.h' --include='*.cpp' "$1" "${present[@]}" |
-    awk -v pattern="$1" '{ text = $0; sub(/^[^:]*:[^:]*:/, "", text); sub(/\/\/.*/, "", text);
-                           if (text ~ pattern) print }' | LC_ALL=C sort || true
-}
+product_folders check-document-close platform core processing macro analysis reports devices algorithm-set \
+  view-document plotting views setup app positioner-server data
 
 status=0
-calls=$(sources '(^|[^A-Za-z_0-9])OnFileClose[[:space:]]*\(' | grep -vE "$file_close_callers" || true)
+calls=$(product_lines '(^|[^A-Za-z_0-9])OnFileClose[[:space:]]*\(' | grep -vE "$file_close_callers" || true)
 if [ -n "$calls" ]; then
   sed 's/$/   (File Close is the document'"'"'s command alone: CKavDoc::OnCommand(ID_DOC_FILE_CLOSE), which waits for a frame being processed)/' <<<"$calls"
   status=1
@@ -52,7 +44,7 @@ while IFS= read -r line; do
     echo "$line   (a document closed where scripts/check-document-close.sh does not list it: it must wait for a frame being processed)"
     status=1
   fi
-done < <(sources '(^|[^A-Za-z_0-9])OnCloseDocument[[:space:]]*\(')
+done < <(product_lines '(^|[^A-Za-z_0-9])OnCloseDocument[[:space:]]*\(')
 
 [ "$status" = 0 ] && echo "check-document-close: every close of a document goes through the ones that wait for its frame"
 exit "$status"

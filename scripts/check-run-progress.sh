@@ -22,6 +22,8 @@
 #
 #   scripts/check-run-progress.sh [source root]   prints each finding and exits 1
 set -euo pipefail
+# shellcheck source=lib/product_lines.sh
+. "$(cd "$(dirname "$0")" && pwd)/lib/product_lines.sh"
 root=${1:-$(cd "$(dirname "$0")/.." && pwd)}
 cd "$root"
 
@@ -38,11 +40,8 @@ frame_ends=(
   "app/document/document_run_control.cpp: a frame of a file run processed"
 )
 
-folders=(platform core processing macro analysis reports devices algorithm-set view-document plotting views setup app
-         positioner-server tools)
-present=()
-for dir in "${folders[@]}"; do [ -d "$dir" ] && present+=("$dir"); done
-[ ${#present[@]} -gt 0 ] || { echo "check-run-progress: no source folders under $root" >&2; exit 2; }
+product_folders check-run-progress platform core processing macro analysis reports devices algorithm-set \
+  view-document plotting views setup app positioner-server tools
 
 status=0
 sources() { grep -rnE --include='*.h' --include='*.cpp' "$1" "${present[@]}" | LC_ALL=C sort || true; }

@@ -24,6 +24,8 @@
 #
 #   scripts/check-run-state.sh [source root]   prints each finding and exits 1
 set -euo pipefail
+# shellcheck source=lib/product_lines.sh
+. "$(cd "$(dirname "$0")" && pwd)/lib/product_lines.sh"
 root=${1:-$(cd "$(dirname "$0")/.." && pwd)}
 cd "$root"
 
@@ -49,27 +51,18 @@ friends=(
   "$run_h|CProcessingScope"
 )
 
-folders=(platform core processing macro analysis reports devices algorithm-set view-document plotting views setup app
-         positioner-server data)
-present=()
-for dir in "${folders[@]}"; do [ -d "$dir" ] && present+=("$dir"); done
-[ ${#present[@]} -gt 0 ] || { echo "check-run-state: no source folders under $root" >&2; exit 2; }
+product_folders check-run-state platform core processing macro analysis reports devices algorithm-set \
+  view-document plotting views setup app positioner-server data
 
 status=0
-# file:line:text of the product lines that match, comments left out.
-sources() {
-  grep -rnE --include='*.h' --include='*.cpp' "$1" "${present[@]}" |
-    awk -v pattern="$1" '{ text = $0; sub(/^[^:]*:[^:]*:/, "", text); sub(/\/\/.*/, "", text);
-                           if (text ~ pattern) print }' | LC_ALL=C sort || true
-}
 
-handles=$(sources '(^|[^A-Za-z_0-9])m_runState([^A-Za-z_0-9]|$)' | grep -vE "$owner_files" || true)
+handles=$(product_lines '(^|[^A-Za-z_0-9])m_runState([^A-Za-z_0-9]|$)' | grep -vE "$owner_files" || true)
 if [ -n "$handles" ]; then
   sed 's/$/   (the changeable run state is the run control'"'"'s alone)/' <<<"$handles"
   status=1
 fi
 
-takes=$(sources '(State\(\)|m_state)\.m_run([^A-Za-z_0-9]|$)' | grep -v '^app/document/document_run_transitions\.cpp:' || true)
+takes=$(product_lines '(State\(\)|m_state)\.m_run([^A-Za-z_0-9]|$)' | grep -v '^app/document/document_run_transitions\.cpp:' || true)
 if [ -n "$takes" ]; then
   sed 's/$/   (the run state is taken changeable by the run control alone: document_run_transitions.cpp)/' <<<"$takes"
   status=1
@@ -132,7 +125,7 @@ if [ -f "$run_cpp" ]; then
     status=1
   fi
 fi
-setters=$(sources '(^|[^A-Za-z_0-9])(SetCurrentFrame|SetBusy)[[:space:]]*\(')
+setters=$(product_lines '(^|[^A-Za-z_0-9])(SetCurrentFrame|SetBusy)[[:space:]]*\(')
 if [ -n "$setters" ]; then
   sed 's/$/   (a plain setter of the frame counter or the step: use a named move of the run state)/' <<<"$setters"
   status=1
@@ -153,7 +146,7 @@ for entry in "${checked[@]}"; do
     status=1
   fi
 done
-thrown=$(sources "(\\(void\\)|static_cast<void>\\(|std::ignore[[:space:]]*=)[^;]*(^|[^A-Za-z_0-9])(${all_checked})[[:space:]]*\\(")
+thrown=$(product_lines "(\\(void\\)|static_cast<void>\\(|std::ignore[[:space:]]*=)[^;]*(^|[^A-Za-z_0-9])(${all_checked})[[:space:]]*\\(")
 if [ -n "$thrown" ]; then
   sed 's/$/   (the answer of a checked move thrown away: act on its refusal)/' <<<"$thrown"
   status=1
