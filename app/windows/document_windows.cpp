@@ -526,11 +526,11 @@ void CDocumentWindows::WatchLastView(CKavView* view, CKavApplicationDocument* do
                     return;
                 Prune();
                 if (CKavDoc* doc = FindDataDocument(document)) {
-                    if (doc->Reads().GetViewCount() > 1)
-                        return;
+                    // Asked again when it runs: a window of it may have opened while a frame was
+                    // being processed.
                     const auto close = [this](CKavDoc& closing) {
                         if (closing.Reads().GetViewCount() > 1)
-                            return; // a window of it was opened meanwhile
+                            return;
                         closing.RunControl().StopProcessing("Stop since closing a frame window", true);
                         closing.OutputFiles().OnCloseDocument();
                         CloseDocument(closing.Reads());
