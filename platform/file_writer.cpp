@@ -205,7 +205,7 @@ bool RenameTemporary(const std::string& temporary, const std::string& path, cons
     // The name must still be the file's own: a link or another file put at it since is not
     // renamed into place, and is not removed either (it is not the writer's).
     if (!NamesFile(temporary, identity)) {
-        if (errno != kReplacedFileErrno) errno = kReplacedFileErrno;
+        errno = errno == ENOENT ? kRemovedFileErrno : kReplacedFileErrno;
         return false;
     }
     if (!RenameTemporary(temporary, path, syncFolder)) return false;
@@ -213,8 +213,9 @@ bool RenameTemporary(const std::string& temporary, const std::string& path, cons
     // the temporary name. Its name is taken away again (a name only: a link's target and another
     // file's content are untouched), so that no planted link is left in the output's place.
     if (!NamesFile(path, identity)) {
-        if (errno == kReplacedFileErrno) ::unlink(path.c_str());
-        errno = kReplacedFileErrno;
+        const int seen = errno;
+        if (seen == kReplacedFileErrno) ::unlink(path.c_str());
+        errno = seen == ENOENT ? kRemovedFileErrno : kReplacedFileErrno;
         return false;
     }
     RememberMadeFile(path, identity);
@@ -379,7 +380,7 @@ bool WroteIntoOwnTemporary(int fd, const std::string& temporary)
     struct stat st {};
     if (::fstat(fd, &st) != 0) return false;
     if (!NamesFile(temporary, SFileIdentity{st.st_dev, st.st_ino, true})) {
-        errno = kReplacedFileErrno;
+        errno = errno == ENOENT ? kRemovedFileErrno : kReplacedFileErrno;
         return false;
     }
     if (st.st_size == 0) {

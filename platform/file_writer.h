@@ -55,8 +55,9 @@ bool HasCreationRecord(const std::string& path);
 // with syncFolder the folder is written through too, so that a power cut cannot bring the old
 // file back. The descriptor stays open and now names path. Only the descriptor's own file is
 // renamed: when the temporary name names anything else now (a link or another file put there),
-// nothing is renamed and what stands there is left alone (kReplacedFileErrno). False with errno
-// set; the temporary file is removed then (the descriptor stays the caller's to close).
+// nothing is renamed and what stands there is left alone (kReplacedFileErrno); when nothing stands
+// there any more (the name, or its folder, removed), kRemovedFileErrno. False with errno set; the
+// temporary file is removed then (the descriptor stays the caller's to close).
 bool CommitTemporary(int fd, const std::string& temporary, const std::string& path, bool syncFolder);
 
 // The rename alone, unchecked: for the callers that do not keep the identity yet.
@@ -82,6 +83,9 @@ struct SFileIdentity {
 // The errno of a name that no longer names the file made (another file, a link or something
 // that is no regular file stands there now).
 constexpr int kReplacedFileErrno = ESTALE;
+// The errno of a file being made whose name went before it was in place (removed, or its folder
+// with it): nothing stands at the name now.
+constexpr int kRemovedFileErrno = EIDRM;
 
 // The identity of the file the descriptor is open on (fstat); unknown, errno set, on failure.
 SFileIdentity GetFileIdentity(int fd);
@@ -107,7 +111,8 @@ bool RenameTemporary(const std::string& temporary, const std::string& path, cons
 // file, the one the kept descriptor (open since CreateTemporaryFor, so that its inode cannot be
 // taken by another file meanwhile) is open on. The temporary name must still name that file
 // (NamesFile) and the file must no longer be empty: a link or another file put at the name took
-// the writes otherwise. False with kReplacedFileErrno then: nothing is to be renamed into place.
+// the writes otherwise. False with kReplacedFileErrno then (kRemovedFileErrno when nothing stands
+// at the name any more): nothing is to be renamed into place.
 bool WroteIntoOwnTemporary(int fd, const std::string& temporary);
 
 // Syncs the file at the path to the disk through a descriptor of its own, for a thread that

@@ -9,8 +9,11 @@
 
 void CRunFaults::ReportCreationFault(const std::string& path, unsigned cause) const
 {
-    // A file put at the name by someone else does not go away by itself either.
-    if (cause != kFileAccessDenied && cause != kFileNotFound && cause != kFileBadPath && cause != kFileReplaced) return;
+    // A file put at the name by someone else does not go away by itself either, nor does the one
+    // who removed the station's file stop.
+    if (cause != kFileAccessDenied && cause != kFileNotFound && cause != kFileBadPath && cause != kFileReplaced &&
+        cause != kFileRemoved)
+        return;
     ReportFault(ERunFault::ResultsNotWritable, "cannot create " + path + ": " + GetFileExceptionText(cause, path));
 }
 

@@ -29,6 +29,7 @@ std::string GetFileExceptionText(unsigned cause)
         "The disk is full.",
         "The end of the file was reached.",
         "The file is no longer the one this station made: another file or a link was put at its name. Nothing was written into it.",
+        "The file was removed while this station was making it, before it was in place.",
     };
     if (cause < sizeof(kTexts) / sizeof(kTexts[0])) return kTexts[cause];
     char buf[64];
@@ -52,7 +53,7 @@ std::string MissingFolderOf(const std::string& path)
 std::string GetFileExceptionText(unsigned cause, const std::string& path, const std::string& heldBy)
 {
     std::string text = GetFileExceptionText(cause);
-    if (cause == kFileNotFound || cause == kFileBadPath) {
+    if (cause == kFileNotFound || cause == kFileBadPath || cause == kFileRemoved) {
         // A file cannot be found or made in a folder that is not there: the folder is named.
         if (const std::string folder = MissingFolderOf(path); !folder.empty())
             return text + " The folder " + folder + " does not exist.";
@@ -92,6 +93,7 @@ unsigned FileExceptionCauseFromErrno(int error)
     case EINVAL: return kFileBadSeek;
     case EIO: return kFileHardIO;
     case ESTALE: return kFileReplaced;
+    case EIDRM: return kFileRemoved;
     default: return kFileGeneric;
     }
 }

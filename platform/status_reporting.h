@@ -24,6 +24,9 @@ enum FileExceptionCause : unsigned {
     kFileEndOfFile = 14,
     // A file the station made was reopened and its name named another file, or a link, since.
     kFileReplaced = 15,
+    // A file the station was making lost its name before it was in place (removed, or its folder
+    // with it).
+    kFileRemoved = 16,
 };
 
 // The sentence for a cause code ("The file was not found." ...).

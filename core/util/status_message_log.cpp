@@ -171,7 +171,7 @@ bool CStatusMessageLog::ReopenRememberedFile()
         error = CFileException(kFileBadPath, 0, m_fileName);
     }
     const std::string text = "Error opening log file " + m_fileName + ". " + GetFileExceptionText(error.m_cause);
-    if (error.m_cause == kFileReplaced) {
+    if (error.m_cause == kFileReplaced || error.m_cause == kFileRemoved) {
         // Said even in an outage already said: the log leaves this file for the next number.
         m_outage = true;
         ShowOnStatusBar(text);

@@ -3,6 +3,7 @@
 // file put at the name meanwhile is never written into nor renamed into place.
 
 #include "platform/file_writer.h"
+#include "platform/status_reporting.h"
 #include "tests/support/test_support.h"
 
 #include <gtest/gtest.h>
@@ -135,6 +136,44 @@ TEST(FileIdentity, TheCommitRenamesOnlyTheWritersOwnFile)
     }
 }
 
+// The temporary name, or its folder with it, removed before the commit: nothing is renamed, and
+// the failure says the file was removed (and which folder is gone), not that another file took
+// its name.
+TEST(FileIdentity, ACommitWhoseTemporaryWasRemovedSaysSo)
+{
+    for (const bool folderToo : {false, true}) {
+        SCOPED_TRACE(folderToo ? "its folder removed" : "its name removed");
+        CTestSandbox box;
+        const std::string folder = box.Path("setups");
+        ASSERT_TRUE(fs::create_directory(folder));
+        const std::string path = folder + "/demo.spi";
+        PutText(path, "the earlier setup");
+        std::string temporary;
+        const int fd = CreateTemporaryFor(path, false, 0644, temporary);
+        ASSERT_GE(fd, 0);
+        ASSERT_TRUE(WriteAll(fd, "the new setup", 13));
+        if (folderToo) {
+            ASSERT_GT(fs::remove_all(folder), 0u);
+        } else {
+            ASSERT_EQ(::unlink(temporary.c_str()), 0);
+        }
+        errno = 0;
+        EXPECT_FALSE(CommitTemporary(fd, temporary, path, false));
+        const int error = errno;
+        ::close(fd);
+        EXPECT_EQ(error, kRemovedFileErrno);
+        const unsigned cause = FileExceptionCauseFromErrno(error);
+        EXPECT_EQ(cause, static_cast<unsigned>(kFileRemoved));
+        const std::string said = GetFileExceptionText(cause, path);
+        EXPECT_EQ(said.rfind("The file was removed while this station was making it", 0), 0u) << said;
+        EXPECT_EQ(said.find("The folder " + folder + " does not exist.") != std::string::npos, folderToo) << said;
+        if (!folderToo) {
+            EXPECT_EQ(TextOf(path), "the earlier setup");
+            EXPECT_FALSE(fs::exists(fs::symlink_status(temporary)));
+        }
+    }
+}
+
 TEST(FileIdentity, AFailedCreationRemovesOnlyItsOwnName)
 {
     CTestSandbox box;
@@ -223,9 +262,9 @@ INSTANTIATE_TEST_SUITE_P(
 // into the writer's own file, the one the kept descriptor is open on.
 TEST(FileIdentity, ALibrarysWriteByNameCountsOnlyInTheWritersOwnFile)
 {
-    enum class EPlanted { Nothing, ALinkBeforeTheWrite, AHardLinkSwappedInAndBack, NothingWritten };
-    for (const EPlanted planted :
-         {EPlanted::Nothing, EPlanted::ALinkBeforeTheWrite, EPlanted::AHardLinkSwappedInAndBack, EPlanted::NothingWritten}) {
+    enum class EPlanted { Nothing, ALinkBeforeTheWrite, AHardLinkSwappedInAndBack, NothingWritten, RemovedAfterTheWrite };
+    for (const EPlanted planted : {EPlanted::Nothing, EPlanted::ALinkBeforeTheWrite, EPlanted::AHardLinkSwappedInAndBack,
+                                   EPlanted::NothingWritten, EPlanted::RemovedAfterTheWrite}) {
         SCOPED_TRACE(static_cast<int>(planted));
         CTestSandbox box;
         const std::string outside = box.Path("outside.txt");
@@ -245,13 +284,15 @@ TEST(FileIdentity, ALibrarysWriteByNameCountsOnlyInTheWritersOwnFile)
         if (planted != EPlanted::NothingWritten) std::ofstream(temporary, std::ios::binary | std::ios::app) << "library";
         if (planted == EPlanted::AHardLinkSwappedInAndBack) {
             ASSERT_EQ(::rename(aside.c_str(), temporary.c_str()), 0);
+        } else if (planted == EPlanted::RemovedAfterTheWrite) {
+            ASSERT_EQ(::unlink(temporary.c_str()), 0);
         }
 
         errno = 0;
         const bool own = WroteIntoOwnTemporary(fd, temporary);
         EXPECT_EQ(own, planted == EPlanted::Nothing);
         if (!own) {
-            EXPECT_EQ(errno, kReplacedFileErrno);
+            EXPECT_EQ(errno, planted == EPlanted::RemovedAfterTheWrite ? kRemovedFileErrno : kReplacedFileErrno);
         }
         ::close(fd);
     }

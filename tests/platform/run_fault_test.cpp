@@ -20,7 +20,7 @@ TEST(RunFault, OnlyAFolderThatCannotBeWrittenIsAFaultOfTheRun)
     const SCase cases[] = {
         {kFileAccessDenied, true}, {kFileNotFound, true},       {kFileBadPath, true},
         {kFileReplaced, true},     {kFileDiskFull, false},        {kFileTooManyOpenFiles, false},
-        {kFileHardIO, false},
+        {kFileHardIO, false},      {kFileRemoved, true},
     };
     std::vector<std::pair<ERunFault, std::string>> reported;
     const CRunFaults faults([&](ERunFault fault, const std::string& reason) { reported.emplace_back(fault, reason); }, {});

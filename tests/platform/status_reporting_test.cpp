@@ -26,7 +26,8 @@ TEST(StatusReporting, FileIoErrorTexts)
         {"Bad.", "/d/a.dat", 13, "Bad.\n\nFile: /d/a.dat\n\n I/O Error 13: The disk is full."},
         {"Bad.\n", "/d/a.dat", 4, "Bad.\n\nFile: /d/a.dat\n\n I/O Error 4: The permitted number of open files was exceeded"},
         {"", "/d/a.dat", 15, "\nFile: /d/a.dat\n\n I/O Error 15: The file is no longer the one this station made: another file or a link was put at its name. Nothing was written into it."},
-        {"", "/d/a.dat", 16, "\nFile: /d/a.dat\n\n I/O Error 16: An unknown error occurred, cause = 16"},
+        {"", "/a.dat", 16, "\nFile: /a.dat\n\n I/O Error 16: The file was removed while this station was making it, before it was in place."},
+        {"", "/d/a.dat", 17, "\nFile: /d/a.dat\n\n I/O Error 17: An unknown error occurred, cause = 17"},
         // A folder that is not there is named.
         {"Error creating file.", "/no-such-folder-here/a.rlt", 3,
          "Error creating file.\n\nFile: /no-such-folder-here/a.rlt\n\n I/O Error 3: All or part of the path is invalid. "
@@ -34,6 +35,9 @@ TEST(StatusReporting, FileIoErrorTexts)
         {"Bad.", "/no-such-folder-here/a.rlt", 2,
          "Bad.\n\nFile: /no-such-folder-here/a.rlt\n\n I/O Error 2: The file was not found. "
          "The folder /no-such-folder-here does not exist."},
+        {"Bad.", "/no-such-folder-here/a.rlt", 16,
+         "Bad.\n\nFile: /no-such-folder-here/a.rlt\n\n I/O Error 16: The file was removed while this station was making "
+         "it, before it was in place. The folder /no-such-folder-here does not exist."},
     };
     for (const auto& c : cases) EXPECT_EQ(FormatFileIoError(c.text, c.file, c.cause), c.expected) << c.text;
 }
