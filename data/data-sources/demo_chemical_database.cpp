@@ -135,8 +135,9 @@ bool WriteDemoChemicalDatabase(const std::string& folder, std::string& error)
     }
     QSqlDatabase::removeDatabase(kConnection);
     if (ok && !WroteIntoOwnTemporary(fd, temporary)) {
+        const bool removed = errno == kRemovedFileErrno;
         error = "The database was not written into " + temporary + ": " +
-                (errno == kRemovedFileErrno ? "it was removed" : "another file or a link was put at its name");
+                (removed ? "it was removed" : "another file or a link was put at its name");
         ok = false;
     }
     if (ok && !RenameTemporary(temporary, path, identity, false)) {

@@ -63,8 +63,9 @@ bool WriteNeuralNetDatabase(const std::string& folder, std::string& error)
     }
     QSqlDatabase::removeDatabase("pnn-demo-writer");
     if (ok && !WroteIntoOwnTemporary(fd, temporary)) {
+        const bool removed = errno == kRemovedFileErrno;
         error = "The database was not written into " + temporary + ": " +
-                (errno == kRemovedFileErrno ? "it was removed" : "another file or a link was put at its name");
+                (removed ? "it was removed" : "another file or a link was put at its name");
         ok = false;
     }
     if (ok && !RenameTemporary(temporary, path, identity, false)) {
