@@ -17,8 +17,12 @@
 # count its failures anew, and a stop on a machine loaded to twice its cores ends 0; with
 # SORVANE_PACKAGE_NO_FRAME_RESTARTS=1 the no-frame campaign's long form: five starts stopped before
 # their first frame leave no file, and the next start takes the day's first name
-# (scripts/campaigns/no-frame-restarts.sh --systemd); a removal
-# stops it and keeps its enablement, a purge forgets it. Where the root
+# (scripts/campaigns/no-frame-restarts.sh --systemd); with SORVANE_PACKAGE_DISK_FULL_ENDS=1 the
+# full-disk campaign's long form (a minute or two more): its results folder on a tmpfs filled
+# after three records, it ends with 71 naming the disk and the frames not stored, is restarted
+# while the disk stays full without the service giving up (79), keeps its records whole, and
+# stores again once space is back, unrestarted (scripts/campaigns/disk-full-ends.sh --systemd);
+# a removal stops it and keeps its enablement, a purge forgets it. Where the root
 # cannot boot (or SORVANE_PACKAGE_TEST_BOOT=0), it says so, and the maintainer scripts run with
 # stand-ins for systemctl that record their calls. Either way the removal leaves no file of the
 # package under /usr and no process, and the purge no /etc/sorvane. Prints each step's command,
@@ -742,6 +746,45 @@ if [ -n "$booted" ]; then
     took
   else
     echo "The starts and stops before a first frame under systemd are left out (SORVANE_PACKAGE_NO_FRAME_RESTARTS=1 runs them)."
+  fi
+
+  # The full-disk campaign's long form (two minutes or so), asked for the same way
+  # (SORVANE_PACKAGE_DISK_FULL_ENDS=1): the unit's results folder on a small tmpfs that the
+  # campaign mounts in the booted root and fills after three records.
+  if [ "${SORVANE_PACKAGE_DISK_FULL_ENDS:-0}" = 1 ]; then
+    step "a full results disk under systemd: ends with 71, restarted without giving up, stores again once space is back"
+    # A watchdog of 20 s (the station ends 10 s after its last frame stored), restarts 5 s apart.
+    mkdir -p "$root/etc/systemd/system/$unit.d"
+    printf '[Service]\nWatchdogSec=20\nRestartSec=5\nEnvironment=SORVANE_RESTART_SEC=5\n' \
+      > "$root/etc/systemd/system/$unit.d/disk-full.conf"
+    quiet_in_boot systemctl daemon-reload
+    HOME_IN_ROOT=/home/station in_root --user /usr/libexec/sorvane/make_demo_station /home/station/disk-full \
+      /usr/share/sorvane /usr/share/sorvane/demo-station/demo.mac --interval 1 --time-scale 50 --no-positioner --steady \
+      > "$work/disk-full.out" 2>&1 || { cat "$work/disk-full.out"; fail "make_demo_station /home/station/disk-full"; }
+    # A failure limit of 2: the three ends with 71 the campaign waits for would make the service
+    # give up (79) were they counted as failures.
+    settings "SORVANE_MACRO=/home/station/disk-full/demo.mac" "SORVANE_START_IN=/home/station/disk-full" "SORVANE_FAILURE_LIMIT=2"
+    cp "$here/scripts/campaigns/disk-full-ends.sh" "$root/root/disk-full-ends.sh"
+    disk_full_status=0
+    in_boot bash /root/disk-full-ends.sh --systemd "$unit" /home/station/disk-full/data 3 \
+      > "$work/disk-full-ends.out" 2>&1 || disk_full_status=$?
+    sed 's/^/  /' "$work/disk-full-ends.out"
+    case "$disk_full_status" in
+      0) ;;
+      77) echo "The full results disk under systemd was skipped: no tmpfs could be mounted in the booted root." ;;
+      *) fail "disk-full-ends.sh --systemd $unit ended with $disk_full_status" ;;
+    esac
+    if quiet_in_boot findmnt -n /home/station/disk-full/data > /dev/null; then
+      fail "the campaign left its tmpfs on /home/station/disk-full/data"
+      quiet_in_boot umount -l /home/station/disk-full/data || true
+    fi
+    quiet_in_boot systemctl stop "$unit" 2>/dev/null || true
+    quiet_in_boot systemctl reset-failed "$unit" 2>/dev/null || true
+    rm -rf "$root/etc/systemd/system/$unit.d"
+    quiet_in_boot systemctl daemon-reload
+    took
+  else
+    echo "The full results disk under systemd is left out (SORVANE_PACKAGE_DISK_FULL_ENDS=1 runs it)."
   fi
 
   step "apt-get remove sorvane, with $unit enabled and running; apt-get purge sorvane"
