@@ -137,7 +137,7 @@ int SyncNamedFile(const std::string& path, const SFileIdentity& identity)
     if (::fstat(fd, &st) != 0) {
         failure = errno;
     } else if (!S_ISREG(st.st_mode) ||
-               (identity.known && (st.st_dev != identity.device || st.st_ino != identity.inode))) {
+               (identity.known && !IsIdentifiedFile(identity, st.st_dev, st.st_ino, FileBirth(fd)))) {
         failure = kReplacedFileErrno;
     } else if (::fsync(fd) != 0 && errno != EINVAL) {
         failure = errno;
@@ -272,14 +272,36 @@ SFileIdentity GetFileIdentity(int fd)
 {
     struct stat st {};
     if (::fstat(fd, &st) != 0) return {};
-    return SFileIdentity{st.st_dev, st.st_ino, true};
+    return SFileIdentity{st.st_dev, st.st_ino, true, FileBirth(fd)};
+}
+
+namespace {
+int64_t BirthOf(int dirfd, const char* path, int flags)
+{
+    struct statx sx {};
+    if (::statx(dirfd, path, flags, STATX_BTIME, &sx) != 0 || !(sx.stx_mask & STATX_BTIME)) return 0;
+    return static_cast<int64_t>(sx.stx_btime.tv_sec) * 1000000000 + sx.stx_btime.tv_nsec;
+}
+} // namespace
+
+int64_t FileBirth(int fd) { return BirthOf(fd, "", AT_EMPTY_PATH); }
+
+int64_t FileBirth(const std::string& path, bool followLinks)
+{
+    return BirthOf(AT_FDCWD, path.c_str(), followLinks ? 0 : AT_SYMLINK_NOFOLLOW);
+}
+
+bool IsIdentifiedFile(const SFileIdentity& identity, dev_t device, ino_t inode, int64_t birth)
+{
+    return identity.known && device == identity.device && inode == identity.inode &&
+           (identity.birth == 0 || birth == 0 || birth == identity.birth);
 }
 
 bool NamesFile(const std::string& path, const SFileIdentity& identity)
 {
     struct stat st {};
     if (::lstat(path.c_str(), &st) != 0) return false;
-    if (!identity.known || !S_ISREG(st.st_mode) || st.st_dev != identity.device || st.st_ino != identity.inode) {
+    if (!S_ISREG(st.st_mode) || !IsIdentifiedFile(identity, st.st_dev, st.st_ino, FileBirth(path, false))) {
         errno = kReplacedFileErrno;
         return false;
     }
@@ -301,7 +323,7 @@ int ReopenIdentifiedFile(const std::string& path, int flags, const SFileIdentity
         return -1;
     }
     struct stat st {};
-    if (::fstat(fd, &st) != 0 || !S_ISREG(st.st_mode) || st.st_dev != identity.device || st.st_ino != identity.inode) {
+    if (::fstat(fd, &st) != 0 || !S_ISREG(st.st_mode) || !IsIdentifiedFile(identity, st.st_dev, st.st_ino, FileBirth(fd))) {
         ::close(fd);
         errno = kReplacedFileErrno;
         return -1;
@@ -379,7 +401,7 @@ bool WroteIntoOwnTemporary(int fd, const std::string& temporary)
 {
     struct stat st {};
     if (::fstat(fd, &st) != 0) return false;
-    if (!NamesFile(temporary, SFileIdentity{st.st_dev, st.st_ino, true})) {
+    if (!NamesFile(temporary, SFileIdentity{st.st_dev, st.st_ino, true, FileBirth(fd)})) {
         errno = errno == ENOENT ? kRemovedFileErrno : kReplacedFileErrno;
         return false;
     }

@@ -14,6 +14,7 @@
 // attribute put on it as it is made and bound to its inode (HasCreationRecord).
 
 #include <cerrno>
+#include <cstdint>
 #include <functional>
 #include <string>
 #include <sys/types.h>
@@ -75,6 +76,10 @@ struct SFileIdentity {
     dev_t device = 0;
     ino_t inode = 0;
     bool known = false;
+    // The file's birth (nanoseconds since the epoch) where the file system keeps one, else 0. A
+    // file made after this one was removed may get its inode number (ext4 hands the inode just
+    // freed to the next file of the folder): its birth tells it apart.
+    int64_t birth = 0;
 
     bool IsKnown() const { return known; }
     friend bool operator==(const SFileIdentity&, const SFileIdentity&) = default;
@@ -89,6 +94,17 @@ constexpr int kRemovedFileErrno = EIDRM;
 
 // The identity of the file the descriptor is open on (fstat); unknown, errno set, on failure.
 SFileIdentity GetFileIdentity(int fd);
+
+// The birth of the file the descriptor is open on, or of what the path names (a link itself, or
+// the file it leads to with followLinks), in nanoseconds since the epoch; 0 where the file
+// system keeps none.
+int64_t FileBirth(int fd);
+int64_t FileBirth(const std::string& path, bool followLinks);
+
+// Whether a file of that device, inode and birth is the identified one. A birth unknown on
+// either side is not compared: the device and the inode decide, as they must where the file
+// system keeps no births.
+bool IsIdentifiedFile(const SFileIdentity& identity, dev_t device, ino_t inode, int64_t birth);
 
 // Whether the path names the identified file itself, without following a link (lstat): false
 // with kReplacedFileErrno when something else stands there, with lstat's errno when nothing does.

@@ -1,5 +1,7 @@
 #include "app/document/output_file_watch.h"
 
+#include "platform/file_writer.h"
+
 #include <sys/stat.h>
 
 void COutputFileWatch::Remember(const std::string& path, int frames, uint64_t written)
@@ -9,11 +11,11 @@ void COutputFileWatch::Remember(const std::string& path, int frames, uint64_t wr
         // Gone, or another file at the name, since the file was opened: an identity no file has,
         // so that the next append notices it (remembering what the name leads to now would let
         // the run write into a removed file for ever).
-        m_files[path] = CWritten{0, 0, written, frames};
+        m_files[path] = CWritten{0, 0, 0, written, frames};
         return;
     }
     m_files[path] = CWritten{static_cast<uint64_t>(status.st_dev), static_cast<uint64_t>(status.st_ino),
-                             static_cast<uint64_t>(status.st_size), frames};
+                             FileBirth(path, true), static_cast<uint64_t>(status.st_size), frames};
 }
 
 COutputFileWatch::EChange COutputFileWatch::Check(const std::string& path, uint64_t& lengthNow) const
@@ -22,8 +24,10 @@ COutputFileWatch::EChange COutputFileWatch::Check(const std::string& path, uint6
     if (known == m_files.end())
         return kUnchanged;
     struct stat status {};
+    // Another file may have been given the inode number of the one removed: its birth differs.
+    const int64_t birth = known->second.birth != 0 ? FileBirth(path, true) : 0;
     if (::stat(path.c_str(), &status) != 0 || static_cast<uint64_t>(status.st_dev) != known->second.device ||
-        static_cast<uint64_t>(status.st_ino) != known->second.inode)
+        static_cast<uint64_t>(status.st_ino) != known->second.inode || (birth != 0 && birth != known->second.birth))
         return kGone;
     lengthNow = static_cast<uint64_t>(status.st_size);
     return lengthNow < known->second.length ? kShrank : kUnchanged;

@@ -14,6 +14,7 @@ public:
     struct CWritten {
         uint64_t device = 0;
         uint64_t inode = 0;
+        int64_t birth = 0;  // 0: the file system keeps none
         uint64_t length = 0;
         int frames = 0;
     };

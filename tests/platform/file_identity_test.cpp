@@ -174,6 +174,38 @@ TEST(FileIdentity, ACommitWhoseTemporaryWasRemovedSaysSo)
     }
 }
 
+// Another program removes the file made and writes one of its own under the name: ext4 gives the
+// new file the inode just freed. Neither a look at the name, nor a reopen, nor a sync takes it for
+// the file made, and nothing is written into it.
+TEST(FileIdentity, AFileMadeAtTheInodeOfARemovedOneIsNotTheFileMade)
+{
+    CTestSandbox box;
+    const std::string path = box.Path("run.rlt");
+    std::string temporary;
+    const int fd = CreateTemporaryFor(path, false, 0644, temporary);
+    ASSERT_GE(fd, 0);
+    ASSERT_TRUE(WriteAll(fd, "the station's records", 21));
+    ASSERT_TRUE(CommitTemporary(fd, temporary, path, false));
+    const SFileIdentity made = GetFileIdentity(fd);
+    ::close(fd);
+    ASSERT_EQ(::unlink(path.c_str()), 0);
+    PutText(path, "another program's own text");
+    struct stat st {};
+    ASSERT_EQ(::stat(path.c_str(), &st), 0);
+    const bool reused = st.st_dev == made.device && st.st_ino == made.inode;
+    if (reused && (made.birth == 0 || FileBirth(path, false) == 0))
+        GTEST_SKIP() << "this file system gave the new file the removed one's inode and keeps no births";
+    SCOPED_TRACE(reused ? "the new file has the removed one's inode" : "the new file has an inode of its own");
+    errno = 0;
+    EXPECT_FALSE(NamesFile(path, made));
+    EXPECT_EQ(errno, kReplacedFileErrno);
+    errno = 0;
+    EXPECT_EQ(ReopenIdentifiedFile(path, O_WRONLY | O_APPEND, made), -1);
+    EXPECT_EQ(errno, kReplacedFileErrno);
+    EXPECT_EQ(SyncNamedFile(path, made), kReplacedFileErrno);
+    EXPECT_EQ(TextOf(path), "another program's own text");
+}
+
 TEST(FileIdentity, AFailedCreationRemovesOnlyItsOwnName)
 {
     CTestSandbox box;

@@ -58,9 +58,9 @@ TEST(OutputFileWatch, TellsTheNextAppendWhatBecameOfTheFile)
             ASSERT_EQ(std::remove(path.c_str()), 0);
         }
         if (afterwards == "replace") {
-            // A new file of the same length under the name (another inode).
+            // A new file of the same length under the name, made at once: ext4 gives it the inode
+            // just freed, and only its birth tells it from the file written.
             std::remove(path.c_str());
-            ASSERT_TRUE(WriteTextFile(box.Path("other"), std::string(4096, 'o')));
             ASSERT_TRUE(WriteTextFile(path, std::string(4096, 'n')));
         }
         if (afterwards == "shorten") {
