@@ -17,12 +17,15 @@
 #include <QThread>
 
 #include <algorithm>
+#include <chrono>
 #include <filesystem>
 #include <fstream>
 #include <iterator>
 #include <map>
 #include <memory>
 #include <string>
+#include <system_error>
+#include <thread>
 #include <fcntl.h>
 #include <sys/mount.h>
 #include <sys/stat.h>
@@ -48,6 +51,19 @@ std::string Replaced(std::string text, const std::string& what, const std::strin
     return text;
 }
 
+// The station's start hands the desktop databases' updaters to processes of their own, which may
+// still write under the case's home while its folder goes: the removal is made again until the
+// folder is gone, and never throws (a destructor's exception ends the whole program).
+void RemoveCaseFolder(const std::string& dir)
+{
+    for (int attempt = 0; attempt < 100; ++attempt) {
+        std::error_code error;
+        fs::remove_all(dir, error);
+        if (!fs::exists(fs::symlink_status(dir, error))) return;
+        std::this_thread::sleep_for(std::chrono::milliseconds(20));
+    }
+}
+
 // A fresh folder with the demo run's files under the names the cases use: src.dat (the run),
 // bg.bgd (its background), earlier.dat (an earlier run), a.rlt (a results file), links to
 // src.dat, a FIFO and a folder.
@@ -56,7 +72,7 @@ public:
     explicit CCaseFolder(const std::string& name)
     {
         m_dir = (fs::temp_directory_path() / ("sorvane-doors-" + std::to_string(::getpid()) + "-" + name)).string();
-        fs::remove_all(m_dir);
+        RemoveCaseFolder(m_dir);
         fs::create_directories(m_dir + "/sub");
         fs::create_directories(m_dir + "/home");
         const std::string build = SORVANE_BUILD_DIR;
@@ -80,7 +96,7 @@ public:
         for (const char* input : {"src.dat", "bg.bgd", "earlier.dat", "a.rlt", "lib/demo.spi"})
             m_inputs[input] = Bytes(Path(input));
     }
-    ~CCaseFolder() { fs::remove_all(m_dir); }
+    ~CCaseFolder() { RemoveCaseFolder(m_dir); }
     std::string Path(const std::string& name) const { return m_dir + "/" + name; }
     const std::string& Dir() const { return m_dir; }
     const std::map<std::string, std::string>& Inputs() const { return m_inputs; }
