@@ -24,10 +24,11 @@ COutputFileWatch::EChange COutputFileWatch::Check(const std::string& path, uint6
     if (known == m_files.end())
         return kUnchanged;
     struct stat status {};
-    // Another file may have been given the inode number of the one removed: its birth differs.
-    const int64_t birth = known->second.birth != 0 ? FileBirth(path, true) : 0;
-    if (::stat(path.c_str(), &status) != 0 || static_cast<uint64_t>(status.st_dev) != known->second.device ||
-        static_cast<uint64_t>(status.st_ino) != known->second.inode || (birth != 0 && birth != known->second.birth))
+    // The writer's own comparison: another file may have been given the inode of the one removed.
+    const SFileIdentity written{static_cast<dev_t>(known->second.device), static_cast<ino_t>(known->second.inode), true,
+                                known->second.birth};
+    if (::stat(path.c_str(), &status) != 0 ||
+        !IsIdentifiedFile(written, status.st_dev, status.st_ino, known->second.birth != 0 ? FileBirth(path, true) : 0))
         return kGone;
     lengthNow = static_cast<uint64_t>(status.st_size);
     return lengthNow < known->second.length ? kShrank : kUnchanged;
